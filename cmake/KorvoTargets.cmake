@@ -1,0 +1,84 @@
+# Shared compile settings and the helpers every folder uses to declare its
+# libraries and test executables.
+
+add_library(korvo_warnings INTERFACE)
+target_compile_options(korvo_warnings INTERFACE
+  -Wall -Wextra -Wshadow -Woverloaded-virtual)
+if(KORVO_WERROR)
+  target_compile_options(korvo_warnings INTERFACE -Werror)
+endif()
+
+if(KORVO_TSAN)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
+if(KORVO_ASAN)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# Shared libraries must resolve every symbol at link time.
+set(KORVO_NO_UNDEFINED_LINK_OPTION "-Wl,--no-undefined")
+
+# korvo_shared_library(<target> <sources...>): a shared library with hidden
+# default visibility, no undefined symbols, and an export macro header
+# <target>_export.h defining <TARGET>_EXPORT.
+function(korvo_shared_library target)
+  add_library(${target} SHARED ${ARGN})
+  target_link_libraries(${target} PRIVATE korvo_warnings)
+  target_link_options(${target} PRIVATE ${KORVO_NO_UNDEFINED_LINK_OPTION})
+  string(TOUPPER ${target} upper)
+  string(MAKE_C_IDENTIFIER ${upper} macro)
+  set(export_dir ${CMAKE_CURRENT_BINARY_DIR}/export)
+  file(CONFIGURE OUTPUT ${export_dir}/${target}_export.h CONTENT
+"#pragma once
+// Export macro of the ${target} library.
+#if defined(${macro}_BUILDING)
+#define ${macro}_EXPORT __attribute__((visibility(\"default\")))
+#else
+#define ${macro}_EXPORT
+#endif
+")
+  target_include_directories(${target} PUBLIC $<BUILD_INTERFACE:${export_dir}>)
+  target_compile_definitions(${target} PRIVATE ${macro}_BUILDING)
+endfunction()
+
+# korvo_add_test(<target> SOURCES <files...> [LIBRARIES <libs...>] [QT])
+# One GoogleTest executable, its cases registered with CTest one by one.
+# QT: the executable starts an offscreen QApplication before the tests run.
+function(korvo_add_test target)
+  cmake_parse_arguments(ARG "QT" "" "SOURCES;LIBRARIES;PROPERTIES" ${ARGN})
+  add_executable(${target} ${ARG_SOURCES})
+  target_link_libraries(${target} PRIVATE korvo_warnings ${ARG_LIBRARIES})
+  if(ARG_QT)
+    target_link_libraries(${target} PRIVATE KorvoTestSupportQt)
+  else()
+    target_link_libraries(${target} PRIVATE KorvoTestSupport)
+  endif()
+  target_compile_definitions(${target} PRIVATE
+    KORVO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    KORVO_BIN_DIR="${KORVO_BIN_DIR}")
+  gtest_discover_tests(${target}
+    DISCOVERY_MODE PRE_TEST
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${ARG_PROPERTIES})
+endfunction()
+
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+
+# korvo_string_table(<target> <table.tsv> <function>): compiles the string
+# table into <target> as `const char* <function>(unsigned id)`, returning the
+# UTF-8 text of an id or nullptr. Each library wraps it in its own lookup.
+function(korvo_string_table target table function)
+  get_filename_component(table_path ${table} ABSOLUTE)
+  get_filename_component(table_name ${table} NAME_WE)
+  set(output ${CMAKE_CURRENT_BINARY_DIR}/${target}_${table_name}_strings.cpp)
+  add_custom_command(
+    OUTPUT ${output}
+    COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/cmake/string_table.py
+            ${table_path} ${output} ${function}
+    DEPENDS ${table_path} ${PROJECT_SOURCE_DIR}/cmake/string_table.py
+    COMMENT "String table ${table_name} of ${target}"
+    VERBATIM)
+  target_sources(${target} PRIVATE ${output})
+endfunction()

@@ -1,0 +1,9 @@
+// The GoogleTest entry point of every test executable that needs no Qt.
+
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
