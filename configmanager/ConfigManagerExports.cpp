@@ -1,0 +1,29 @@
+// The exported entry points of the configuration manager library.
+
+#include "ConfigManagerExports.h"
+
+#include "DescCnf.h"
+#include "DescCnfKeys.h"
+#include "NxSrcWin.h"
+
+#include <array>
+
+namespace {
+constexpr int kIdConfigPath = 4;
+}
+
+extern "C" int UpdateConfigDLL()
+{
+    try {
+        NxSrcWin_InitLanguage();
+        std::array<char16_t, NxSrcWinValueUnits> folder{};
+        // Without an active configuration there is no file to stamp.
+        if (!NxSrcWin_GetParam(kIdConfigPath, folder.data(), static_cast<char16_t*>(nullptr)))
+            return 0;
+        QString file = QString::fromUtf16(folder.data()) + QLatin1Char('\\') + QString::fromUtf16(DescCnfFileName);
+        DescCnf_Write(file, QString::fromUtf16(DescCnfKeyModif), DescCnf_FormatDate(QDate::currentDate()));
+        return 1;
+    } catch (...) {
+        return 0;
+    }
+}

@@ -1,0 +1,40 @@
+// Reads and writes of DescCnf.ini through the profile functions.
+
+#include "DescCnf.h"
+
+#include "DescCnfKeys.h"
+#include "PrivateProfile.h"
+
+QString DescCnf_Read(const QString& filePath, const QString& key)
+{
+    korvo::profile::flushProfile(filePath);
+    return korvo::profile::readProfileString(filePath, QString::fromUtf16(DescCnfSection), key, QString(),
+                                             DescCnfValueUnits);
+}
+
+void DescCnf_Write(const QString& filePath, const QString& key, const QString& value)
+{
+    korvo::profile::flushProfile(filePath);
+    korvo::profile::writeProfileString(filePath, QString::fromUtf16(DescCnfSection), key, value);
+}
+
+void DescCnf_MakeUnicode(const QString& filePath)
+{
+    korvo::profile::makeProfileUnicode(filePath);
+}
+
+QString DescCnf_DateText(const QString& filePath, const QString& key)
+{
+    QString stored = DescCnf_Read(filePath, key);
+#if defined(KORVO_CONFIGMANAGER_JAPANESE)
+    // dd.mm.yyyy is shown yyyy.mm.dd; other forms as they are.
+    if (stored.size() == 10)
+        return stored.mid(6, 4) + QLatin1Char('.') + stored.mid(3, 2) + QLatin1Char('.') + stored.mid(0, 2);
+#endif
+    return stored;
+}
+
+QString DescCnf_FormatDate(const QDate& date)
+{
+    return date.toString(QString::fromUtf16(DescCnfDateFormat));
+}

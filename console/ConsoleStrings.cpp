@@ -1,0 +1,10 @@
+// Lookup in the compiled string table of the console.
+
+#include "ConsoleStrings.h"
+
+const char* ConsoleStringTable(unsigned id);
+
+QString ConsoleString(unsigned id)
+{
+    return QString::fromUtf8(ConsoleStringTable(id));
+}

@@ -1,0 +1,17 @@
+#pragma once
+// Opens a document with the desktop's viewer, as the shell's "open" verb did.
+// The viewer is the program named by KORVO_OPEN_PROGRAM (default xdg-open);
+// it gets the document's path as its one argument, never a command line.
+
+#include <QString>
+
+namespace korvo::platform {
+
+// Error codes as the shell reported them.
+inline constexpr int kShellFileNotFound = 2;     // the document does not exist
+inline constexpr int kShellNoAssociation = 1155; // no viewer could be started
+
+// 0 when the viewer was started, else one of the codes above.
+int openDocument(const QString& path);
+
+} // namespace korvo::platform

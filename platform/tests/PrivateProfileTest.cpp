@@ -1,0 +1,241 @@
+// The profile functions against a UTF-16 and an 8-bit fixture of the same
+// content, and the byte-level form of what they write.
+
+#include "PrivateProfile.h"
+
+#include "TestSupport.h"
+#include "Utf16Files.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace korvo::profile {
+namespace {
+
+using korvo::test::readFileBytes;
+using korvo::test::ScopedTempDir;
+using korvo::test::writeFileBytes;
+using korvo::test::utf16FileBytes;
+using Bytes = std::vector<unsigned char>;
+
+std::filesystem::path fixture(const std::string& name)
+{
+    return korvo::test::sourceDir() / "platform/tests/data" / name;
+}
+
+QString qpath(const std::filesystem::path& path)
+{
+    return QString::fromStdString(path.string());
+}
+
+Bytes eightBitFile(const std::string& text)
+{
+    return Bytes(text.begin(), text.end());
+}
+
+struct ReadCase {
+    const char* section;
+    const char* key;
+    const char* defaultValue;
+    const char* expected;
+};
+
+const ReadCase kReadCases[] = {
+    {"General", "Name", "", "Prüfstand"},
+    {"GENERAL", "nAmE", "", "Prüfstand"},               // names without regard to case
+    {"General", "Quoted", "", "  spaced  "},            // one pair of quotes removed
+    {"General", "Missing", "fallback  ", "fallback"},   // default without trailing blanks
+    {"Nowhere", "Name", "fallback", "fallback"},
+    {"General", "Empty", "fallback", ""},               // present but empty is no default
+    {"General", "Number", "", "42abc"},
+    {"general_parameters", "EXPERT_MODE", "0", "1"},
+};
+
+class PlatformProfileRead : public testing::TestWithParam<const char*> {
+protected:
+    QString path() const { return qpath(fixture(GetParam())); }
+};
+
+TEST_P(PlatformProfileRead, StringsFollowThePlatformRules)
+{
+    for (const ReadCase& row : kReadCases) {
+        EXPECT_EQ(readProfileString(path(), QString::fromUtf8(row.section), QString::fromUtf8(row.key),
+                                    QString::fromUtf8(row.defaultValue)),
+                  QString::fromUtf8(row.expected))
+            << row.section << "/" << row.key;
+    }
+}
+
+TEST_P(PlatformProfileRead, NumbersComeFromTheLeadingDigits)
+{
+    EXPECT_EQ(readProfileInt(path(), "General", "Number", 7), 42);
+    EXPECT_EQ(readProfileInt(path(), "General", "Negative", 7), -17);
+    EXPECT_EQ(readProfileInt(path(), "General", "Empty", 7), 7);
+    EXPECT_EQ(readProfileInt(path(), "General", "Name", 7), 0);
+    EXPECT_EQ(readProfileInt(path(), "General", "Missing", 7), 7);
+}
+
+TEST_P(PlatformProfileRead, BufferSizeCutsTheValue)
+{
+    EXPECT_EQ(readProfileString(path(), "General", "Name", "", 4), "Prü");
+    EXPECT_EQ(readProfileString(path(), "General", "Name", "", 1), "");
+}
+
+TEST_P(PlatformProfileRead, ListsSectionsAndKeysInFileOrder)
+{
+    EXPECT_EQ(readProfileSectionNames(path()), QStringList({"General", "general_parameters", "General"}));
+    EXPECT_EQ(readProfileKeyNames(path(), "general"),
+              QStringList({"Name", "Quoted", "Number", "Negative", "Empty", "NoEquals"}));
+    EXPECT_TRUE(readProfileKeyNames(path(), "Nowhere").isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(PlatformFixtures, PlatformProfileRead, testing::Values("profile-utf16.ini", "profile-ansi.ini"));
+
+TEST(PlatformProfile, MissingFileGivesDefaults)
+{
+    ScopedTempDir dir;
+    QString path = qpath(dir / "none.ini");
+    EXPECT_EQ(readProfileString(path, "A", "B", "x"), "x");
+    EXPECT_EQ(readProfileInt(path, "A", "B", 3), 3);
+    EXPECT_TRUE(readProfileSectionNames(path).isEmpty());
+}
+
+TEST(PlatformProfile, WritingAUtf16FileKeepsItsMarkAndItsOtherLines)
+{
+    ScopedTempDir dir;
+    std::filesystem::path file = dir / "settings.ini";
+    writeFileBytes(file, utf16FileBytes(u"[A]\r\nkey = old\r\nother=1\r\n\r\n[B]\r\nx=y\r\n"));
+    ASSERT_TRUE(writeProfileString(qpath(file), "a", "KEY", "neu ü"));
+    ASSERT_TRUE(writeProfileString(qpath(file), "A", "added", "2"));
+    ASSERT_TRUE(writeProfileString(qpath(file), "C", "z", "3"));
+    EXPECT_EQ(readFileBytes(file),
+              utf16FileBytes(u"[A]\r\nkey=neu ü\r\nother=1\r\nadded=2\r\n\r\n[B]\r\nx=y\r\n[C]\r\nz=3\r\n"));
+}
+
+TEST(PlatformProfile, WritingAnEightBitFileKeepsItEightBit)
+{
+    ScopedTempDir dir;
+    std::filesystem::path file = dir / "settings.ini";
+    writeFileBytes(file, eightBitFile("[A]\nkey=1\n"));
+    ASSERT_TRUE(writeProfileString(qpath(file), "A", "Name", "Prüfstand 日"));
+    EXPECT_EQ(readFileBytes(file), eightBitFile("[A]\r\nkey=1\r\nName=Pr\xFC" "fstand ?\r\n"));
+    EXPECT_EQ(profileEncoding(qpath(file)), ProfileEncoding::EightBit);
+}
+
+TEST(PlatformProfile, ANewFileIsEightBit)
+{
+    ScopedTempDir dir;
+    std::filesystem::path file = dir / "new.ini";
+    ASSERT_TRUE(writeProfileString(qpath(file), "SYSTEM", "ConfigPath", "CONFIG01"));
+    EXPECT_EQ(readFileBytes(file), eightBitFile("[SYSTEM]\r\nConfigPath=CONFIG01\r\n"));
+}
+
+TEST(PlatformProfile, LineBreaksInAValueCannotAddKeysOrSections)
+{
+    ScopedTempDir dir;
+    QString path = qpath(dir / "desc.ini");
+    ASSERT_TRUE(writeProfileString(path, "desccnf", "Description", "line one\r\n[SYSTEM]\nConfigPath=evil"));
+    EXPECT_EQ(readProfileSectionNames(path), QStringList({"desccnf"}));
+    EXPECT_EQ(readProfileString(path, "desccnf", "Description", ""), "line one [SYSTEM] ConfigPath=evil");
+}
+
+TEST(PlatformProfile, DeletesKeysAndSections)
+{
+    ScopedTempDir dir;
+    std::filesystem::path file = dir / "settings.ini";
+    writeFileBytes(file, eightBitFile("[Version]\r\nVersion=1.0\r\n[Configuration]\r\nModule_type=2\r\nProtocol=156\r\n"));
+    ASSERT_TRUE(deleteProfileKey(qpath(file), "version", "VERSION"));
+    ASSERT_TRUE(deleteProfileSection(qpath(file), "CONFIGURATION"));
+    EXPECT_EQ(readFileBytes(file), eightBitFile("[Version]\r\n"));
+    EXPECT_TRUE(deleteProfileSection(qpath(file), "Nowhere"));
+}
+
+TEST(PlatformProfile, AReadOnlyFileIsNotWritten)
+{
+    ScopedTempDir dir;
+    std::filesystem::path file = dir / "locked.ini";
+    writeFileBytes(file, eightBitFile("[A]\r\nk=1\r\n"));
+    std::filesystem::permissions(file, std::filesystem::perms::owner_read);
+    QString error;
+    EXPECT_FALSE(writeProfileString(qpath(file), "A", "k", "2", &error));
+    EXPECT_TRUE(error.contains("read-only")) << error.toStdString();
+    EXPECT_EQ(readFileBytes(file), eightBitFile("[A]\r\nk=1\r\n"));
+}
+
+TEST(PlatformProfile, AWriteIntoAMissingFolderFailsWithAReason)
+{
+    ScopedTempDir dir;
+    QString error;
+    EXPECT_FALSE(writeProfileString(qpath(dir / "no" / "such.ini"), "A", "k", "1", &error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+TEST(PlatformProfile, BackslashPathsReachTheFile)
+{
+    ScopedTempDir dir;
+    std::filesystem::create_directory(dir / "Config");
+    QString windowsStyle = qpath(dir.path()) + "\\Config\\configpath.ini";
+    ASSERT_TRUE(writeProfileString(windowsStyle, "SYSTEM", "ConfigPath", "demo"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "Config" / "configpath.ini"));
+    EXPECT_EQ(readProfileString(windowsStyle, "system", "configpath", ""), "demo");
+}
+
+TEST(PlatformProfile, FlushSucceedsAndLaterReadsSeeTheFile)
+{
+    ScopedTempDir dir;
+    std::filesystem::path file = dir / "desc.ini";
+    writeFileBytes(file, eightBitFile("[desccnf]\r\nModif=01.01.2020\r\n"));
+    EXPECT_EQ(readProfileString(qpath(file), "desccnf", "Modif", ""), "01.01.2020");
+    writeFileBytes(file, eightBitFile("[desccnf]\r\nModif=02.02.2022\r\n"));
+    EXPECT_TRUE(flushProfile(qpath(file)));
+    EXPECT_EQ(readProfileString(qpath(file), "desccnf", "Modif", ""), "02.02.2022");
+}
+
+struct UnicodeCase {
+    const char* name;
+    std::optional<Bytes> before; // nothing: no file
+    Bytes after;
+};
+
+TEST(PlatformProfile, MakeUnicodeConvertsOnlyEightBitFilesOfMoreThanTwoBytes)
+{
+    const UnicodeCase cases[] = {
+        {"missing file", std::nullopt, Bytes{0xFF, 0xFE}},
+        {"empty file", Bytes{}, Bytes{}},
+        {"one byte", Bytes{'A'}, Bytes{'A'}},
+        {"two bytes", Bytes{'A', 'B'}, Bytes{'A', 'B'}},
+        {"8-bit", eightBitFile("[d]\r\nDescription=Pr\xFC" "f\x81"), utf16FileBytes(u"[d]\r\nDescription=Prüf\u0081")},
+        {"marked", utf16FileBytes(u"[d]\r\nx=é"), utf16FileBytes(u"[d]\r\nx=é")},
+    };
+    for (const UnicodeCase& row : cases) {
+        ScopedTempDir dir;
+        std::filesystem::path file = dir / "DescCnf.ini";
+        if (row.before)
+            writeFileBytes(file, *row.before);
+        EXPECT_TRUE(makeProfileUnicode(qpath(file))) << row.name;
+        EXPECT_EQ(readFileBytes(file), row.after) << row.name;
+    }
+}
+
+TEST(PlatformProfile, AnEightBitFixtureReadsTheSameAfterMakeUnicode)
+{
+    ScopedTempDir dir;
+    std::filesystem::path file = dir / "copy.ini";
+    writeFileBytes(file, readFileBytes(fixture("profile-ansi.ini")));
+    ASSERT_TRUE(makeProfileUnicode(qpath(file)));
+    EXPECT_EQ(readFileBytes(file), readFileBytes(fixture("profile-utf16.ini")));
+    EXPECT_EQ(readProfileString(qpath(file), "General", "Name", ""), "Prüfstand");
+}
+
+TEST(PlatformProfile, LeadingNumberStopsAtTheFirstNonDigit)
+{
+    EXPECT_EQ(leadingNumber("  +12x"), 12);
+    EXPECT_EQ(leadingNumber("-0"), 0);
+    EXPECT_EQ(leadingNumber("abc"), 0);
+    EXPECT_EQ(leadingNumber("99999999999"), 2147483647);
+    EXPECT_EQ(leadingNumber("-99999999999"), -2147483647 - 1);
+}
+
+} // namespace
+} // namespace korvo::profile
