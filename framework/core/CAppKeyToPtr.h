@@ -1,0 +1,231 @@
+#pragma once
+// An ordered map from upper-case keys to objects: lookups go through a hash
+// of the keys, the order of iteration through a list of the keys. With the
+// auto-delete flag set it owns its objects.
+
+#include <QHash>
+#include <QString>
+
+#include <memory>
+#include <unordered_map>
+#include <utility>
+
+// One key in the order of iteration.
+struct CAppKeyNode {
+    QString key;
+    CAppKeyNode* previous = nullptr;
+    std::unique_ptr<CAppKeyNode> next;
+};
+
+// A place in the order; null past the end.
+using CAppKeyPosition = CAppKeyNode*;
+
+namespace detail {
+
+// The list of keys, each node owning the one after it.
+class KeyList {
+public:
+    KeyList() = default;
+    KeyList(const KeyList&) = delete;
+    KeyList& operator=(const KeyList&) = delete;
+    ~KeyList() { Clear(); }
+
+    CAppKeyPosition Head() const { return m_head.get(); }
+    CAppKeyPosition Tail() const { return m_tail; }
+    int Count() const { return m_count; }
+
+    // Inserts after the node, or at the end when it is null.
+    CAppKeyPosition InsertAfter(const QString& key, CAppKeyPosition after)
+    {
+        auto node = std::make_unique<CAppKeyNode>();
+        node->key = key;
+        CAppKeyNode* raw = node.get();
+        if (!after)
+            after = m_tail;
+        if (!after) {
+            node->next = std::move(m_head);
+            if (node->next)
+                node->next->previous = raw;
+            m_head = std::move(node);
+        } else {
+            node->previous = after;
+            node->next = std::move(after->next);
+            if (node->next)
+                node->next->previous = raw;
+            after->next = std::move(node);
+        }
+        if (!raw->next)
+            m_tail = raw;
+        ++m_count;
+        return raw;
+    }
+
+    void Remove(CAppKeyPosition node)
+    {
+        std::unique_ptr<CAppKeyNode>& owner = node->previous ? node->previous->next : m_head;
+        if (node->next)
+            node->next->previous = node->previous;
+        else
+            m_tail = node->previous;
+        std::unique_ptr<CAppKeyNode> removed = std::move(owner);
+        owner = std::move(removed->next);
+        --m_count;
+    }
+
+    CAppKeyPosition Find(const QString& key) const
+    {
+        for (CAppKeyPosition node = Head(); node; node = node->next.get()) {
+            if (node->key == key)
+                return node;
+        }
+        return nullptr;
+    }
+
+    void Clear()
+    {
+        // Unlinked one by one, so that a long list does not recurse.
+        while (m_head)
+            m_head = std::move(m_head->next);
+        m_tail = nullptr;
+        m_count = 0;
+    }
+
+private:
+    std::unique_ptr<CAppKeyNode> m_head;
+    CAppKeyNode* m_tail = nullptr;
+    int m_count = 0;
+};
+
+struct QStringHash {
+    size_t operator()(const QString& text) const { return qHash(text); }
+};
+
+} // namespace detail
+
+template <typename T>
+class CAppKeyToPtr {
+public:
+    explicit CAppKeyToPtr(int autoDelete = 1) : m_bAutoDelete(autoDelete) {}
+    CAppKeyToPtr(const CAppKeyToPtr&) = delete;
+    CAppKeyToPtr& operator=(const CAppKeyToPtr&) = delete;
+    virtual ~CAppKeyToPtr() { RemoveAll(m_bAutoDelete); }
+
+    // The object under the key (any case), or null.
+    T* GetAt(const QString& key) const
+    {
+        QString upper = key;
+        return _GetAt(upper);
+    }
+
+    // Refused (null, nothing changed) for a null object, an empty key or a
+    // key that is taken; else the key goes after the position (at the end
+    // for null) and its position is returned.
+    CAppKeyPosition InsertAfter(const QString& key, T* object, CAppKeyPosition after)
+    {
+        const QString upper = key.toUpper();
+        if (!object || upper.isEmpty() || m_map.count(upper))
+            return nullptr;
+        m_map.emplace(upper, std::unique_ptr<T>(object));
+        return m_keys.InsertAfter(upper, after);
+    }
+
+    CAppKeyPosition GetStartPosition() const { return m_keys.Head(); }
+
+    T* GetNextPtr(CAppKeyPosition& position) const
+    {
+        QString key;
+        return GetNextPtr(position, key);
+    }
+
+    T* GetNextPtr(CAppKeyPosition& position, QString& key) const
+    {
+        if (!position)
+            return nullptr;
+        key = position->key;
+        position = position->next.get();
+        auto found = m_map.find(key);
+        return found == m_map.end() ? nullptr : found->second.get();
+    }
+
+    // The position of the n-th key, or null.
+    CAppKeyPosition FindIndex(int index) const
+    {
+        if (index < 0 || index >= m_keys.Count())
+            return nullptr;
+        CAppKeyPosition node = m_keys.Head();
+        while (index-- > 0)
+            node = node->next.get();
+        return node;
+    }
+
+    int GetCount() const { return m_keys.Count(); }
+
+    // 1 when the key was there and is removed (its object deleted when
+    // asked); 0 when absent.
+    int RemoveAt(const QString& key, int deleteObject)
+    {
+        QString upper = key.toUpper();
+        CAppKeyPosition node = m_keys.Find(upper);
+        if (!node)
+            return 0;
+        return _DeleteAt(upper, node, deleteObject);
+    }
+
+    void RemoveAll(int deleteObject)
+    {
+        if (!deleteObject) {
+            for (auto& entry : m_map)
+                (void)entry.second.release();
+        }
+        // Objects are deleted after the containers are emptied, so that no
+        // destructor sees a half-emptied map.
+        auto objects = std::move(m_map);
+        m_map.clear();
+        m_keys.Clear();
+        objects.clear();
+    }
+
+    // One place towards the end; nothing for the last key or an absent one.
+    void MoveUp(const QString& key)
+    {
+        CAppKeyPosition node = m_keys.Find(key.toUpper());
+        if (node && node->next)
+            std::swap(node->key, node->next->key);
+    }
+
+    // One place towards the start; nothing for the first key or an absent one.
+    void MoveDown(const QString& key)
+    {
+        CAppKeyPosition node = m_keys.Find(key.toUpper());
+        if (node && node->previous)
+            std::swap(node->key, node->previous->key);
+    }
+
+    void SetAutoDelete(int autoDelete) { m_bAutoDelete = autoDelete; }
+    int GetAutoDelete() const { return m_bAutoDelete; }
+
+private:
+    T* _GetAt(QString& key) const
+    {
+        key = key.toUpper();
+        auto found = m_map.find(key);
+        return found == m_map.end() ? nullptr : found->second.get();
+    }
+
+    int _DeleteAt(const QString& key, CAppKeyPosition node, int deleteObject)
+    {
+        auto found = m_map.find(key);
+        if (found == m_map.end() || (deleteObject && !found->second))
+            return 0;
+        std::unique_ptr<T> object = std::move(found->second);
+        m_map.erase(found);
+        m_keys.Remove(node);
+        if (!deleteObject)
+            (void)object.release();
+        return 1;
+    }
+
+    int m_bAutoDelete;
+    std::unordered_map<QString, std::unique_ptr<T>, detail::QStringHash> m_map;
+    detail::KeyList m_keys;
+};

@@ -1,0 +1,267 @@
+#include "CAppParam.h"
+
+#include "CAppDataRecord.h"
+#include "CAppDebug.h"
+#include "CAppDebugLogger.h"
+#include "CAppDynamic.h"
+#include "CAppException.h"
+#include "CAppParamGroup.h"
+#include "CAppRecord.h"
+#include "CAppResources.h"
+#include "CAppRuleCheck.h"
+#include "CAppTools.h"
+
+#include <QStringList>
+
+#include <memory>
+
+namespace {
+constexpr unsigned kBadPointerText = 57811;
+constexpr unsigned kGetVariantText = 57862;
+constexpr unsigned kSetVariantText = 57863;
+constexpr unsigned kSetBitSizeText = 57864;
+constexpr unsigned kGetBitSizeText = 57865;
+} // namespace
+
+KEL_IMPLEMENT_ROOT_DYNCREATE(CAppParam)
+
+CAppParam::CAppParam() = default;
+
+CAppParam::~CAppParam() = default;
+
+CAppParamGroup* CAppParam::GetGroup()
+{
+    return nullptr;
+}
+
+int CAppParam::_GetFmtValue(QString& text, CAppResources* resources)
+{
+    (void)text;
+    (void)resources;
+    return 0;
+}
+
+QString CAppParam::_GetUnit(CAppResources* resources)
+{
+    (void)resources;
+    return QString();
+}
+
+void CAppParam::DataSerialize(CAppDataRecord* record)
+{
+    IsDataSerializable(record, 0);
+}
+
+void CAppParam::TraceUnsupported(unsigned textId, unsigned line)
+{
+    CAppDebug::Logger* logger = CAppDebug::GetLogger();
+    logger->Info(QStringLiteral(__FILE__), line);
+    logger->Trace(CAppTools::LoadStringW(textId), GetClassName(), GetKey());
+}
+
+void CAppParam::SetBitSize(unsigned bitSize)
+{
+    (void)bitSize;
+    TraceUnsupported(kSetBitSizeText, __LINE__);
+}
+
+unsigned CAppParam::GetBitSize()
+{
+    TraceUnsupported(kGetBitSizeText, __LINE__);
+    return 0;
+}
+
+void CAppParam::Serialize(CAppRecord* record)
+{
+    if (!record)
+        KEL_THROW(kBadPointerText);
+    record->SetName(QStringLiteral("Key"));
+    record->_Do(m_strKey);
+    record->SetName(QStringLiteral("Name"));
+    record->_Do(m_strName);
+    record->SetName(QStringLiteral("Help"));
+    record->_Do(m_strHelp);
+    record->SetName(QStringLiteral("Flags"));
+    record->_Do(m_Flags);
+    record->SetName(QStringLiteral("Alias"));
+    record->_Do(m_strAlias);
+}
+
+void CAppParam::_Check()
+{
+    if (!CAppDynamic::GetPtrClass(CAppParam::GetThisClass(), this))
+        KEL_THROW(kBadPointerText);
+}
+
+unsigned CAppParam::ObjectSize()
+{
+    return GetRuntimeClass()->m_nObjectSize;
+}
+
+unsigned CAppParam::ObjectCount()
+{
+    return 1;
+}
+
+QString CAppParam::GetClassName()
+{
+    return GetRuntimeClass()->GetClassName();
+}
+
+QString CAppParam::GetBaseClassName()
+{
+    const CAppRuntimeClass* base = GetRuntimeClass()->GetBaseClass();
+    return base ? base->GetClassName() : QString();
+}
+
+QString CAppParam::GetAlias()
+{
+    return m_strAlias;
+}
+
+void CAppParam::SetAlias(const QString& alias)
+{
+    m_strAlias = alias;
+}
+
+CAppVariant CAppParam::GetVariant(unsigned index)
+{
+    (void)index;
+    TraceUnsupported(kGetVariantText, __LINE__);
+    return CAppVariant();
+}
+
+CAppVariant CAppParam::GetVariant()
+{
+    TraceUnsupported(kGetVariantText, __LINE__);
+    return CAppVariant();
+}
+
+void CAppParam::SetVariant(const CAppVariant& value, unsigned index)
+{
+    (void)value;
+    (void)index;
+    TraceUnsupported(kSetVariantText, __LINE__);
+}
+
+void CAppParam::SetVariant(const CAppVariant& value)
+{
+    (void)value;
+    TraceUnsupported(kSetVariantText, __LINE__);
+}
+
+void CAppParam::GetData(QByteArray& bytes)
+{
+    (void)bytes;
+}
+
+void CAppParam::SetData(const QByteArray& bytes)
+{
+    (void)bytes;
+}
+
+void CAppParam::LoadDefault(int save)
+{
+    (void)save;
+}
+
+QString CAppParam::GetName(CAppResources* resources, int unused)
+{
+    (void)unused;
+    QString text;
+    if (resources && resources->Load(text, this, QStringLiteral("SYS_NAME")))
+        return text;
+    return m_strName;
+}
+
+QString CAppParam::GetFullKey() const
+{
+    QStringList keys;
+    for (const CAppParam* node = this; node; node = node->m_pParent)
+        keys.prepend(node->m_strKey);
+    return keys.join(u'\\');
+}
+
+CAppParamGroup* CAppParam::GetPath(QString& path)
+{
+    if (!m_pParent) {
+        path = QStringLiteral("\\");
+        return GetGroup();
+    }
+    QStringList keys;
+    CAppParam* node = this;
+    while (node->m_pParent) {
+        keys.prepend(node->m_strKey);
+        node = node->m_pParent;
+    }
+    path = keys.join(u'\\');
+    return node->GetGroup();
+}
+
+QString CAppParam::GetPath()
+{
+    QString path;
+    GetPath(path);
+    return path;
+}
+
+QString CAppParam::GetFmtValue(CAppResources* resources)
+{
+    QString text;
+    if (resources && resources->Load(text, this, QStringLiteral("SYS_DATA")))
+        return text;
+    if (_GetFmtValue(text, resources))
+        return text;
+    return GetVariant().ToString();
+}
+
+QString CAppParam::GetUnit(CAppResources* resources)
+{
+    QString text;
+    if (resources && resources->Load(text, this, QStringLiteral("SYS_UNIT")))
+        return text;
+    return _GetUnit(resources);
+}
+
+void CAppParam::Check(CAppResources* resources)
+{
+    if (IsFlagsEnable(FLAG_NOT_CHECKED))
+        return;
+    if (resources) {
+        CAppParamGroup* profile = resources->FindProfile(this);
+        CAppParam* entry = nullptr;
+        if (CAppResources::FindWithDefault<CAppParam>(profile, QStringLiteral("SYS_CHECK_RULE"), entry) && entry) {
+            const QString className = CAppDynamic::GetClassByAlias(entry->GetName(), QStringLiteral("Rule "));
+            CAppRuleCheck* created = nullptr;
+            if (!className.isEmpty() && CAppDynamic::CreateByName<CAppRuleCheck>(created, className) && created) {
+                std::unique_ptr<CAppRuleCheck> rule(created);
+                rule->SetProfile(entry);
+                rule->SetResources(resources);
+                rule->Check(this);
+            }
+        }
+    }
+    if (IsFlagsEnable(FLAG_CLASS_CHECK_SKIPPED))
+        return;
+    _Check();
+    if (CAppParamGroup* group = GetGroup())
+        group->ForEachChild([resources](CAppParam* child) { child->Check(resources); });
+}
+
+int CAppParam::IsDataSerializable(CAppDataRecord* record, unsigned bitCount)
+{
+    if (!record)
+        KEL_THROW(kBadPointerText);
+    if (bitCount == 0)
+        return 0;
+    if (!IsFlagsEnable(FLAG_NO_RAW_DATA))
+        return 1;
+    record->Shift(bitCount);
+    return 0;
+}
+
+void CAppParam::_ResourcesInit(CAppResources* resources)
+{
+    if (!resources || !resources->CreateProfile(QStringLiteral("CAppParam")))
+        KEL_THROW(kBadPointerText);
+}

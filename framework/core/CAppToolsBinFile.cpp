@@ -1,0 +1,130 @@
+#include "CAppToolsBinFile.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <cstring>
+
+CAppToolsBin::File::File(quint32 readBufferBytes)
+    : m_readBuffer(static_cast<qsizetype>(qMax<quint32>(readBufferBytes, 1)), '\0')
+{
+}
+
+CAppToolsBin::File::~File()
+{
+    // An unfinished write is dropped (the save file is discarded unchanged).
+    if (m_file && m_bOpen) {
+        if (auto* save = qobject_cast<QSaveFile*>(m_file.get()))
+            save->cancelWriting();
+        else
+            m_file->close();
+    }
+}
+
+bool CAppToolsBin::File::Open(const QString& fileName, bool write)
+{
+    if (m_bOpen)
+        KEL_THROW(57822);
+    m_nBuffered = 0;
+    m_nBufferIndex = 0;
+    std::unique_ptr<QFileDevice> file;
+    if (write)
+        file = std::make_unique<QSaveFile>(fileName);
+    else
+        file = std::make_unique<QFile>(fileName);
+    if (!file->open(write ? QIODevice::WriteOnly : QIODevice::ReadOnly))
+        return false;
+    m_file = std::move(file);
+    m_bOpen = true;
+    return true;
+}
+
+void CAppToolsBin::File::Close()
+{
+    if (!m_bOpen)
+        return;
+    m_bOpen = false;
+    m_nBuffered = 0;
+    m_nBufferIndex = 0;
+    std::unique_ptr<QFileDevice> file = std::move(m_file);
+    if (auto* save = qobject_cast<QSaveFile*>(file.get())) {
+        if (!save->commit())
+            KEL_THROW(QStringLiteral("%s"), save->errorString());
+        return;
+    }
+    file->close();
+}
+
+void CAppToolsBin::File::RequireOpen() const
+{
+    if (!m_bOpen)
+        KEL_THROW(57821);
+}
+
+void CAppToolsBin::File::RemoveAll()
+{
+    if (!m_bOpen)
+        return;
+    if (!m_file->resize(0))
+        KEL_THROW(QStringLiteral("%s"), m_file->errorString());
+    m_file->seek(0);
+    m_nBuffered = 0;
+    m_nBufferIndex = 0;
+}
+
+quint32 CAppToolsBin::File::GetPosition()
+{
+    RequireOpen();
+    return static_cast<quint32>(m_file->pos() - (m_nBuffered - m_nBufferIndex));
+}
+
+quint32 CAppToolsBin::File::GetLength()
+{
+    RequireOpen();
+    return static_cast<quint32>(m_file->size());
+}
+
+void CAppToolsBin::File::Seek(quint32 offset)
+{
+    RequireOpen();
+    if (!m_file->seek(offset))
+        KEL_THROW(QStringLiteral("%s"), m_file->errorString());
+    m_nBuffered = 0;
+    m_nBufferIndex = 0;
+}
+
+quint32 CAppToolsBin::File::_Read(void* destination, quint32 count)
+{
+    if (!destination)
+        KEL_THROW(57811);
+    RequireOpen();
+    auto* out = static_cast<unsigned char*>(destination);
+    quint32 copied = 0;
+    while (copied < count) {
+        if (m_nBufferIndex >= m_nBuffered) {
+            m_nBufferIndex = 0;
+            const qint64 got = m_file->read(m_readBuffer.data(), m_readBuffer.size());
+            if (got < 0)
+                KEL_THROW(QStringLiteral("%s"), m_file->errorString());
+            m_nBuffered = static_cast<quint32>(got);
+            if (m_nBuffered == 0)
+                break;
+        }
+        const quint32 step = qMin(count - copied, m_nBuffered - m_nBufferIndex);
+        std::memcpy(out + copied, m_readBuffer.constData() + m_nBufferIndex, step);
+        m_nBufferIndex += step;
+        copied += step;
+    }
+    return copied;
+}
+
+void CAppToolsBin::File::_Write(const void* source, quint32 count)
+{
+    if (count == 0)
+        return;
+    if (!source)
+        KEL_THROW(57811);
+    RequireOpen();
+    if (m_file->write(static_cast<const char*>(source), count) != static_cast<qint64>(count))
+        KEL_THROW(QStringLiteral("%s"), m_file->errorString());
+}
