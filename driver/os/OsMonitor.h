@@ -1,0 +1,54 @@
+#pragma once
+// A plain lock for shared data, with conditions that threads wait on while
+// the lock is released.
+
+#include "OsWait.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+
+namespace ciplink {
+
+class OsCondition;
+
+// The lock itself; taken through OsMonitorLock.
+class OsMonitor
+{
+public:
+    OsMonitor() = default;
+    OsMonitor(const OsMonitor&) = delete;
+    OsMonitor& operator=(const OsMonitor&) = delete;
+
+private:
+    friend class OsMonitorLock;
+    std::mutex m_mutex;
+};
+
+// Holds an OsMonitor for its life time.
+class OsMonitorLock
+{
+public:
+    explicit OsMonitorLock(OsMonitor& monitor) : m_lock(monitor.m_mutex) {}
+
+private:
+    friend class OsCondition;
+    std::unique_lock<std::mutex> m_lock;
+};
+
+class OsCondition
+{
+public:
+    // Releases the lock while it waits at most timeoutMs (kWaitForever: no
+    // limit) for the predicate; returns its last value.
+    template <typename Predicate> bool WaitFor(OsMonitorLock& lock, uint32_t timeoutMs, Predicate predicate)
+    {
+        return ciplink::WaitFor(m_condition, lock.m_lock, timeoutMs, predicate);
+    }
+    void NotifyAll() { m_condition.notify_all(); }
+
+private:
+    std::condition_variable m_condition;
+};
+
+} // namespace ciplink

@@ -1,0 +1,36 @@
+// The recursive mutex over a plain lock and a condition.
+
+#include "OsMutex.h"
+
+namespace ciplink {
+
+// The owner and depth kept by hand under a plain lock make the mutex
+// recursive with bounded waits.
+WaitResult OsMutex::Wait(uint32_t timeoutMs)
+{
+    const std::thread::id self = std::this_thread::get_id();
+    std::unique_lock<std::mutex> lock(m_lock);
+    if (m_depth != 0 && m_owner == self) {
+        ++m_depth;
+        return WaitResult::Obtained;
+    }
+    if (!WaitFor(m_released, lock, timeoutMs, [this] { return m_depth == 0; }))
+        return WaitResult::TimedOut;
+    m_owner = self;
+    m_depth = 1;
+    return WaitResult::Obtained;
+}
+
+bool OsMutex::Release()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (m_depth == 0 || m_owner != std::this_thread::get_id())
+        return false;
+    if (--m_depth == 0) {
+        m_owner = std::thread::id();
+        m_released.notify_one();
+    }
+    return true;
+}
+
+} // namespace ciplink

@@ -1,0 +1,55 @@
+// The counting semaphore.
+
+#include "OsSemaphore.h"
+
+namespace ciplink {
+
+OsSemaphore::OsSemaphore(uint32_t initialCount, uint32_t maximumCount)
+    : m_count(initialCount), m_maximum(maximumCount)
+{
+}
+
+WaitResult OsSemaphore::Wait(uint32_t timeoutMs)
+{
+    std::unique_lock<std::mutex> lock(m_lock);
+    if (!WaitFor(m_changed, lock, timeoutMs, [this] { return m_shut || m_count > 0; }))
+        return WaitResult::TimedOut;
+    if (m_shut)
+        return WaitResult::Failed;
+    --m_count;
+    return WaitResult::Obtained;
+}
+
+bool OsSemaphore::Release(uint32_t count)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (m_shut || count > m_maximum - m_count)
+        return false;
+    m_count += count;
+    m_changed.notify_all();
+    return true;
+}
+
+uint32_t OsSemaphore::Count()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_count;
+}
+
+void OsSemaphore::Reset()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_count = 0;
+    m_shut = false;
+}
+
+void OsSemaphore::Shut()
+{
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_shut = true;
+    }
+    m_changed.notify_all();
+}
+
+} // namespace ciplink

@@ -1,0 +1,34 @@
+#pragma once
+// A counting semaphore with a maximum count and bounded waits.
+
+#include "OsWait.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+
+namespace ciplink {
+
+// A counting semaphore with a maximum count.
+class OsSemaphore final : public OsWaitable
+{
+public:
+    OsSemaphore(uint32_t initialCount, uint32_t maximumCount);
+    WaitResult Wait(uint32_t timeoutMs) override;
+    // False when the count is at its maximum already.
+    bool Release(uint32_t count = 1);
+    uint32_t Count();
+    // Back to a count of 0, not shut.
+    void Reset();
+    // Wakes every waiter for good: their waits fail from now on.
+    void Shut();
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    uint32_t m_count;
+    uint32_t m_maximum;
+    bool m_shut = false;
+};
+
+} // namespace ciplink
