@@ -60,6 +60,26 @@ public:
         return raw;
     }
 
+    // Inserts before the node, or at the start when it is null.
+    CAppKeyPosition InsertBefore(const QString& key, CAppKeyPosition before)
+    {
+        if (!before)
+            before = m_head.get();
+        if (before && before->previous)
+            return InsertAfter(key, before->previous);
+        auto node = std::make_unique<CAppKeyNode>();
+        node->key = key;
+        CAppKeyNode* raw = node.get();
+        node->next = std::move(m_head);
+        if (node->next)
+            node->next->previous = raw;
+        else
+            m_tail = raw;
+        m_head = std::move(node);
+        ++m_count;
+        return raw;
+    }
+
     void Remove(CAppKeyPosition node)
     {
         std::unique_ptr<CAppKeyNode>& owner = node->previous ? node->previous->next : m_head;

@@ -228,17 +228,10 @@ void CAppParam::Check(CAppResources* resources)
     if (IsFlagsEnable(FLAG_NOT_CHECKED))
         return;
     if (resources) {
-        CAppParamGroup* profile = resources->FindProfile(this);
-        CAppParam* entry = nullptr;
-        if (CAppResources::FindWithDefault<CAppParam>(profile, QStringLiteral("SYS_CHECK_RULE"), entry) && entry) {
-            const QString className = CAppDynamic::GetClassByAlias(entry->GetName(), QStringLiteral("Rule "));
-            CAppRuleCheck* created = nullptr;
-            if (!className.isEmpty() && CAppDynamic::CreateByName<CAppRuleCheck>(created, className) && created) {
-                std::unique_ptr<CAppRuleCheck> rule(created);
-                rule->SetProfile(entry);
-                rule->SetResources(resources);
-                rule->Check(this);
-            }
+        CAppRuleCheck* created = nullptr;
+        if (resources->CreateRule<CAppRuleCheck>(created, QStringLiteral("SYS_CHECK_RULE"), resources->FindProfile(this))) {
+            const std::unique_ptr<CAppRuleCheck> rule(created);
+            rule->Check(this);
         }
     }
     if (IsFlagsEnable(FLAG_CLASS_CHECK_SKIPPED))
@@ -264,4 +257,14 @@ void CAppParam::_ResourcesInit(CAppResources* resources)
 {
     if (!resources || !resources->CreateProfile(QStringLiteral("CAppParam")))
         KEL_THROW(kBadPointerText);
+}
+
+void CAppParam::DataSerializeValue(CAppDataRecord* record)
+{
+    const unsigned bits = GetBitSize();
+    if (!IsDataSerializable(record, bits))
+        return;
+    CAppVariant value = GetVariant();
+    record->Do(value, bits, IsFlagsEnable(FLAG_SWAPPED_RAW_DATA));
+    SetVariant(value);
 }

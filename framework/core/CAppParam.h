@@ -127,10 +127,16 @@ protected:
     // 0 for no bits; with flag 256 the record skips the bits and 0 is
     // answered; else 1. A null record raises.
     int IsDataSerializable(CAppDataRecord* record, unsigned bitCount);
+    // The raw data of a one-value parameter: its value, with its bit size
+    // (swapped under flag 1024), written into the record or read from it
+    // and set back.
+    void DataSerializeValue(CAppDataRecord* record);
 
 private:
     friend class CAppParamGroup;
     friend class CAppResources;
+    // The XML loader gives a parameter its Value attribute.
+    friend class CAppStreamXML;
 
     static void _ResourcesInit(CAppResources* resources);
     void TraceUnsupported(unsigned textId, unsigned line);

@@ -1,6 +1,8 @@
 #include "CAppParamGroup.h"
 
+#include "CAppKeyPattern.h"
 #include "CAppLog.h"
+#include "CAppParamProfiles.h"
 #include "CAppRecord.h"
 #include "CAppResources.h"
 #include "CAppTools.h"
@@ -16,23 +18,6 @@ constexpr unsigned kEmptyKeyText = 13685;
 constexpr unsigned kNotFoundText = 13686;
 constexpr unsigned kBadPointerText = 57811;
 constexpr unsigned kInvalidDataText = 57858;
-
-// "*" matches the rest, "?" one character, anything else itself.
-bool matchesPattern(const QString& key, const QString& pattern)
-{
-    qsizetype k = 0;
-    for (qsizetype p = 0; p < pattern.size(); ++p) {
-        const QChar c = pattern.at(p);
-        if (c == u'*')
-            return true;
-        if (k >= key.size())
-            return false;
-        if (c != u'?' && c != key.at(k))
-            return false;
-        ++k;
-    }
-    return k == key.size();
-}
 
 } // namespace
 
@@ -101,7 +86,7 @@ CAppParam* CAppParamGroup::GetNextPtr(const QString& pattern, CAppKeyPosition& p
     while (position) {
         QString key;
         CAppParam* child = m_children.GetNextPtr(position, key);
-        if (child && matchesPattern(key, pattern))
+        if (child && kel::detail::MatchesKeyPattern(key, pattern))
             return child;
     }
     return nullptr;
@@ -241,4 +226,10 @@ int CAppParamGroup::FindSetFlags(const QString& path, quint32 bits)
 int CAppParamGroup::FindResetFlags(const QString& path, quint32 bits)
 {
     return WithParamAt(path, [bits](CAppParam* param) { param->ModifyFlags(bits, 0); });
+}
+
+void CAppParamGroup::_ResourcesInit(CAppResources* resources)
+{
+    kel::detail::CreateBuiltInProfile(resources, QStringLiteral("CAppParamGroup"), QStringLiteral("Param Group"),
+                                      QStringLiteral("List"), true, kel::detail::ProfileIcons::Group);
 }

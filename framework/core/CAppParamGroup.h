@@ -110,6 +110,10 @@ protected:
 private:
     friend class CAppParam;
     friend class CAppRecord;
+    friend class CAppDynamic;
+
+    // Makes the group's built-in profile: its list page and its icons.
+    static void _ResourcesInit(CAppResources* resources);
 
     // Calls the function with the parameter at the path: 1 when found.
     template <typename Function>

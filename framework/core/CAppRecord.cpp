@@ -6,7 +6,18 @@
 namespace {
 constexpr unsigned kErrorText = 13604;
 constexpr unsigned kInvalidDataText = 57858;
+constexpr unsigned kBadDataFormatText = 57830;
+
+bool isPlainKey(const QString& key)
+{
+    return !key.contains(u'\\') && key != QLatin1String(".") && key != QLatin1String("..");
+}
 } // namespace
+
+bool CAppRecord::isHeldBy(const CAppParamGroup& group, const CAppParam* child)
+{
+    return child && child->GetParent() == &group && group.m_children.GetAt(child->GetKey()) == child;
+}
 
 CAppRecord::CAppRecord() = default;
 
@@ -78,8 +89,13 @@ void CAppRecord::_Do(CAppParamGroup& children)
             CAppParam* child = nullptr;
             try {
                 Serialize(&child, i);
+                // A key is entered as a path; one that would lead out of
+                // this group comes only from a damaged record.
+                if (child && !isPlainKey(child->GetKey()))
+                    KEL_THROW(kBadDataFormatText);
             } catch (...) {
-                delete child;
+                if (!isHeldBy(children, child))
+                    delete child;
                 throw;
             }
             if (!child)
@@ -88,7 +104,7 @@ void CAppRecord::_Do(CAppParamGroup& children)
             children._SetAt(key, child, mode);
             // A child whose key was already taken is not held by the group;
             // the merging clone record hands in the held child itself.
-            if (child->GetParent() != &children || children.m_children.GetAt(child->GetKey()) != child)
+            if (!isHeldBy(children, child))
                 delete child;
         }
     } else {
@@ -100,4 +116,108 @@ void CAppRecord::_Do(CAppParamGroup& children)
         }
     }
     Validate();
+}
+
+template <typename Array>
+void CAppRecord::DoArray(Array& elements, quint32 type)
+{
+    SetType(type);
+    if (!GetField())
+        return;
+    if (IsModeLoad())
+        elements.resize(GetCount());
+    for (qsizetype i = 0; i < elements.size(); ++i)
+        Serialize(&elements[i], static_cast<unsigned>(i));
+    Validate();
+}
+
+void CAppRecord::_Do(CAppStringList& strings)
+{
+    SetType(TYPE_LIST | TYPE_STRING);
+    if (!GetField())
+        return;
+    if (IsModeLoad()) {
+        strings.RemoveAll();
+        const unsigned count = GetCount();
+        for (unsigned i = 0; i < count; ++i) {
+            QString text;
+            Serialize(&text, i);
+            strings.AddTail(text);
+        }
+    } else {
+        // Each string is handed over in place, so that a record may keep
+        // its address while the parameter lives.
+        unsigned index = 0;
+        for (CAppStringPosition node = strings.GetHeadPosition(); node; node = CAppStringList::Next(node))
+            Serialize(&node->key, index++);
+    }
+    Validate();
+}
+
+void CAppRecord::_Do(QStringList& strings)
+{
+    DoArray(strings, TYPE_LIST | TYPE_STRING);
+}
+
+void CAppRecord::_Do(QList<quint32>& words)
+{
+    DoArray(words, TYPE_LIST | quint32(CAppVariant::VT_UI4));
+}
+
+void CAppRecord::_Do(QByteArray& bytes)
+{
+    DoArray(bytes, TYPE_LIST | quint32(CAppVariant::VT_UI1));
+}
+
+void CAppRecord::_Do(CAppTools::Type& type)
+{
+    DoScalar(&type, TYPE_TYPE);
+}
+
+void CAppRecord::_Do(CAppVariant& value)
+{
+    SetType(CAppVariant::VT_VARIANT);
+    if (!GetField())
+        return;
+    if (IsModeLoad() && GetCount() == 0) {
+        value.Clear();
+        return;
+    }
+    Serialize(&value, 0);
+    Validate();
+}
+
+void CAppRecord::_Do(quint64& value)
+{
+    DoScalar(&value, CAppVariant::VT_UI8);
+}
+
+void CAppRecord::_Do(qint64& value)
+{
+    DoScalar(&value, CAppVariant::VT_I8);
+}
+
+void CAppRecord::_Do(qint32& value)
+{
+    DoScalar(&value, CAppVariant::VT_I4);
+}
+
+void CAppRecord::_Do(quint16& value)
+{
+    DoScalar(&value, CAppVariant::VT_UI2);
+}
+
+void CAppRecord::_Do(qint16& value)
+{
+    DoScalar(&value, CAppVariant::VT_I2);
+}
+
+void CAppRecord::_Do(quint8& value)
+{
+    DoScalar(&value, CAppVariant::VT_UI1);
+}
+
+void CAppRecord::_Do(qint8& value)
+{
+    DoScalar(&value, CAppVariant::VT_I1);
 }

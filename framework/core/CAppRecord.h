@@ -1,17 +1,19 @@
 #pragma once
 // The visitor to which a parameter describes its members by name: saving,
-// loading, cloning and display records derive from it.
-//
-// This first form carries the members that parameters and groups visit
-// (strings, the flag word, 32-bit counters and a group's children); the
-// records of the streams add their own behaviour by overriding it.
+// loading, cloning and display records derive from it. Each overload names
+// the member's type code, asks whether the record takes the member, moves
+// its elements one by one and tells the record when it is done.
 
 #include "CAppParamGroup.h"
+#include "CAppStringList.h"
 #include "CAppToolsFlags.h"
 #include "CAppToolsType.h"
 #include "KORVO_Kel_export.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 class KORVO_KEL_EXPORT CAppRecord {
 public:
@@ -46,8 +48,21 @@ public:
 
     // The members, one overload per type.
     virtual void _Do(CAppParamGroup& children);
+    virtual void _Do(CAppStringList& strings);
+    virtual void _Do(QStringList& strings);
+    virtual void _Do(QList<quint32>& words);
+    virtual void _Do(CAppTools::Type& type);
     virtual void _Do(CAppTools::Flags& flags);
+    virtual void _Do(QByteArray& bytes);
+    virtual void _Do(CAppVariant& value);
+    virtual void _Do(quint64& value);
+    virtual void _Do(qint64& value);
     virtual void _Do(quint32& value);
+    virtual void _Do(qint32& value);
+    virtual void _Do(quint16& value);
+    virtual void _Do(qint16& value);
+    virtual void _Do(quint8& value);
+    virtual void _Do(qint8& value);
     virtual void _Do(QString& text);
 
     void SetName(const QString& name) { m_strName = name; }
@@ -56,7 +71,13 @@ public:
     quint32 GetType() const { return m_Type; }
 
 private:
+    // Whether the group holds the child under the child's key.
+    static bool isHeldBy(const CAppParamGroup& group, const CAppParam* child);
     void DoScalar(void* member, quint32 type);
+    // Arrays: resized to the record's count when loading, then element by
+    // element.
+    template <typename Array>
+    void DoArray(Array& elements, quint32 type);
 
     CAppTools::Type m_Type;
     QString m_strName;

@@ -1,5 +1,7 @@
 #include "CAppRule.h"
 
+#include "CAppEmptyProfile.h"
+
 KEL_IMPLEMENT_ROOT_DYNCREATE(CAppRule)
 
 CAppRule::CAppRule() = default;
@@ -24,4 +26,9 @@ void CAppRule::SetResources(CAppResources* resources)
 CAppResources* CAppRule::GetResources()
 {
     return m_pResources;
+}
+
+void CAppRule::_ResourcesInit(CAppResources* resources)
+{
+    kel::detail::CreateEmptyProfile(resources, QStringLiteral("CAppRule"));
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The base of the strategy objects that profile entries name: a rule keeps
-// the entry that named it and the resources it came from.
+// the entry that named it and the resources it came from, and lives for one
+// use (whoever creates it deletes it).
 
 #include "CAppRuntimeClass.h"
 #include "KORVO_Kel_export.h"
@@ -23,6 +24,9 @@ public:
     virtual CAppResources* GetResources();
 
 private:
+    friend class CAppDynamic;
+    static void _ResourcesInit(CAppResources* resources);
+
     CAppParam* m_pProfile = nullptr;
     CAppResources* m_pResources = nullptr;
 };

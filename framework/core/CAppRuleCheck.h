@@ -10,4 +10,8 @@ class KORVO_KEL_EXPORT CAppRuleCheck : public CAppRule {
 public:
     // Raises "Base class call not allowed": every check rule supplies it.
     virtual void Check(CAppParam* param);
+
+private:
+    friend class CAppDynamic;
+    static void _ResourcesInit(CAppResources* resources);
 };

@@ -12,4 +12,8 @@ class KORVO_KEL_EXPORT CAppRuleValue : public CAppRule {
 public:
     // Raises "Base class call not allowed": every value rule supplies it.
     virtual QString GetValue(CAppParam* param);
+
+private:
+    friend class CAppDynamic;
+    static void _ResourcesInit(CAppResources* resources);
 };

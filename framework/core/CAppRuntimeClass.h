@@ -7,6 +7,9 @@
 
 #include <QString>
 
+// The registration record of a class (defined with the class registry).
+struct CAppRegisterClass;
+
 struct KORVO_KEL_EXPORT CAppRuntimeClass {
     const char* m_lpszClassName;
     unsigned m_nObjectSize;
@@ -34,6 +37,10 @@ public:                                                                         
     static const CAppRuntimeClass* GetStaticRuntimeClass() { return GetThisClass(); }          \
     virtual const CAppRuntimeClass* GetRuntimeClass() const { return GetThisClass(); }        \
     static ClassName* CreateObject() { return new ClassName; }                                 \
+    /* The registration record and the result of its registration: */                          \
+    /* defined only for the classes that a library registers. */                               \
+    static const CAppRegisterClass m_stRegisterClass;                                          \
+    static int _ClassRegister;                                                                 \
                                                                                                \
 protected:                                                                                     \
     static const CAppRuntimeClass* _GetBaseClass();                                            \
@@ -59,6 +66,10 @@ public:                                                                         
     static const CAppRuntimeClass* GetStaticRuntimeClass() { return GetThisClass(); }          \
     const CAppRuntimeClass* GetRuntimeClass() const override { return GetThisClass(); }       \
     static ClassName* CreateObject() { return new ClassName; }                                 \
+    /* The registration record and the result of its registration: */                          \
+    /* defined only for the classes that a library registers. */                               \
+    static const CAppRegisterClass m_stRegisterClass;                                          \
+    static int _ClassRegister;                                                                 \
                                                                                                \
 protected:                                                                                     \
     static const CAppRuntimeClass* _GetBaseClass();                                            \

@@ -36,6 +36,10 @@ bool CAppToolsBin::File::Open(const QString& fileName, bool write)
         return false;
     m_file = std::move(file);
     m_bOpen = true;
+    // Nobody else may write the file while it is read, and this stream
+    // tracks its own writes, so the length is not asked of the system
+    // at every character of a string read.
+    m_nLength = write ? 0 : static_cast<quint32>(qMin<qint64>(m_file->size(), 0xFFFFFFFF));
     return true;
 }
 
@@ -70,6 +74,7 @@ void CAppToolsBin::File::RemoveAll()
     m_file->seek(0);
     m_nBuffered = 0;
     m_nBufferIndex = 0;
+    m_nLength = 0;
 }
 
 quint32 CAppToolsBin::File::GetPosition()
@@ -81,12 +86,19 @@ quint32 CAppToolsBin::File::GetPosition()
 quint32 CAppToolsBin::File::GetLength()
 {
     RequireOpen();
-    return static_cast<quint32>(m_file->size());
+    return m_nLength;
 }
 
 void CAppToolsBin::File::Seek(quint32 offset)
 {
     RequireOpen();
+    // A place inside the bytes already fetched is served from them: the
+    // reader of the binary stream seeks to every field it reads.
+    const qint64 bufferStart = m_file->pos() - m_nBuffered;
+    if (m_nBuffered > 0 && offset >= bufferStart && offset < bufferStart + m_nBuffered) {
+        m_nBufferIndex = static_cast<quint32>(offset - bufferStart);
+        return;
+    }
     if (!m_file->seek(offset))
         KEL_THROW(QStringLiteral("%s"), m_file->errorString());
     m_nBuffered = 0;
@@ -127,4 +139,5 @@ void CAppToolsBin::File::_Write(const void* source, quint32 count)
     RequireOpen();
     if (m_file->write(static_cast<const char*>(source), count) != static_cast<qint64>(count))
         KEL_THROW(QStringLiteral("%s"), m_file->errorString());
+    m_nLength = static_cast<quint32>(qMax<qint64>(m_nLength, m_file->pos()));
 }

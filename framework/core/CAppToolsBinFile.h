@@ -43,4 +43,5 @@ private:
     QByteArray m_readBuffer;
     quint32 m_nBuffered = 0;
     quint32 m_nBufferIndex = 0;
+    quint32 m_nLength = 0;
 };

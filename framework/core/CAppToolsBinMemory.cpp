@@ -44,8 +44,11 @@ void CAppToolsBin::Memory::_Write(const void* source, quint32 count)
         KEL_THROW(57819);
     if (end > quint64(m_data.size())) {
         if (end > quint64(m_data.capacity())) {
-            const quint64 steps = (end + m_nGrowth - 1) / m_nGrowth;
-            m_data.reserve(static_cast<qsizetype>(steps * m_nGrowth));
+            // Whole growth steps, at least doubling, so that a large
+            // snapshot is not copied again at every step.
+            const quint64 wanted = qMax<quint64>(end, quint64(m_data.capacity()) * 2);
+            const quint64 steps = (wanted + m_nGrowth - 1) / m_nGrowth;
+            m_data.reserve(static_cast<qsizetype>(qMin<quint64>(steps * m_nGrowth, 0xFFFFFFFFu)));
         }
         m_data.resize(static_cast<qsizetype>(end));
     }

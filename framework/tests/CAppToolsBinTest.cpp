@@ -169,4 +169,40 @@ TEST(KelFileStream, WrittenFileReplacesTheOldOneOnlyWhenClosed)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1);
 }
 
+TEST(KelFileStream, SeeksInsideTheFetchedBytesAndTracksItsLength)
+{
+    ScopedTempDir dir;
+    std::vector<unsigned char> content(5000);
+    for (size_t i = 0; i < content.size(); ++i)
+        content[i] = static_cast<unsigned char>(i * 13 + 1);
+    writeFileBytes(dir / "data.bin", content);
+    CAppToolsBin::File reader(64);
+    ASSERT_TRUE(reader.Open(QString::fromStdString((dir / "data.bin").string()), false));
+    // Inside the fetched window, behind it, before it, and back inside.
+    for (quint32 offset : {0u, 40u, 10u, 63u, 100u, 70u, 120u, 4999u, 0u}) {
+        reader.Seek(offset);
+        EXPECT_EQ(reader.GetPosition(), offset);
+        unsigned char byte = 0;
+        ASSERT_EQ(reader._Read(&byte, 1), 1u) << offset;
+        EXPECT_EQ(byte, content[offset]) << offset;
+        EXPECT_EQ(reader.GetPosition(), offset + 1);
+    }
+    reader.Close();
+
+    const QString name = QString::fromStdString((dir / "written.bin").string());
+    CAppToolsBin::File writer;
+    ASSERT_TRUE(writer.Open(name, true));
+    writeBytes(writer, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
+    writer.Seek(2);
+    writeBytes(writer, {0xA, 0xB, 0xC}); // overwrites in the middle
+    EXPECT_EQ(writer.GetLength(), 10u);
+    EXPECT_EQ(writer.GetPosition(), 5u);
+    writer.SeekToEnd();
+    writeBytes(writer, {0xE, 0xF});
+    EXPECT_EQ(writer.GetLength(), 12u);
+    writer.Close();
+    EXPECT_EQ(readFileBytes(dir / "written.bin"),
+              (std::vector<unsigned char>{0, 1, 0xA, 0xB, 0xC, 5, 6, 7, 8, 9, 0xE, 0xF}));
+}
+
 } // namespace

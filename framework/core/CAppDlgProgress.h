@@ -1,0 +1,46 @@
+#pragma once
+// The modeless progress dialog of a long command: title, range, position,
+// status text and the user's cancel. The host shows it; the command drives
+// it and polls IsCancelled.
+
+#include "KORVO_Kel_export.h"
+
+#include <QString>
+
+class KORVO_KEL_EXPORT CAppDlgProgress {
+public:
+    CAppDlgProgress();
+    virtual ~CAppDlgProgress();
+    CAppDlgProgress(const CAppDlgProgress&) = delete;
+    CAppDlgProgress& operator=(const CAppDlgProgress&) = delete;
+
+    // Shows the dialog with the title (its owner is disabled meanwhile).
+    void Run(const QString& title);
+    // Closes it; also done when the dialog goes away.
+    void Close();
+    int IsRunning() const { return m_bRunning ? 1 : 0; }
+
+    void SetRange(int lower, int upper);
+    void SetPos(int position);
+    void SetStatus(const QString& status);
+    QString GetTitle() const { return m_strTitle; }
+    int GetLower() const { return m_nLower; }
+    int GetUpper() const { return m_nUpper; }
+    int GetPos() const { return m_nPos; }
+    QString GetStatus() const { return m_strStatus; }
+
+    // The host's Cancel button calls Cancel; the command polls IsCancelled.
+    void Cancel() { m_bCancelled = true; }
+    int IsCancelled() const { return m_bCancelled ? 1 : 0; }
+
+private:
+    void Update();
+
+    QString m_strTitle;
+    QString m_strStatus;
+    int m_nLower = 0;
+    int m_nUpper = 100;
+    int m_nPos = 0;
+    bool m_bRunning = false;
+    bool m_bCancelled = false;
+};

@@ -1,0 +1,24 @@
+#include "CAppLnkSheet.h"
+
+#include "CAppException.h"
+#include "CAppEmptyProfile.h"
+#include "CAppSheet.h"
+
+KEL_IMPLEMENT_DYNCREATE(CAppLnkSheet, CAppLnkWnd)
+
+CAppLnkSheet::CAppLnkSheet() = default;
+
+CAppLnkSheet::~CAppLnkSheet() = default;
+
+void CAppLnkSheet::SetSheet(CAppSheet* sheet)
+{
+    if (!sheet)
+        KEL_THROW(kel::detail::kBadPointerText);
+    m_pSheet = sheet;
+    sheet->AddPage(this);
+}
+
+void CAppLnkSheet::_ResourcesInit(CAppResources* resources)
+{
+    kel::detail::CreateEmptyProfile(resources, QStringLiteral("CAppLnkSheet"));
+}

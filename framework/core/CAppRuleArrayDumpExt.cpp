@@ -1,0 +1,24 @@
+#include "CAppRuleArrayDumpExt.h"
+
+#include "CAppDynamic.h"
+#include "CAppException.h"
+#include "CAppParamArray.h"
+#include "CAppEmptyProfile.h"
+#include "CAppTools.h"
+
+KEL_IMPLEMENT_DYNCREATE(CAppRuleArrayDumpExt, CAppRuleValue)
+
+QString CAppRuleArrayDumpExt::GetValue(CAppParam* param)
+{
+    auto* array = CAppDynamic::GetPtrClass(CAppParamArray::GetThisClass(), param);
+    if (!array)
+        KEL_THROW(kel::detail::kBadPointerText);
+    QByteArray bytes;
+    static_cast<CAppParamArray*>(array)->GetData(bytes);
+    return CAppTools::Dump(bytes, QStringLiteral("%02X "));
+}
+
+void CAppRuleArrayDumpExt::_ResourcesInit(CAppResources* resources)
+{
+    kel::detail::CreateEmptyProfile(resources, QStringLiteral("CAppRuleArrayDumpExt"));
+}

@@ -1,0 +1,33 @@
+#include "CAppRuleCheckParam.h"
+
+#include "CAppEmptyProfile.h"
+
+KEL_IMPLEMENT_DYNCREATE(CAppRuleCheckParam, CAppRule)
+
+int CAppRuleCheckParam::IsDataValid(const QByteArray& bytes)
+{
+    (void)bytes;
+    return 1;
+}
+
+int CAppRuleCheckParam::IsValueValid(const CAppVariant& value)
+{
+    (void)value;
+    return 1;
+}
+
+int CAppRuleCheckParam::IsEnumMultiValid(const QList<quint32>& values)
+{
+    (void)values;
+    return 1;
+}
+
+int CAppRuleCheckParam::IsValid()
+{
+    return 1;
+}
+
+void CAppRuleCheckParam::_ResourcesInit(CAppResources* resources)
+{
+    kel::detail::CreateEmptyProfile(resources, QStringLiteral("CAppRuleCheckParam"));
+}

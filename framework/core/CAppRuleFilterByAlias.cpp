@@ -1,0 +1,16 @@
+#include "CAppRuleFilterByAlias.h"
+
+#include "CAppEmptyProfile.h"
+
+KEL_IMPLEMENT_DYNCREATE(CAppRuleFilterByAlias, CAppRuleFilter)
+
+CAppParam* CAppRuleFilterByAlias::Find(CAppParam* param, unsigned index)
+{
+    (void)index;
+    return PassWhenListed(param, true);
+}
+
+void CAppRuleFilterByAlias::_ResourcesInit(CAppResources* resources)
+{
+    kel::detail::CreateEmptyProfile(resources, QStringLiteral("CAppRuleFilterByAlias"));
+}

@@ -1,0 +1,16 @@
+#include "CAppRuleFilterByKey.h"
+
+#include "CAppEmptyProfile.h"
+
+KEL_IMPLEMENT_DYNCREATE(CAppRuleFilterByKey, CAppRuleFilter)
+
+CAppParam* CAppRuleFilterByKey::Find(CAppParam* param, unsigned index)
+{
+    (void)index;
+    return PassWhenListed(param, false);
+}
+
+void CAppRuleFilterByKey::_ResourcesInit(CAppResources* resources)
+{
+    kel::detail::CreateEmptyProfile(resources, QStringLiteral("CAppRuleFilterByKey"));
+}

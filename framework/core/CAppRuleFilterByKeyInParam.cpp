@@ -1,0 +1,24 @@
+#include "CAppRuleFilterByKeyInParam.h"
+
+#include "CAppException.h"
+#include "CAppParamListKey.h"
+#include "CAppParamGroup.h"
+#include "CAppEmptyProfile.h"
+
+KEL_IMPLEMENT_DYNCREATE(CAppRuleFilterByKeyInParam, CAppRuleFilter)
+
+CAppParam* CAppRuleFilterByKeyInParam::Find(CAppParam* param, unsigned index)
+{
+    if (!param)
+        KEL_THROW(kel::detail::kBadPointerText);
+    CAppParamGroup* group = param->GetGroup();
+    if (!group || index >= GetCount())
+        return nullptr;
+    CAppParam* found = nullptr;
+    return group->GetAt<CAppParam>(GetValue(index), found) && found ? param : nullptr;
+}
+
+void CAppRuleFilterByKeyInParam::_ResourcesInit(CAppResources* resources)
+{
+    kel::detail::CreateEmptyProfile(resources, QStringLiteral("CAppRuleFilterByKeyInParam"));
+}

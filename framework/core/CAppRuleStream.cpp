@@ -1,0 +1,19 @@
+#include "CAppRuleStream.h"
+
+#include "CAppException.h"
+#include "CAppEmptyProfile.h"
+
+KEL_IMPLEMENT_DYNCREATE(CAppRuleStream, CAppRule)
+
+int CAppRuleStream::Run(CAppParam* param, const QString& text, unsigned value)
+{
+    (void)param;
+    (void)text;
+    (void)value;
+    KEL_THROW(kel::detail::kBaseClassCallText);
+}
+
+void CAppRuleStream::_ResourcesInit(CAppResources* resources)
+{
+    kel::detail::CreateEmptyProfile(resources, QStringLiteral("CAppRuleStream"));
+}

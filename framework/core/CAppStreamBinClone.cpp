@@ -1,0 +1,180 @@
+#include "CAppStreamBinClone.h"
+
+#include "CAppDynamic.h"
+#include "CAppException.h"
+#include "CAppParam.h"
+#include "CAppParamGroup.h"
+#include "CAppVariant.h"
+
+#include <cstring>
+
+namespace {
+constexpr unsigned kBadPointerText = 57811;
+constexpr unsigned kCloneErrorText = 57839;
+constexpr unsigned kInvalidDataText = 57858;
+} // namespace
+
+CAppStreamBin::CloneRecord::ParamRecord::ParamRecord() = default;
+
+CAppStreamBin::CloneRecord::ParamRecord::~ParamRecord() = default;
+
+void CAppStreamBin::CloneRecord::ParamRecord::RemoveAll()
+{
+    m_fields.clear();
+    m_byName.clear();
+    m_pCurrent = nullptr;
+}
+
+int CAppStreamBin::CloneRecord::ParamRecord::GetField()
+{
+    m_fields.push_back(std::make_unique<ST_FIELDS>());
+    m_pCurrent = m_fields.back().get();
+    m_pCurrent->type = GetType();
+    // A second member of the same name is collected but never found.
+    const QString name = GetName().toUpper();
+    if (!name.isEmpty() && !m_byName.contains(name))
+        m_byName.insert(name, m_pCurrent);
+    return 1;
+}
+
+unsigned CAppStreamBin::CloneRecord::ParamRecord::GetCount()
+{
+    return m_pCurrent ? static_cast<unsigned>(m_pCurrent->elements.size()) : 0;
+}
+
+void CAppStreamBin::CloneRecord::ParamRecord::Serialize(void* element, unsigned index)
+{
+    if (!m_pCurrent || !element)
+        KEL_THROW(kBadPointerText);
+    if (index != static_cast<unsigned>(m_pCurrent->elements.size()))
+        KEL_THROW(kCloneErrorText);
+    // A child is kept as itself: the element is only the place of its
+    // pointer in the group's walk.
+    if ((m_pCurrent->type & TYPE_ELEMENT_MASK) == TYPE_PARAM)
+        m_pCurrent->elements.append(*static_cast<CAppParam**>(element));
+    else
+        m_pCurrent->elements.append(element);
+}
+
+void CAppStreamBin::CloneRecord::ParamRecord::Validate()
+{
+    m_pCurrent = nullptr;
+}
+
+const CAppStreamBin::CloneRecord::ParamRecord::ST_FIELDS*
+CAppStreamBin::CloneRecord::ParamRecord::Find(const QString& name) const
+{
+    return m_byName.value(name.toUpper(), nullptr);
+}
+
+CAppStreamBin::CloneRecord::CloneRecord(CAppParamGroup::EN_ADD_MODE addMode)
+    : m_eAddMode(addMode)
+{
+}
+
+CAppStreamBin::CloneRecord::CloneRecord(CloneRecord* parent)
+    : m_eAddMode(parent ? parent->m_eAddMode : CAppParamGroup::ADD_KEY)
+{
+}
+
+CAppStreamBin::CloneRecord::~CloneRecord() = default;
+
+void CAppStreamBin::CloneRecord::GetClone(CAppParam*& target, CAppParam* source)
+{
+    if (!source)
+        KEL_THROW(kBadPointerText);
+    m_pMergeGroup = target && m_eAddMode == CAppParamGroup::ADD_MERGE ? target->GetGroup() : nullptr;
+    m_fields.RemoveAll();
+    m_pCurrent = nullptr;
+    source->Serialize(&m_fields);
+    bool created = false;
+    if (!target) {
+        if (!CAppDynamic::CreateByName<CAppParam>(target, source->GetClassName()))
+            KEL_THROW(kBadPointerText);
+        created = true;
+    }
+    try {
+        target->Serialize(this);
+    } catch (...) {
+        if (created) {
+            delete target;
+            target = nullptr;
+        }
+        throw;
+    }
+}
+
+int CAppStreamBin::CloneRecord::GetField()
+{
+    m_pCurrent = m_fields.Find(GetName());
+    return m_pCurrent ? 1 : 0;
+}
+
+unsigned CAppStreamBin::CloneRecord::GetCount()
+{
+    return m_pCurrent ? static_cast<unsigned>(m_pCurrent->elements.size()) : 0;
+}
+
+void CAppStreamBin::CloneRecord::Serialize(void* element, unsigned index)
+{
+    if (!m_pCurrent || !element)
+        KEL_THROW(kBadPointerText);
+    // A member whose type changed between the two classes is left alone.
+    if (GetType() != m_pCurrent->type)
+        return;
+    if (index >= static_cast<unsigned>(m_pCurrent->elements.size()))
+        KEL_THROW(kCloneErrorText);
+    void* source = m_pCurrent->elements.at(static_cast<qsizetype>(index));
+    const quint32 code = GetType() & TYPE_ELEMENT_MASK;
+    if (code == TYPE_PARAM)
+        return CloneChild(*static_cast<CAppParam**>(element), static_cast<CAppParam*>(source));
+    CopyElement(element, source, code);
+}
+
+void CAppStreamBin::CloneRecord::CloneChild(CAppParam*& target, CAppParam* source)
+{
+    CloneRecord child(this);
+    if (m_pMergeGroup && !target && source) {
+        const QString key = source->GetKey();
+        CAppParam* existing = nullptr;
+        if (!key.isEmpty() && m_pMergeGroup->GetAt<CAppParam>(key, existing))
+            target = existing;
+    }
+    child.GetClone(target, source);
+}
+
+void CAppStreamBin::CloneRecord::CopyElement(void* target, void* source, quint32 code)
+{
+    switch (code) {
+    case CAppVariant::VT_I1:
+    case CAppVariant::VT_UI1:
+        std::memcpy(target, source, 1);
+        return;
+    case CAppVariant::VT_I2:
+    case CAppVariant::VT_UI2:
+        std::memcpy(target, source, 2);
+        return;
+    case CAppVariant::VT_I4:
+    case CAppVariant::VT_UI4:
+        std::memcpy(target, source, 4);
+        return;
+    case CAppVariant::VT_I8:
+    case CAppVariant::VT_UI8:
+        std::memcpy(target, source, 8);
+        return;
+    case CAppVariant::VT_VARIANT:
+        *static_cast<CAppVariant*>(target) = *static_cast<const CAppVariant*>(source);
+        return;
+    case TYPE_STRING:
+        *static_cast<QString*>(target) = *static_cast<const QString*>(source);
+        return;
+    case TYPE_FLAGS:
+        *static_cast<CAppTools::Flags*>(target) = *static_cast<const CAppTools::Flags*>(source);
+        return;
+    case TYPE_TYPE:
+        *static_cast<CAppTools::Type*>(target) = *static_cast<const CAppTools::Type*>(source);
+        return;
+    default:
+        KEL_THROW(kInvalidDataText);
+    }
+}

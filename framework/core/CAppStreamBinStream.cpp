@@ -1,0 +1,45 @@
+#include "CAppStreamBinStream.h"
+
+#include "CAppException.h"
+
+namespace {
+constexpr unsigned kBadPointerText = 57811;
+constexpr unsigned kBadDataIndexText = 57831;
+} // namespace
+
+CAppStreamBin::Stream::Stream(CAppToolsBin::Stream* buffer)
+    : m_pBuffer(buffer)
+{
+    if (!m_pBuffer)
+        KEL_THROW(kBadPointerText);
+}
+
+CAppStreamBin::Stream::~Stream() = default;
+
+quint32 CAppStreamBin::Stream::SetName(const QString& name)
+{
+    return m_names.GetIndex(name, 1);
+}
+
+QString CAppStreamBin::Stream::GetName(quint32 id) const
+{
+    switch (id) {
+    case ID_IDENT_VALUE:
+        return QStringLiteral("SYS_IDENT_VALUE");
+    case ID_VERSION_VALUE:
+        return QStringLiteral("SYS_VERSION_VALUE");
+    case ID_HEADER_SECTION:
+        return QStringLiteral("SYS_HEADER_SECTION");
+    case ID_DATA_SECTION:
+        return QStringLiteral("SYS_DATA_SECTION");
+    case ID_STRING_SECTION:
+        return QStringLiteral("SYS_STRING_SECTION");
+    default:
+        break;
+    }
+    // The table's own lookup would raise a bare number; a damaged file
+    // deserves a message.
+    if (id >= m_names.GetCount())
+        KEL_THROW(kBadDataIndexText);
+    return m_names.GetString(id);
+}

@@ -1,0 +1,34 @@
+#pragma once
+// The schemas a load is made against, by namespace.
+//
+// The description files name their schema in the older XML-Data Reduced
+// language, which the XML parser here does not validate against; a schema
+// is required to be present and to be an XML document whose root element is
+// "Schema", so that a load without its schema fails as it always did.
+
+#include "CAppComPtr.h"
+#include "CAppToolsXML.h"
+#include "KORVO_Kel_export.h"
+
+#include <QString>
+
+class KORVO_KEL_EXPORT CAppToolsXML::SchemaCollection {
+public:
+    SchemaCollection();
+    virtual ~SchemaCollection();
+    // Copies share the collection.
+    SchemaCollection(const SchemaCollection&);
+    SchemaCollection& operator=(const SchemaCollection&);
+
+    // A new empty collection: 1, or 0 when it cannot be made.
+    int Create();
+    // Adds the schema folder + name + ".xdr" under the namespace: 1, or 0
+    // without a message when the file is missing or is not a schema (or
+    // the collection was not created).
+    int Add(const QString& nameSpace, const QString& name);
+    // The collection's identity, null when not created.
+    const void* GetPtr() const;
+
+private:
+    CAppComPtr<SchemaCacheHandle> m_p;
+};
