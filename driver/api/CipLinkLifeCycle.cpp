@@ -4,6 +4,8 @@
 #include "CipLinkApi.h"
 #include "CipLinkStatus.h"
 
+#include "../objects/IdentityObject.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -27,6 +29,23 @@ IdentityValues IdentityFromRecord(const CipLinkIdentity& record)
     identity.productNameLength = std::min(record.byProductNameLength, kMaxIdentityName);
     std::memcpy(identity.productName, record.szProductName, identity.productNameLength);
     return identity;
+}
+
+// The local Identity object answers with these values (and the stack's
+// ListIdentity answer and originator identity take them from there).
+void StoreIdentity(const IdentityValues& identity)
+{
+    IdentityFields fields;
+    fields.wVendorId = identity.vendorId;
+    fields.wDeviceType = identity.deviceType;
+    fields.wProductCode = identity.productCode;
+    fields.byMajorRevision = identity.majorRevision;
+    fields.byMinorRevision = identity.minorRevision;
+    fields.wStatus = identity.status;
+    fields.dwSerialNumber = identity.serialNumber;
+    fields.byNameLength = identity.productNameLength;
+    std::memcpy(fields.abyName, identity.productName, identity.productNameLength);
+    ID_SetIdentityFields(fields);
 }
 
 bool OpenSharedSemaphore(CipLinkApiState& api)
@@ -63,6 +82,7 @@ uint32_t CipLink_SetIdentity(const CipLinkIdentity* identity, uint32_t* status)
         return Fail(status, CIPLINK_STATUS_NOT_STARTED);
     api.identity = IdentityFromRecord(*identity);
     api.identitySet = true;
+    StoreIdentity(api.identity);
     return Succeed(status);
 }
 
@@ -96,6 +116,10 @@ uint32_t CipLink_Init(uint32_t localIp, uint32_t emTimeout, uint32_t receiveMode
     parameters.gateway = 0;
     parameters.generalEmTimeoutUs = CipLinkGeneralEmTimeoutUs(emTimeout);
     parameters.identity = api.identitySet ? &api.identity : nullptr;
+    // The stop before cleared the Identity object; a node that keeps its
+    // adapter side keeps its identity too.
+    if (api.identitySet)
+        StoreIdentity(api.identity);
     bool stackStarted = CipLinkCurrentStack().Start(parameters);
     if (stackStarted && receiveMode == CIPLINK_RECEIVE_MODE_SHARED) {
         if (!OpenSharedSemaphore(api)) {

@@ -2,8 +2,8 @@
 // The seam between the exported calls and the stack behind them. The API
 // layer only calls these operations; the stack (start-up, tasks, network,
 // connections) implements them and answers through the upcalls of
-// CipLinkUpcalls.h. Until a stack is installed, starting fails, so the
-// driver stays stopped and every call that needs it says so.
+// CipLinkUpcalls.h. The stack built into the library is used unless a test
+// installs another.
 
 #include "CipLink.h"
 
@@ -77,7 +77,7 @@ public:
 
 // The stack the exported calls use.
 CipLinkStack& CipLinkCurrentStack();
-// Installs a stack (null: back to none). Only while the driver is stopped.
+// Installs a stack (null: back to the built-in one). Only while the driver is stopped.
 void CipLinkInstallStack(CipLinkStack* stack);
 
 } // namespace ciplink

@@ -115,6 +115,24 @@ bool OS_MsgQReceive(OsMsgQ* queue, uint32_t* code, void** data, uint32_t* length
     return true;
 }
 
+bool OS_MsgQReceiveTimed(OsMsgQ* queue, uint32_t* code, void** data, uint32_t* length, uint32_t timeoutMs)
+{
+    if (queue == nullptr || queue->type != kMsgQInMemory)
+        return false;
+    constexpr uint32_t kLongestFifoWait = 0x7FFFFFFF;
+    const auto fifoWait = static_cast<int32_t>(timeoutMs > kLongestFifoWait ? kLongestFifoWait : timeoutMs);
+    Message message{};
+    if (FIFO_Get(queue->fifo, &message, sizeof message, fifoWait) != static_cast<int32_t>(sizeof message))
+        return false;
+    if (code != nullptr)
+        *code = message.code;
+    if (data != nullptr)
+        *data = message.data;
+    if (length != nullptr)
+        *length = message.length;
+    return true;
+}
+
 bool OS_MsgQInfo(OsMsgQ* queue, OsMsgQInfo& info)
 {
     FifoInfo fifoInfo;

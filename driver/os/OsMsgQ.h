@@ -35,6 +35,9 @@ OsMsgQ* OS_MsgQCreate(const char* name, uint32_t type, uint32_t maxMessages, OsM
 bool OS_MsgQSend(OsMsgQ* queue, uint32_t code, void* data, uint32_t length, uint32_t wait);
 // A wakeable queue that holds nothing consumes one pending wake-up and fails.
 bool OS_MsgQReceive(OsMsgQ* queue, uint32_t* code, void** data, uint32_t* length, uint32_t wait);
+// Waits at most timeoutMs for a message of an in-memory queue (a zero wait
+// does not wait); false when none came.
+bool OS_MsgQReceiveTimed(OsMsgQ* queue, uint32_t* code, void** data, uint32_t* length, uint32_t timeoutMs);
 bool OS_MsgQInfo(OsMsgQ* queue, OsMsgQInfo& info);
 // The descriptor to poll for a wakeable queue; -1 for other or null queues.
 int OS_MsgQSocket(OsMsgQ* queue);

@@ -4,6 +4,8 @@
 #include "CipLinkApi.h"
 #include "CipLinkApiTestSupport.h"
 
+#include "../stack/EipStack.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -34,6 +36,15 @@ uint32_t gExtStatus = 0;
 CipLinkDetectedDevice gDevice;
 CipLinkInterface gInterfaces[64];
 CipLinkConnectionParams gParams{};
+
+// A start whose stack cannot create its task.
+uint32_t InitWithFailingStart(uint32_t* status)
+{
+    EIP_SetFailingStep(kStepTask);
+    const uint32_t result = CipLink_Init(0x7F000001, 5000, 1, status);
+    EIP_SetFailingStep(kStepNone);
+    return result;
+}
 
 // Every call that needs the driver, made on a stopped driver (and with the
 // argument errors that are checked first).
@@ -109,7 +120,7 @@ std::vector<CallCase> StoppedCases()
          32},
         {"GetInterfacesNullOut", [](uint32_t* s) { return CipLink_GetInterfaces(&gCount, nullptr, s); }, 32},
         {"InitBadReceiveMode", [](uint32_t* s) { return CipLink_Init(0x7F000001, 5000, 2, s); }, 32},
-        {"InitWithoutStack", [](uint32_t* s) { return CipLink_Init(0x7F000001, 5000, 1, s); }, 66},
+        {"InitFailingStart", [](uint32_t* s) { return InitWithFailingStart(s); }, 66},
         {"SetIdentityNull", [](uint32_t* s) { return CipLink_SetIdentity(nullptr, s); }, 32},
     };
 }
@@ -142,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(CipLinkCalls, CipLinkStoppedDriver, testing::ValuesIn(S
 TEST(CipLinkStoppedDriverInit, FailedStartLeavesNothingBehind)
 {
     uint32_t status = 0;
-    EXPECT_EQ(CipLink_Init(0x7F000001, 5000, 1, &status), 0u);
+    EXPECT_EQ(InitWithFailingStart(&status), 0u);
     EXPECT_EQ(status, CIPLINK_STATUS_NO_RESOURCE);
     EXPECT_FALSE(ciplink::CipLinkReceiveThreadRunning());
     EXPECT_EQ(ciplink::MsgQueueTotal(), 0u);

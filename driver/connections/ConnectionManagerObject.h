@@ -1,0 +1,51 @@
+#pragma once
+// The Connection Manager object (class 6): its class record, the eight
+// connection counters of instance 1 and the services that read them.
+
+#include <cstdint>
+#include <vector>
+
+enum CmCounter : unsigned {
+    kCmOpenRequests,
+    kCmOpenFormatRejects,
+    kCmOpenResourceRejects,
+    kCmOpenOtherRejects,
+    kCmCloseRequests,
+    kCmCloseFormatRequests,
+    kCmCloseOtherRequests,
+    kCmConnectionTimeouts,
+    kCmCounterCount
+};
+
+// A request to class 6 as the message router hands it on.
+struct CmObjectRequest
+{
+    uint8_t service;
+    bool hasInstance;
+    uint32_t instance;
+    bool hasAttribute;
+    uint16_t attribute;
+};
+
+// Answers the target-side services (Forward_Open and kin); null: they are
+// not served and get "service not supported".
+using CmTargetServiceHandler = std::vector<uint8_t> (*)(const CmObjectRequest& request);
+
+// Seeds the connection-ID sequence, clears the class record and instance 1.
+bool CM_ObjectInit();
+void CM_ObjectExit();
+bool CM_ObjectCreated();
+// The whole Message Router reply to one request.
+std::vector<uint8_t> CM_ObjectRequest(const CmObjectRequest& request);
+void CM_SetTargetServiceHandler(CmTargetServiceHandler handler);
+
+void CM_CountUp(CmCounter counter);
+uint16_t CM_Counter(CmCounter counter);
+// {all open rejects, connection time-outs}.
+void CM_GetRejectCounters(uint16_t out[2]);
+// The 22-byte class record as the object layer lays it out.
+void CM_GetClassRecord(uint8_t out22[22]);
+
+// Message Router reply header: reply service (bit 7 set), 0, status, then
+// 0, or 1 and the extended status when it is not 0; 4 or 6 bytes written.
+uint32_t MR_BuildReplyHeader(uint8_t service, uint8_t* out, uint8_t generalStatus, uint16_t extendedStatus);

@@ -1,0 +1,136 @@
+// One originator serial number per installation.
+
+#include "OriginatorSerial.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+#include <random>
+#include <sstream>
+#include <sys/stat.h>
+
+namespace ciplink {
+namespace {
+
+constexpr uint32_t kFnvOffset = 2166136261u;
+constexpr uint32_t kFnvPrime = 16777619u;
+
+// 0 and 0xFFFFFFFF mean "none" and "any" to peers: never hand them out.
+uint32_t Usable(uint32_t value)
+{
+    if (value == 0 || value == 0xFFFFFFFFu)
+        return 0x4B4F5256u; // a fixed stand-in, only for these two values
+    return value;
+}
+
+uint32_t HashText(const std::string& text)
+{
+    uint32_t hash = kFnvOffset;
+    for (unsigned char c : text) {
+        hash ^= c;
+        hash *= kFnvPrime;
+    }
+    return Usable(hash);
+}
+
+std::string Trimmed(const std::string& text)
+{
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos)
+        return {};
+    const auto last = text.find_last_not_of(" \t\r\n");
+    return text.substr(first, last - first + 1);
+}
+
+std::string ReadFirstLine(const std::string& path)
+{
+    std::ifstream in(path);
+    std::string line;
+    if (in)
+        std::getline(in, line);
+    return Trimmed(line);
+}
+
+bool ParseHex32(const std::string& text, uint32_t& value)
+{
+    if (text.empty() || text.size() > 8)
+        return false;
+    char* end = nullptr;
+    const unsigned long parsed = std::strtoul(text.c_str(), &end, 16);
+    if (end == nullptr || *end != '\0')
+        return false;
+    value = static_cast<uint32_t>(parsed);
+    return true;
+}
+
+void MakeFolders(const std::string& filePath)
+{
+    for (size_t at = filePath.find('/', 1); at != std::string::npos; at = filePath.find('/', at + 1))
+        ::mkdir(filePath.substr(0, at).c_str(), 0700);
+}
+
+// Writes beside the final name, then renames: a torn write leaves no file.
+bool StoreAtomically(const std::string& path, const std::string& text)
+{
+    MakeFolders(path);
+    const std::string temporary = path + ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::trunc);
+        if (!out)
+            return false;
+        out << text << '\n';
+        out.flush();
+        if (!out)
+            return false;
+    }
+    return std::rename(temporary.c_str(), path.c_str()) == 0;
+}
+
+std::string DefaultStoredPath()
+{
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    std::string base;
+    if (config != nullptr && config[0] == '/')
+        base = config;
+    else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/')
+        base = std::string(home) + "/.config";
+    else
+        return {};
+    return base + "/korvo/ciplink-originator-serial";
+}
+
+} // namespace
+
+uint32_t OriginatorSerialFrom(const std::string& machineId, const std::string& storedFilePath)
+{
+    const std::string id = Trimmed(machineId);
+    if (!id.empty())
+        return HashText(id);
+    uint32_t stored = 0;
+    if (!storedFilePath.empty() && ParseHex32(ReadFirstLine(storedFilePath), stored))
+        return Usable(stored);
+    std::random_device random;
+    const uint32_t made = Usable(static_cast<uint32_t>(random()));
+    if (!storedFilePath.empty()) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%08X", made);
+        StoreAtomically(storedFilePath, text);
+    }
+    return made;
+}
+
+uint32_t OriginatorSerialNumber()
+{
+    static std::once_flag once;
+    static uint32_t serial = 0;
+    std::call_once(once, [] {
+        std::string id = ReadFirstLine("/etc/machine-id");
+        if (id.empty())
+            id = ReadFirstLine("/var/lib/dbus/machine-id");
+        serial = OriginatorSerialFrom(id, DefaultStoredPath());
+    });
+    return serial;
+}
+
+} // namespace ciplink

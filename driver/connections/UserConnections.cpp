@@ -1,0 +1,399 @@
+// Opening and closing connections for the explicit-message client, device
+// failures and aborts, and the road of replies back to their requests.
+
+#include "UserConnections.h"
+
+#include "CcoConnectionRecord.h"
+#include "CipFrame.h"
+#include "ConnectionManager.h"
+#include "ConnectionObjects.h"
+#include "ForwardOpenCodec.h"
+#include "LinkRecord.h"
+#include "LinkTable.h"
+#include "RequestContext.h"
+
+#include "../os/ByteOrder.h"
+#include "../os/ErrorCounters.h"
+#include "../os/Trace.h"
+#include "../stack/EmBlocks.h"
+#include "../stack/Mail.h"
+#include "../stack/NetMail.h"
+#include "../stack/ScannerDevices.h"
+
+#include <atomic>
+#include <cstring>
+
+namespace {
+
+constexpr uint32_t kErrorBadEstablishType = 150;
+constexpr uint32_t kErrorOpenedBadUsedBy = 151;
+constexpr uint32_t kErrorFailedBadUsedBy = 152;
+constexpr uint32_t kErrorErroredBadUsedBy = 153;
+constexpr uint32_t kErrorBadCloseType = 154;
+constexpr uint32_t kErrorAbortBadUsedBy = 155;
+
+constexpr uint8_t kReplyBit = 0x80;
+constexpr uint8_t kTransportClassMask = 0x0F;
+
+std::atomic<uint32_t> gStatistics[kStatisticCount];
+uint8_t gNetworkData[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0};
+std::atomic<NetworkMailSink> gMailSink{nullptr};
+
+bool PostDeviceMail(ScnDevice* device, uint16_t event)
+{
+    StackMail* mail = MAIL_Alloc();
+    if (mail == nullptr)
+        return false;
+    mail->m_wCtrl = event;
+    mail->lpDeviceParPtr = &device->stStd;
+    return UM_SendNetworkMail(mail);
+}
+
+// A request still waiting on a link that goes away gets its answer now,
+// so the application never waits for a reply that cannot come.
+void EndPendingRequest(LinkRecord* link)
+{
+    const bool connecting = link->wUsedBy == USEDBY_EM_CONNECTING;
+    const bool sent = link->wUsedBy == USEDBY_EM_REQUEST;
+    if (!connecting && !sent)
+        return;
+    link->wGeneralStatus = 0xFB;
+    link->wExtendedStatus = 0;
+    if (connecting)
+        EM_EMBlockCnxnError(link);
+    else
+        EM_EMBlockTxError(link, nullptr);
+}
+
+void DropLink(LinkRecord* link)
+{
+    EndPendingRequest(link);
+    link->dwLinkTTL = 0;
+    if (LNK_IsUsedLink(link))
+        LNK_RemoveUsedLink(link);
+    else
+        link->wUsedBy = USEDBY_FREE;
+    if (link->lpCnxn != nullptr)
+        CM_DeleteCnxn(link);
+}
+
+} // namespace
+
+bool UM_EstablishConn(EmRequestContext* context)
+{
+    if (context == nullptr || context->lpLink == nullptr)
+        return false;
+    LinkRecord* link = context->lpLink;
+    switch (context->wConnectionType) {
+    case kConnectionTypeIo:
+        link->wUsedBy = USEDBY_WAITING_IO_CONNECTED;
+        break;
+    case kConnectionTypeExplicit:
+        link->wUsedBy = USEDBY_EM_CONNECTING;
+        break;
+    default:
+        TRACE_Error("UM_EstablishConn : Bad Connection Type (%u)", context->wConnectionType);
+        AS_CountError(kErrorBadEstablishType);
+        return false;
+    }
+    if (!CM_EstablishConn(context)) {
+        link->wUsedBy = USEDBY_FREE;
+        return false;
+    }
+    if (LNK_IsUsedLink(link))
+        return true; // a class 3 link stays a member while its connection lives
+    return LNK_AddUsedLink(link);
+}
+
+bool UM_CloseConn(EmRequestContext* context)
+{
+    if (context == nullptr || context->lpLink == nullptr)
+        return false;
+    LinkRecord* link = context->lpLink;
+    switch (context->wConnectionType) {
+    case kConnectionTypeIo:
+        link->wUsedBy = USEDBY_IO_CLOSING;
+        break;
+    case kConnectionTypeExplicit:
+        link->wUsedBy = USEDBY_EM_CLOSING;
+        break;
+    default:
+        TRACE_Error("UM_EstablishConn : Bad Connection Type (%u)", context->wConnectionType);
+        AS_CountError(kErrorBadCloseType);
+        return false;
+    }
+    if (!CM_SendForwardClose(context)) {
+        link->wUsedBy = USEDBY_FREE;
+        return false;
+    }
+    return true;
+}
+
+bool UM_ConnectionOpened(LinkRecord* link)
+{
+    switch (link->wUsedBy) {
+    case USEDBY_EM_CONNECTING:
+        link->wUsedBy = USEDBY_EM_CONNECTED;
+        return EM_EMBlockCnxnDone(link);
+    case USEDBY_WAITING_IO_CONNECTED:
+        // No originator I/O connections are configured in this stack.
+        link->wUsedBy = USEDBY_IO_CONNECTED;
+        return false;
+    default:
+        AS_CountError(kErrorOpenedBadUsedBy);
+        return false;
+    }
+}
+
+bool UM_ConnectionFailed(LinkRecord* link)
+{
+    switch (link->wUsedBy) {
+    case USEDBY_EM_CONNECTING:
+        return EM_EMBlockCnxnError(link);
+    case USEDBY_WAITING_IO_CONNECTED:
+        DropLink(link);
+        return true;
+    default:
+        AS_CountError(kErrorFailedBadUsedBy);
+        return false;
+    }
+}
+
+void UM_Inform_Device_Errored(ScnDevice* device, uint32_t status, const CipReplyFrame* reply)
+{
+    if (device == nullptr)
+        return;
+    TRACE_Error("UM_Inform_Device_Errored Device: %u - Status (%X) - Ext.(%u) Mail (%lX)",
+                SCN_DeviceNumberOf(device), AS_StatusClass(status), AS_ExtendedStatus(status),
+                static_cast<unsigned long>(reinterpret_cast<uintptr_t>(reply)));
+    ++device->dwErrorCount;
+    bool replyGiven = false;
+    for (uint32_t index = 0; index < kDeviceLinkCount; ++index) {
+        LinkRecord* link = &device->links[index];
+        switch (link->wUsedBy) {
+        case USEDBY_FREE:
+            break;
+        case USEDBY_EM_CONNECTING:
+            link->wGeneralStatus = AS_StatusClass(status);
+            link->wExtendedStatus = AS_ExtendedStatus(status);
+            EM_EMBlockCnxnError(link);
+            break;
+        case USEDBY_EM_REQUEST:
+            link->wGeneralStatus = AS_StatusClass(status);
+            link->wExtendedStatus = AS_ExtendedStatus(status);
+            EM_EMBlockTxError(link, replyGiven ? nullptr : reply);
+            replyGiven = true;
+            break;
+        default:
+            AS_CountError(kErrorErroredBadUsedBy);
+            break;
+        }
+    }
+}
+
+bool UM_AbortDevice(ScnDevice* device)
+{
+    if (device == nullptr)
+        return false;
+    const uint16_t number = SCN_DeviceNumberOf(device);
+    for (uint32_t index = 0; index < 2; ++index) {
+        LinkRecord* link = &device->links[index];
+        TRACE_Detail("UM_AbortConnection, NOT CO wDeviceNumber = %d\n", number);
+        switch (link->wUsedBy) {
+        case USEDBY_FREE:
+        case USEDBY_WAITING_IO_CONNECTED:
+        case USEDBY_IO_CLOSING:
+            break;
+        case USEDBY_EM_CONNECTING:
+        case USEDBY_EM_CONNECTED:
+        case USEDBY_EM_REQUEST:
+        case USEDBY_EM_CLOSING:
+            DropLink(link);
+            break;
+        default:
+            AS_CountError(kErrorAbortBadUsedBy);
+            break;
+        }
+    }
+    LinkRecord* connected = &device->links[2];
+    if (connected->lpCnxn != nullptr) {
+        TRACE_Detail("UM_AbortConnection, CO wDeviceNumber = %d\n", number);
+        EmRequestContext context{device, nullptr, connected, 0, kConnectionTypeExplicit};
+        UM_CloseConn(&context);
+        DropLink(connected);
+    } else if (connected->wUsedBy != USEDBY_FREE) {
+        DropLink(connected);
+    }
+    if (!CM_PostAbortCommand(device, 2)) {
+        TRACE_Error("-------------------- CM_Abort FAILED !!!!");
+        return false;
+    }
+    return true;
+}
+
+bool UM_AbortConnection(ScnDevice* device)
+{
+    if (device == nullptr)
+        return false;
+    for (uint32_t index = 0; index < kDeviceLinkCount; ++index) {
+        LinkRecord* link = &device->links[index];
+        const bool pending = link->wUsedBy == USEDBY_EM_CONNECTING || link->wUsedBy == USEDBY_EM_CONNECTED ||
+                             link->wUsedBy == USEDBY_EM_REQUEST || link->wUsedBy == USEDBY_EM_CLOSING;
+        if (pending || (index == 2 && link->lpCnxn != nullptr)) {
+            // The next timer pass ends what is pending.
+            link->dwLinkTTL = 1;
+            if (link->dwCnxnPhaseTimeOut != 0)
+                link->dwCnxnPhaseTimeOut = 1;
+        }
+    }
+    return true;
+}
+
+bool UM_SetDevice(ScnDevice* device)
+{
+    return PostDeviceMail(device, kNetEventSetDevice);
+}
+
+bool UM_ClearDevice(ScnDevice* device)
+{
+    return PostDeviceMail(device, kNetEventClearDevice);
+}
+
+void UM_SetNetworkData(const uint8_t* data8)
+{
+    if (data8 != nullptr)
+        std::memcpy(gNetworkData, data8, sizeof gNetworkData);
+}
+
+int32_t UM_GetUdpSocket()
+{
+    return static_cast<int32_t>(ciplink::GetU32Le(gNetworkData));
+}
+
+void UM_SetNetworkMailSink(NetworkMailSink sink)
+{
+    gMailSink.store(sink);
+}
+
+bool UM_SendNetworkMail(StackMail* mail)
+{
+    const NetworkMailSink sink = gMailSink.load();
+    return sink != nullptr ? sink(mail) : AM_SendNetMail(mail);
+}
+
+bool PF_ReceiveResponseFrame(const CipReplyFrame& frame)
+{
+    if (frame.dwNetworkStatus != 0) {
+        ScnDevice* device = const_cast<ScnDevice*>(frame.lpDevice);
+        if (device == nullptr || SCN_Device(SCN_DeviceNumberOf(device)) != device) {
+            TRACE_Error("!!! PF_ReceiveResponseFrame : Device Number not found by Net Addr (0x%lX)!!!",
+                        static_cast<unsigned long>(reinterpret_cast<uintptr_t>(frame.lpDevice)));
+            return false;
+        }
+        UM_Inform_Device_Errored(device, frame.dwNetworkStatus, &frame);
+        return true;
+    }
+    TRACE_Detail("PF_ReceiveResponseFrame Seq: %u", frame.wSequence);
+    AS_CountStatistic(kStatRepliesReceived);
+    AS_CountStatistic(kStatReplyBytes, frame.dwLength);
+    LinkRecord* link = LNK_ResearchLink(frame);
+    if (link == nullptr)
+        return false;
+    if (frame.wCipType == kCipUnconnected) {
+        AS_CountStatistic(kStatUnconnectedReplies);
+    } else {
+        AS_CountStatistic(kStatConnectedReplies);
+        ++link->alFrameCounters[1];
+    }
+    return MR_DispatchResponse(frame, link);
+}
+
+bool MR_DispatchResponse(const CipReplyFrame& frame, LinkRecord* link)
+{
+    TRACE_Detail("MR_DispatchResponse UsedBy %d", link->wUsedBy);
+    if (link->wUsedBy == USEDBY_EM_REQUEST)
+        return EM_ReceiveReply(frame, link);
+    ciplink::MessageRouterReply reply{};
+    // The reply's own lengths are checked before anything in it is read.
+    if (!ciplink::DecodeMessageRouterReply(frame.lpbyReply, frame.dwLength, reply)) {
+        TRACE_Error("*** MR_DispatchResponse : reply too short (%u bytes)", frame.dwLength);
+        if (link->wUsedBy == USEDBY_EM_CONNECTING || link->wUsedBy == USEDBY_WAITING_IO_CONNECTED) {
+            link->wGeneralStatus = 0xFB;
+            link->wExtendedStatus = 0;
+            link->dwCnxnPhaseTimeOut = 0;
+            UM_ConnectionFailed(link);
+        }
+        return false;
+    }
+    if ((reply.service & kReplyBit) == 0) {
+        TRACE_Error("*** MR_DispatchResponse : Service isn't a response (0x%X)", reply.service);
+        return false;
+    }
+    link->wGeneralStatus = reply.generalStatus;
+    link->wExtendedStatus = reply.generalStatus != 0 ? reply.extendedStatus : 0;
+    if (frame.wCipType != kCipUnconnected) {
+        TRACE_Error("MR_DispatchResponse: Unknown Cip Type in the Frame (%u)", frame.wCipType);
+        return false;
+    }
+    return UM_ReceiveUnconnectedReply(frame, reply, link);
+}
+
+bool UM_ReceiveUnconnectedReply(const CipReplyFrame& frame, const ciplink::MessageRouterReply& reply,
+                                LinkRecord* link)
+{
+    (void)frame;
+    const uint8_t service = static_cast<uint8_t>(reply.service & ~kReplyBit);
+    const bool connecting =
+        link->wUsedBy == USEDBY_EM_CONNECTING || link->wUsedBy == USEDBY_WAITING_IO_CONNECTED;
+    const bool forwardOpen =
+        service == ciplink::kServiceForwardOpen || service == ciplink::kServiceLargeForwardOpen;
+    if (!connecting || !forwardOpen) {
+        TRACE_Error("UCMM: Don't known how to treat this service (%X) - Link used by (%u)", reply.service,
+                    link->wUsedBy);
+        return false;
+    }
+    TRACE_Detail("UCMM: Receive UnConnected Service (0x%X) ", reply.service);
+    link->dwCnxnPhaseTimeOut = 0;
+    if (!CM_ReadForwardOpenReply(link, reply)) {
+        if (reply.generalStatus == 0) {
+            // Accepted but unreadable: treat as a failed open.
+            link->wGeneralStatus = 0xFB;
+            link->wExtendedStatus = 0;
+        }
+        UM_ConnectionFailed(link);
+        return true;
+    }
+    if ((link->byTransportTrigger & kTransportClassMask) <= 1) {
+        TRACE_Detail("UCMM: Receive Forward Open TransClass 0 or 1 !");
+        UM_ConnectionFailed(link); // no I/O production in this stack
+        return true;
+    }
+    CnxnObject* cnxn = link->lpCnxn;
+    if (UM_ConnectionOpened(link)) {
+        CN_SetOpen(cnxn);
+    } else if (link->lpCnxn != nullptr) {
+        CM_DeleteCnxn(link);
+        if (LNK_IsUsedLink(link))
+            LNK_RemoveUsedLink(link);
+        link->wUsedBy = USEDBY_FREE;
+    }
+    return true;
+}
+
+void AS_ClearStatistics()
+{
+    for (auto& value : gStatistics)
+        value.store(0);
+}
+
+void AS_GetStatistics(uint8_t* out48, bool clear)
+{
+    for (unsigned i = 0; i < kStatisticCount; ++i)
+        ciplink::PutU32Le(out48 + 4 * i, clear ? gStatistics[i].exchange(0) : gStatistics[i].load());
+}
+
+void AS_CountStatistic(MessageStatistic statistic, uint32_t amount)
+{
+    if (statistic < kStatisticCount)
+        gStatistics[statistic].fetch_add(amount);
+}

@@ -1,0 +1,115 @@
+// The socket task's loop and its mail queue.
+
+#include "SocketTask.h"
+
+#include "Ntw.h"
+
+#include "../os/OsMsgQ.h"
+#include "../os/OsWait.h"
+#include "../os/OsTask.h"
+#include "../stack/Mail.h"
+#include "../stack/NetMail.h"
+
+#include <atomic>
+
+namespace {
+
+constexpr uint32_t kPipeSlots = 256;
+constexpr unsigned kSocketTaskPriority = 101;
+constexpr unsigned kSocketTaskStackSize = 20000;
+
+struct SocketTask
+{
+    std::atomic<OsMsgQ*> pipe{nullptr};
+    OsTask* task = nullptr;
+    OsSem* startSignal = nullptr;
+    std::atomic<bool> running{false};
+    uint32_t udpBindFlag = 0;
+};
+
+SocketTask gSocket;
+
+// Every mail of the queue, by its event, until the queue is empty.
+void DrainPipe()
+{
+    OsMsgQ* pipe = gSocket.pipe.load();
+    uint32_t event = 0;
+    void* data = nullptr;
+    uint32_t length = 0;
+    while (OS_MsgQReceive(pipe, &event, &data, &length, kMsgQNoWait))
+        AM_ProcessNetMail(static_cast<uint16_t>(event), static_cast<StackMail*>(data));
+}
+
+void SocketTaskMain(void*)
+{
+    OS_SemTake(gSocket.startSignal);
+    while (gSocket.running.load())
+        NTW_Round(ciplink::kWaitForever);
+}
+
+void DeletePipe()
+{
+    NTW_ClearPipe();
+    OS_MsgQDelete(gSocket.pipe.exchange(nullptr));
+}
+
+} // namespace
+
+bool SOCKET_TaskStartUp(uint32_t udpBindFlag)
+{
+    gSocket.udpBindFlag = udpBindFlag;
+    OsMsgQ* pipe = OS_MsgQCreate("UdpPipe", kMsgQWakeable, kPipeSlots, nullptr);
+    if (pipe == nullptr)
+        return false;
+    gSocket.pipe.store(pipe);
+    if (!NTW_SetPipe(OS_MsgQSocket(pipe), DrainPipe)) {
+        DeletePipe();
+        return false;
+    }
+    gSocket.startSignal = OS_SemCreate(kOsSemBinary, 0);
+    if (gSocket.startSignal == nullptr) {
+        DeletePipe();
+        return false;
+    }
+    gSocket.running.store(true);
+    gSocket.task =
+        OS_TaskCreate("tEipSo", kSocketTaskPriority, 0, kSocketTaskStackSize, SocketTaskMain, nullptr);
+    if (gSocket.task == nullptr) {
+        gSocket.running.store(false);
+        OS_SemDelete(gSocket.startSignal);
+        gSocket.startSignal = nullptr;
+        DeletePipe();
+        return false;
+    }
+    return true;
+}
+
+void SOCKET_TaskSignalStart()
+{
+    OS_SemGive(gSocket.startSignal);
+}
+
+void SOCKET_TaskStop()
+{
+    if (gSocket.task == nullptr)
+        return;
+    gSocket.running.store(false);
+    OS_SemGive(gSocket.startSignal);
+    NTW_Wake();
+    OS_TaskWaitEnd(gSocket.task, ciplink::kWaitForever);
+    OS_TaskDelete(gSocket.task);
+    gSocket.task = nullptr;
+    OS_SemDelete(gSocket.startSignal);
+    gSocket.startSignal = nullptr;
+    DeletePipe();
+}
+
+OsMsgQ* SOCKET_PipeQueue()
+{
+    return gSocket.pipe.load();
+}
+
+uint32_t SOCKET_UdpBindFlag()
+{
+    return gSocket.udpBindFlag;
+}

@@ -1,0 +1,19 @@
+#pragma once
+// The socket task "tEipSo": the thread that runs the network layer's poll
+// round, and its "UdpPipe" mail queue through which the stack's threads
+// reach the network.
+
+#include <cstdint>
+
+struct OsMsgQ;
+
+// Keeps the flag, creates the "UdpPipe" queue and the task, which waits for
+// its start signal. False with nothing left behind.
+bool SOCKET_TaskStartUp(uint32_t udpBindFlag);
+// Lets the task run its loop.
+void SOCKET_TaskSignalStart();
+// Stops the loop (also a task that never started), waits for its end and
+// deletes the queue with the mails still in it.
+void SOCKET_TaskStop();
+OsMsgQ* SOCKET_PipeQueue();
+uint32_t SOCKET_UdpBindFlag();

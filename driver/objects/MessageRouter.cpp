@@ -1,0 +1,148 @@
+// The message router's routing rule.
+
+#include "MessageRouter.h"
+
+#include "CipCodes.h"
+#include "MrRequest.h"
+#include "ObjectManager.h"
+
+#include "../connections/LinkRecord.h"
+#include "../os/Trace.h"
+#include "../stack/EipStack.h"
+
+#include <atomic>
+#include <cstring>
+
+namespace {
+
+constexpr uint16_t kRouterMaxInstances = 1;
+constexpr uint16_t kRouterInstanceSize = 2;
+constexpr uint16_t kRouterRevision = 1;
+constexpr uint16_t kRouterMaxInstanceAttribute = 5;
+
+OmClassData gRouterClassData;
+MrConnectionLookup gConnectionLookup = nullptr;
+std::atomic<uint32_t> gUnknownConnections{0};
+
+int Answer(MrRequest* request, uint8_t generalStatus)
+{
+    request->byGeneralStatus = generalStatus;
+    request->wReplyLength = 0;
+    return 1;
+}
+
+// Service, path and data of the raw request, each checked against the
+// request's own length before it is read.
+bool SplitRequest(MrRequest* request)
+{
+    if (request->lpbyRequest == nullptr || request->wRequestLength < 2) {
+        Answer(request, kCipNotEnoughData);
+        return false;
+    }
+    request->byService = request->lpbyRequest[0];
+    request->byPathWords = request->lpbyRequest[1];
+    if (2u * request->byPathWords > request->wRequestLength - 2u) {
+        TRACE_Error("MR_ProcessRequest : Bad Path Size (%d words)", request->byPathWords);
+        Answer(request, kCipPathSizeInvalid);
+        return false;
+    }
+    request->lpbyPath = request->lpbyRequest + 2;
+    request->lpbyData = request->lpbyPath + 2u * request->byPathWords;
+    request->wDataLength = static_cast<uint16_t>(request->wRequestLength - 2u - 2u * request->byPathWords);
+    return true;
+}
+
+} // namespace
+
+bool MR_DecodeRequest(MrRequest* request)
+{
+    if (!SplitRequest(request))
+        return false;
+    CipStatusPair status{};
+    request->stPath = TS_PathInfo{};
+    if (TS_DecodePaddedPath(&request->stPath, request->byPathWords, request->lpbyPath, &status) == 0) {
+        request->byGeneralStatus = static_cast<uint8_t>(status.wGeneralStatus);
+        request->wExtendedStatus = status.wAdditionalStatus;
+        return false;
+    }
+    return true;
+}
+
+bool MR_Init()
+{
+    gRouterClassData = OmClassData{};
+    gRouterClassData.wRevision = kRouterRevision;
+    gRouterClassData.wMaxInstanceAttribute = kRouterMaxInstanceAttribute;
+    OmRegistration registration;
+    registration.wClassId = kCipClassMessageRouter;
+    registration.bConnectable = true;
+    registration.serviceEntry = MR_ProcessRequest;
+    registration.wMaxInstances = kRouterMaxInstances;
+    registration.wInstanceSize = kRouterInstanceSize;
+    registration.classData = &gRouterClassData;
+    return OM_RegisterObject(registration) && OM_CreateObject(kCipClassMessageRouter, 1) != nullptr;
+}
+
+void MR_Exit()
+{
+    OM_UnRegisterObject(kCipClassMessageRouter);
+}
+
+int MR_ProcessRequest(MrRequest* request)
+{
+    if (request == nullptr || request->lpbyReplyData == nullptr)
+        return 0;
+    request->byGeneralStatus = kCipSuccess;
+    request->wExtendedStatus = 0;
+    request->wReplyLength = 0;
+    request->bReplyDeferred = false;
+    if (!MR_DecodeRequest(request))
+        return 1;
+    // Only a node that was given an identity serves requests, and then only
+    // its Identity object.
+    if (!EIP_AdapterSideOn() || !MR_HasClass(*request) || request->stPath.wClass != kCipClassIdentity)
+        return Answer(request, kCipPathDestinationUnknown);
+    const OmServiceEntry entry = OM_GetServiceFunc(kCipClassIdentity);
+    if (entry == nullptr)
+        return Answer(request, kCipPathDestinationUnknown);
+    OM_getUnSolRecListPtr(kCipClassIdentity, &request->lpstListRecord);
+    return entry(request);
+}
+
+int MR_DispatchRequest(MrRequest* request)
+{
+    if (request == nullptr)
+        return 0;
+    if (!request->bConnected) {
+        // Unconnected requests run on a cleared scratch link.
+        LinkRecord scratch;
+        std::memset(&scratch, 0, sizeof scratch);
+        request->lpstLink = &scratch;
+        const int result = MR_ProcessRequest(request);
+        request->lpstLink = nullptr;
+        return result;
+    }
+    LinkRecord* link = gConnectionLookup != nullptr ? gConnectionLookup(request->dwConnectionId) : nullptr;
+    if (link == nullptr) {
+        ++gUnknownConnections;
+        return -1;
+    }
+    request->lpstLink = link;
+    const OmServiceEntry entry = OM_GetServiceFunc(link->wClass);
+    if (entry == nullptr)
+        return Answer(request, kCipPathSegmentError);
+    if (!MR_DecodeRequest(request))
+        return 1;
+    OM_getUnSolRecListPtr(link->wClass, &request->lpstListRecord);
+    return entry(request);
+}
+
+void MR_SetConnectionLookup(MrConnectionLookup lookup)
+{
+    gConnectionLookup = lookup;
+}
+
+uint32_t MR_UnknownConnectionCount()
+{
+    return gUnknownConnections.load();
+}

@@ -1,0 +1,102 @@
+// Request frames of target sessions, from the CPF part to the answer.
+
+#include "RequestFrame.h"
+
+#include "CipCodes.h"
+#include "MessageRouter.h"
+#include "MrRequest.h"
+
+#include "../network/PfFrame.h"
+#include "../os/Trace.h"
+#include "../stack/Mail.h"
+#include "../stack/NetMail.h"
+
+#include <cstring>
+
+namespace {
+
+// The sequence count in front of a connected request.
+constexpr uint16_t kSequenceCountSize = 2;
+
+// The session's request is over without an answer.
+bool CancelRequest(StackMail* mail, void* session)
+{
+    MAIL_Prepare(mail, kMailTcpReserve);
+    mail->lpSession = session;
+    mail->m_wCtrl = kNetEventCancelEpicRequest;
+    AM_SendNetMail(mail);
+    return true;
+}
+
+bool SendAnswer(StackMail* mail, const PfFrame& request, const MrRequest& record, const uint8_t* replyData)
+{
+    PfReplyHeader header;
+    header.service = static_cast<uint8_t>(record.byService | kCipReplyBit);
+    header.generalStatus = record.byGeneralStatus;
+    uint16_t length = record.wReplyLength;
+    if (length > record.wMaxReplySize) {
+        header.generalStatus = kCipReplyDataTooLarge;
+        length = 0;
+    } else if (record.wExtendedStatus != 0) {
+        header.additionalWords = 1;
+        header.additionalStatus = record.wExtendedStatus;
+    }
+    MAIL_Prepare(mail, kMailTcpReserve);
+    mail->lpSession = request.session;
+    mail->lpDeviceParPtr = request.device;
+    std::memcpy(mail->m_abySenderContext, request.senderContext, sizeof mail->m_abySenderContext);
+    mail->m_wCtrl = kNetEventTargetAnswer;
+    PfFrame answer;
+    PF_StartFrame(answer, mail);
+    answer.wProtocol = kPfProtocolTcp;
+    answer.wSequenceCount = request.wSequenceCount;
+    // Connected answers need the connection's T->O ID, which only the
+    // target connection table knows; none reach here without one.
+    const uint16_t room = static_cast<uint16_t>(kPfUnconnectedHeaderSize + 4 + 2 * header.additionalWords);
+    if (!PF_Reserve(answer, room) || !PF_Append(answer, replyData, length) ||
+        !PF_BuildResponse(answer, nullptr, header))
+        return false;
+    // A failed post frees the mail itself.
+    AM_SendNetMail(mail);
+    return true;
+}
+
+} // namespace
+
+bool MR_ReceiveRequestFrame(StackMail* mail)
+{
+    if (mail == nullptr)
+        return false;
+    PfFrame frame;
+    PF_StartReceive(frame, mail, mail->m_lpbyData, mail->m_dwLen);
+    frame.wProtocol = kPfProtocolTcp;
+    frame.wCommand = mail->m_wCmd;
+    if (!PF_UnEncapsuleFrame(frame) || frame.wFrameType == kPfFrameSequenced ||
+        (frame.wFrameType == kPfFrameConnected && frame.wDataLength <= kSequenceCountSize)) {
+        PF_SendErrorReply(frame);
+        return true;
+    }
+    const bool connected = frame.wFrameType == kPfFrameConnected;
+    const uint16_t size = connected ? static_cast<uint16_t>(frame.wDataLength - kSequenceCountSize) : frame.wDataLength;
+    // The answer is built in this mail: the request is read from a copy.
+    uint8_t request[kMailDataAreaSize];
+    std::memcpy(request, frame.lpBufCurrentPtr, size);
+    uint8_t replyData[kCipMaxReplySize];
+    MrRequest record;
+    record.lpstFrame = &frame;
+    record.bConnected = connected;
+    record.dwConnectionId = frame.dwConnectionId;
+    record.lpbyRequest = request;
+    record.wRequestLength = size;
+    record.lpbyReplyData = replyData;
+    record.wReplyCapacity = sizeof replyData;
+    record.wMaxReplySize = kCipMaxReplySize;
+    const int result = MR_DispatchRequest(&record);
+    if (result != 1)
+        return CancelRequest(mail, frame.session);
+    if (record.bReplyDeferred) {
+        TRACE_Detail(" No Reponse to Send ");
+        return false;
+    }
+    return SendAnswer(mail, frame, record, replyData);
+}

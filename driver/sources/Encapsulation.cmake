@@ -1,0 +1,32 @@
+# Sources of the driver's encapsulation protocol, common packet format, device detection, EPATH decoding.
+# Library sources: target_sources(CipLinkCore PRIVATE <files relative to driver/>)
+# Test sources: list(APPEND CIPLINK_AREA_TEST_SOURCES <files relative to driver/tests/>)
+
+target_sources(CipLinkCore PRIVATE
+  connections/TsPath.h
+  connections/TsPath.cpp
+  network/EpicHeader.h
+  network/EpicHeader.cpp
+  network/EpicLayer.h
+  network/EpicLayer.cpp
+  network/EpicListIdentity.h
+  network/EpicListIdentity.cpp
+  network/EpicSession.h
+  network/EpicTargetPool.h
+  network/EpicTargetPool.cpp
+  network/PfFrame.h
+  network/PfFrame.cpp)
+
+list(APPEND CIPLINK_AREA_TEST_SOURCES
+  CipLinkDetectionTest.cpp
+  CipLinkEpathTest.cpp
+  CipLinkEpicCaptureTest.cpp
+  CipLinkEpicSessionTest.cpp
+  CipLinkEpicTargetTest.cpp
+  CipLinkEpicHeaderTest.cpp
+  CipLinkListIdentityTest.cpp
+  CipLinkNetnsDetectionTest.cpp
+  CipLinkPfFrameTest.cpp
+  CipLinkTargetPoolTest.cpp
+  EpicTestSupport.h
+  EpicTestSupport.cpp)

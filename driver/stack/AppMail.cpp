@@ -1,0 +1,258 @@
+// AS_ProcessNetMail, NET_SendMail and the explicit-message reply record.
+
+#include "AppMail.h"
+
+#include "CipLink.h"
+
+#include "EipStack.h"
+#include "Mail.h"
+#include "NetMail.h"
+#include "StackLayers.h"
+#include "StackState.h"
+
+#include "../os/ByteOrder.h"
+#include "../os/ErrorCounters.h"
+#include "../os/Trace.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr uint32_t kErrorNoBlockState = 84;
+constexpr uint32_t kErrorBadNetCommand = 6;
+constexpr uint32_t kErrorBadUdpStatus = 7;
+constexpr uint32_t kErrorNetSendMail = 163;
+constexpr uint16_t kSessionReleaseType = 4;
+constexpr uint32_t kListIdentityBlockSize = 80;
+constexpr uint32_t kIdentityValuesOffset = 8;
+constexpr uint32_t kIdentityValuesSize = 52;
+
+// Reply statuses of failed requests (the driver interface's codes).
+constexpr uint32_t kReplyTimedOut = CIPLINK_STATUS_TIMEOUT;
+constexpr uint32_t kReplyNetworkError = CIPLINK_STATUS_NETWORK_ERROR;
+constexpr uint32_t kReplyRefused = CIPLINK_STATUS_FORWARD_OPEN_REFUSED;
+constexpr uint32_t kReplyEncapsulationError = CIPLINK_STATUS_NOT_CONNECTED;
+
+constexpr uint16_t kLinkConnectionFailure = 251;
+constexpr uint16_t kLinkLocalError = 252;
+constexpr uint16_t kLinkEncapsulationError = 253;
+constexpr uint16_t kLinkNetworkError = 254;
+// Link statuses that are handed on as they are.
+constexpr uint16_t kLinkStatusPassedOn1 = 0x8100;
+constexpr uint16_t kLinkStatusPassedOn2 = 0x8500;
+constexpr uint16_t kLinkStatusPassedOn3 = 0x8600;
+constexpr uint16_t kEncapsulationStatusBase = 4000;
+
+void EndReceive(StackMail* mail, bool wentOn)
+{
+    if (wentOn) {
+        TRACE_Detail("<----- Receive FRAME NET END - No need to restore Mail ----->");
+        return;
+    }
+    MAIL_Free(mail);
+}
+
+bool Receive(bool (*receiver)(StackMail*), StackMail* mail)
+{
+    return receiver != nullptr && receiver(mail);
+}
+
+void AS_ReceiveTcpResponseFrame(StackMail* mail)
+{
+    EndReceive(mail, Receive(EIP_Layers().receiveResponseFrame, mail));
+}
+
+void AS_ReceiveUdpFrame(StackMail* mail)
+{
+    if (mail->m_dwStatus != 0) {
+        TRACE_Error("AS_ReceiveFrame : UDP protocol with bad status (%u)", mail->m_dwStatus);
+        AS_CountError(kErrorBadUdpStatus);
+        MAIL_Free(mail);
+        return;
+    }
+    EndReceive(mail, Receive(EIP_Layers().receiveIoFrame, mail));
+}
+
+void AS_ReceiveTcpRequestFrame(StackMail* mail)
+{
+    // The answer travels back in the same mail.
+    mail->m_wCtrl = kNetEventTargetAnswer;
+    if (mail->m_dwStatus != 0) {
+        TRACE_Error("AS_ReceiveFrame : TCP protocol Receive Request with bad Status (%u:%u)",
+                    AS_StatusClass(mail->m_dwStatus), AS_ExtendedStatus(mail->m_dwStatus));
+        MAIL_Free(mail);
+        return;
+    }
+    EndReceive(mail, Receive(EIP_Layers().receiveRequestFrame, mail));
+}
+
+void SessionClosed(StackMail* mail)
+{
+    const StackLayers& layers = EIP_Layers();
+    if (layers.removeSessionLinks != nullptr)
+        layers.removeSessionLinks(mail->lpSession);
+    void* session = mail->lpSession;
+    MAIL_Prepare(mail, 0);
+    mail->lpSession = session;
+    mail->m_wCtrl = kNetEventSetEpicTarget;
+    mail->m_wCmd = kSessionReleaseType;
+    AM_SendNetMail(mail);
+}
+
+} // namespace
+
+bool NET_SendMail(StackMail* mail, uint32_t status)
+{
+    if (mail == nullptr)
+        return false;
+    if (status != 0)
+        mail->m_dwLen = 0;
+    mail->m_dwStatus = status;
+    if (!EIP_PostCommand(kCmdNetMail, mail, kMailBufferSize)) {
+        TRACE_Error("NET_SendMail() Queue full !\n");
+        AS_CountError(kErrorNetSendMail);
+        MAIL_Free(mail);
+        return false;
+    }
+    return true;
+}
+
+void AS_ProcessNetMail(uint16_t command, StackMail* mail)
+{
+    if (mail == nullptr)
+        return;
+    if (mail->m_dwStatus != 0)
+        TRACE_Error("Error on Mail %lX from Net Status:0x%X Ext.:%u - Protocol (%u) - Ctrl (0x%X)",
+                    static_cast<unsigned long>(reinterpret_cast<uintptr_t>(mail)),
+                    AS_StatusClass(mail->m_dwStatus), AS_ExtendedStatus(mail->m_dwStatus), command,
+                    mail->m_wCtrl);
+    switch (command) {
+    case kNetCmdTcpLost:
+    case kNetCmdResponse:
+    case kNetCmdRequestNotSent:
+        AS_ReceiveTcpResponseFrame(mail);
+        break;
+    case kNetCmdSessionClosed:
+        SessionClosed(mail);
+        break;
+    case kNetCmdUdpData:
+        AS_ReceiveUdpFrame(mail);
+        break;
+    case kNetCmdTargetRequest:
+        AS_ReceiveTcpRequestFrame(mail);
+        break;
+    case kNetCmdListIdentityRequest:
+        AS_ProcessListIdentityRequest(mail);
+        MAIL_Free(mail);
+        break;
+    default:
+        AS_CountError(kErrorBadNetCommand);
+        MAIL_Free(mail);
+        break;
+    }
+}
+
+void AS_ProcessListIdentityRequest(StackMail* mail)
+{
+    if (mail->m_dwLen < kListIdentityBlockSize)
+        return;
+    StackMail* reply = MAIL_Alloc();
+    if (reply == nullptr)
+        return;
+    std::memcpy(reply->m_lpbyData, mail->m_lpbyData, kListIdentityBlockSize);
+    const StackLayers& layers = EIP_Layers();
+    uint8_t values[kIdentityValuesSize] = {};
+    if (layers.identityValues != nullptr && layers.identityValues(values))
+        std::memcpy(reply->m_lpbyData + kIdentityValuesOffset, values, sizeof values);
+    reply->m_dwLen = kListIdentityBlockSize;
+    reply->m_wCtrl = kNetEventListIdentityReply;
+    AM_SendNetMail(reply);
+}
+
+ExpMsgOutcome AS_MapExpMsgOutcome(bool replyReceived, bool replyTimedOut, uint16_t linkStatus,
+                                  uint16_t linkDetail)
+{
+    ExpMsgOutcome outcome{0, 0, linkStatus, linkDetail};
+    if (replyReceived)
+        return outcome;
+    switch (linkStatus) {
+    case 0:
+        AS_CountError(kErrorNoBlockState);
+        outcome.replyStatus = 0;
+        break;
+    case kLinkConnectionFailure:
+        outcome.replyStatus = replyTimedOut ? kReplyTimedOut : kReplyRefused;
+        break;
+    case kLinkStatusPassedOn1:
+    case kLinkStatusPassedOn2:
+    case kLinkStatusPassedOn3:
+        outcome.replyStatus = linkStatus;
+        break;
+    case kStatusClassLocal:
+        outcome.replyStatus = kReplyNetworkError;
+        outcome.linkStatus = kLinkLocalError;
+        outcome.linkDetail = 0;
+        break;
+    case kStatusClassNetwork:
+        outcome.replyStatus = kReplyNetworkError;
+        outcome.linkStatus = kLinkNetworkError;
+        outcome.linkDetail = static_cast<uint16_t>(linkDetail - kNetworkStatusBase);
+        break;
+    case kStatusClassEncapsulation:
+        outcome.replyStatus = kReplyEncapsulationError;
+        outcome.linkStatus = kLinkEncapsulationError;
+        outcome.linkDetail = static_cast<uint16_t>(linkDetail - kEncapsulationStatusBase);
+        break;
+    default:
+        outcome.replyStatus = kReplyRefused;
+        break;
+    }
+    outcome.extendedStatus = (static_cast<uint32_t>(outcome.linkStatus) << 16) | outcome.linkDetail;
+    return outcome;
+}
+
+void AS_WriteReplyRecord(uint8_t* buffer, const ExpMsgReply& reply)
+{
+    std::memset(buffer, 0, kReplyExtStatusOffset + 4);
+    const uint32_t length = std::min(reply.length, kReplyMaxBytes);
+    ciplink::PutU16Le(buffer + kReplyDeviceOffset, reply.deviceNumber);
+    ciplink::PutU16Le(buffer + kReplyTransactionOffset, reply.transaction);
+    if (reply.bytes != nullptr && length > 0)
+        std::memcpy(buffer + kReplyBytesOffset, reply.bytes, length);
+    ciplink::PutU16Le(buffer + kReplyLengthOffset, static_cast<uint16_t>(length));
+    ciplink::PutU32Le(buffer + kReplyStatusOffset, reply.status);
+    ciplink::PutU32Le(buffer + kReplyExtStatusOffset, reply.extendedStatus);
+}
+
+bool AS_ReadReplyRecord(const uint8_t* buffer, ExpMsgReply& reply)
+{
+    const uint16_t length = ciplink::GetU16Le(buffer + kReplyLengthOffset);
+    if (length > kReplyMaxBytes)
+        return false;
+    reply.deviceNumber = ciplink::GetU16Le(buffer + kReplyDeviceOffset);
+    reply.transaction = ciplink::GetU16Le(buffer + kReplyTransactionOffset);
+    reply.bytes = buffer + kReplyBytesOffset;
+    reply.length = length;
+    reply.status = ciplink::GetU32Le(buffer + kReplyStatusOffset);
+    reply.extendedStatus = ciplink::GetU32Le(buffer + kReplyExtStatusOffset);
+    return true;
+}
+
+bool AS_PostExpMsgReply(const ExpMsgReply& reply)
+{
+    void* buffer = MAIL_BufferAlloc();
+    if (buffer == nullptr) {
+        TRACE_Error("AS_ReturnExpMsg, MAIL_BufferAlloc() Failed !");
+        return false;
+    }
+    AS_WriteReplyRecord(static_cast<uint8_t*>(buffer), reply);
+    const StackLayers& layers = EIP_Layers();
+    if (layers.postToApplication == nullptr ||
+        !layers.postToApplication(EVT_EIP_APP_RCV_RES_EM, static_cast<StackMail*>(buffer))) {
+        AS_CountError(kErrorQueueFull);
+        MAIL_BufferFree(buffer);
+        return false;
+    }
+    return true;
+}

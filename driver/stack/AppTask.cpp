@@ -1,0 +1,572 @@
+// The application task and its road of explicit requests.
+
+#include "AppTask.h"
+
+#include "AppDeviceCache.h"
+#include "AppMail.h"
+#include "EipStack.h"
+#include "EmBlocks.h"
+#include "Mail.h"
+#include "ScannerDevices.h"
+#include "StackLayers.h"
+#include "StackState.h"
+
+#include "../api/CipLinkUpcalls.h"
+#include "../connections/CcoConnectionRecord.h"
+#include "../connections/CipFrame.h"
+#include "../connections/ExplicitFrames.h"
+#include "../connections/ConnectionManager.h"
+#include "../connections/ConnectionManagerObject.h"
+#include "../connections/ConnectionObjects.h"
+#include "../connections/LinkTable.h"
+#include "../connections/OriginatorSerial.h"
+#include "../connections/UserConnections.h"
+#include "../objects/IdentityObject.h"
+#include "../objects/ObjectApi.h"
+#include "../os/ByteOrder.h"
+#include "../os/ErrorCounters.h"
+#include "../os/OsMsgQ.h"
+#include "../os/OsTask.h"
+#include "../os/Pool.h"
+#include "../os/Trace.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <mutex>
+
+namespace {
+
+constexpr uint32_t kStatusBadState = 4;
+constexpr uint32_t kStatusBadArgument = 32;
+constexpr uint32_t kStatusBadDevice = 36;
+constexpr uint32_t kStatusSystemFailure = 52;
+constexpr uint32_t kStatusNoResource = 66;
+constexpr uint32_t kAppQueueSize = 384;
+constexpr unsigned kAppPriority = 100;
+constexpr unsigned kAppStackSize = 10000;
+constexpr uint32_t kAddDeviceCommandSize = 6 + sizeof(CipLinkConnectionParams);
+constexpr uint32_t kRemoveAnswerTimeoutMs = 10000;
+
+constexpr uint8_t kDefaultPathRecord[6] = {4, 0, 0x20, 0x02, 0x24, 0x01};
+constexpr uint32_t kDefaultRpiUs = 10000000;
+constexpr uint16_t kDefaultNetworkParameters = 0x43FF;
+constexpr uint8_t kDefaultTransportClass = 0xA3;
+
+struct AppTaskState
+{
+    OsMsgQ* queue = nullptr;
+    OsMsgQ* responses = nullptr;
+    OsTask* task = nullptr;
+    std::mutex removeLock;
+    std::mutex slotLock;
+    AppDeviceSlots slots;
+    AppDeviceCache cache;
+    uint32_t unknownEvents = 0;
+    // Kept here, not on the task's stack: a command that outlives its
+    // wait must still find its data.
+    uint8_t addCommand[kAddDeviceCommandSize] = {};
+    uint8_t removeCommand[2] = {};
+    std::vector<uint8_t> addPath;
+};
+
+AppTaskState& State()
+{
+    static AppTaskState state;
+    return state;
+}
+
+std::atomic<LocalIdentityReader> gIdentityReader{nullptr};
+
+uint32_t SyncDeviceCommand(uint32_t code, void* data, uint32_t length)
+{
+    uint32_t result = 0;
+    if (!EIP_SyncCommand(code, data, length, code, result))
+        return 0;
+    return result;
+}
+
+bool AddDevice(uint16_t deviceNumber, uint32_t ipAddress, uint16_t slot)
+{
+    AppTaskState& state = State();
+    CipLinkConnectionParams parameters{};
+    if (slot == 0) {
+        parameters = EIP_DefaultConnectionParams();
+        state.addPath.assign(kDefaultPathRecord, kDefaultPathRecord + sizeof kDefaultPathRecord);
+    } else {
+        std::lock_guard<std::mutex> lock(state.slotLock);
+        if (!state.slots.Get(slot, parameters, state.addPath))
+            return false;
+    }
+    parameters.lpConnectionPath = state.addPath.data();
+    ciplink::PutU16Le(state.addCommand, deviceNumber);
+    ciplink::PutU32Le(state.addCommand + 2, ipAddress);
+    std::memcpy(state.addCommand + 6, &parameters, sizeof parameters);
+    return SyncDeviceCommand(kCmdSetDevice, state.addCommand, sizeof state.addCommand) != 0;
+}
+
+bool RemoveDevice(uint16_t deviceNumber)
+{
+    AppTaskState& state = State();
+    ciplink::PutU16Le(state.removeCommand, deviceNumber);
+    return SyncDeviceCommand(kCmdRemoveDevice, state.removeCommand, sizeof state.removeCommand) != 0;
+}
+
+void ReplyToApi(uint16_t transaction, const uint8_t* bytes, uint32_t length, uint32_t status,
+                uint32_t extStatus)
+{
+    USER_EM_ReceiveRes(transaction, bytes, length, status, extStatus);
+}
+
+// Steps of EIP_SendEM on a request mail: 0 when it went to the stack.
+uint32_t SendEM(uint8_t* mail)
+{
+    AppTaskState& state = State();
+    const uint32_t ipAddress = ciplink::GetU32Le(mail + kEmMailIpOffset);
+    const uint16_t slot = ciplink::GetU16Le(mail + kEmMailTypeOffset);
+    const uint16_t apiTransaction = ciplink::GetU16Le(mail + kEmMailTransactionOffset);
+    const uint32_t timeoutSec = ciplink::GetU32Le(mail + kEmMailTimeoutOffset);
+    AppRouting routing{};
+    const uint32_t status = state.cache.Route(ipAddress, slot, apiTransaction, routing);
+    if (status != 0)
+        return status;
+    ciplink::PutU16Le(mail + kEmMailDeviceOffset, routing.deviceNumber);
+    ciplink::PutU16Le(mail + kEmMailTypeOffset, routing.explicitType);
+    ciplink::PutU16Le(mail + kEmMailTransactionOffset, routing.stackTransaction);
+
+    ScnDevice* device = SCN_Device(routing.deviceNumber);
+    if (ScnEncapParameters* encap = SCN_Encap(device); encap != nullptr) {
+        encap->bUseGeneralTimeOut = timeoutSec == 0 ? 1 : 0;
+        encap->byTimeOut = EIP_TimeoutByte(timeoutSec);
+    }
+    void* copy = MAIL_BufferAlloc();
+    if (copy != nullptr)
+        std::memcpy(copy, mail, kMailBufferSize);
+    if (copy == nullptr || !EIP_PostCommand(kCmdExplicitRequest, copy, kMailBufferSize)) {
+        if (copy != nullptr)
+            MAIL_BufferFree(copy);
+        char text[16];
+        TRACE_IpText(ipAddress, text, sizeof text);
+        TRACE_Error("EIP_SendEM ERROR @IP %s, wDeviceNumber %d, wEMCnxnType = %d, wTransactionID = %d", text,
+                    routing.deviceNumber, routing.explicitType, routing.stackTransaction);
+        return kStatusNoResource;
+    }
+    state.cache.MarkPending(routing.entry);
+    return 0;
+}
+
+void ReceiveReply(uint8_t* mail)
+{
+    ExpMsgReply reply{};
+    if (!AS_ReadReplyRecord(mail, reply))
+        return;
+    uint16_t apiTransaction = 0;
+    if (!State().cache.Complete(reply.deviceNumber, reply.transaction, apiTransaction))
+        return; // a reply nobody waits for
+    ReplyToApi(apiTransaction, reply.bytes, reply.length, reply.status, reply.extendedStatus);
+}
+
+uint32_t ClearConnection(uint16_t slot)
+{
+    AppTaskState& state = State();
+    {
+        std::lock_guard<std::mutex> lock(state.slotLock);
+        if (!state.slots.Free(slot))
+            return 0;
+    }
+    bool removed = false;
+    if (!state.cache.ClearSlot(slot, removed))
+        return 0;
+    return removed ? 1 : 0;
+}
+
+void AnswerRemove(uint32_t result)
+{
+    void* answer = MAIL_BufferAlloc();
+    if (answer == nullptr)
+        return;
+    ciplink::PutU32Le(static_cast<uint8_t*>(answer), result);
+    if (!OS_MsgQSend(State().responses, 1, answer, 4, kMsgQNoWait)) {
+        AS_CountError(kErrorQueueFull);
+        MAIL_BufferFree(answer);
+    }
+}
+
+void AppTaskEntry(void*)
+{
+    AppTaskState& state = State();
+    for (;;) {
+        uint32_t code = 0;
+        void* data = nullptr;
+        uint32_t length = 0;
+        if (!OS_MsgQReceive(state.queue, &code, &data, &length, kMsgQWaitForever)) {
+            TRACE_Error("OS_MsgQReceive Failed ! ");
+            return;
+        }
+        auto* mail = static_cast<uint8_t*>(data);
+        switch (code) {
+        case EVT_EIP_APP_SEND_EM: {
+            const uint32_t status = SendEM(mail);
+            if (status != 0)
+                ReplyToApi(ciplink::GetU16Le(mail + kEmMailTransactionOffset), nullptr, 0, status, 0);
+            break;
+        }
+        case EVT_EIP_APP_RCV_RES_EM_EVENT:
+            ReceiveReply(mail);
+            break;
+        case EVT_EIP_TASK_FINALYZE:
+            if (mail != nullptr)
+                MAIL_BufferFree(mail);
+            return;
+        case EVT_EIP_APP_REMOVE_DEVICE:
+            AnswerRemove(ClearConnection(ciplink::GetU16Le(mail)));
+            break;
+        case EVT_EIP_APP_OBJ_REQUEST:
+            // The objects serve the request; the mail stays ours to free.
+            OBJ_ProcessRequest(static_cast<StackMail*>(data));
+            break;
+        default:
+            ++state.unknownEvents;
+            break;
+        }
+        if (mail != nullptr)
+            MAIL_BufferFree(mail);
+    }
+}
+
+bool PostToApp(uint32_t event, const void* bytes, uint32_t length)
+{
+    OsMsgQ* queue = State().queue;
+    void* mail = MAIL_BufferAlloc();
+    if (mail == nullptr)
+        return false;
+    std::memset(mail, 0, kMailBufferSize);
+    if (bytes != nullptr)
+        std::memcpy(mail, bytes, std::min(length, kMailBufferSize));
+    if (queue == nullptr || !OS_MsgQSend(queue, event, mail, kMailBufferSize, kMsgQNoWait)) {
+        AS_CountError(kErrorQueueFull);
+        MAIL_BufferFree(mail);
+        return false;
+    }
+    return true;
+}
+
+// Layer entries.
+bool LayerCreate()
+{
+    return EIP_Create();
+}
+
+void LayerDestroy()
+{
+    EIP_Destroy();
+}
+
+uint32_t LayerPostEmRequest(uint32_t ipAddress, uint16_t slot, uint16_t transaction, uint32_t timeoutSec,
+                            const uint8_t* bytes, uint16_t length)
+{
+    return EIP_PostEmRequest(ipAddress, slot, transaction, timeoutSec, bytes, length);
+}
+
+bool LayerAllocSlot(const void* parameters, uint16_t& slot)
+{
+    return parameters != nullptr &&
+           SCN_AllocDeviceSlot(*static_cast<const CipLinkConnectionParams*>(parameters), slot);
+}
+
+bool LinkTableInit()
+{
+    return LNK_CreateUsedList();
+}
+
+bool DeviceTableInit()
+{
+    return SCN_TableCreate();
+}
+
+void DeviceTableExit()
+{
+    for (uint16_t device = 0; device <= kLastDeviceNumber; ++device) {
+        ScnDevice* entry = SCN_Device(device);
+        if (entry != nullptr && entry->wConfigured)
+            SCN_ClearDeviceConfiguration(device);
+    }
+    SCN_TableDestroy();
+}
+
+bool LayerReceiveResponseFrame(StackMail* mail)
+{
+    CipReplyFrame frame{};
+    if (EXP_ReplyFromMail(mail, frame))
+        PF_ReceiveResponseFrame(frame);
+    return false; // the dispatch frees the mail
+}
+
+} // namespace
+
+uint8_t EIP_TimeoutByte(uint32_t timeoutSec)
+{
+    if (timeoutSec == 0)
+        return 0;
+    return static_cast<uint8_t>(std::min<uint64_t>(2ull * timeoutSec, 255));
+}
+
+void EIP_SetLocalIdentityReader(LocalIdentityReader reader)
+{
+    gIdentityReader.store(reader);
+}
+
+const uint8_t* EIP_DefaultPathRecord()
+{
+    return kDefaultPathRecord;
+}
+
+CipLinkConnectionParams EIP_DefaultConnectionParams()
+{
+    CipLinkConnectionParams parameters{};
+    const CmTickPair ticks = CM_EmTicks();
+    parameters.byPriorityTimeTick = ticks.timePerTick;
+    parameters.byTimeOutTicks = ticks.timeOutTicks;
+    uint16_t vendorId = 0;
+    uint32_t serial = 0;
+    const LocalIdentityReader reader = gIdentityReader.load();
+    if (reader != nullptr) {
+        if (!reader(vendorId, serial))
+            vendorId = 0, serial = 0;
+    } else {
+        const IdentityFields identity = ID_GetIdentityFields();
+        vendorId = identity.wVendorId;
+        serial = identity.dwSerialNumber;
+    }
+    parameters.wVendorId = vendorId;
+    parameters.dwOriSerialNum =
+        serial != 0 && serial != 0xFFFFFFFFu ? serial : ciplink::OriginatorSerialNumber();
+    parameters.dwRPIOT = kDefaultRpiUs;
+    parameters.dwRPITO = kDefaultRpiUs;
+    parameters.wNetOTConnParam = kDefaultNetworkParameters;
+    parameters.wNetTOConnParam = kDefaultNetworkParameters;
+    parameters.byConnTimeOutX = 0;
+    parameters.byTransClass = kDefaultTransportClass;
+    parameters.lpConnectionPath = kDefaultPathRecord;
+    return parameters;
+}
+
+bool EIP_Create()
+{
+    AppTaskState& state = State();
+    state.cache.Clear();
+    state.unknownEvents = 0;
+    state.cache.configureDevice = AddDevice;
+    state.cache.removeDevice = RemoveDevice;
+    state.queue = OS_MsgQCreate("msgQEipApp", kMsgQInMemory, kAppQueueSize, nullptr);
+    state.responses = OS_MsgQCreate("gmsgQIdEipAppResponseQueue", kMsgQInMemory, kAppQueueSize, nullptr);
+    if (state.queue == nullptr || state.responses == nullptr) {
+        TRACE_Error("EIP_Create, OS_MsgQCreate Failed !");
+        EIP_Destroy();
+        return false;
+    }
+    state.task = OS_TaskCreate("tEipAPP", kAppPriority, 0, kAppStackSize, AppTaskEntry, nullptr);
+    if (state.task == nullptr) {
+        TRACE_Error("EIP_Create, OS_TaskCreate Failed !");
+        EIP_Destroy();
+        return false;
+    }
+    std::lock_guard<std::mutex> lock(state.slotLock);
+    state.slots.ReleaseFirstInUse();
+    return true;
+}
+
+void EIP_Destroy()
+{
+    AppTaskState& state = State();
+    if (state.task != nullptr) {
+        if (!OS_MsgQSend(state.queue, EVT_EIP_TASK_FINALYZE, nullptr, 0, kMsgQUrgent | kMsgQNoWait))
+            TRACE_Error("EIP_Exit : unable to stop tEipAPP");
+        OS_TaskWaitEnd(state.task, kRemoveAnswerTimeoutMs);
+        OS_TaskDelete(state.task);
+        state.task = nullptr;
+    }
+    if (state.queue != nullptr)
+        OS_MsgQDelete(state.queue);
+    if (state.responses != nullptr)
+        OS_MsgQDelete(state.responses);
+    state.queue = nullptr;
+    state.responses = nullptr;
+    state.cache.Clear();
+}
+
+bool EIP_AppRunning()
+{
+    return State().task != nullptr;
+}
+
+uint32_t EIP_PostEmRequest(uint32_t ipAddress, uint16_t slot, uint16_t transaction, uint32_t timeoutSec,
+                           const uint8_t* bytes, uint16_t length)
+{
+    if (ipAddress == 0 || bytes == nullptr || length == 0 || length > kEmMaxBytes)
+        return kStatusBadArgument;
+    if (!AS_StateTest(kStateMaskOnline))
+        return kStatusBadState;
+    uint8_t request[kEmMailExtStatusOffset + 4] = {};
+    ciplink::PutU32Le(request + kEmMailIpOffset, ipAddress);
+    ciplink::PutU16Le(request + kEmMailTypeOffset, slot);
+    ciplink::PutU16Le(request + kEmMailTransactionOffset, transaction);
+    ciplink::PutU32Le(request + kEmMailTimeoutOffset, timeoutSec);
+    std::memcpy(request + kEmMailBytesOffset, bytes, length);
+    ciplink::PutU16Le(request + kEmMailLengthOffset, length);
+    if (!PostToApp(EVT_EIP_APP_SEND_EM, request, sizeof request)) {
+        TRACE_Error("EM_SendExpMsgReq, MAIL_BufferAlloc() Failed !");
+        return kStatusNoResource;
+    }
+    return 0;
+}
+
+bool EIP_PostToApplication(uint32_t event, StackMail* mail)
+{
+    OsMsgQ* queue = State().queue;
+    return queue != nullptr && OS_MsgQSend(queue, event, mail, kMailBufferSize, kMsgQNoWait);
+}
+
+bool SCN_AllocDeviceSlot(const CipLinkConnectionParams& parameters, uint16_t& slot)
+{
+    AppTaskState& state = State();
+    std::lock_guard<std::mutex> lock(state.slotLock);
+    return state.slots.Alloc(parameters, slot);
+}
+
+bool SCN_GetDeviceSlot(uint16_t slot, CipLinkConnectionParams& parameters)
+{
+    AppTaskState& state = State();
+    std::lock_guard<std::mutex> lock(state.slotLock);
+    std::vector<uint8_t> path;
+    if (!state.slots.Get(slot, parameters, path))
+        return false;
+    parameters.lpConnectionPath = nullptr; // the copy's path does not outlive this call
+    return true;
+}
+
+bool EIP_PostRemoveDevice(uint16_t slot, uint32_t timeoutMs)
+{
+    AppTaskState& state = State();
+    std::lock_guard<std::mutex> lock(state.removeLock);
+    // Answers a timed-out removal left behind are not this one's.
+    uint32_t code = 0;
+    void* data = nullptr;
+    uint32_t length = 0;
+    while (state.responses != nullptr && OS_MsgQReceive(state.responses, &code, &data, &length, kMsgQNoWait))
+        MAIL_BufferFree(data);
+    uint8_t bytes[2];
+    ciplink::PutU16Le(bytes, slot);
+    if (!PostToApp(EVT_EIP_APP_REMOVE_DEVICE, bytes, sizeof bytes))
+        return false;
+    if (!OS_MsgQReceiveTimed(state.responses, &code, &data, &length, timeoutMs))
+        return false;
+    const uint32_t result = data != nullptr ? ciplink::GetU32Le(static_cast<uint8_t*>(data)) : 0;
+    MAIL_BufferFree(data);
+    return result != 0;
+}
+
+void AbortPendingDevice(uint16_t apiTransaction)
+{
+    const uint16_t entry = State().cache.FindPendingByApiTransaction(apiTransaction);
+    if (entry == 0)
+        return;
+    UM_AbortConnection(SCN_Device(State().cache.Entry(entry).deviceNumber));
+}
+
+bool EIP_DeviceCacheReport(uint8_t* buffer, uint32_t capacity, uint32_t& length)
+{
+    return State().cache.Report(buffer, capacity, length);
+}
+
+uint32_t EM_SendExpMsgReq(uint32_t ipAddress, uint16_t deviceNumber, uint16_t connected, uint16_t transaction,
+                          const uint8_t* bytes, uint32_t length)
+{
+    (void)ipAddress;
+    const ScnDevice* device = SCN_Device(deviceNumber);
+    if (device == nullptr || !device->wConfigured || device->lpCcoEM == nullptr)
+        return kStatusBadDevice;
+    if (connected != 0) {
+        const CcoConnectionRecord& record = *device->lpCcoEM;
+        const uint32_t size = record.byAttributeSelection == 1 ? (record.dwLargeNetParamOT & 0xFFFF)
+                                                               : (record.wNetParamOT & 0x1FF);
+        if (length > size)
+            return kStatusBadArgument;
+    } else if (length > kEmMaxBytes) {
+        return kStatusBadArgument;
+    }
+    return AS_ExpMsgMail({deviceNumber, connected, transaction, bytes, length});
+}
+
+void EipApiSendEM(void* data, uint32_t length)
+{
+    auto* mail = static_cast<uint8_t*>(data);
+    if (mail == nullptr || length < kEmMailExtStatusOffset + 4) {
+        if (mail != nullptr)
+            MAIL_BufferFree(mail);
+        return;
+    }
+    const uint16_t bytesLength =
+        std::min<uint16_t>(ciplink::GetU16Le(mail + kEmMailLengthOffset), kEmMaxBytes);
+    const uint32_t status = EM_SendExpMsgReq(
+        ciplink::GetU32Le(mail + kEmMailIpOffset), ciplink::GetU16Le(mail + kEmMailDeviceOffset),
+        ciplink::GetU16Le(mail + kEmMailTypeOffset), ciplink::GetU16Le(mail + kEmMailTransactionOffset),
+        mail + kEmMailBytesOffset, bytesLength);
+    if (status == 0) {
+        MAIL_BufferFree(mail);
+        return;
+    }
+    ExpMsgReply reply{ciplink::GetU16Le(mail + kEmMailDeviceOffset),
+                      ciplink::GetU16Le(mail + kEmMailTransactionOffset),
+                      nullptr,
+                      0,
+                      status,
+                      0};
+    AS_WriteReplyRecord(mail, reply);
+    if (!EIP_PostToApplication(EVT_EIP_APP_RCV_RES_EM_EVENT, static_cast<StackMail*>(data))) {
+        TRACE_Error("EipApiSendEM() : Mail queue is full !!!");
+        AS_CountError(kErrorQueueFull);
+        MAIL_BufferFree(mail);
+    }
+}
+
+uint32_t EIP_SetDeviceCommand(const void* data, uint32_t length)
+{
+    if (data == nullptr || length < kAddDeviceCommandSize)
+        return 0;
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    CipLinkConnectionParams parameters{};
+    std::memcpy(&parameters, bytes + 6, sizeof parameters);
+    return SCN_SetDeviceConfiguration(ciplink::GetU16Le(bytes), ciplink::GetU32Le(bytes + 2), parameters) ? 1
+                                                                                                          : 0;
+}
+
+uint32_t EIP_ClearDeviceCommand(const void* data, uint32_t length)
+{
+    if (data == nullptr || length < 2)
+        return 0;
+    return SCN_ClearDeviceConfiguration(ciplink::GetU16Le(static_cast<const uint8_t*>(data))) ? 1 : 0;
+}
+
+void MSG_FillLayers(StackLayers& layers)
+{
+    layers.asInit[kAsLinkTable] = {LinkTableInit, LNK_DeleteUsedList};
+    layers.asInit[kAsConnectionObject] = {CN_TableCreate, CN_TableDestroy};
+    layers.asInit[kAsConnectionManagerObject] = {CM_ObjectInit, CM_ObjectExit};
+    layers.stackInit[kStackExplicitMessageBlocks] = {EM_Init, EM_Exit};
+    layers.stackConf = EIP_bStackConf;
+    layers.deviceTable = {DeviceTableInit, DeviceTableExit};
+    layers.applicationTask = {LayerCreate, LayerDestroy};
+    layers.linkTimers = LNK_UsedLinkTimers;
+    layers.setDeviceConfiguration = EIP_SetDeviceCommand;
+    layers.clearDeviceConfiguration = EIP_ClearDeviceCommand;
+    layers.sendExplicitRequest = EipApiSendEM;
+    layers.receiveResponseFrame = LayerReceiveResponseFrame;
+    layers.removeSessionLinks = LNK_RemoveLinkWithSession;
+    layers.postEmRequest = LayerPostEmRequest;
+    layers.allocDeviceSlot = LayerAllocSlot;
+    layers.removeDevice = EIP_PostRemoveDevice;
+    layers.abortPendingDevice = AbortPendingDevice;
+    layers.postToApplication = EIP_PostToApplication;
+    CIP_SetRequestSender(EXP_SendRequestFrame);
+}

@@ -1,0 +1,422 @@
+// The 16 explicit-message client blocks and their completion handlers.
+
+#include "EmBlocks.h"
+
+#include "AppMail.h"
+#include "ScannerDevices.h"
+
+#include "../connections/CipFrame.h"
+#include "../connections/ConnectionManager.h"
+#include "../connections/ConnectionObjects.h"
+#include "../connections/LinkRecord.h"
+#include "../connections/LinkTable.h"
+#include "../connections/UserConnections.h"
+#include "../os/ErrorCounters.h"
+#include "../os/Memory.h"
+#include "../os/Trace.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr uint32_t kErrorNoBlock = 80;
+constexpr uint32_t kErrorBadRequest = 81;
+constexpr uint32_t kErrorConnectFailed = 82;
+constexpr uint32_t kErrorSendFailed = 83;
+constexpr uint32_t kErrorHandlerNoBlock = 90;
+constexpr uint32_t kErrorBadConnectionState = 91;
+constexpr uint32_t kErrorBlockWrongState = 92;
+constexpr uint32_t kErrorTxErrorNoReply = 93;
+
+constexpr uint32_t kStatusBadState = 4;
+constexpr uint32_t kStatusBadArgument = 32;
+constexpr uint32_t kStatusSystemFailure = 52;
+constexpr uint32_t kStatusNoResource = 66;
+
+constexpr uint16_t kLinkConnectionFailure = 251;
+constexpr uint16_t kDetailConnectingTimeout = 0xFB01;
+constexpr uint32_t kHalfSecondUs = 500000;
+// Streams (links) of a device: unconnected requests, class 3 requests.
+constexpr uint32_t kUnconnectedLink = 2;
+constexpr uint32_t kConnectedLink = 3;
+
+EmBlock* gBlocks = nullptr;
+uint32_t gInUse = 0;
+uint32_t gFindMisses = 0;
+uint64_t gGeneralTimeoutUs = 0;
+
+unsigned long Id(const void* pointer)
+{
+    return static_cast<unsigned long>(reinterpret_cast<uintptr_t>(pointer));
+}
+
+// The block of the link in the state a handler expects; null (errors
+// counted) otherwise.
+EmBlock* ExpectBlock(const LinkRecord* link, uint16_t state)
+{
+    EmBlock* block = EM_FindBlock(link);
+    if (block == nullptr) {
+        AS_CountError(kErrorHandlerNoBlock);
+        return nullptr;
+    }
+    if (block->wState != state) {
+        AS_CountError(kErrorBlockWrongState);
+        AS_CountError(kErrorHandlerNoBlock);
+        return nullptr;
+    }
+    return block;
+}
+
+void LeaveUsedList(LinkRecord* link)
+{
+    if (LNK_IsUsedLink(link))
+        LNK_RemoveUsedLink(link);
+}
+
+void ReleaseConnection(LinkRecord* link)
+{
+    if (link->lpCnxn != nullptr)
+        CM_DeleteCnxn(link);
+}
+
+bool Finish(EmBlock* block, uint16_t state)
+{
+    block->wState = state;
+    return AS_ReturnExpMsg(block);
+}
+
+bool LinkBusy(const LinkRecord* link)
+{
+    for (uint32_t i = 0; i < kEmBlockCount; ++i) {
+        const EmBlock& block = gBlocks[i];
+        if (block.stContext.lpLink == link &&
+            (block.wState == kEmBlockConnecting || block.wState == kEmBlockSent))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool EM_Init()
+{
+    TRACE_Detail(" - Explicit Message : Allocate ExpMsg Block Table : ");
+    gBlocks = static_cast<EmBlock*>(AS_AllocateMemory(sizeof(EmBlock) * kEmBlockCount));
+    if (gBlocks == nullptr)
+        return false;
+    gInUse = 0;
+    TRACE_Detail(" - Explicit Message -> Initialization OK");
+    return true;
+}
+
+void EM_Exit()
+{
+    if (gBlocks != nullptr)
+        AS_FreeMemory(gBlocks);
+    gBlocks = nullptr;
+    gInUse = 0;
+}
+
+EmBlock* EM_AllocBlock()
+{
+    if (gBlocks == nullptr)
+        return nullptr;
+    for (uint32_t i = 0; i < kEmBlockCount; ++i) {
+        EmBlock& block = gBlocks[i];
+        if (block.wState != kEmBlockConnecting && block.wState != kEmBlockSent &&
+            block.wState != kEmBlockSettingUp) {
+            if (block.wState == kEmBlockFree)
+                ++gInUse;
+            std::memset(&block, 0, sizeof block);
+            block.wState = kEmBlockSettingUp;
+            return &block;
+        }
+    }
+    return nullptr;
+}
+
+void EM_FreeBlock(EmBlock* block)
+{
+    if (block == nullptr)
+        return;
+    TRACE_Detail("EM: Free Found (%lX)", Id(block));
+    LinkRecord* link = block->stContext.lpLink;
+    if (link != nullptr && link->wUsedBy == USEDBY_EM_REQUEST)
+        link->wUsedBy = USEDBY_FREE; // a class 3 connection stays open on it
+    block->stContext.lpLink = nullptr;
+    if (block->wState != kEmBlockFree && gInUse > 0)
+        --gInUse;
+    block->wState = kEmBlockFree;
+}
+
+EmBlock* EM_FindBlock(const LinkRecord* link)
+{
+    if (gBlocks != nullptr && link != nullptr)
+        for (uint32_t i = 0; i < kEmBlockCount; ++i)
+            if (gBlocks[i].wState != kEmBlockFree && gBlocks[i].stContext.lpLink == link) {
+                TRACE_Detail("EM: Block Found (%lX)", Id(&gBlocks[i]));
+                return &gBlocks[i];
+            }
+    TRACE_Error("EM_FindBlock() : Unable to retrieve the corresponding EM Block");
+    ++gFindMisses;
+    return nullptr;
+}
+
+uint32_t EM_BlocksInUse()
+{
+    return gInUse;
+}
+
+EmBlock* EM_Block(uint32_t index)
+{
+    return gBlocks != nullptr && index < kEmBlockCount ? &gBlocks[index] : nullptr;
+}
+
+bool EIP_bStackConf(uint64_t generalTimeoutUs)
+{
+    gGeneralTimeoutUs = generalTimeoutUs;
+    TRACE_Detail(" - Explicit Message -> General Running TimeOut (%lu us)",
+                 static_cast<unsigned long>(generalTimeoutUs));
+    return true;
+}
+
+uint64_t EM_GeneralTimeoutUs()
+{
+    return gGeneralTimeoutUs;
+}
+
+uint32_t EM_ReplyTimeoutUs(uint8_t timeOutByte, bool useGeneral)
+{
+    if (useGeneral)
+        return static_cast<uint32_t>(std::min<uint64_t>(gGeneralTimeoutUs, 0xFFFFFFFFu));
+    return timeOutByte * kHalfSecondUs;
+}
+
+bool EM_SendExpMsg(EmBlock* block)
+{
+    TRACE_Detail("EM_SendExpMsg: lpstEmBlock 0x%lX - lpMBuf 0x%lX", Id(block), Id(block->abyRequest));
+    LinkRecord* link = block->stContext.lpLink;
+    block->wState = kEmBlockSent;
+    CipRequestFrame frame{};
+    frame.lpDevice = block->stContext.lpDevice;
+    frame.lpLink = link;
+    frame.wCipType = block->wKind == kEmConnected ? kCipConnected : kCipUnconnected;
+    LNK_PutSenderContext(frame.abySenderContext, link->wTransactionNumber, block->wClientTransaction,
+                         link->dwLinkId);
+    frame.lConnectionId = link->CID_Prod;
+    frame.wSequence = link->wTransactionNumber;
+    frame.lpbyRequest = block->abyRequest;
+    frame.dwLength = block->dwRequestLength;
+    // The timer and list must hold the link before any reply can be read.
+    link->dwLinkTTL = block->dwReplyTimeOut;
+    if (block->wKind == kEmUnconnected && !LNK_AddUsedLink(link))
+        return false;
+    const uint16_t previousUse = link->wUsedBy;
+    link->wUsedBy = USEDBY_EM_REQUEST;
+    if (!CIP_SendRequest(frame)) {
+        if (block->wKind == kEmUnconnected)
+            LNK_RemoveUsedLink(link);
+        else
+            link->wUsedBy = previousUse;
+        link->dwLinkTTL = 0;
+        return false;
+    }
+    TRACE_Detail("EM_SendExpMsg: USEDBY_EM_REQUEST");
+    return true;
+}
+
+bool EM_EMBlockCnxnDone(LinkRecord* link)
+{
+    EmBlock* block = ExpectBlock(link, kEmBlockConnecting);
+    if (block == nullptr)
+        return false;
+    if (link->lpCnxn == nullptr) {
+        TRACE_Error("EM: Node Offline, No cnxn");
+        return Finish(block, kEmBlockConnectionError);
+    }
+    switch (link->lpCnxn->byState) {
+    case kCnxnStateEstablished:
+        if (EM_SendExpMsg(block))
+            return true;
+        link->wGeneralStatus = kLinkConnectionFailure;
+        link->wExtendedStatus = 0;
+        return Finish(block, kEmBlockTxError);
+    case kCnxnStateError:
+        TRACE_Error("EM: Node Offline, Error, Cnxn TinmeOut");
+        return Finish(block, kEmBlockConnectionError);
+    default:
+        AS_CountError(kErrorBadConnectionState);
+        return false;
+    }
+}
+
+bool EM_EMBlockCnxnError(LinkRecord* link)
+{
+    EmBlock* block = ExpectBlock(link, kEmBlockConnecting);
+    if (block == nullptr)
+        return false;
+    link->dwCnxnPhaseTimeOut = 0;
+    LeaveUsedList(link);
+    ReleaseConnection(link);
+    return Finish(block, kEmBlockConnectionError);
+}
+
+bool EM_EMBlockCnxnTimeOut(LinkRecord* link)
+{
+    EmBlock* block = ExpectBlock(link, kEmBlockConnecting);
+    if (block == nullptr)
+        return false;
+    link->dwCnxnPhaseTimeOut = 0;
+    link->dwLinkTTL = 0;
+    LeaveUsedList(link);
+    ReleaseConnection(link);
+    link->wGeneralStatus = kLinkConnectionFailure;
+    link->wExtendedStatus = kDetailConnectingTimeout;
+    return Finish(block, kEmBlockConnectionTimeout);
+}
+
+bool EM_EMBlockTxError(LinkRecord* link, const CipReplyFrame* reply)
+{
+    EmBlock* block = ExpectBlock(link, kEmBlockSent);
+    if (block == nullptr)
+        return false;
+    TRACE_Error("EM: Node Error, Tx In Progress, Error");
+    link->dwLinkTTL = 0;
+    LeaveUsedList(link);
+    if (block->wKind != kEmUnconnected)
+        ReleaseConnection(link);
+    if (reply != nullptr && reply->lpbyReply != nullptr) {
+        block->dwReplyLength = std::min<uint32_t>(reply->dwLength, kEmMaxBytes);
+        std::memcpy(block->abyReply, reply->lpbyReply, block->dwReplyLength);
+    } else {
+        // Every request gets its answer, even the second one a device
+        // failure report ends: the link's status tells what happened.
+        AS_CountError(kErrorTxErrorNoReply);
+    }
+    return Finish(block, kEmBlockTxError);
+}
+
+bool EM_EMBlockTimeOut(LinkRecord* link)
+{
+    EmBlock* block = ExpectBlock(link, kEmBlockSent);
+    if (block == nullptr)
+        return false;
+    link->dwLinkTTL = 0;
+    LeaveUsedList(link);
+    link->wGeneralStatus = kLinkConnectionFailure;
+    link->wExtendedStatus = 0;
+    return Finish(block, kEmBlockReplyTimeout);
+}
+
+bool EM_ReceiveReply(const CipReplyFrame& reply, LinkRecord* link)
+{
+    EmBlock* block = ExpectBlock(link, kEmBlockSent);
+    if (block == nullptr)
+        return false;
+    link->dwLinkTTL = 0;
+    if (block->wKind == kEmUnconnected)
+        LeaveUsedList(link);
+    block->dwReplyLength = reply.lpbyReply != nullptr ? std::min<uint32_t>(reply.dwLength, kEmMaxBytes) : 0;
+    if (block->dwReplyLength > 0)
+        std::memcpy(block->abyReply, reply.lpbyReply, block->dwReplyLength);
+    return Finish(block, kEmBlockReplied);
+}
+
+uint32_t AS_ExpMsgMail(const EmStartRequest& request)
+{
+    TRACE_Detail("Receive FRAME CLIENT 0x%X (%u:%u).......", request.deviceNumber,
+                 request.connected != 0 ? kConnectedLink : kUnconnectedLink, request.transaction);
+    EmBlock* block = EM_AllocBlock();
+    if (block == nullptr) {
+        TRACE_Error("AS_ExpMsgMail : No more EM blocks available");
+        AS_CountError(kErrorNoBlock);
+        return kStatusNoResource;
+    }
+    block->wKind = request.connected != 0 ? kEmConnected : kEmUnconnected;
+    block->wClientTransaction = request.transaction;
+    block->wStackTransaction = request.transaction;
+    block->wDeviceNumber = request.deviceNumber;
+    if (request.bytes == nullptr || request.length == 0 || request.length > kEmMaxBytes) {
+        TRACE_Error("AS_ProcessExpMsg : Bad paramater into lpMBuf !!!");
+        AS_CountError(kErrorBadRequest);
+        EM_FreeBlock(block);
+        return kStatusSystemFailure;
+    }
+    std::memcpy(block->abyRequest, request.bytes, request.length);
+    block->dwRequestLength = request.length;
+
+    ScnDevice* device = SCN_Device(request.deviceNumber);
+    LinkRecord* link =
+        SCN_DeviceLink(request.deviceNumber, request.connected != 0 ? kConnectedLink : kUnconnectedLink);
+    if (device == nullptr || link == nullptr || !device->wConfigured || device->lpStd == nullptr) {
+        EM_FreeBlock(block);
+        return kStatusBadArgument;
+    }
+    if (LinkBusy(link) || (link->wUsedBy != USEDBY_FREE && link->wUsedBy != USEDBY_EM_CONNECTED)) {
+        TRACE_Error("Link (0x%lX) Already Used - usedby (%u) - Mail to be Restore ", Id(link), link->wUsedBy);
+        EM_FreeBlock(block);
+        return kStatusBadState;
+    }
+    if (block->wKind == kEmUnconnected && link->lpCnxn != nullptr) {
+        EM_FreeBlock(block);
+        return kStatusBadState;
+    }
+    TRACE_Detail("EXP_MSG : DeviceParPtr : 0x%lX", Id(device));
+    block->stContext = {device, device->lpCcoEM, link, request.transaction, kConnectionTypeExplicit};
+    block->lpStd = device->lpStd;
+    link->wTransactionNumber = request.transaction;
+    link->wGeneralStatus = 0;
+    link->wExtendedStatus = 0;
+    const ScnEncapParameters* encap = SCN_Encap(device);
+    block->dwReplyTimeOut = encap != nullptr
+                                ? EM_ReplyTimeoutUs(encap->byTimeOut, encap->bUseGeneralTimeOut != 0)
+                                : EM_ReplyTimeoutUs(0, true);
+
+    if (block->wKind == kEmConnected && !CN_IsEstablished(link->lpCnxn)) {
+        TRACE_Detail("EXP_MSG : Establish a connection...");
+        block->wState = kEmBlockConnecting;
+        if (!UM_EstablishConn(&block->stContext)) {
+            AS_CountError(kErrorConnectFailed);
+            EM_FreeBlock(block);
+            return kStatusSystemFailure;
+        }
+        return 0;
+    }
+    if (!EM_SendExpMsg(block)) {
+        AS_CountError(kErrorSendFailed);
+        EM_FreeBlock(block);
+        return kStatusSystemFailure;
+    }
+    return 0;
+}
+
+bool AS_ReturnExpMsg(EmBlock* block)
+{
+    if (block == nullptr)
+        return false;
+    LinkRecord* link = block->stContext.lpLink;
+    ExpMsgReply reply{};
+    reply.deviceNumber = block->wDeviceNumber;
+    reply.transaction = block->wStackTransaction;
+    if (block->wState == kEmBlockReplied) {
+        reply.bytes = block->abyReply;
+        reply.length = block->dwReplyLength;
+    } else {
+        const uint16_t status = link != nullptr ? link->wGeneralStatus : 0;
+        const uint16_t detail = link != nullptr ? link->wExtendedStatus : 0;
+        const ExpMsgOutcome outcome =
+            AS_MapExpMsgOutcome(false, block->wState == kEmBlockReplyTimeout, status, detail);
+        if (link != nullptr) {
+            link->wGeneralStatus = outcome.linkStatus;
+            link->wExtendedStatus = outcome.linkDetail;
+        }
+        reply.status = outcome.replyStatus;
+        reply.extendedStatus = outcome.extendedStatus;
+    }
+    TRACE_Detail("EXP_MSG : FreeBlock(%lX) Response Cli (%u:%u)", Id(block), block->wDeviceNumber,
+                 block->wClientTransaction);
+    const bool posted = AS_PostExpMsgReply(reply);
+    EM_FreeBlock(block);
+    return posted;
+}

@@ -1,0 +1,87 @@
+#pragma once
+// The stack's device table: every peer is a numbered device (0..256) with
+// its standard record, its encapsulation parameters, its class 3
+// connection request record and three links. Devices are made and unmade
+// here; the application task keeps its explicit-message devices 129..256.
+
+#include "../connections/CcoConnectionRecord.h"
+#include "../connections/LinkRecord.h"
+#include "../network/EpicLayer.h"
+
+#include <cstdint>
+
+struct CipLinkConnectionParams;
+
+// Per device, what the encapsulation layer needs: the peer address in
+// network order and the request time-out.
+struct ScnEncapParameters
+{
+    uint32_t dwIpNetOrder;
+    uint8_t byTimeOut; // unit 0.5 s
+    uint8_t bUseGeneralTimeOut;
+    void* lpSession; // the encapsulation session, set by that layer
+};
+
+// The standard record of a device: what the encapsulation layer knows of
+// it (its parameters, number, address and port). Network mails name a
+// device by this record.
+using ScnStdRecord = EpicDeviceRecord;
+
+constexpr uint32_t kDeviceLinkCount = 3;
+constexpr uint32_t kMaxDevicePathBytes = 510;
+
+// The records live inside the entry, so that a network mail still on its
+// way when the device is cleared never points at freed memory.
+struct ScnDevice
+{
+    uint16_t wConfigured;
+    ScnStdRecord* lpStd;          // &stStd while configured, else null
+    CcoConnectionRecord* lpCcoEM; // &stCco while configured, else null
+    uint32_t dwOne;
+    LinkRecord links[kDeviceLinkCount];
+    uint32_t dwErrorCount;
+    ScnStdRecord stStd;
+    ScnEncapParameters stEncap;
+    CcoConnectionRecord stCco;
+    uint8_t abyPath[kMaxDevicePathBytes + 2];
+};
+
+// The encapsulation parameters of a configured device, or null.
+ScnEncapParameters* SCN_Encap(const ScnDevice* device);
+// The device whose standard record this is (null when none).
+ScnDevice* SCN_DeviceOfRecord(const void* standardRecord);
+
+constexpr uint16_t kDeviceCount = 257;
+constexpr uint16_t kLastDeviceNumber = 256;
+constexpr uint16_t kEncapsulationPort = 44818;
+// Largest O->T size a large Forward Open of an explicit device may ask for.
+constexpr uint32_t kMaxExplicitSize = 1414;
+// Request time-out byte and flag of a new device.
+constexpr uint8_t kDefaultTimeOutByte = 10;
+
+// The table (EIP_StackInit); link ids are fixed here.
+bool SCN_TableCreate();
+void SCN_TableDestroy();
+bool SCN_TableExists();
+ScnDevice* SCN_Device(uint16_t deviceNumber);
+// Link 1..3 of a device.
+LinkRecord* SCN_DeviceLink(uint16_t deviceNumber, uint32_t link);
+uint16_t SCN_DeviceNumberOf(const ScnDevice* device);
+
+// Makes the device: standard record, encapsulation parameters and class 3
+// request record from the parameters (the path record: u16 byte count,
+// then the bytes). False (nothing kept) when refused.
+bool SCN_SetDeviceConfiguration(uint16_t deviceNumber, uint32_t ipAddress,
+                                const CipLinkConnectionParams& parameters);
+// 0 for a device above 256, 1 when not configured or cleared.
+bool SCN_ClearDeviceConfiguration(uint16_t deviceNumber);
+
+// The device whose peer has this address (host order) and is configured,
+// searching from the given device number on; null when none.
+ScnDevice* SCN_FindDeviceByIp(uint32_t ipAddress, uint16_t fromDevice = 0);
+
+// The class 3 request record of explicit-message devices from the
+// driver's parameters; the path bytes are the caller's (copied by the
+// caller). The vendor ID and originator serial come from the parameters.
+void SCN_FillExplicitRecord(CcoConnectionRecord& record, const CipLinkConnectionParams& parameters,
+                            const uint8_t* pathBytes, uint16_t pathLength);

@@ -1,0 +1,70 @@
+#pragma once
+// Helpers of the encapsulation and detection tests: hex fixtures, the
+// Python EtherNet/IP test device as a child process, and packet captures.
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+struct EpicDeviceRecord;
+
+namespace ciplink::test {
+
+// "6f00 1a00 ..." (blanks ignored) to bytes.
+std::vector<uint8_t> Hex(const std::string& text);
+
+// Dotted text of a host-order address.
+std::string IpText(uint32_t ip);
+
+// The test device, started with its arguments; stopped (and waited for)
+// when the object goes.
+class EipDevice {
+public:
+    explicit EipDevice(const std::string& arguments);
+    ~EipDevice();
+    EipDevice(const EipDevice&) = delete;
+    EipDevice& operator=(const EipDevice&) = delete;
+
+    bool Ready() const { return m_controlPort != 0; }
+    const std::string& ReadyLine() const { return m_readyLine; }
+    // One control command; the JSON answer, or "" when none came.
+    std::string Control(const std::string& command) const;
+    void Stop();
+
+private:
+    FILE* m_process = nullptr;
+    std::string m_readyLine;
+    std::string m_address;
+    uint16_t m_controlPort = 0;
+};
+
+// A tshark capture on lo for the filter, running while the object lives.
+class Capture {
+public:
+    // Starts tshark (ending by itself after durationSec at the latest);
+    // Running() is false (with a reason) when it cannot capture.
+    Capture(const std::string& filter, uint32_t durationSec, const std::string& file);
+    ~Capture();
+    bool Running() const { return m_pid > 0; }
+    const std::string& Reason() const { return m_reason; }
+    // Ends the capture and waits until tshark has written the file.
+    bool Finish();
+
+private:
+    int m_pid = -1;
+    std::string m_file;
+    std::string m_reason;
+};
+
+// Stack mails to the network, as the stack's layers post them: the device
+// entry of a remote device at ip (port 44818), and an unconnected
+// Get_Attributes_All of its Identity object with the transaction in the
+// first byte of the sender context. False when not posted.
+bool PostSetDevice(EpicDeviceRecord& device, uint32_t ip);
+bool PostIdentityRequest(EpicDeviceRecord& device, uint8_t transaction);
+
+// Output of a command (its standard output), "" when it could not run.
+std::string RunCommand(const std::string& command);
+
+} // namespace ciplink::test
