@@ -17,6 +17,9 @@ constexpr unsigned kErrorText = 13604;
 constexpr unsigned kBadPointerText = 57811;
 constexpr unsigned kNotCreatedText = 57820;
 constexpr quint32 kReadBufferBytes = 4096;
+// The loader jumps back and forth between a list's headers and its
+// elements: a larger window serves more of those jumps without a system call.
+constexpr quint32 kLoadBufferBytes = 1u << 16;
 constexpr quint32 kUndoGrowthBytes = 4096;
 constexpr quint32 kCopyChunkBytes = 1u << 16;
 
@@ -90,7 +93,7 @@ void CAppStreamBin::Save(CAppParam* param, const QString& fileName, CAppRulePara
 
 CAppParamGroup* CAppStreamBin::Load(const QString& fileName)
 {
-    CAppToolsBin::File file(kReadBufferBytes);
+    CAppToolsBin::File file(kLoadBufferBytes);
     if (!file.Open(fileName, false))
         return nullptr;
     CAppParam* root = nullptr;

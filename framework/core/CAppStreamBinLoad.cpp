@@ -316,9 +316,18 @@ int CAppStreamBin::LoadRecord::FindName(const QString& name) const
 {
     if (m_pNameIndex)
         return m_pNameIndex->value(name.toUpper(), -1);
-    for (const auto& entry : m_names) {
-        if (entry.first.compare(name, Qt::CaseInsensitive) == 0)
+    // Names are unique, so the first match from any start is the match.
+    const size_t count = m_names.size();
+    for (size_t step = 0; step < count; ++step) {
+        size_t place = m_nNameHint + step;
+        if (place >= count)
+            place -= count;
+        const auto& entry = m_names[place];
+        // Case folding keeps the length, so a length differing is no match.
+        if (entry.first.size() == name.size() && entry.first.compare(name, Qt::CaseInsensitive) == 0) {
+            m_nNameHint = place + 1 < count ? place + 1 : 0;
             return entry.second;
+        }
     }
     return -1;
 }
@@ -408,7 +417,9 @@ void CAppStreamBin::LoadRecord::ReadObject(LoadStream* stream, const ST_FIELD& h
     const QString className = stream->GetName(header.id);
     bool created = false;
     if (!object) {
-        if (!CAppDynamic::CreateByName<CAppParam>(object, className))
+        // The registry is keyed by upper-case names: the cached upper-case
+        // form spares a conversion per object.
+        if (!CAppDynamic::CreateByName<CAppParam>(object, stream->GetUpperName(header.id)))
             KEL_RAISE(kBadPointerText, QStringLiteral("unknown class %1").arg(className));
         created = true;
         if (!CAppDynamic::IsDerivedFrom(object->GetRuntimeClass(), base)) {

@@ -104,4 +104,7 @@ private:
     std::vector<std::pair<QString, int>>& m_names;
     std::unique_ptr<QHash<QString, int>>& m_pNameIndex;
     int m_nCurrent = -1;
+    // Members are read back in the order they were written: the search for
+    // the next name starts after the one found last.
+    mutable size_t m_nNameHint = 0;
 };
