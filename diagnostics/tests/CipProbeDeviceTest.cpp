@@ -609,7 +609,7 @@ TEST_F(CipProbeDevice, AnsweringAgainAfterATimedOutRequest)
 // and then asks again on the same TCP connection, which the device (like a
 // real adapter) refuses as a second registration: every later request fails
 // at once with CIPLINK_STATUS_NOT_CONNECTED until the connection goes.
-TEST_F(CipProbeDevice, DISABLED_SlowDeviceIsReadAgainAfterATimeOut)
+TEST_F(CipProbeDevice, SlowDeviceIsReadAgainAfterATimeOut)
 {
     constexpr uint32_t kShortTimeoutMs = 1000;
     ASSERT_NO_FATAL_FAILURE(start(15, "--delay-ms 1500", kShortTimeoutMs));

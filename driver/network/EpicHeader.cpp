@@ -66,6 +66,15 @@ uint32_t EPIC_WriteListIdentityRequest(uint8_t* out)
     return WriteBareHeader(out, kEpicCmdListIdentity, 0, nullptr);
 }
 
+uint32_t EPIC_WriteUnRegisterSessionRequest(uint8_t* out, uint32_t sessionHandle)
+{
+    EpicHeader header;
+    header.command = kEpicCmdUnRegisterSession;
+    header.sessionHandle = sessionHandle;
+    EPIC_PutHeader(out, header);
+    return kEpicHeaderSize;
+}
+
 uint32_t EPIC_WriteRegisterSessionRequest(uint8_t* out, const uint8_t* context)
 {
     WriteBareHeader(out, kEpicCmdRegisterSession, 4, context);

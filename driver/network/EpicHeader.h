@@ -64,6 +64,8 @@ bool EPIC_GetHeader(const uint8_t* in, uint32_t size, EpicHeader& header);
 uint32_t EPIC_WriteListServicesRequest(uint8_t* out);                            // 24
 uint32_t EPIC_WriteListIdentityRequest(uint8_t* out);                            // 24
 uint32_t EPIC_WriteRegisterSessionRequest(uint8_t* out, const uint8_t* context); // 28
+// Ends the session sessionHandle; the peer sends no reply.
+uint32_t EPIC_WriteUnRegisterSessionRequest(uint8_t* out, uint32_t sessionHandle); // 24
 uint32_t EPIC_WriteRegisterSessionReply(uint8_t* out, uint32_t sessionHandle, uint32_t status,
                                         const uint8_t* context, uint16_t optionFlags); // 28
 uint32_t EPIC_WriteListServicesReply(uint8_t* out, const uint8_t* context);            // 50

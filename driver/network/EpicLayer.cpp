@@ -255,6 +255,14 @@ void ProcessListIdentityReply(const uint8_t* packet, uint32_t received, uint32_t
     USER_SCN_ReceiveListIdentityRes(&reply.item, reply.itemLength);
 }
 
+// Sends UnRegisterSession for sessionHandle, then closes the connection.
+void EndGrantedSession(EpicSession& slot, uint32_t sessionHandle)
+{
+    uint8_t packet[kEpicHeaderSize];
+    NTW_TcpSend(slot.hNtwHandle, packet, EPIC_WriteUnRegisterSessionRequest(packet, sessionHandle));
+    CloseOriginator(slot);
+}
+
 void ProcessRegisterSessionReply(EpicSession& slot, StackMail* reply, const EpicHeader& header)
 {
     const uint32_t received = reply->m_dwLen;
@@ -264,12 +272,30 @@ void ProcessRegisterSessionReply(EpicSession& slot, StackMail* reply, const Epic
         TRACE_Error("EPIC_ProcessRegisterSessionReply : bad length (%u)", header.length);
         return;
     }
+    if (slot.wState != kEpicStateConnected) {
+        // No registration of ours is under way: a stray reply, not a new session.
+        Count(gLayer.counters.droppedFrames);
+        TRACE_Error("EPIC_ProcessRegisterSessionReply : reply outside a registration (state %u)", slot.wState);
+        return;
+    }
     StackMail* waiting = slot.lpstMailFromCip;
     slot.lpstMailFromCip = nullptr;
-    if (waiting == nullptr)
-        return;
     if (header.status != 0) {
-        EPIC_SendMail(waiting, slot, kEpicMailPeerStatusBase + header.status);
+        // A device answers a further registration on this connection with
+        // the same refusal: only a fresh connection can open a session.
+        if (waiting != nullptr)
+            EPIC_SendMail(waiting, slot, kEpicMailPeerStatusBase + header.status);
+        CloseOriginator(slot);
+        return;
+    }
+    if (waiting == nullptr) {
+        // The request that opened the session gave up before the grant came.
+        // A second RegisterSession on this connection would be refused, so
+        // end the granted session and the connection; the next request
+        // opens both afresh.
+        TRACE_Error("EPIC_ProcessRegisterSessionReply : session 0x%X granted after its request ended",
+                    header.sessionHandle);
+        EndGrantedSession(slot, header.sessionHandle);
         return;
     }
     slot.dwSessionId = header.sessionHandle;
@@ -663,7 +689,9 @@ void NET_AbortCommand(void* device, uint16_t abortType)
         return;
     }
     FreeMails(*slot);
-    if (slot->wState == kEpicStateNone || abortType == kAbortCloses)
+    // A registration under way is closed with its request: its reply would
+    // find nobody waiting, and the connection could not register again.
+    if (slot->wState == kEpicStateNone || slot->wState == kEpicStateConnected || abortType == kAbortCloses)
         CloseOriginator(*slot);
 }
 

@@ -27,6 +27,7 @@ list(APPEND CIPLINK_AREA_TEST_SOURCES
   CipLinkListIdentityTest.cpp
   CipLinkNetnsDetectionTest.cpp
   CipLinkPfFrameTest.cpp
+  CipLinkSessionRecoveryTest.cpp
   CipLinkTargetPoolTest.cpp
   EpicTestSupport.h
   EpicTestSupport.cpp)

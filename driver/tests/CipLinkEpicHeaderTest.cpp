@@ -49,6 +49,9 @@ TEST(CipLinkEpicHeader, OriginatorRequests)
     ASSERT_EQ(EPIC_WriteRegisterSessionRequest(out, kContext), 28u);
     EXPECT_EQ(std::vector<uint8_t>(out, out + 28),
               Hex("6500 0400 00000000 00000000 1122334455667788 00000000 0100 0000"));
+    ASSERT_EQ(EPIC_WriteUnRegisterSessionRequest(out, 0x11223344), 24u);
+    EXPECT_EQ(std::vector<uint8_t>(out, out + 24),
+              Hex("6600 0000 44332211 00000000 0000000000000000 00000000"));
 }
 
 TEST(CipLinkEpicHeader, RegisterSessionAnswers)
