@@ -6,6 +6,7 @@
 #include "CipProbe.h"
 
 #include "CipLink.h"
+#include "EipTestDevice.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -13,16 +14,13 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <netinet/in.h>
 #include <ostream>
-#include <poll.h>
 #include <string>
-#include <sys/socket.h>
 #include <unistd.h>
 #include <vector>
 
@@ -46,16 +44,6 @@ std::string dotted(uint32_t ip)
 {
     return std::to_string(ip >> 24) + "." + std::to_string((ip >> 16) & 0xFF) + "." +
            std::to_string((ip >> 8) & 0xFF) + "." + std::to_string(ip & 0xFF);
-}
-
-// The number after "key": in the device's one-line JSON answers.
-unsigned long jsonNumber(const std::string& json, const std::string& key)
-{
-    const std::string pattern = "\"" + key + "\":";
-    const size_t at = json.find(pattern);
-    if (at == std::string::npos)
-        return 0;
-    return std::strtoul(json.c_str() + at + pattern.size(), nullptr, 10);
 }
 
 template <typename T> T valueOf(T value)
@@ -145,64 +133,14 @@ std::string serviceList(const std::vector<Bytes>& requests)
 class TestDevice
 {
 public:
-    TestDevice(uint32_t ip, const std::string& arguments) : m_ip(ip)
+    TestDevice(uint32_t ip, const std::string& arguments)
+        : m_device("--address " + dotted(ip) + " --time-limit 30 " + arguments)
     {
-        const char* python = access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
-        const std::string command = std::string("exec ") + python + " -B " + KORVO_SOURCE_DIR +
-                                    "/driver/tests/device/eip_device.py --address " + dotted(ip) +
-                                    " --time-limit 30 " + arguments + " 2>&1";
-        m_process = popen(command.c_str(), "r");
-        if (m_process == nullptr)
-            return;
-        char line[4096] = {};
-        if (std::fgets(line, sizeof line, m_process) == nullptr)
-            return;
-        m_readyLine = line;
-        m_controlPort = static_cast<uint16_t>(jsonNumber(m_readyLine, "control"));
-        m_pid = static_cast<pid_t>(jsonNumber(m_readyLine, "pid"));
     }
 
-    ~TestDevice()
-    {
-        if (m_process == nullptr)
-            return;
-        if (control("stop").empty() && m_pid > 0)
-            kill(m_pid, SIGTERM);
-        pclose(m_process);
-    }
-
-    TestDevice(const TestDevice&) = delete;
-    TestDevice& operator=(const TestDevice&) = delete;
-
-    bool ready() const { return m_controlPort != 0; }
-    const std::string& readyLine() const { return m_readyLine; }
-
-    // One control command; its JSON answer, or "" when none came in time.
-    std::string control(const std::string& command) const
-    {
-        if (m_controlPort == 0)
-            return {};
-        const int handle = socket(AF_INET, SOCK_DGRAM, 0);
-        if (handle < 0)
-            return {};
-        sockaddr_in target{};
-        target.sin_family = AF_INET;
-        target.sin_port = htons(m_controlPort);
-        target.sin_addr.s_addr = htonl(m_ip);
-        std::string answer;
-        if (sendto(handle, command.data(), command.size(), 0, reinterpret_cast<const sockaddr*>(&target),
-                   sizeof target) == static_cast<ssize_t>(command.size())) {
-            pollfd entry{handle, POLLIN, 0};
-            if (poll(&entry, 1, 3000) == 1) {
-                char buffer[65536];
-                const ssize_t got = recv(handle, buffer, sizeof buffer, 0);
-                if (got > 0)
-                    answer.assign(buffer, static_cast<size_t>(got));
-            }
-        }
-        close(handle);
-        return answer;
-    }
+    bool ready() const { return m_device.Ready(); }
+    const std::string& readyLine() const { return m_device.ReadyLine(); }
+    std::string control(const std::string& command) const { return m_device.Control(command); }
 
     // A control command that must be accepted.
     ::testing::AssertionResult script(const std::string& command) const
@@ -214,11 +152,7 @@ public:
     }
 
 private:
-    uint32_t m_ip;
-    FILE* m_process = nullptr;
-    std::string m_readyLine;
-    uint16_t m_controlPort = 0;
-    pid_t m_pid = 0;
+    korvo::test::EipTestDevice m_device;
 };
 
 // The driver started on its own loopback address in the receive mode the

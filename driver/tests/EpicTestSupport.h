@@ -2,6 +2,8 @@
 // Helpers of the encapsulation and detection tests: hex fixtures, the
 // Python EtherNet/IP test device as a child process, and packet captures.
 
+#include "EipTestDevice.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -19,25 +21,7 @@ std::string IpText(uint32_t ip);
 
 // The test device, started with its arguments; stopped (and waited for)
 // when the object goes.
-class EipDevice {
-public:
-    explicit EipDevice(const std::string& arguments);
-    ~EipDevice();
-    EipDevice(const EipDevice&) = delete;
-    EipDevice& operator=(const EipDevice&) = delete;
-
-    bool Ready() const { return m_controlPort != 0; }
-    const std::string& ReadyLine() const { return m_readyLine; }
-    // One control command; the JSON answer, or "" when none came.
-    std::string Control(const std::string& command) const;
-    void Stop();
-
-private:
-    FILE* m_process = nullptr;
-    std::string m_readyLine;
-    std::string m_address;
-    uint16_t m_controlPort = 0;
-};
+using EipDevice = korvo::test::EipTestDevice;
 
 // A tshark capture on lo for the filter, running while the object lives.
 class Capture {
