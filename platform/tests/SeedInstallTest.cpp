@@ -12,7 +12,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -112,6 +114,36 @@ TEST(PlatformSeedInstall, AnythingOfTheNameIsKeptEvenALinkToNowhere)
     EXPECT_EQ(report.copied, QStringList{kSeedNames.first()});
     EXPECT_FALSE(fs::exists(elsewhere)) << "the copy was written through the link";
     EXPECT_TRUE(fs::is_directory(fixture.stored / "readme.txt"));
+}
+
+TEST(PlatformSeedInstall, ConcurrentFirstStartsCopyEachFileOnce)
+{
+    constexpr int kStarts = 4;
+    constexpr int kRounds = 10;
+    SeedFixture fixture;
+    for (int round = 0; round < kRounds; ++round) {
+        fs::remove_all(fixture.stored);
+        std::vector<SeedInstallReport> reports(kStarts);
+        std::vector<std::thread> starts;
+        for (int start = 0; start < kStarts; ++start)
+            starts.emplace_back([&fixture, &reports, start] { reports[start] = fixture.install(); });
+        for (std::thread& start : starts)
+            start.join();
+
+        std::map<QString, int> copies;
+        for (const SeedInstallReport& report : reports) {
+            EXPECT_TRUE(report.succeeded());
+            EXPECT_EQ(report.copied.size() + report.kept.size(), kSeedNames.size());
+            for (const QString& name : report.copied)
+                ++copies[name];
+        }
+        for (const QString& name : kSeedNames) {
+            EXPECT_EQ(copies[name], 1) << name.toStdString();
+            EXPECT_EQ(readFileText(fixture.stored / name.toStdString()),
+                      readFileText(fixture.seed / name.toStdString()));
+        }
+        EXPECT_EQ(entriesOf(fixture.stored / "xml"), std::vector<std::string>{"KORVO_HARDWARECUSTOM2.XML"});
+    }
 }
 
 TEST(PlatformSeedInstall, NamesThatLeaveTheFolderAreRefused)
