@@ -15,14 +15,16 @@ namespace korvo::platform {
 QString seedFolder(const QString& programFolder);
 
 // A seed file that could not be installed.
-struct SeedFileFailure {
+struct SeedFileFailure
+{
     QString name;   // the file's name relative to the seed folder
     QString path;   // the path that could not be read, made or written
     QString reason; // the system's text, or why the name was refused
 };
 
 // What one installation did, by relative name ('/' between folders).
-struct SeedInstallReport {
+struct SeedInstallReport
+{
     QStringList copied;
     QStringList kept; // already in the stored-data folder, left untouched
     QList<SeedFileFailure> failures;

@@ -33,7 +33,8 @@ QString qPath(const fs::path& path)
 }
 
 // A seed folder with files at three depths, one in a folder with a blank.
-struct SeedFixture {
+struct SeedFixture
+{
     ScopedTempDir dir;
     fs::path seed = dir / "programs/stored-data";
     fs::path stored = dir / "home/korvo";
@@ -151,8 +152,15 @@ TEST(PlatformSeedInstall, NamesThatLeaveTheFolderAreRefused)
     SeedFixture fixture;
     writeFileText(fixture.dir / "programs/outside.txt", "outside\n");
     const char* const unsafe[] = {
-        "../outside.txt", "xml/../../outside.txt", "/etc/passwd", "", "./readme.txt",
-        "xml//KORVO_HARDWARECUSTOM2.XML", "xml\\..\\..\\outside.txt", "xml/", "..",
+        "../outside.txt",
+        "xml/../../outside.txt",
+        "/etc/passwd",
+        "",
+        "./readme.txt",
+        "xml//KORVO_HARDWARECUSTOM2.XML",
+        "xml\\..\\..\\outside.txt",
+        "xml/",
+        "..",
     };
     for (const char* name : unsafe) {
         SCOPED_TRACE(name);

@@ -16,7 +16,8 @@
 namespace korvo::shipped {
 namespace {
 
-struct HardwareKey {
+struct HardwareKey
+{
     QString path;
     QString attribute;
     QString kind;
@@ -52,8 +53,9 @@ bool matches(const QString& pattern, const QString& text)
     double minimum = key.minimum.toDouble(&hasMinimum);
     double maximum = key.maximum.toDouble(&hasMaximum);
     if ((hasMinimum && number < minimum) || (hasMaximum && number > maximum))
-        return ::testing::AssertionFailure() << text.toStdString() << " is outside " << key.minimum.toStdString()
-                                             << " to " << key.maximum.toStdString();
+        return ::testing::AssertionFailure()
+               << text.toStdString() << " is outside " << key.minimum.toStdString() << " to "
+               << key.maximum.toStdString();
     return ::testing::AssertionSuccess();
 }
 
@@ -102,17 +104,15 @@ bool matches(const QString& pattern, const QString& text)
     if (form == numberForms.end())
         return ::testing::AssertionFailure() << "unknown kind " << key.kind.toStdString();
     if (!matches(form->second, text))
-        return ::testing::AssertionFailure() << text.toStdString() << " does not read as " << key.kind.toStdString();
+        return ::testing::AssertionFailure()
+               << text.toStdString() << " does not read as " << key.kind.toStdString();
     return inRange(text, text.toDouble(), key);
 }
 
 // The shipped file and the diagnostic scanner's fixture.
 const QStringList& hardwareFiles()
 {
-    static const QStringList files = {
-        installedSeedFolder() + QStringLiteral("/xml/KORVO_HARDWARECUSTOM2.XML"),
-        testDataFolder() + QStringLiteral("/CipProbeScanner/KORVO_HARDWARECUSTOM2.XML"),
-    };
+    static const QStringList files = {pathOf(Shipped::HardwareFile), pathOf(Shipped::ScannerFixture)};
     return files;
 }
 
@@ -151,17 +151,19 @@ TEST(ShippedHardwareKeys, FilesHoldNoUnknownValue)
         for (xmlNode* element : file.select(QStringLiteral("descendant::*"))) {
             QString elementPath;
             for (xmlNode* node = element; node && node != file.root(); node = node->parent)
-                elementPath = elementPath.isEmpty() ? nameOf(node) : nameOf(node) + QLatin1Char('/') + elementPath;
+                elementPath =
+                    elementPath.isEmpty() ? nameOf(node) : nameOf(node) + QLatin1Char('/') + elementPath;
             for (const auto& [name, value] : attributesOf(element))
-                EXPECT_TRUE(known.count({elementPath, name})) << "unknown " << elementPath.toStdString() << "@"
-                                                              << name.toStdString();
+                EXPECT_TRUE(known.count({elementPath, name}))
+                    << "unknown " << elementPath.toStdString() << "@" << name.toStdString();
         }
     }
 }
 
 TEST(ShippedHardwareKeys, KindsRefuseWhatTheReadersWouldMisread)
 {
-    struct Case {
+    struct Case
+    {
         const char* kind;
         const char* minimum;
         const char* maximum;
@@ -169,22 +171,33 @@ TEST(ShippedHardwareKeys, KindsRefuseWhatTheReadersWouldMisread)
         bool accepted;
     };
     const Case cases[] = {
-        {"signed", "0", "65535", "579", true},     {"signed", "0", "65535", "-1", false},
-        {"signed", "0", "65535", "579abc", false}, {"signed", "0", "255", "256", false},
-        {"unsigned", "1", "256", "256", true},     {"unsigned", "1", "256", " 12", false},
-        {"rpi", "0.2", "-", "0.2", true},          {"rpi", "0.2", "-", "0.19", false},
-        {"rpi", "0.2", "-", "1,5", false},         {"types", "24", "30", "24 25 26", true},
-        {"types", "24", "30", "24,25", false},     {"types", "24", "30", "23 24", false},
-        {"types", "24", "30", " ", false},         {"ipv4", "-", "-", "192.168.1.1", true},
-        {"ipv4", "-", "-", "192.168.1", false},    {"ipv4", "-", "-", "192.168.1.300", false},
-        {"yesno", "-", "-", "YES", true},          {"yesno", "-", "-", "y", false},
-        {"empty", "-", "-", "", true},             {"empty", "-", "-", "secret", false},
+        {"signed", "0", "65535", "579", true},
+        {"signed", "0", "65535", "-1", false},
+        {"signed", "0", "65535", "579abc", false},
+        {"signed", "0", "255", "256", false},
+        {"unsigned", "1", "256", "256", true},
+        {"unsigned", "1", "256", " 12", false},
+        {"rpi", "0.2", "-", "0.2", true},
+        {"rpi", "0.2", "-", "0.19", false},
+        {"rpi", "0.2", "-", "1,5", false},
+        {"types", "24", "30", "24 25 26", true},
+        {"types", "24", "30", "24,25", false},
+        {"types", "24", "30", "23 24", false},
+        {"types", "24", "30", " ", false},
+        {"ipv4", "-", "-", "192.168.1.1", true},
+        {"ipv4", "-", "-", "192.168.1", false},
+        {"ipv4", "-", "-", "192.168.1.300", false},
+        {"yesno", "-", "-", "YES", true},
+        {"yesno", "-", "-", "y", false},
+        {"empty", "-", "-", "", true},
+        {"empty", "-", "-", "secret", false},
         {"text", "1", "29", "123456789012345678901234567890", false},
     };
     for (const Case& c : cases) {
         HardwareKey key{QString(), QString(), QString::fromUtf8(c.kind), QString::fromUtf8(c.minimum),
                         QString::fromUtf8(c.maximum)};
-        EXPECT_EQ(bool(meetsKey(QString::fromUtf8(c.text), key)), c.accepted) << c.kind << " '" << c.text << "'";
+        EXPECT_EQ(bool(meetsKey(QString::fromUtf8(c.text), key)), c.accepted)
+            << c.kind << " '" << c.text << "'";
     }
 }
 

@@ -15,13 +15,16 @@ namespace {
 
 constexpr int kXmllintTimeoutMs = 30000;
 
-struct XPathContextDeleter {
+struct XPathContextDeleter
+{
     void operator()(xmlXPathContext* context) const { xmlXPathFreeContext(context); }
 };
-struct XPathObjectDeleter {
+struct XPathObjectDeleter
+{
     void operator()(xmlXPathObject* object) const { xmlXPathFreeObject(object); }
 };
-struct TextDeleter {
+struct TextDeleter
+{
     void operator()(xmlChar* text) const { xmlFree(text); }
 };
 
@@ -57,10 +60,32 @@ QString installedSeedFolder()
     return programFolder() + QStringLiteral("/stored-data");
 }
 
+QString pathOf(Shipped file)
+{
+    switch (file) {
+    case Shipped::ConsoleInfo:
+        return programFolder() + QStringLiteral("/xml/KORVO_Consoleinfo.xml");
+    case Shipped::ConsoleCustom:
+        return installedSeedFolder() + QStringLiteral("/xml/KORVO_ConsoleCustom.xml");
+    case Shipped::ConsoleCustomSchema:
+        return installedSeedFolder() + QStringLiteral("/xml/KORVO_ConsoleCustomSchema.xml");
+    case Shipped::HardwareFile:
+        return installedSeedFolder() + QStringLiteral("/xml/KORVO_HARDWARECUSTOM2.XML");
+    case Shipped::ScannerFixture:
+        return testDataFolder() + QStringLiteral("/CipProbeScanner/KORVO_HARDWARECUSTOM2.XML");
+    case Shipped::ConsoleInfoTestSchema:
+        return testDataFolder() + QStringLiteral("/KORVO_Consoleinfo.test.xsd");
+    case Shipped::HardwareTestSchema:
+        return testDataFolder() + QStringLiteral("/KORVO_HARDWARECUSTOM.test.xsd");
+    }
+    return QString();
+}
+
 XmlFile::XmlFile(const QString& path)
 {
     QByteArray name = path.toUtf8();
-    m_document.reset(xmlReadFile(name.constData(), nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+    m_document.reset(
+        xmlReadFile(name.constData(), nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
     if (!m_document) {
         const xmlError* failure = xmlGetLastError();
         m_error = failure && failure->message ? QString::fromUtf8(failure->message).trimmed()

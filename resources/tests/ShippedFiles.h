@@ -21,13 +21,28 @@ QString testDataFolder();
 QString programFolder();
 QString installedSeedFolder();
 
-struct DocDeleter {
+// The installed console files, the diagnostic scanner's fixture and the
+// test-only schemas.
+enum class Shipped {
+    ConsoleInfo,
+    ConsoleCustom,
+    ConsoleCustomSchema,
+    HardwareFile,
+    ScannerFixture,
+    ConsoleInfoTestSchema,
+    HardwareTestSchema,
+};
+QString pathOf(Shipped file);
+
+struct DocDeleter
+{
     void operator()(xmlDoc* document) const { xmlFreeDoc(document); }
 };
 
 // One parsed file; empty when it is not well formed (the parser's first
 // message is kept).
-class XmlFile {
+class XmlFile
+{
 public:
     explicit XmlFile(const QString& path);
 
@@ -54,7 +69,8 @@ QString nameOf(xmlNode* node);
 // The text inside an element, its descendants' included.
 QString textOf(xmlNode* element);
 
-struct ToolRun {
+struct ToolRun
+{
     int exitCode = -1;
     QString output; // standard output and error together
 };

@@ -20,7 +20,8 @@ QStringList filesBelow(const QString& folder)
 {
     QStringList names;
     QDir root(folder);
-    QDirIterator files(folder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    QDirIterator files(folder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot,
+                       QDirIterator::Subdirectories);
     while (files.hasNext())
         names.append(root.relativeFilePath(files.next()));
     names.sort();
@@ -33,7 +34,8 @@ std::string bytesOf(const QString& path)
 }
 
 // Source folders of the shipped files and where the build puts them.
-struct ShippedFolder {
+struct ShippedFolder
+{
     const char* source; // below resources/
     QString (*installed)();
 };
@@ -56,7 +58,8 @@ TEST(ShippedInstall, EveryShippedFileIsInstalledUnchanged)
         EXPECT_FALSE(names.isEmpty()) << folder.source;
         for (const QString& name : names) {
             QString installed = folder.installed() + QLatin1Char('/') + name;
-            ASSERT_TRUE(QFileInfo::exists(installed)) << name.toStdString() << " is not listed for installation";
+            ASSERT_TRUE(QFileInfo::exists(installed))
+                << name.toStdString() << " is not listed for installation";
             EXPECT_EQ(bytesOf(installed), bytesOf(source + QLatin1Char('/') + name)) << name.toStdString();
         }
     }
@@ -118,7 +121,8 @@ TEST(ShippedInstall, NoShippedFileHoldsAPassword)
     for (const QString& folder : folders) {
         for (const QString& name : filesBelow(folder)) {
             QString path = folder + QLatin1Char('/') + name;
-            EXPECT_TRUE(secretsIn(path).isEmpty()) << path.toStdString() << ": " << secretsIn(path).join(u' ').toStdString();
+            EXPECT_TRUE(secretsIn(path).isEmpty())
+                << path.toStdString() << ": " << secretsIn(path).join(u' ').toStdString();
             ++examined;
         }
     }

@@ -19,11 +19,12 @@ namespace {
 
 constexpr int kProtocol = 156;
 constexpr int kBoardType = 2;
-constexpr int kBoardNameKeeps = 29;    // characters of a name in a rebuilt board row
+constexpr int kBoardNameKeeps = 29;     // characters of a name in a rebuilt board row
 constexpr int kBoardAddressColumn = 30; // the default address follows, from the 31st character
 
 // A stored-data folder that the console's first start has filled.
-class ShippedSandbox : public ::testing::Test {
+class ShippedSandbox : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -41,7 +42,7 @@ protected:
 
 XmlFile loadDescription()
 {
-    return XmlFile(programFolder() + QStringLiteral("/xml/KORVO_Consoleinfo.xml"));
+    return XmlFile(pathOf(Shipped::ConsoleInfo));
 }
 
 QString required(xmlNode* element, const char* attribute)
@@ -56,7 +57,8 @@ TEST_F(ShippedSandbox, DescriptionOffersBoardTwoWithOneChannelOfProtocol156)
     XmlFile description = loadDescription();
     ASSERT_TRUE(description.isLoaded()) << description.error().toStdString();
     for (const char* attribute : {"title", "description", "manufacturer"})
-        EXPECT_FALSE(attributeOf(description.root(), QString::fromUtf8(attribute)).value_or(QString()).isEmpty())
+        EXPECT_FALSE(
+            attributeOf(description.root(), QString::fromUtf8(attribute)).value_or(QString()).isEmpty())
             << attribute;
 
     // The reader finds every section by name at any depth below its parent.
@@ -76,7 +78,8 @@ TEST_F(ShippedSandbox, DescriptionOffersBoardTwoWithOneChannelOfProtocol156)
     EXPECT_EQ(required(channels.front(), "type"), QStringLiteral("1"));
     EXPECT_EQ(required(channels.front(), "default_protocol_identifier").toInt(), kProtocol);
 
-    std::vector<xmlNode*> protocols = description.select(QStringLiteral("//CHANNEL_TYPE[@type='1']//PROTOCOL"));
+    std::vector<xmlNode*> protocols =
+        description.select(QStringLiteral("//CHANNEL_TYPE[@type='1']//PROTOCOL"));
     ASSERT_EQ(protocols.size(), 1u);
     EXPECT_EQ(required(protocols.front(), "identifier").toInt(), kProtocol);
     EXPECT_EQ(required(protocols.front(), "is_default_protocol").toUpper(), QStringLiteral("YES"));
@@ -138,7 +141,8 @@ std::vector<unsigned> hardwareFileNumbers(const QString& folder)
 }
 
 // The values of the module's record, slot by slot, as the console keeps them.
-struct RecordSlot {
+struct RecordSlot
+{
     int byte;
     const char* path;
     const char* attribute;
