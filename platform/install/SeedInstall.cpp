@@ -12,7 +12,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -54,7 +53,7 @@ bool makeFolder(const QString& folder, QString& reason)
 
 QString systemText(int code)
 {
-    return QString::fromLocal8Bit(std::strerror(code));
+    return QString::fromLocal8Bit(std::generic_category().message(code));
 }
 
 // Copies the whole source into the open temporary file and makes it durable.
