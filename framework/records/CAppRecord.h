@@ -4,16 +4,18 @@
 // the member's type code, asks whether the record takes the member, moves
 // its elements one by one and tells the record when it is done.
 
+// The group is included for its add mode alone: the enumeration stays
+// nested in the group, whose exported functions carry its name.
 #include "CAppParamGroup.h"
-#include "CAppStringList.h"
-#include "CAppToolsFlags.h"
 #include "CAppToolsType.h"
 #include "KORVO_Kel_export.h"
 
-#include <QByteArray>
-#include <QList>
 #include <QString>
-#include <QStringList>
+#include <QtCore/qcontainerfwd.h>
+
+class CAppStringList;
+class CAppVariant;
+class QByteArray;
 
 class KORVO_KEL_EXPORT CAppRecord {
 public:

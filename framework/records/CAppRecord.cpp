@@ -1,7 +1,13 @@
 #include "CAppRecord.h"
 
 #include "CAppException.h"
+#include "CAppStringList.h"
+#include "CAppToolsFlags.h"
 #include "CAppVariant.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QStringList>
 
 namespace {
 constexpr unsigned kErrorText = 13604;
