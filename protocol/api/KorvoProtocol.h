@@ -22,21 +22,22 @@ struct ST_ITEM_DESC;
 // Hardware record of one board type, read by the console from its hardware
 // customisation file. Every text is kept as read, empty when the file lacks
 // it; the console owns the record for the whole run.
-struct st_hardware_custom {
-    QString Name;                 // GENERAL/NAME
-    QString Description;          // GENERAL/DESCRIPTION
-    quint32 Number = 0;           // number taken from the file name
-    QString FtpDialogEnabled;     // always "yes"
-    QString FtpDialogEditable;    // always "yes"
-    QString IP_Address;           // FTP
-    QString User_Name;            // FTP
-    QString Password;             // FTP
-    QString Present;              // FTP
-    QString UploadEnabled;        // always "yes"
-    QString VerifyEnabled;        // always "yes"
-    QString Path;                 // FTP/FTP_PATH
-    QString IsReadOnly;           // FTP/FTP_PATH
-    QString CheckIdentity;        // ETHERNET_IP, from here on
+struct st_hardware_custom
+{
+    QString Name;              // GENERAL/NAME
+    QString Description;       // GENERAL/DESCRIPTION
+    quint32 Number = 0;        // number taken from the file name
+    QString FtpDialogEnabled;  // always "yes"
+    QString FtpDialogEditable; // always "yes"
+    QString IP_Address;        // FTP
+    QString User_Name;         // FTP
+    QString Password;          // FTP
+    QString Present;           // FTP
+    QString UploadEnabled;     // always "yes"
+    QString VerifyEnabled;     // always "yes"
+    QString Path;              // FTP/FTP_PATH
+    QString IsReadOnly;        // FTP/FTP_PATH
+    QString CheckIdentity;     // ETHERNET_IP, from here on
     QString MajRev;
     QString MinRev;
     QString ProdType;
@@ -64,7 +65,8 @@ using PFN_SET_IP_ADDRESS = void (*)(const quint8* address);
 using PFN_SET_STATUS = void (*)(quint32 communicationMode, quint32 targetState, quint32 diagnostic);
 
 #pragma pack(push, 1)
-struct ST_CONFIG_INFO {
+struct ST_CONFIG_INFO
+{
     quint32 dwSize;
     quint32 dwBoard;
     quint32 dwBoardType;
@@ -137,7 +139,8 @@ inline constexpr unsigned TVE_TOGGLE = 3;
 
 // One item to insert. A text callback asks the control's owner for the
 // label whenever it is drawn, in place of a text of the item's own.
-struct TVITEM {
+struct TVITEM
+{
     unsigned mask = 0;
     unsigned state = 0;
     unsigned stateMask = 0;
@@ -148,7 +151,8 @@ struct TVITEM {
     quintptr lParam = 0; // item data, pointer-sized
 };
 
-struct TVINSERTSTRUCT {
+struct TVINSERTSTRUCT
+{
     HTREEITEM hParent = nullptr;
     HTREEITEM hInsertAfter = nullptr;
     TVITEM item;
@@ -156,7 +160,8 @@ struct TVINSERTSTRUCT {
 
 // The console's tree control as the library drives it; the console
 // implements it over its Qt tree, the tests with a fake.
-class CTreeCtrlInterface {
+class CTreeCtrlInterface
+{
 public:
     // The new item, or null when it could not be inserted.
     virtual HTREEITEM InsertItem(const TVINSERTSTRUCT& insert) = 0;
@@ -177,7 +182,8 @@ protected:
 };
 
 // The console's drop-down list box (the device library's filter).
-class CComboBoxInterface {
+class CComboBoxInterface
+{
 public:
     virtual void ShowWindow(bool show) = 0;
     virtual void ResetContent() = 0;
@@ -197,7 +203,8 @@ protected:
 // ---------------------------------------------------------------------------
 // The record attached as item data to every item that the library inserts.
 // The console reads the node type of an item through it.
-class CTreeNode {
+class CTreeNode
+{
 public:
     CTreeNode() { ++LiveCount(); }
     CTreeNode(const CTreeNode&) = delete;
@@ -236,8 +243,8 @@ private:
 
 // Node types the console reads.
 inline constexpr int kTreeNodeParameter = 0;
-inline constexpr int kTreeNodeDeviceName = 30600;  // 0x7788
-inline constexpr int kTreeNodeConnection = 30583;  // 0x7777
+inline constexpr int kTreeNodeDeviceName = 30600; // 0x7788
+inline constexpr int kTreeNodeConnection = 30583; // 0x7777
 inline constexpr int kTreeNodeModule = 10000;
 inline constexpr int kTreeNodeDevice = 10001;
 
@@ -245,7 +252,8 @@ inline constexpr int kTreeNodeDevice = 10001;
 // The console's item interface, through which the library declares the
 // devices and modules of a configuration and their items. Operations in
 // slot order; the library calls the first five.
-class CInterfaceTag {
+class CInterfaceTag
+{
 public:
     virtual ~CInterfaceTag() = default;
 
@@ -255,7 +263,8 @@ public:
                                int outputBits) = 0;
     virtual void EndDeclaration() = 0;
     // 0 inserted or ignored, 1 to 11 refused.
-    virtual int InsertItem(const QString& itemName, const ST_ITEM_DESC* description, const QString& moduleKey) = 0;
+    virtual int InsertItem(const QString& itemName, const ST_ITEM_DESC* description,
+                           const QString& moduleKey) = 0;
     virtual void RenameModule(const QString& newRoot, int renameItems) = 0;
     virtual int SetDeviceName(HTREEITEM device, QString& name) = 0;
     virtual int GetDeviceName(HTREEITEM device, QString* name) = 0;
@@ -273,7 +282,8 @@ public:
 };
 
 // A host's store of device values beside the configuration (nonzero: done).
-class CInterfaceNxParam {
+class CInterfaceNxParam
+{
 public:
     virtual ~CInterfaceNxParam() = default;
 

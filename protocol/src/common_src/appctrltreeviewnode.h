@@ -12,12 +12,14 @@
 class CAppLnkWnd;
 class CAppParam;
 
-class CAppCtrlTreeViewNode {
+class CAppCtrlTreeViewNode
+{
 public:
     using ItemMap = QHash<QString, HTREEITEM>;
 
     // An iteration over the item map.
-    class Position {
+    class Position
+    {
     public:
         explicit operator bool() const { return m_iterator != m_end; }
 

@@ -7,7 +7,8 @@
 
 namespace {
 
-class DefaultConfigModel : public CUserConfigModel {
+class DefaultConfigModel : public CUserConfigModel
+{
 public:
     void LoadLocalAdapterIp() override
     {
@@ -46,15 +47,22 @@ CUserConfigModel& GetConfigModel()
     return modelPointer() ? *modelPointer() : defaultModel();
 }
 
-void SetConfigModel(CUserConfigModel* model) { modelPointer() = model; }
+void SetConfigModel(CUserConfigModel* model)
+{
+    modelPointer() = model;
+}
 
 const QStringList& ChannelConfigFilePatterns()
 {
     static const QStringList patterns{
-        QStringLiteral("DisplayOption%d_%d.dat"), QStringLiteral("NxDbParam%d_%d.dat"),
-        QStringLiteral("ExtendParamConf.%d%d"),   QStringLiteral("C%dC%d.xml"),
-        QStringLiteral("ExtendParamLib.%d%d"),    QStringLiteral("EipIOBin.%d%d"),
-        QStringLiteral("ExtendParamNet.%d%d"),    QStringLiteral("EipIOBinV2.%d%d"),
+        QStringLiteral("DisplayOption%d_%d.dat"),
+        QStringLiteral("NxDbParam%d_%d.dat"),
+        QStringLiteral("ExtendParamConf.%d%d"),
+        QStringLiteral("C%dC%d.xml"),
+        QStringLiteral("ExtendParamLib.%d%d"),
+        QStringLiteral("EipIOBin.%d%d"),
+        QStringLiteral("ExtendParamNet.%d%d"),
+        QStringLiteral("EipIOBinV2.%d%d"),
         QStringLiteral("EIP Connection board%d channel%d.lst"),
     };
     return patterns;

@@ -6,7 +6,8 @@
 #include <QString>
 #include <QStringList>
 
-class CUserConfigModel {
+class CUserConfigModel
+{
 public:
     virtual ~CUserConfigModel() = default;
 

@@ -62,15 +62,13 @@ std::optional<int> numberInRange(const QString& text, int maximum)
     return value;
 }
 
-template <typename Setter>
-void setCode(const QString& text, Setter setter)
+template <typename Setter> void setCode(const QString& text, Setter setter)
 {
     if (const std::optional<int> value = numberInRange(text, std::numeric_limits<quint16>::max()))
         setter(static_cast<quint16>(*value));
 }
 
-template <typename Setter>
-void setRevision(const QString& text, Setter setter)
+template <typename Setter> void setRevision(const QString& text, Setter setter)
 {
     if (const std::optional<int> value = numberInRange(text, std::numeric_limits<quint8>::max()))
         setter(static_cast<quint8>(*value));

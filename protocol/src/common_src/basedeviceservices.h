@@ -44,16 +44,14 @@ CAppParamGroup* ParentOfValue(CAppParam* param);
 // The parameter's own value, for a byte, a signed 32-bit number or a text.
 // The value is reached through the parameter's group; a parameter without
 // one raises "Bad pointer".
-template <typename T>
-void GetParamValue(CAppParam* param, T& out)
+template <typename T> void GetParamValue(CAppParam* param, T& out)
 {
     static_assert(std::is_same_v<T, quint8> || std::is_same_v<T, qint32> || std::is_same_v<T, QString>);
     ParentOfValue(param)->GetValue(param->GetKey(), out);
 }
 
 // Writes the parameter's own value, from a signed 32-bit number or a text.
-template <typename T>
-void SetParamValue(CAppParam* param, const T& value)
+template <typename T> void SetParamValue(CAppParam* param, const T& value)
 {
     static_assert(std::is_same_v<T, qint32> || std::is_same_v<T, QString>);
     ParentOfValue(param)->SetValue(param->GetKey(), value);

@@ -8,7 +8,8 @@
 
 namespace {
 
-struct ProtocolModule {
+struct ProtocolModule
+{
     ProtocolModule() { LoadProtocolModule(this); }
     ~ProtocolModule() { UnloadProtocolModule(); }
     ProtocolModule(const ProtocolModule&) = delete;

@@ -14,7 +14,8 @@ constexpr int kSettingInstallPath = 2;
 constexpr int kSettingConfigPath = 4;
 constexpr int kSettingStoredData = 5;
 
-struct Folders {
+struct Folders
+{
     QString config;
     QString install;
     QString xml;
@@ -90,9 +91,27 @@ void InitFolders()
     all.edsLibrary = JoinFolder(all.storedData, QStringLiteral("Device Library/ETHERNET_IP_EDS/"));
 }
 
-QString GetConfigPath() { return folders().config; }
-QString GetInstallPath() { return folders().install; }
-QString GetXmlPath() { return folders().xml; }
-QString GetIniPath() { return folders().ini; }
-QString GetStoredDataPath() { return folders().storedData; }
-QString GetEdsLibraryPath() { return folders().edsLibrary; }
+QString GetConfigPath()
+{
+    return folders().config;
+}
+QString GetInstallPath()
+{
+    return folders().install;
+}
+QString GetXmlPath()
+{
+    return folders().xml;
+}
+QString GetIniPath()
+{
+    return folders().ini;
+}
+QString GetStoredDataPath()
+{
+    return folders().storedData;
+}
+QString GetEdsLibraryPath()
+{
+    return folders().edsLibrary;
+}

@@ -11,12 +11,12 @@
 // schema folder.
 void InitFolders();
 
-QString GetConfigPath();      // ends with '/'
-QString GetInstallPath();     // as read
-QString GetXmlPath();         // <installation>/xml/KORVO_Protocol.dll/
-QString GetIniPath();         // <installation>/ini
-QString GetStoredDataPath();  // ends with '/'
-QString GetEdsLibraryPath();  // <stored data>/Device Library/ETHERNET_IP_EDS/
+QString GetConfigPath();     // ends with '/'
+QString GetInstallPath();    // as read
+QString GetXmlPath();        // <installation>/xml/KORVO_Protocol.dll/
+QString GetIniPath();        // <installation>/ini
+QString GetStoredDataPath(); // ends with '/'
+QString GetEdsLibraryPath(); // <stored data>/Device Library/ETHERNET_IP_EDS/
 
 // The two texts with exactly one separator between them; an empty folder
 // gives the name alone.

@@ -14,7 +14,8 @@ constexpr quint32 kMaxBoardNumber = 8;
 constexpr quint32 kMaxChannelNumber = 31;
 
 // The values ResetGlobals sets, and those it leaves alone.
-struct EntryState {
+struct EntryState
+{
     quint32 board = kDefaultBoardNumber;
     quint32 channel = 0;
     quint32 boardType = 0;
@@ -94,10 +95,22 @@ void ReleaseGlobals()
     state().displayOptions.reset();
 }
 
-quint32 GetBoardNumber() { return state().board; }
-quint32 GetChannelNumber() { return state().channel; }
-quint32 GetBoardType() { return state().boardType; }
-quint32 GetProtocolNumber() { return state().protocol; }
+quint32 GetBoardNumber()
+{
+    return state().board;
+}
+quint32 GetChannelNumber()
+{
+    return state().channel;
+}
+quint32 GetBoardType()
+{
+    return state().boardType;
+}
+quint32 GetProtocolNumber()
+{
+    return state().protocol;
+}
 
 void SetBoardNumber(quint32 board)
 {
@@ -113,8 +126,14 @@ void SetChannelNumber(quint32 channel)
     state().channel = channel;
 }
 
-void SetBoardType(quint32 boardType) { state().boardType = boardType; }
-void SetProtocolNumber(quint32 protocol) { state().protocol = protocol; }
+void SetBoardType(quint32 boardType)
+{
+    state().boardType = boardType;
+}
+void SetProtocolNumber(quint32 protocol)
+{
+    state().protocol = protocol;
+}
 
 void SetModified(int modified)
 {
@@ -123,55 +142,172 @@ void SetModified(int modified)
     state().modified = modified;
 }
 
-int IsModified() { return state().modified; }
-void SetDiagnosticMode(int diagnostic) { state().diagnostic = diagnostic; }
-int IsDiagnosticMode() { return state().diagnostic; }
-void SetDevMode(int developer) { state().developer = developer; }
-int IsDevMode() { return state().developer; }
-void SetExpertMode(int expert) { state().expert = expert; }
-int IsExpertMode() { return state().expert; }
-void SetInfoOption(quint32 option) { state().option = option; }
-quint32 GetInfoOption() { return state().option; }
-void SetDataAlignment(quint8 alignment) { state().dataAlignment = alignment; }
-quint8 GetDataAlignmentValue() { return state().dataAlignment; }
-void SetHardwareCustom(st_hardware_custom* hardware) { state().hardware = hardware; }
-st_hardware_custom* GetHardwareCustom() { return state().hardware; }
+int IsModified()
+{
+    return state().modified;
+}
+void SetDiagnosticMode(int diagnostic)
+{
+    state().diagnostic = diagnostic;
+}
+int IsDiagnosticMode()
+{
+    return state().diagnostic;
+}
+void SetDevMode(int developer)
+{
+    state().developer = developer;
+}
+int IsDevMode()
+{
+    return state().developer;
+}
+void SetExpertMode(int expert)
+{
+    state().expert = expert;
+}
+int IsExpertMode()
+{
+    return state().expert;
+}
+void SetInfoOption(quint32 option)
+{
+    state().option = option;
+}
+quint32 GetInfoOption()
+{
+    return state().option;
+}
+void SetDataAlignment(quint8 alignment)
+{
+    state().dataAlignment = alignment;
+}
+quint8 GetDataAlignmentValue()
+{
+    return state().dataAlignment;
+}
+void SetHardwareCustom(st_hardware_custom* hardware)
+{
+    state().hardware = hardware;
+}
+st_hardware_custom* GetHardwareCustom()
+{
+    return state().hardware;
+}
 
-void SetLastMessageAddress(const IpAddressBytes& address) { state().lastMessageAddress = address; }
-IpAddressBytes GetLastMessageAddress() { return state().lastMessageAddress; }
-void SetHostAddressCallback(PFN_SET_IP_ADDRESS callback) { state().hostAddress = callback; }
-PFN_SET_IP_ADDRESS GetHostAddressCallback() { return state().hostAddress; }
-void SetHostStatusCallback(PFN_SET_STATUS callback) { state().hostStatus = callback; }
-PFN_SET_STATUS GetHostStatusCallback() { return state().hostStatus; }
+void SetLastMessageAddress(const IpAddressBytes& address)
+{
+    state().lastMessageAddress = address;
+}
+IpAddressBytes GetLastMessageAddress()
+{
+    return state().lastMessageAddress;
+}
+void SetHostAddressCallback(PFN_SET_IP_ADDRESS callback)
+{
+    state().hostAddress = callback;
+}
+PFN_SET_IP_ADDRESS GetHostAddressCallback()
+{
+    return state().hostAddress;
+}
+void SetHostStatusCallback(PFN_SET_STATUS callback)
+{
+    state().hostStatus = callback;
+}
+PFN_SET_STATUS GetHostStatusCallback()
+{
+    return state().hostStatus;
+}
 
-void SetLastNexilaneNumber(qint32 number) { state().lastNumber = number; }
-qint32 GetLastNexilaneNumber() { return state().lastNumber; }
-qint16 GetHostNumber() { return state().hostNumber; }
-quint32 GetMaxTargetsAndDevices() { return state().maxTargetsAndDevices; }
-void SetMaxTargetsAndDevices(quint32 maximum) { state().maxTargetsAndDevices = maximum; }
-void SetNoTestFlag(int noTest) { state().noTest = noTest; }
-int GetNoTestFlag() { return state().noTest; }
+void SetLastNexilaneNumber(qint32 number)
+{
+    state().lastNumber = number;
+}
+qint32 GetLastNexilaneNumber()
+{
+    return state().lastNumber;
+}
+qint16 GetHostNumber()
+{
+    return state().hostNumber;
+}
+quint32 GetMaxTargetsAndDevices()
+{
+    return state().maxTargetsAndDevices;
+}
+void SetMaxTargetsAndDevices(quint32 maximum)
+{
+    state().maxTargetsAndDevices = maximum;
+}
+void SetNoTestFlag(int noTest)
+{
+    state().noTest = noTest;
+}
+int GetNoTestFlag()
+{
+    return state().noTest;
+}
 
-quint16 GetTargetVendorCode() { return state().vendorCode; }
-quint16 GetTargetProductType() { return state().productType; }
-quint16 GetTargetProductCode() { return state().productCode; }
-quint8 GetTargetMajorRevision() { return state().majorRevision; }
-quint8 GetTargetMinorRevision() { return state().minorRevision; }
-void SetTargetVendorCode(quint16 code) { state().vendorCode = code; }
-void SetTargetProductType(quint16 type) { state().productType = type; }
-void SetTargetProductCode(quint16 code) { state().productCode = code; }
-void SetTargetMajorRevision(quint8 revision) { state().majorRevision = revision; }
-void SetTargetMinorRevision(quint8 revision) { state().minorRevision = revision; }
+quint16 GetTargetVendorCode()
+{
+    return state().vendorCode;
+}
+quint16 GetTargetProductType()
+{
+    return state().productType;
+}
+quint16 GetTargetProductCode()
+{
+    return state().productCode;
+}
+quint8 GetTargetMajorRevision()
+{
+    return state().majorRevision;
+}
+quint8 GetTargetMinorRevision()
+{
+    return state().minorRevision;
+}
+void SetTargetVendorCode(quint16 code)
+{
+    state().vendorCode = code;
+}
+void SetTargetProductType(quint16 type)
+{
+    state().productType = type;
+}
+void SetTargetProductCode(quint16 code)
+{
+    state().productCode = code;
+}
+void SetTargetMajorRevision(quint8 revision)
+{
+    state().majorRevision = revision;
+}
+void SetTargetMinorRevision(quint8 revision)
+{
+    state().minorRevision = revision;
+}
 
-QString GetLibraryRootKey() { return state().libraryRootKey; }
-void SetLibraryRootKey(const QString& key) { state().libraryRootKey = key; }
+QString GetLibraryRootKey()
+{
+    return state().libraryRootKey;
+}
+void SetLibraryRootKey(const QString& key)
+{
+    state().libraryRootKey = key;
+}
 
 void SetProtocolDescription(CAppParamGroup* description)
 {
     state().protocolDescription.reset(description);
 }
 
-CAppParamGroup* GetProtocolDescription() { return state().protocolDescription.get(); }
+CAppParamGroup* GetProtocolDescription()
+{
+    return state().protocolDescription.get();
+}
 
 void SetDisplayOption(CAppParamGroup* options)
 {
@@ -180,12 +316,27 @@ void SetDisplayOption(CAppParamGroup* options)
         throw CAppException(QStringLiteral("baseglobalentry"), __LINE__, ProtocolString(kBadPointerText));
 }
 
-CAppParamGroup* GetDisplayOption() { return state().displayOptions.get(); }
+CAppParamGroup* GetDisplayOption()
+{
+    return state().displayOptions.get();
+}
 
-void SetRememberedParam(CAppParam* param) { state().rememberedParam = param; }
-CAppParam* GetRememberedParam() { return state().rememberedParam; }
-void SetRememberedTree(CTreeCtrlInterface* tree) { state().rememberedTree = tree; }
-CTreeCtrlInterface* GetRememberedTree() { return state().rememberedTree; }
+void SetRememberedParam(CAppParam* param)
+{
+    state().rememberedParam = param;
+}
+CAppParam* GetRememberedParam()
+{
+    return state().rememberedParam;
+}
+void SetRememberedTree(CTreeCtrlInterface* tree)
+{
+    state().rememberedTree = tree;
+}
+CTreeCtrlInterface* GetRememberedTree()
+{
+    return state().rememberedTree;
+}
 
 void SetResetOptionsHooks(void (*network)(), void (*configuration)())
 {

@@ -45,8 +45,8 @@ bool IsEdsInformationKeyword(const QString& key)
     if (GetEdsKeywords().contains(key, Qt::CaseInsensitive))
         return true;
     const QString upper = key.toUpper();
-    return upper.contains(QLatin1String("TSPEC")) || upper.contains(QLatin1String("ENETQCO"))
-           || upper.contains(QLatin1String("ENETQCT"));
+    return upper.contains(QLatin1String("TSPEC")) || upper.contains(QLatin1String("ENETQCO")) ||
+           upper.contains(QLatin1String("ENETQCT"));
 }
 
 const QStringList& GetCipGeneralStatusTexts()
@@ -66,8 +66,9 @@ const QStringList& GetCipGeneralStatusTexts()
                        "response has a non-zero status."),
         QStringLiteral("Already in requested mode/state. The object is already in the mode/state being "
                        "requested by the service"),
-        QStringLiteral("Object state conflict. The object cannot perform the requested service in its current "
-                       "mode/state"),
+        QStringLiteral(
+            "Object state conflict. The object cannot perform the requested service in its current "
+            "mode/state"),
         QStringLiteral("Object already exists"),
         QStringLiteral("Attribute not settable"),
         QStringLiteral("Privilege violation"),
@@ -80,8 +81,9 @@ const QStringList& GetCipGeneralStatusTexts()
         QStringLiteral("Too much data"),
         QStringLiteral("Object does not exist"),
         QStringLiteral("Service fragmentation sequence not in progress"),
-        QStringLiteral("No stored attribute data. The attribute data of this object was not saved prior to the "
-                       "requested service."),
+        QStringLiteral(
+            "No stored attribute data. The attribute data of this object was not saved prior to the "
+            "requested service."),
         QStringLiteral("Store operation failure. The attribute data of this object was not saved due to a "
                        "failure during the attempt."),
         QStringLiteral("Routing failure, request packet too large"),
@@ -96,11 +98,13 @@ const QStringList& GetCipGeneralStatusTexts()
         QStringLiteral("Invalid Reply Received"),
         QStringLiteral("Unknown General Status !!"),
         QStringLiteral("Unknown General Status !!"),
-        QStringLiteral("Key Failure in path. The Key Segment that was included as the first segment in the path "
-                       "does not match the destination module."),
+        QStringLiteral(
+            "Key Failure in path. The Key Segment that was included as the first segment in the path "
+            "does not match the destination module."),
         QStringLiteral("Path Size Invalid"),
-        QStringLiteral("Unexpected attribute in list. An attempt was made to set an attribute that is not able "
-                       "to be set at this time."),
+        QStringLiteral(
+            "Unexpected attribute in list. An attempt was made to set an attribute that is not able "
+            "to be set at this time."),
         QStringLiteral("Invalid Member ID"),
         QStringLiteral("Member not settable"),
         QStringLiteral("Group 2 only server general failure"),

@@ -29,8 +29,14 @@ QString ProtocolString(unsigned id)
     return CAppTools::LoadStringW(id);
 }
 
-void SetOutputInfo(COutputInfoInterface* sink) { sinkPointer() = sink; }
-COutputInfoInterface* GetOutputInfo() { return sinkPointer(); }
+void SetOutputInfo(COutputInfoInterface* sink)
+{
+    sinkPointer() = sink;
+}
+COutputInfoInterface* GetOutputInfo()
+{
+    return sinkPointer();
+}
 
 void SendHostMessage(const QString& text, int level)
 {

@@ -44,14 +44,12 @@ void TraceText(const QString& text);
 // Always sends to the sink at level 1 and records in the developer log.
 void WarnText(const QString& text);
 
-template <typename... Arguments>
-void TraceMessage(const QString& format, const Arguments&... arguments)
+template <typename... Arguments> void TraceMessage(const QString& format, const Arguments&... arguments)
 {
     TraceText(KelFormat(format, arguments...));
 }
 
-template <typename... Arguments>
-void WarnMessage(const QString& format, const Arguments&... arguments)
+template <typename... Arguments> void WarnMessage(const QString& format, const Arguments&... arguments)
 {
     WarnText(KelFormat(format, arguments...));
 }

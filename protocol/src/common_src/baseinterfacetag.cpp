@@ -23,8 +23,14 @@ CInterfaceTag& items()
 
 } // namespace
 
-void SetInterfaceTag(CInterfaceTag* tagInterface) { interfacePointer() = tagInterface; }
-CInterfaceTag* GetInterfaceTag() { return interfacePointer(); }
+void SetInterfaceTag(CInterfaceTag* tagInterface)
+{
+    interfacePointer() = tagInterface;
+}
+CInterfaceTag* GetInterfaceTag()
+{
+    return interfacePointer();
+}
 
 void InterfaceTagDeclareDevice(HTREEITEM device, int number, int previousNumber, int state, int image)
 {
@@ -37,9 +43,13 @@ void InterfaceTagDeclareModule(const QString& moduleText, int number, const QStr
     items().DeclareModule(moduleText, number, groupKey, inputBits, outputBits);
 }
 
-void InterfaceTagEndDeclaration() { items().EndDeclaration(); }
+void InterfaceTagEndDeclaration()
+{
+    items().EndDeclaration();
+}
 
-int InterfaceTagInsertItem(const QString& itemName, const ST_ITEM_DESC* description, const QString& moduleName)
+int InterfaceTagInsertItem(const QString& itemName, const ST_ITEM_DESC* description,
+                           const QString& moduleName)
 {
     const int result = items().InsertItem(itemName, description, moduleName);
     if (result != 0) {
@@ -49,4 +59,7 @@ int InterfaceTagInsertItem(const QString& itemName, const ST_ITEM_DESC* descript
     return result;
 }
 
-void InterfaceTagRenameModule(const QString& newModuleName, int flag) { items().RenameModule(newModuleName, flag); }
+void InterfaceTagRenameModule(const QString& newModuleName, int flag)
+{
+    items().RenameModule(newModuleName, flag);
+}

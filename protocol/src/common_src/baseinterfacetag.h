@@ -16,5 +16,6 @@ void InterfaceTagDeclareModule(const QString& moduleText, int number, const QStr
 void InterfaceTagEndDeclaration();
 // A refused item (nonzero) is reported to the host at level 1; the result
 // is returned as it came.
-int InterfaceTagInsertItem(const QString& itemName, const ST_ITEM_DESC* description, const QString& moduleName);
+int InterfaceTagInsertItem(const QString& itemName, const ST_ITEM_DESC* description,
+                           const QString& moduleName);
 void InterfaceTagRenameModule(const QString& newModuleName, int flag);

@@ -18,7 +18,8 @@
 
 namespace {
 
-struct ModuleState {
+struct ModuleState
+{
     KEL_EXTENSION_MODULE module;
     int loaded = 0;
     QString error;
@@ -45,8 +46,8 @@ int registerPending(std::vector<CAppDynamic::ST_REGISTRATION>& pending, void* in
 {
     if (pending.empty())
         return 1;
-    const int bound = CAppDynamic::KelBindExtensionModule(moduleState().module, instance, pending.data(),
-                                                          pending.size());
+    const int bound =
+        CAppDynamic::KelBindExtensionModule(moduleState().module, instance, pending.data(), pending.size());
     pending.clear();
     return bound;
 }
@@ -83,7 +84,10 @@ int attach(void* instance)
 
 } // namespace
 
-KEL_EXTENSION_MODULE& GetExtensionModule() { return moduleState().module; }
+KEL_EXTENSION_MODULE& GetExtensionModule()
+{
+    return moduleState().module;
+}
 
 void ActivateModule()
 {
@@ -127,9 +131,18 @@ void UnloadProtocolModule()
     CAppTools::UnchainModuleResources(&korvoProtocolStringTable);
 }
 
-int IsProtocolModuleLoaded() { return moduleState().loaded; }
-QString GetProtocolModuleError() { return moduleState().error; }
-void SetGoOfflineHook(void (*goOffline)()) { moduleState().goOffline = goOffline; }
+int IsProtocolModuleLoaded()
+{
+    return moduleState().loaded;
+}
+QString GetProtocolModuleError()
+{
+    return moduleState().error;
+}
+void SetGoOfflineHook(void (*goOffline)())
+{
+    moduleState().goOffline = goOffline;
+}
 
 int InitProtocolLibrary(COutputInfoInterface* sink, int developer)
 {

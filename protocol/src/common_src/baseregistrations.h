@@ -8,7 +8,8 @@
 
 #include <vector>
 
-struct ST_LOAD_ROW {
+struct ST_LOAD_ROW
+{
     enum EN_KIND { REGISTRATION, OBJECT };
 
     EN_KIND m_nKind;

@@ -51,22 +51,28 @@ TEST(ProtocolModule, LoadsBindsAndLeavesNothingBehindTwice)
             CAppLog::SetPtr(nullptr);
             ASSERT_TRUE(library.unload()) << library.errorString().toStdString();
         }
-        EXPECT_TRUE(CAppTools::LoadStringW(kItemNotInsertedText).isEmpty()) << "the string table is still chained";
+        EXPECT_TRUE(CAppTools::LoadStringW(kItemNotInsertedText).isEmpty())
+            << "the string table is still chained";
         EXPECT_EQ(CAppDynamic::GetRegisteredClasses(), frameworkClasses);
         EXPECT_TRUE(sink.messages.isEmpty());
     }
 }
 
-struct RecordingConfigModel : CUserConfigModel {
+struct RecordingConfigModel : CUserConfigModel
+{
     QStringList calls;
-    void LoadLocalAdapterIp() override { calls.append(QStringLiteral("LoadLocalAdapterIp ") + GetEdsLibraryPath()); }
+    void LoadLocalAdapterIp() override
+    {
+        calls.append(QStringLiteral("LoadLocalAdapterIp ") + GetEdsLibraryPath());
+    }
     QString GetLocalAdapterIp() override { return QStringLiteral("0.0.0.0"); }
     void DeleteChannelConfigFiles(quint32, quint32) override { calls.append(QStringLiteral("Delete")); }
 };
 
 int offlineCalls = 0;
 
-class ModuleStepsTest : public ::testing::Test {
+class ModuleStepsTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -92,9 +98,8 @@ TEST_F(ModuleStepsTest, LoadRunsTheAttachStepsAndUnloadTakesThemBack)
     ASSERT_EQ(LoadProtocolModule(&instance), 1) << GetProtocolModuleError().toStdString();
     EXPECT_EQ(GetExtensionModule().m_Module.m_bInitialized, 1);
     EXPECT_EQ(GetExtensionModule().m_Module.m_hInstance, &instance);
-    EXPECT_EQ(model.calls,
-              QStringList{QStringLiteral("LoadLocalAdapterIp ") + sandbox.storedData()
-                          + QStringLiteral("/Device Library/ETHERNET_IP_EDS/")});
+    EXPECT_EQ(model.calls, QStringList{QStringLiteral("LoadLocalAdapterIp ") + sandbox.storedData() +
+                                       QStringLiteral("/Device Library/ETHERNET_IP_EDS/")});
     EXPECT_EQ(CAppTools::LoadStringW(kBadPointerText), "Bad pointer");
     EXPECT_EQ(InitProtocolLibrary(&sink, 0), 1);
     EXPECT_EQ(GetOutputInfo(), &sink);

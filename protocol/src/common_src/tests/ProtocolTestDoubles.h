@@ -15,7 +15,8 @@
 
 namespace korvo::test {
 
-struct RecordingSink : COutputInfoInterface {
+struct RecordingSink : COutputInfoInterface
+{
     QStringList messages;
     QList<int> levels;
     void AddMessage(QString text, int level) override
@@ -31,7 +32,8 @@ struct RecordingSink : COutputInfoInterface {
 };
 
 // Records each call as "Operation(arguments)".
-struct RecordingInterfaceTag : CInterfaceTag {
+struct RecordingInterfaceTag : CInterfaceTag
+{
     QStringList calls;
     int insertResult = 0;
 
@@ -44,10 +46,15 @@ struct RecordingInterfaceTag : CInterfaceTag {
                          .arg(state)
                          .arg(image));
     }
-    void DeclareModule(const QString& name, int image, const QString& key, int inputBits, int outputBits) override
+    void DeclareModule(const QString& name, int image, const QString& key, int inputBits,
+                       int outputBits) override
     {
-        calls.append(
-            QStringLiteral("DeclareModule(%1,%2,%3,%4,%5)").arg(name).arg(image).arg(key).arg(inputBits).arg(outputBits));
+        calls.append(QStringLiteral("DeclareModule(%1,%2,%3,%4,%5)")
+                         .arg(name)
+                         .arg(image)
+                         .arg(key)
+                         .arg(inputBits)
+                         .arg(outputBits));
     }
     void EndDeclaration() override { calls.append(QStringLiteral("EndDeclaration()")); }
     int InsertItem(const QString& name, const ST_ITEM_DESC* description, const QString& key) override
@@ -75,9 +82,11 @@ struct RecordingInterfaceTag : CInterfaceTag {
 };
 
 // A tree control in memory: items in insertion order below their parent.
-class FakeTreeCtrl : public CTreeCtrlInterface {
+class FakeTreeCtrl : public CTreeCtrlInterface
+{
 public:
-    struct Item {
+    struct Item
+    {
         Item* parent = nullptr;
         std::vector<Item*> children;
         TVITEM data;
@@ -126,7 +135,10 @@ public:
         }
         return nullptr;
     }
-    quintptr GetItemData(HTREEITEM item) override { return fromHandle(item) ? fromHandle(item)->data.lParam : 0; }
+    quintptr GetItemData(HTREEITEM item) override
+    {
+        return fromHandle(item) ? fromHandle(item)->data.lParam : 0;
+    }
     bool SetItemText(HTREEITEM item, const QString& text) override
     {
         if (!fromHandle(item))

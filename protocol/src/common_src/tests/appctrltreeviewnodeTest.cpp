@@ -15,7 +15,8 @@ namespace {
 
 using korvo::test::FakeTreeCtrl;
 
-class TreeViewNodeTest : public ::testing::Test {
+class TreeViewNodeTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -76,11 +77,14 @@ TEST_F(TreeViewNodeTest, InsertedItemsCarryARecordOfTheirParameter)
 
 TEST_F(TreeViewNodeTest, ItemsStartExpandedExceptNetworkDevices)
 {
-    struct Case {
+    struct Case
+    {
         const char* alias;
         unsigned state;
     };
-    const Case cases[] = {{"NETEQUIP", 0}, {"netequip", TVIS_EXPANDED}, {"", TVIS_EXPANDED},
+    const Case cases[] = {{"NETEQUIP", 0},
+                          {"netequip", TVIS_EXPANDED},
+                          {"", TVIS_EXPANDED},
                           {"EQUIPMENT_PROFILE_EIP", TVIS_EXPANDED}};
     int index = 0;
     for (const Case& check : cases) {
@@ -94,7 +98,8 @@ TEST_F(TreeViewNodeTest, ItemsStartExpandedExceptNetworkDevices)
 TEST_F(TreeViewNodeTest, LabelModeLeavesTextsAndImagesToTheConsole)
 {
     nodes.Attach(&tree, 1, QStringLiteral("SYS_ROOT"));
-    const HTREEITEM item = nodes.InsertItem(group(QStringLiteral("NET"), QStringLiteral("NETEQUIP")), TVI_ROOT, QString());
+    const HTREEITEM item =
+        nodes.InsertItem(group(QStringLiteral("NET"), QStringLiteral("NETEQUIP")), TVI_ROOT, QString());
     const FakeTreeCtrl::Item* shown = tree.Get(item);
     EXPECT_TRUE(shown->data.textCallback);
     EXPECT_TRUE(shown->data.text.isEmpty());

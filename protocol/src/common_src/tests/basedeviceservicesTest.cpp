@@ -49,7 +49,8 @@ QStringList keysOf(const QList<CAppParamGroup*>& list)
     return keys;
 }
 
-class CollectDevicesTest : public ::testing::Test {
+class CollectDevicesTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -66,7 +67,8 @@ protected:
 
 TEST_F(CollectDevicesTest, SelectsByAliasAndSortsByNumber)
 {
-    struct Case {
+    struct Case
+    {
         const char* alias1;
         const char* alias2;
         const char* alias3;
@@ -98,7 +100,8 @@ TEST_F(CollectDevicesTest, AddsToTheListAsItIs)
     EXPECT_EQ(list.size(), 4);
 }
 
-class TargetIdentityTest : public ::testing::Test {
+class TargetIdentityTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -114,14 +117,15 @@ protected:
 
 TEST_F(TargetIdentityTest, KeepsThePreviousValueForTextsOutOfRange)
 {
-    struct Case {
+    struct Case
+    {
         const char* text;
         int code;     // expected code, previous one 0
         int revision; // expected minor revision, previous one 2
     };
     const Case cases[] = {
-        {"-1", 0, 2},     {"300", 300, 2},   {"70000", 0, 2}, {"65535", 65535, 2},
-        {"255", 255, 255}, {"  +7xyz", 7, 7}, {"abc", 0, 0},  {"", 0, 0},
+        {"-1", 0, 2},      {"300", 300, 2},   {"70000", 0, 2}, {"65535", 65535, 2},
+        {"255", 255, 255}, {"  +7xyz", 7, 7}, {"abc", 0, 0},   {"", 0, 0},
     };
     for (const Case& check : cases) {
         SetTargetVendorCode(0);
@@ -159,7 +163,8 @@ TEST_F(TargetIdentityTest, NeedsARootAndAHardwareRecord)
     EXPECT_EQ(GetTargetVendorCode(), 0);
 }
 
-class CustomIniTest : public ::testing::Test {
+class CustomIniTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -169,7 +174,8 @@ protected:
     void TearDown() override { SetOutputInfo(nullptr); }
     void writeCustomIni(const std::string& lines)
     {
-        korvo::test::writeFileText((sandbox.configFolder() + QStringLiteral("/custom.ini")).toStdString(), lines);
+        korvo::test::writeFileText((sandbox.configFolder() + QStringLiteral("/custom.ini")).toStdString(),
+                                   lines);
     }
     SettingsSandbox sandbox;
     RecordingSink sink;
@@ -186,7 +192,8 @@ TEST_F(CustomIniTest, NoTestOneSetsTheFlagAndTellsTheHost)
 
 TEST_F(CustomIniTest, OtherValuesLeaveTheFlagAlone)
 {
-    for (const std::string lines : {"[Test]\r\nNoTest=2\r\n", "[Test]\r\nNoTest=0\r\n", "[Other]\r\nNoTest=1\r\n"}) {
+    for (const std::string lines :
+         {"[Test]\r\nNoTest=2\r\n", "[Test]\r\nNoTest=0\r\n", "[Other]\r\nNoTest=1\r\n"}) {
         for (int before : {0, 1}) {
             SetNoTestFlag(before);
             writeCustomIni(lines);
@@ -208,7 +215,8 @@ TEST_F(CustomIniTest, NothingHappensWithoutTheStoredDataSetting)
     EXPECT_EQ(GetNoTestFlag(), 0);
 }
 
-class ConfigFilesTest : public ::testing::Test {
+class ConfigFilesTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -217,7 +225,10 @@ protected:
         InitFolders();
     }
     void TearDown() override { SetConfigModel(nullptr); }
-    QString inConfig(const QString& name) const { return sandbox.configFolder() + QStringLiteral("/CONFIG01/") + name; }
+    QString inConfig(const QString& name) const
+    {
+        return sandbox.configFolder() + QStringLiteral("/CONFIG01/") + name;
+    }
     void touch(const QString& name) const { korvo::test::writeFileText(inConfig(name).toStdString(), "x"); }
     SettingsSandbox sandbox;
 };
@@ -225,11 +236,18 @@ protected:
 TEST_F(ConfigFilesTest, ChannelFilesAreDeletedByTheirNinePatterns)
 {
     const QStringList patterns = ChannelConfigFilePatterns();
-    EXPECT_EQ(patterns, (QStringList{"DisplayOption%d_%d.dat", "NxDbParam%d_%d.dat", "ExtendParamConf.%d%d",
-                                     "C%dC%d.xml", "ExtendParamLib.%d%d", "EipIOBin.%d%d", "ExtendParamNet.%d%d",
-                                     "EipIOBinV2.%d%d", "EIP Connection board%d channel%d.lst"}));
-    const QStringList deleted{"DisplayOption1_2.dat", "NxDbParam1_2.dat", "ExtendParamConf.12", "C1C2.xml",
-                              "ExtendParamLib.12", "EipIOBin.12", "ExtendParamNet.12", "EipIOBinV2.12",
+    EXPECT_EQ(patterns,
+              (QStringList{"DisplayOption%d_%d.dat", "NxDbParam%d_%d.dat", "ExtendParamConf.%d%d",
+                           "C%dC%d.xml", "ExtendParamLib.%d%d", "EipIOBin.%d%d", "ExtendParamNet.%d%d",
+                           "EipIOBinV2.%d%d", "EIP Connection board%d channel%d.lst"}));
+    const QStringList deleted{"DisplayOption1_2.dat",
+                              "NxDbParam1_2.dat",
+                              "ExtendParamConf.12",
+                              "C1C2.xml",
+                              "ExtendParamLib.12",
+                              "EipIOBin.12",
+                              "ExtendParamNet.12",
+                              "EipIOBinV2.12",
                               "EIP Connection board1 channel2.lst"};
     const QStringList kept{"EipIOBinV2.13", "C2C1.xml", "configuration.ini"};
     for (const QString& name : deleted + kept)

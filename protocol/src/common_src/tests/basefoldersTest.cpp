@@ -16,7 +16,8 @@ using korvo::test::SettingsSandbox;
 
 TEST(Folders, AreJoinedWithExactlyOneSeparator)
 {
-    struct Case {
+    struct Case
+    {
         const char* folder;
         const char* name;
         const char* joined;

@@ -18,7 +18,8 @@ void addressCallback(const quint8*) {}
 
 QList<char> resetOrder;
 
-class EntryStateTest : public ::testing::Test {
+class EntryStateTest : public ::testing::Test
+{
 protected:
     void SetUp() override { ResetGlobals(); }
     void TearDown() override
@@ -67,7 +68,8 @@ TEST_F(EntryStateTest, ResetRestoresTheChannelStartValues)
     changeEverything(hardware, param);
     EXPECT_EQ(ResetGlobals(), 1);
 
-    struct Case {
+    struct Case
+    {
         const char* name;
         std::function<qint64()> value;
         qint64 expected;
@@ -117,16 +119,20 @@ TEST_F(EntryStateTest, ResetPutsBackTheNetworkOptionsThenTheConfigurationOptions
 
 TEST_F(EntryStateTest, BoardAndChannelOutsideTheirRangeRaiseAndKeepTheValue)
 {
-    struct Case {
+    struct Case
+    {
         void (*set)(quint32);
         quint32 (*get)();
         quint32 value;
         bool accepted;
     };
     const Case cases[] = {
-        {SetBoardNumber, GetBoardNumber, 0, false},   {SetBoardNumber, GetBoardNumber, 1, true},
-        {SetBoardNumber, GetBoardNumber, 8, true},    {SetBoardNumber, GetBoardNumber, 9, false},
-        {SetChannelNumber, GetChannelNumber, 0, true}, {SetChannelNumber, GetChannelNumber, 31, true},
+        {SetBoardNumber, GetBoardNumber, 0, false},
+        {SetBoardNumber, GetBoardNumber, 1, true},
+        {SetBoardNumber, GetBoardNumber, 8, true},
+        {SetBoardNumber, GetBoardNumber, 9, false},
+        {SetChannelNumber, GetChannelNumber, 0, true},
+        {SetChannelNumber, GetChannelNumber, 31, true},
         {SetChannelNumber, GetChannelNumber, 32, false},
         {SetChannelNumber, GetChannelNumber, 0xFFFFFFFFu, false},
     };
@@ -149,7 +155,8 @@ TEST_F(EntryStateTest, BoardAndChannelOutsideTheirRangeRaiseAndKeepTheValue)
 
 TEST_F(EntryStateTest, ModifiedFlagDoesNotChangeInDiagnosticMode)
 {
-    struct Case {
+    struct Case
+    {
         int diagnostic;
         int before;
         int set;

@@ -30,13 +30,16 @@ TEST(GlobalTables, EdsKeywordsAreKnownInAnyCase)
     EXPECT_EQ(GetEdsKeywords().size(), 31);
     EXPECT_EQ(GetEdsKeywords().first(), "FILE");
     EXPECT_EQ(GetEdsKeywords().last(), "CONN_ORI_TIME");
-    struct Case {
+    struct Case
+    {
         const char* key;
         bool known;
     };
     const Case cases[] = {
-        {"createdate", true},  {"TCP/IPINTERFACECLASS", true}, {"MyEnetQCO_1", true}, {"xEnetQCTx", true},
-        {"TSpec4", true},      {"VENDCODE", false},            {"", false},            {"FILES", false},
+        {"createdate", true},  {"TCP/IPINTERFACECLASS", true},
+        {"MyEnetQCO_1", true}, {"xEnetQCTx", true},
+        {"TSpec4", true},      {"VENDCODE", false},
+        {"", false},           {"FILES", false},
     };
     for (const Case& check : cases)
         EXPECT_EQ(IsEdsInformationKeyword(QString::fromUtf8(check.key)), check.known) << check.key;

@@ -14,7 +14,8 @@ namespace {
 
 using korvo::test::RecordingSink;
 
-class HostMessagesTest : public ::testing::Test {
+class HostMessagesTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -51,7 +52,8 @@ TEST_F(HostMessagesTest, EveryFatalFailureIsReported)
 
 TEST_F(HostMessagesTest, TraceReachesTheHostOnlyInDeveloperAndExpertMode)
 {
-    struct Case {
+    struct Case
+    {
         int developer;
         int expert;
         bool sent;

@@ -16,7 +16,8 @@ namespace {
 using korvo::test::RecordingInterfaceTag;
 using korvo::test::RecordingSink;
 
-class InterfaceTagTest : public ::testing::Test {
+class InterfaceTagTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -34,15 +35,18 @@ protected:
 
 const HTREEITEM kDevice = reinterpret_cast<HTREEITEM>(quintptr(0x1234));
 
-struct WrapperCase {
+struct WrapperCase
+{
     const char* name;
     std::function<void()> call;
     const char* recorded;
 };
 
 const WrapperCase kWrapperCases[] = {
-    {"declare device", [] { InterfaceTagDeclareDevice(kDevice, 3, -1, 1, 7); }, "DeclareDevice(4660,3,-1,1,7)"},
-    {"declare module", [] { InterfaceTagDeclareModule(QStringLiteral("Slot 1"), 3, QStringLiteral("GRP_1"), 64, 32); },
+    {"declare device", [] { InterfaceTagDeclareDevice(kDevice, 3, -1, 1, 7); },
+     "DeclareDevice(4660,3,-1,1,7)"},
+    {"declare module",
+     [] { InterfaceTagDeclareModule(QStringLiteral("Slot 1"), 3, QStringLiteral("GRP_1"), 64, 32); },
      "DeclareModule(Slot 1,3,GRP_1,64,32)"},
     {"end declaration", [] { InterfaceTagEndDeclaration(); }, "EndDeclaration()"},
     {"insert item",
