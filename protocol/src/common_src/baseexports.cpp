@@ -4,6 +4,8 @@
 
 #include "baseprotocolmodule.h"
 
+#include <type_traits>
+
 #define KORVO_PROTOCOL_EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace {

@@ -39,7 +39,7 @@ struct EntryState
     quint16 productCode = 0;
     quint8 majorRevision = 0;
     quint8 minorRevision = 0;
-    QString libraryRootKey = kDefaultLibraryRootKey;
+    QString libraryRootKey = QString::fromUtf16(kDefaultLibraryRootKey);
     std::unique_ptr<CAppParamGroup> protocolDescription;
     std::unique_ptr<CAppParamGroup> displayOptions;
     CAppParam* rememberedParam = nullptr;
@@ -66,7 +66,7 @@ int ResetGlobals()
     entry.modified = 0;
     entry.developer = 0;
     entry.expert = 0;
-    entry.libraryRootKey = kDefaultLibraryRootKey;
+    entry.libraryRootKey = QString::fromUtf16(kDefaultLibraryRootKey);
     entry.protocolDescription.reset();
     entry.lastNumber = -1;
     entry.hostNumber = -1;

@@ -16,7 +16,7 @@ class CAppParamGroup;
 inline constexpr quint32 kDefaultBoardNumber = 1;
 inline constexpr quint32 kDefaultCommand = 20005;
 inline constexpr quint32 kDefaultMaxTargetsAndDevices = 256;
-inline const QString kDefaultLibraryRootKey = QStringLiteral("SYS_ROOT");
+inline constexpr char16_t kDefaultLibraryRootKey[] = u"SYS_ROOT";
 
 int ResetGlobals();
 
