@@ -122,6 +122,18 @@ private:
     int CloseAnalysis();
     int FailRun(unsigned textId, bool withLine);
     bool Refill();
+    void AppendToToken(int c)
+    {
+        m_strToken.append(QChar(c));
+        if (c == '\\')
+            m_bTokenHasBackslash = true;
+    }
+    // Empties the token text and keeps its buffer.
+    void ClearToken()
+    {
+        m_strToken.truncate(0);
+        m_bTokenHasBackslash = false;
+    }
 
     // The token at the index; a missing token raises.
     const QString& Token(int index) const;
@@ -148,6 +160,7 @@ private:
     CEdsKeyword* m_pCurrentKeyword = nullptr;
     int m_nLine = 0;
     QString m_strToken;
+    bool m_bTokenHasBackslash = false;
     QString m_strPath;
     QString m_strFileName;
     QStringList m_listPending;

@@ -39,13 +39,14 @@ void CAnalyzeEDS::AddValue(bool first, QChar separator)
                    m_strToken.at(digitsStart - 1).unicode() <= u'9')
                 --digitsStart;
         }
+        // Copies of exact size: the token text keeps its buffer for the next.
         if (digitsStart > 0)
-            m_listArg.append(m_strToken.left(digitsStart));
+            m_listArg.append(QString(m_strToken.constData(), digitsStart));
         if (digitsStart < m_strToken.size())
-            m_listArg.append(m_strToken.mid(digitsStart));
+            m_listArg.append(QString(m_strToken.constData() + digitsStart, m_strToken.size() - digitsStart));
         if (!separator.isNull())
             m_listArg.append(QString(separator));
-        m_strToken.clear();
+        ClearToken();
         return 1;
     });
 }
@@ -53,10 +54,14 @@ void CAnalyzeEDS::AddValue(bool first, QChar separator)
 void CAnalyzeEDS::ManageEscapeSequence()
 {
     Guarded("ManageEscapeSequence", [&] {
-        if (!m_strToken.contains(u'\\'))
+        // Joined strings apply it to the whole text again at each closing
+        // quote: the flag keeps a long text without escapes from being
+        // searched every time.
+        if (!m_bTokenHasBackslash)
             return 1;
         for (const EscapeReplacement& escape : kEscapes)
             m_strToken.replace(QString::fromUtf16(escape.sequence), QString::fromUtf16(escape.replacement));
+        m_bTokenHasBackslash = m_strToken.contains(u'\\');
         return 1;
     });
 }
@@ -65,7 +70,7 @@ int CAnalyzeEDS::GetArg()
 {
     return Guarded("GetArg", [&] {
         StatementFlags flags;
-        m_strToken.clear();
+        ClearToken();
         m_listArg.clear();
         if (m_listPending.size() == 1) {
             // A "[" carried over: the header's name follows.
@@ -105,7 +110,7 @@ int CAnalyzeEDS::GetArg()
             if (flags.inQuote) {
                 if (c != '"') {
                     if (c >= 0x20)
-                        m_strToken.append(QChar(c));
+                        AppendToToken(c);
                 } else if (m_strToken.endsWith(u'\\')) {
                     m_strToken[m_strToken.size() - 1] = u'"';
                 } else {
@@ -168,8 +173,8 @@ int CAnalyzeEDS::GetArg()
                 case '=':
                     if (flags.newlineSeen) {
                         // A new entry while the previous one was not closed.
-                        m_listPending = {m_strToken, QStringLiteral("=")};
-                        m_strToken.clear();
+                        m_listPending = {QString(m_strToken.constData(), m_strToken.size()), QStringLiteral("=")};
+                        ClearToken();
                         return 1;
                     }
                     AddValue(flags.firstToken, u'=');
@@ -191,7 +196,7 @@ int CAnalyzeEDS::GetArg()
                     break;
                 default:
                     if (c >= 0x20)
-                        m_strToken.append(QChar(c));
+                        AppendToToken(c);
                     flags.afterComma = false;
                     break;
                 }
