@@ -225,6 +225,7 @@ int CAnalyzeEDS::RunAnalysis(const QString& path, CAppParamGroup* device, int* w
         const int unexpectedBefore = m_nUnexpected;
         const int more = GetArg();
         const int result = m_nUnexpected == unexpectedBefore ? DispatchStatement() : 0;
+        m_nLastResult = result;
         if (m_bWarning) {
             eds::Message(KelFormat(eds::Text(kWarningAtLine), m_strFileName, m_nLine, m_strMessage), 1);
             m_bWarning = false;
