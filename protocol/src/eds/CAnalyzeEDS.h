@@ -117,8 +117,8 @@ private:
     int RunAnalysis(const QString& path, CAppParamGroup* device, int* warning);
     // One statement through the minimum-token check and its reader.
     int DispatchStatement();
-    // Run's end: naming, classification, required keys; 1, 0 or -1 when the
-    // classification failed (already reported).
+    // Run's end: naming, classification, required keys; 1, or 0 once the
+    // failure was reported.
     int CloseAnalysis();
     int FailRun(unsigned textId, bool withLine);
     bool Refill();
