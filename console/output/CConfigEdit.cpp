@@ -14,6 +14,7 @@
 #include <QMenu>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -36,9 +37,13 @@ class OutputRow : public QTreeWidgetItem {
 public:
     OutputRow(st_line* line, const QStringList& texts) : QTreeWidgetItem(texts, kRowType), m_line(line) {}
     st_line* line() const { return m_line; }
+    // The width its text needs in the auto-sized column; -1 when unmeasured.
+    int contentWidth() const { return m_contentWidth; }
+    void setContentWidth(int width) { m_contentWidth = width; }
 
 private:
     st_line* m_line;
+    int m_contentWidth = -1;
 };
 
 st_line* lineOf(const QTreeWidgetItem* item)
@@ -163,21 +168,52 @@ void CConfigEdit::AppendRow(st_line* line, const QStringList& columnTexts)
 {
     auto* row = new OutputRow(line, columnTexts);
     addTopLevelItem(row);
-    if (columnCount() > kAutoSizedColumn)
-        resizeColumnToContents(kAutoSizedColumn);
+    if (columnCount() > kAutoSizedColumn) {
+        row->setContentWidth(ContentWidth(row));
+        m_autoSizedWidths.insert(row->contentWidth());
+        FitAutoSizedColumn();
+    }
     scrollToItem(row);
     viewport()->update();
+}
+
+// The auto-sized column fits its widest row, as the list control's
+// auto-size did. Each row is measured once, when it is added, so that a new
+// row does not measure the 400 before it.
+int CConfigEdit::ContentWidth(QTreeWidgetItem* row) const
+{
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    QModelIndex index = indexFromItem(row, kAutoSizedColumn);
+    return itemDelegateForIndex(index)->sizeHint(option, index).width();
+}
+
+void CConfigEdit::FitAutoSizedColumn()
+{
+    if (!m_autoSizedWidths.empty() && columnWidth(kAutoSizedColumn) != *m_autoSizedWidths.rbegin())
+        setColumnWidth(kAutoSizedColumn, *m_autoSizedWidths.rbegin());
+}
+
+void CConfigEdit::ForgetContentWidth(const QTreeWidgetItem* row)
+{
+    if (row && row->type() == kRowType) {
+        auto found = m_autoSizedWidths.find(static_cast<const OutputRow*>(row)->contentWidth());
+        if (found != m_autoSizedWidths.end())
+            m_autoSizedWidths.erase(found);
+    }
 }
 
 const st_line* CConfigEdit::TakeFirstRow()
 {
     std::unique_ptr<QTreeWidgetItem> row(takeTopLevelItem(0));
+    ForgetContentWidth(row.get());
     return lineOf(row.get());
 }
 
 void CConfigEdit::DeleteAllRows()
 {
     clear();
+    m_autoSizedWidths.clear();
 }
 
 const st_line* CConfigEdit::GetRowLine(int row) const

@@ -7,6 +7,7 @@
 #include <QTreeWidget>
 
 #include <array>
+#include <set>
 
 class COutputInfo;
 class QMenu;
@@ -61,8 +62,12 @@ private:
     void BuildColumns();
     void AddColumn(unsigned titleId, int width, ColumnKind kind);
     void SortRows(int sortCode);
+    int ContentWidth(QTreeWidgetItem* row) const;
+    void FitAutoSizedColumn();
+    void ForgetContentWidth(const QTreeWidgetItem* row);
 
     COutputInfo& m_outputInfo;
     std::array<ColumnKind, 3> m_columnKinds{KindNone, KindNone, KindNone};
     int m_nSortCode = 2;
+    std::multiset<int> m_autoSizedWidths;
 };

@@ -185,6 +185,23 @@ TEST_F(ConfigEditTest, ClearDropsRowsAndLinesAndResetsTheEventWidth)
     EXPECT_EQ(view.GetRowCount(), 1);
 }
 
+TEST_F(ConfigEditTest, EventColumnFitsItsWidestRow)
+{
+    CConfigEdit view(sink);
+    view.resize(1200, 300);
+    view.show();
+    sink.AddMessage(QStringLiteral("short"), 2);
+    int shortWidth = view.columnWidth(2);
+    sink.AddMessage(QStringLiteral("a much longer message that needs a wider event column than the first"), 2);
+    int longWidth = view.columnWidth(2);
+    EXPECT_GT(longWidth, shortWidth);
+    sink.AddMessage(QStringLiteral("short again"), 2);
+    EXPECT_EQ(view.columnWidth(2), longWidth);
+    // The same width as the view's own fit to its contents.
+    view.resizeColumnToContents(2);
+    EXPECT_EQ(view.columnWidth(2), longWidth);
+}
+
 TEST_F(ConfigEditTest, ContextMenuHoldsCopyClearAndConfiguration)
 {
     CConfigEdit view(sink);
