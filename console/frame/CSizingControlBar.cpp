@@ -33,6 +33,14 @@ protected:
     }
 };
 
+// Stands in for the title bar: it takes no room, so there is nothing to drag.
+class NoTitleBar : public QWidget {
+public:
+    using QWidget::QWidget;
+    QSize sizeHint() const override { return QSize(0, 0); }
+    QSize minimumSizeHint() const override { return QSize(0, 0); }
+};
+
 // The tracker of a bar docked left or right stops 4 pixels short at the bottom.
 constexpr int kVerticalTrackerShortening = 4;
 
@@ -41,7 +49,7 @@ constexpr int kVerticalTrackerShortening = 4;
 CSizingControlBar::CSizingControlBar(QWidget* parent) : QDockWidget(parent)
 {
     // No title to drag it by, and no floating or closing from its body.
-    setTitleBarWidget(new QWidget(this));
+    setTitleBarWidget(new NoTitleBar(this));
     setFeatures(QDockWidget::NoDockWidgetFeatures);
     m_pBody = new QWidget(this);
     m_pBody->setMinimumSize(0, 0);
