@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -57,6 +59,11 @@ struct ColumnCase {
     QList<int> widths;
     QList<CConfigEdit::ColumnKind> kinds;
 };
+
+void PrintTo(const ColumnCase& test, std::ostream* out)
+{
+    *out << test.name;
+}
 
 class ConfigEditColumns : public ConfigEditTest, public testing::WithParamInterface<ColumnCase> {};
 
@@ -116,6 +123,11 @@ struct SortCase {
     int secondCode;
     QStringList secondOrder;
 };
+
+void PrintTo(const SortCase& test, std::ostream* out)
+{
+    *out << test.name;
+}
 
 class ConfigEditSort : public ConfigEditTest, public testing::WithParamInterface<SortCase> {};
 

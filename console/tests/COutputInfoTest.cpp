@@ -70,6 +70,13 @@ Bytes tailFromCut(const Bytes& log)
     return Bytes(log.begin() + static_cast<std::ptrdiff_t>(kCutAt), log.end());
 }
 
+// The oversized log after its cut: the mark, the old tail from the cut, one
+// line feed, then the new dated line.
+Bytes cutThen(std::u16string_view line)
+{
+    return kMark + tailFromCut(oversizedLog()) + utf16(u"\n") + utf16(std::u16string(kDate) + std::u16string(line));
+}
+
 // One sink with its view and one trace log over a fresh configuration folder.
 struct SinkWorld {
     SinkWorld()
@@ -173,11 +180,7 @@ std::vector<SinkCase> sinkCases()
     cases.push_back({.name = "OversizedLogIsCutAtAThird",
                      .arrange = [](SinkWorld& world) { writeFileBytes(world.log(), oversizedLog()); },
                      .messages = {{u"new", 2}},
-                     .expectedLog =
-                         [](const SinkWorld&) {
-                             return kMark + tailFromCut(oversizedLog()) + utf16(u"\n")
-                                    + utf16(std::u16string(kDate) + u"Information  new\r\n");
-                         },
+                     .expectedLog = [](const SinkWorld&) { return cutThen(u"Information  new\r\n"); },
                      .wellFormedUtf16 = false});
     cases.push_back({.name = "LongerLeftoverTemporaryIsTruncated",
                      .arrange =
@@ -186,11 +189,7 @@ std::vector<SinkCase> sinkCases()
                              writeFileBytes(world.consoleTemporary(), Bytes(3 * kMegabytePlusOne, 'L'));
                          },
                      .messages = {{u"new", 2}},
-                     .expectedLog =
-                         [](const SinkWorld&) {
-                             return kMark + tailFromCut(oversizedLog()) + utf16(u"\n")
-                                    + utf16(std::u16string(kDate) + u"Information  new\r\n");
-                         },
+                     .expectedLog = [](const SinkWorld&) { return cutThen(u"Information  new\r\n"); },
                      .wellFormedUtf16 = false});
     cases.push_back({.name = "TemporaryPathTakenByAFolder",
                      .arrange =
@@ -222,11 +221,7 @@ std::vector<SinkCase> sinkCases()
                              writeFileBytes(world.folder / "VexorTemp.log", Bytes(3 * kMegabytePlusOne, 'V'));
                          },
                      .messages = {{u"saved", 0, true}},
-                     .expectedLog =
-                         [](const SinkWorld&) {
-                             return kMark + tailFromCut(oversizedLog()) + utf16(u"\n")
-                                    + utf16(std::u16string(kDate) + u"saved\r\n");
-                         },
+                     .expectedLog = [](const SinkWorld&) { return cutThen(u"saved\r\n"); },
                      .expectedRows = 0,
                      .wellFormedUtf16 = false});
     return cases;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <QApplication>
 #include <QLabel>
 #include <QMainWindow>
@@ -58,6 +60,11 @@ struct EdgeCase {
     bool horizontal;
 };
 
+void PrintTo(const EdgeCase& test, std::ostream* out)
+{
+    *out << test.name;
+}
+
 class SizingEdge : public BarTest, public testing::WithParamInterface<EdgeCase> {};
 
 TEST_P(SizingEdge, FacesTheFrame)
@@ -94,6 +101,11 @@ struct DragCase {
     QPoint offset;
     int expected; // -1: old size plus the frame's client size
 };
+
+void PrintTo(const DragCase& test, std::ostream* out)
+{
+    *out << test.name;
+}
 
 class EdgeDrag : public BarTest, public testing::WithParamInterface<DragCase> {};
 
