@@ -18,7 +18,8 @@ namespace {
 
 constexpr int kLines = 2000;
 
-class BenchHost : public COutputInfoHost {
+class BenchHost : public COutputInfoHost
+{
 public:
     explicit BenchHost(QString folder) : m_folder(std::move(folder)) {}
     QString GetConfigDir() const override { return m_folder; }
@@ -35,7 +36,8 @@ private:
 
 QString message(int i)
 {
-    return QStringLiteral("EDS file device_%1.eds installed in the device library").arg(i, 4, 10, QLatin1Char('0'));
+    return QStringLiteral("EDS file device_%1.eds installed in the device library")
+        .arg(i, 4, 10, QLatin1Char('0'));
 }
 
 double perSecond(qint64 nanoseconds)

@@ -15,7 +15,8 @@
 namespace {
 
 // The strip the user drags: a raised 3D frame in the platform's colours.
-class SizingEdge : public QWidget {
+class SizingEdge : public QWidget
+{
 public:
     using QWidget::QWidget;
 
@@ -34,7 +35,8 @@ protected:
 };
 
 // Stands in for the title bar: it takes no room, so there is nothing to drag.
-class NoTitleBar : public QWidget {
+class NoTitleBar : public QWidget
+{
 public:
     using QWidget::QWidget;
     QSize sizeHint() const override { return QSize(0, 0); }
@@ -185,8 +187,8 @@ bool CSizingControlBar::eventFilter(QObject* watched, QEvent* event)
         default:
             break;
         }
-    } else if (watched == m_pBody
-               && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)) {
+    } else if (watched == m_pBody &&
+               (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)) {
         // The body swallows the clicks that would drag or float the bar.
         return true;
     }

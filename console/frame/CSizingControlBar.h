@@ -13,7 +13,8 @@
 class QMainWindow;
 class QRubberBand;
 
-class CSizingControlBar : public QDockWidget {
+class CSizingControlBar : public QDockWidget
+{
     Q_OBJECT
 
 public:

@@ -122,7 +122,8 @@ void CSizingEditBar::OnClientResized(const QSize& size)
     if (!m_pTabCtrl)
         return;
     bool horizontalOrFloating = IsHorzDocked() || isFloating();
-    int height = std::max(0, size.height() - (horizontalOrFloating ? kHeightLossHorizontal : kHeightLossVertical));
+    int height =
+        std::max(0, size.height() - (horizontalOrFloating ? kHeightLossHorizontal : kHeightLossVertical));
     QRect tabArea(kTabMargin, kTabMargin, std::max(0, size.width() - 2 * kTabMargin), height);
     // The tabs run along the bottom of the tab control's area.
     int tabHeight = m_pTabCtrl->sizeHint().height();

@@ -13,7 +13,8 @@
 
 class QTabBar;
 
-class CSizingEditBar : public CSizingControlBar {
+class CSizingEditBar : public CSizingControlBar
+{
     Q_OBJECT
 
 public:
@@ -51,7 +52,8 @@ protected:
     void OnClientResized(const QSize& size) override;
 
 private:
-    struct Page {
+    struct Page
+    {
         QWidget* window;
         QString name;
     };

@@ -7,7 +7,8 @@
 #include <QFont>
 #include <QString>
 
-struct XPaneInfo {
+struct XPaneInfo
+{
     // Pane kinds of the mode word; both are text panes.
     static constexpr quint32 kKindMask = 0x00F00000;
     static constexpr quint32 XSB_TEXT = 0x00100000;

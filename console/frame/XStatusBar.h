@@ -16,7 +16,8 @@
 #include <functional>
 #include <vector>
 
-class XStatusBar : public QStatusBar {
+class XStatusBar : public QStatusBar
+{
     Q_OBJECT
 
 public:
@@ -83,7 +84,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    struct Pane {
+    struct Pane
+    {
         unsigned id = ID_SEPARATOR;
         quint32 style = SBPS_NORMAL;
         int width = 0;

@@ -33,7 +33,8 @@ constexpr int kDescending = 100;
 constexpr int kRowType = QTreeWidgetItem::UserType + 1;
 
 // A row and the sink's line it shows (owned by the sink).
-class OutputRow : public QTreeWidgetItem {
+class OutputRow : public QTreeWidgetItem
+{
 public:
     OutputRow(st_line* line, const QStringList& texts) : QTreeWidgetItem(texts, kRowType), m_line(line) {}
     st_line* line() const { return m_line; }
@@ -99,7 +100,8 @@ QString commandTitle(unsigned id)
 
 } // namespace
 
-CConfigEdit::CConfigEdit(COutputInfo& outputInfo, QWidget* parent) : QTreeWidget(parent), m_outputInfo(outputInfo)
+CConfigEdit::CConfigEdit(COutputInfo& outputInfo, QWidget* parent)
+    : QTreeWidget(parent), m_outputInfo(outputInfo)
 {
     setRootIsDecorated(false);
     setItemsExpandable(false);
@@ -155,8 +157,9 @@ void CConfigEdit::SetOptions(qint32 addDate, qint32 addLevel)
 
 CConfigEdit::ColumnKind CConfigEdit::GetColumnKind(int column) const
 {
-    return column >= 0 && column < static_cast<int>(m_columnKinds.size()) ? m_columnKinds[static_cast<size_t>(column)]
-                                                                           : KindNone;
+    return column >= 0 && column < static_cast<int>(m_columnKinds.size())
+               ? m_columnKinds[static_cast<size_t>(column)]
+               : KindNone;
 }
 
 int CConfigEdit::GetRowCount() const
@@ -247,11 +250,12 @@ void CConfigEdit::SortRows(int sortCode)
     rows.reserve(static_cast<size_t>(topLevelItemCount()));
     while (topLevelItemCount() > 0)
         rows.push_back(takeTopLevelItem(0));
-    std::stable_sort(rows.begin(), rows.end(), [sortCode](const QTreeWidgetItem* first, const QTreeWidgetItem* second) {
-        const st_line* firstLine = lineOf(first);
-        const st_line* secondLine = lineOf(second);
-        return firstLine && secondLine && compareLines(*firstLine, *secondLine, sortCode) < 0;
-    });
+    std::stable_sort(
+        rows.begin(), rows.end(), [sortCode](const QTreeWidgetItem* first, const QTreeWidgetItem* second) {
+            const st_line* firstLine = lineOf(first);
+            const st_line* secondLine = lineOf(second);
+            return firstLine && secondLine && compareLines(*firstLine, *secondLine, sortCode) < 0;
+        });
     for (QTreeWidgetItem* row : rows)
         addTopLevelItem(row);
 }

@@ -13,7 +13,8 @@ class COutputInfo;
 class QMenu;
 struct st_line;
 
-class CConfigEdit : public QTreeWidget {
+class CConfigEdit : public QTreeWidget
+{
     Q_OBJECT
 
 public:

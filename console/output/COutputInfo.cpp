@@ -101,8 +101,8 @@ void COutputInfo::WriteLogLine(const QString& fileLine)
     trimming.limitBytes = static_cast<qint64>(m_nMaxLogSize) * 1024;
     trimming.temporaryPath = korvo::console::SiblingPath(m_strLogFile, kTemporaryFileName);
     trimming.reopenCreates = true;
-    if (korvo::console::AppendLogLine(m_strLogFile, fileLine, trimming)
-        == korvo::console::LogAppendResult::FileError)
+    if (korvo::console::AppendLogLine(m_strLogFile, fileLine, trimming) ==
+        korvo::console::LogAppendResult::FileError)
         ShowMessageBox(ConsoleString(kMsgFileError), kMessageBoxOk);
 }
 
@@ -159,8 +159,8 @@ void COutputInfo::CopyLines(QString& out) const
 
 void COutputInfo::WriteFrameLine(unsigned stringId)
 {
-    QString line = ConsoleString(kMsgLoggerFile) + korvo::platform::lastPathComponent(m_strLogFile)
-                   + ConsoleString(stringId) + CLocaleTimeText(Now()) + QStringLiteral(" ---") + kEndOfLine;
+    QString line = ConsoleString(kMsgLoggerFile) + korvo::platform::lastPathComponent(m_strLogFile) +
+                   ConsoleString(stringId) + CLocaleTimeText(Now()) + QStringLiteral(" ---") + kEndOfLine;
     korvo::console::AppendLogLine(m_strLogFile, line, std::nullopt);
 }
 

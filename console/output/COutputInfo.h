@@ -15,13 +15,15 @@ class CConfigEdit;
 class COutputInfoHost;
 
 // One kept line of the output view.
-struct st_line {
+struct st_line
+{
     QString m_strDate;  // "%m/%d/%y %X" and three blanks
     QString m_strLevel; // level word, 13 characters
     QString m_strText;  // the message, each line feed as two blanks
 };
 
-class COutputInfo final : public COutputInfoInterface {
+class COutputInfo final : public COutputInfoInterface
+{
 public:
     COutputInfo();
     ~COutputInfo();

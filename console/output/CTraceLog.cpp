@@ -32,6 +32,7 @@ void CTraceLog::AddLine(const QString& text)
     trimming.limitBytes = static_cast<qint64>(m_nMaxSize) * 1024;
     trimming.temporaryPath = korvo::console::SiblingPath(m_strFile, kTemporaryFileName);
     trimming.reopenCreates = false;
-    QString line = CLocaleTimeText(m_host.CurrentDateTime()) + QStringLiteral("   ") + text + QStringLiteral("\r\n");
+    QString line =
+        CLocaleTimeText(m_host.CurrentDateTime()) + QStringLiteral("   ") + text + QStringLiteral("\r\n");
     korvo::console::AppendLogLine(m_strFile, line, trimming);
 }

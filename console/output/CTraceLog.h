@@ -6,7 +6,8 @@
 
 class COutputInfoHost;
 
-class CTraceLog {
+class CTraceLog
+{
 public:
     explicit CTraceLog(const COutputInfoHost& host);
 

@@ -78,8 +78,8 @@ bool TrimLogFile(const QString& logPath, const QString& temporaryPath)
     QFile temporary(nativeTemporary);
     if (!temporary.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
-    bool copied = writeAll(temporary, QByteArray(kByteOrderMark, 2)) && writeTail(nativeLog, temporary)
-                  && temporary.flush();
+    bool copied = writeAll(temporary, QByteArray(kByteOrderMark, 2)) && writeTail(nativeLog, temporary) &&
+                  temporary.flush();
     temporary.close();
     std::error_code error;
     // The copy replaces the log in one step: until the rename succeeds the

@@ -19,9 +19,10 @@ bool ConvertFileToUnicode(const QString& path);
 QString SiblingPath(const QString& path, const QString& name);
 
 // How an oversized log is cut before a line is appended.
-struct LogTrimming {
-    qint64 limitBytes = 0;    // the log is cut when it is longer
-    QString temporaryPath;    // the copy of its tail, renamed over the log
+struct LogTrimming
+{
+    qint64 limitBytes = 0;     // the log is cut when it is longer
+    QString temporaryPath;     // the copy of its tail, renamed over the log
     bool reopenCreates = true; // whether the reopen after the cut may create the log
 };
 

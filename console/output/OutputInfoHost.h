@@ -6,7 +6,8 @@
 #include <QDateTime>
 #include <QString>
 
-class COutputInfoHost {
+class COutputInfoHost
+{
 public:
     // Folder of the current configuration, in the programs' path form.
     virtual QString GetConfigDir() const = 0;

@@ -23,7 +23,8 @@ namespace {
 
 using korvo::test::FakeOutputHost;
 
-class ConfigEditTest : public testing::Test {
+class ConfigEditTest : public testing::Test
+{
 protected:
     ConfigEditTest() { sink.SetHost(&host); }
     ~ConfigEditTest() override { sink.SetHost(nullptr); }
@@ -51,7 +52,8 @@ protected:
     COutputInfo sink;
 };
 
-struct ColumnCase {
+struct ColumnCase
+{
     const char* name;
     qint32 addDate;
     qint32 addLevel;
@@ -65,7 +67,9 @@ void PrintTo(const ColumnCase& test, std::ostream* out)
     *out << test.name;
 }
 
-class ConfigEditColumns : public ConfigEditTest, public testing::WithParamInterface<ColumnCase> {};
+class ConfigEditColumns : public ConfigEditTest, public testing::WithParamInterface<ColumnCase>
+{
+};
 
 TEST_P(ConfigEditColumns, FollowTheOptions)
 {
@@ -88,11 +92,23 @@ TEST_P(ConfigEditColumns, FollowTheOptions)
 
 INSTANTIATE_TEST_SUITE_P(
     Options, ConfigEditColumns,
-    testing::Values(ColumnCase{"Both", 1, 1, {"Date / Time", "Level", "Event"}, {150, 100, 755},
+    testing::Values(ColumnCase{"Both",
+                               1,
+                               1,
+                               {"Date / Time", "Level", "Event"},
+                               {150, 100, 755},
                                {CConfigEdit::KindDate, CConfigEdit::KindLevel, CConfigEdit::KindEvent}},
-                    ColumnCase{"DateOnly", 1, 0, {"Date / Time", "Event"}, {150, 755},
+                    ColumnCase{"DateOnly",
+                               1,
+                               0,
+                               {"Date / Time", "Event"},
+                               {150, 755},
                                {CConfigEdit::KindDate, CConfigEdit::KindEvent}},
-                    ColumnCase{"LevelOnly", 0, 1, {"Level", "Event"}, {100, 755},
+                    ColumnCase{"LevelOnly",
+                               0,
+                               1,
+                               {"Level", "Event"},
+                               {100, 755},
                                {CConfigEdit::KindLevel, CConfigEdit::KindEvent}},
                     ColumnCase{"Neither", 0, 0, {"Event"}, {755}, {CConfigEdit::KindEvent}}),
     [](const testing::TestParamInfo<ColumnCase>& caseInfo) { return std::string(caseInfo.param.name); });
@@ -113,7 +129,8 @@ TEST_F(ConfigEditTest, EqualOptionsDoNotRebuild)
     EXPECT_EQ(Events(view), QStringList({"bravo", "Alpha", "charlie"}));
 }
 
-struct SortCase {
+struct SortCase
+{
     const char* name;
     qint32 addDate;
     qint32 addLevel;
@@ -129,7 +146,9 @@ void PrintTo(const SortCase& test, std::ostream* out)
     *out << test.name;
 }
 
-class ConfigEditSort : public ConfigEditTest, public testing::WithParamInterface<SortCase> {};
+class ConfigEditSort : public ConfigEditTest, public testing::WithParamInterface<SortCase>
+{
+};
 
 TEST_P(ConfigEditSort, ClicksAlternateTheDirection)
 {
@@ -152,17 +171,42 @@ TEST_P(ConfigEditSort, ClicksAlternateTheDirection)
 
 // Dates 10:00 bravo, 09:00 Alpha, 11:00 charlie; levels Warning, Information,
 // Error; texts compared without regard to case.
-INSTANTIATE_TEST_SUITE_P(
-    Clicks, ConfigEditSort,
-    testing::Values(SortCase{"DateDescendingFirst", 1, 1, 0, 100, {"charlie", "bravo", "Alpha"}, 0,
-                             {"Alpha", "bravo", "charlie"}},
-                    SortCase{"LevelAscendingFirst", 1, 1, 1, 1, {"charlie", "Alpha", "bravo"}, 101,
-                             {"bravo", "Alpha", "charlie"}},
-                    SortCase{"EventDescendingFirst", 1, 1, 2, 102, {"charlie", "bravo", "Alpha"}, 2,
-                             {"Alpha", "bravo", "charlie"}},
-                    SortCase{"OnlyEventColumn", 0, 0, 0, 102, {"charlie", "bravo", "Alpha"}, 2,
-                             {"Alpha", "bravo", "charlie"}}),
-    [](const testing::TestParamInfo<SortCase>& caseInfo) { return std::string(caseInfo.param.name); });
+INSTANTIATE_TEST_SUITE_P(Clicks, ConfigEditSort,
+                         testing::Values(SortCase{"DateDescendingFirst",
+                                                  1,
+                                                  1,
+                                                  0,
+                                                  100,
+                                                  {"charlie", "bravo", "Alpha"},
+                                                  0,
+                                                  {"Alpha", "bravo", "charlie"}},
+                                         SortCase{"LevelAscendingFirst",
+                                                  1,
+                                                  1,
+                                                  1,
+                                                  1,
+                                                  {"charlie", "Alpha", "bravo"},
+                                                  101,
+                                                  {"bravo", "Alpha", "charlie"}},
+                                         SortCase{"EventDescendingFirst",
+                                                  1,
+                                                  1,
+                                                  2,
+                                                  102,
+                                                  {"charlie", "bravo", "Alpha"},
+                                                  2,
+                                                  {"Alpha", "bravo", "charlie"}},
+                                         SortCase{"OnlyEventColumn",
+                                                  0,
+                                                  0,
+                                                  0,
+                                                  102,
+                                                  {"charlie", "bravo", "Alpha"},
+                                                  2,
+                                                  {"Alpha", "bravo", "charlie"}}),
+                         [](const testing::TestParamInfo<SortCase>& caseInfo) {
+                             return std::string(caseInfo.param.name);
+                         });
 
 TEST_F(ConfigEditTest, CopyPutsEveryRowOnTheClipboard)
 {
@@ -172,7 +216,8 @@ TEST_F(ConfigEditTest, CopyPutsEveryRowOnTheClipboard)
     sink.AddMessage(QStringLiteral("two\n"), 1);
     QApplication::clipboard()->setText(QStringLiteral("before"));
     view.OnCopy();
-    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("Error        one\r\nWarning      two  \r\n"));
+    EXPECT_EQ(QApplication::clipboard()->text(),
+              QStringLiteral("Error        one\r\nWarning      two  \r\n"));
 }
 
 TEST_F(ConfigEditTest, CopyWithoutMessagesLeavesTheClipboardEmpty)
@@ -204,7 +249,8 @@ TEST_F(ConfigEditTest, EventColumnFitsItsWidestRow)
     view.show();
     sink.AddMessage(QStringLiteral("short"), 2);
     int shortWidth = view.columnWidth(2);
-    sink.AddMessage(QStringLiteral("a much longer message that needs a wider event column than the first"), 2);
+    sink.AddMessage(QStringLiteral("a much longer message that needs a wider event column than the first"),
+                    2);
     int longWidth = view.columnWidth(2);
     EXPECT_GT(longWidth, shortWidth);
     sink.AddMessage(QStringLiteral("short again"), 2);
@@ -236,7 +282,8 @@ TEST_F(ConfigEditTest, ContextMenuHoldsCopyClearAndConfiguration)
 }
 
 // Records the keys that reach it from its child.
-class KeyWitness : public QWidget {
+class KeyWitness : public QWidget
+{
 public:
     int escapes = 0;
 

@@ -57,7 +57,8 @@ Bytes oversizedLog()
 {
     Bytes bytes = kMark;
     for (int line = 0; bytes.size() + 40 < kMegabytePlusOne; ++line) {
-        std::u16string text = u"old line " + std::u16string(1, static_cast<char16_t>(u'A' + line % 26)) + u"\r\n";
+        std::u16string text =
+            u"old line " + std::u16string(1, static_cast<char16_t>(u'A' + line % 26)) + u"\r\n";
         Bytes unit = utf16(text);
         bytes.insert(bytes.end(), unit.begin(), unit.end());
     }
@@ -74,11 +75,13 @@ Bytes tailFromCut(const Bytes& log)
 // line feed, then the new dated line.
 Bytes cutThen(std::u16string_view line)
 {
-    return kMark + tailFromCut(oversizedLog()) + utf16(u"\n") + utf16(std::u16string(kDate) + std::u16string(line));
+    return kMark + tailFromCut(oversizedLog()) + utf16(u"\n") +
+           utf16(std::u16string(kDate) + std::u16string(line));
 }
 
 // One sink with its view and one trace log over a fresh configuration folder.
-struct SinkWorld {
+struct SinkWorld
+{
     SinkWorld()
     {
         host.configDir = QString::fromStdString(folder.path().string());
@@ -95,13 +98,15 @@ struct SinkWorld {
     std::unique_ptr<CConfigEdit> view;
 };
 
-struct Message {
+struct Message
+{
     std::u16string text;
     int level;
     bool viaTrace = false;
 };
 
-struct SinkCase {
+struct SinkCase
+{
     const char* name;
     qint32 addDate = 1;
     qint32 addLevel = 1;
@@ -130,21 +135,18 @@ Bytes opened()
 std::vector<SinkCase> sinkCases()
 {
     std::vector<SinkCase> cases;
-    cases.push_back({.name = "DateAndLevel",
-                     .messages = {{u"hello", 0}},
-                     .expectedLog = [](const SinkWorld&) {
-                         return opened() + utf16(std::u16string(kDate) + u"Error        hello\r\n");
-                     }});
-    cases.push_back({.name = "DateOnly",
-                     .addLevel = 0,
-                     .messages = {{u"hello", 1}},
-                     .expectedLog = [](const SinkWorld&) {
-                         return opened() + utf16(std::u16string(kDate) + u"hello\r\n");
-                     }});
-    cases.push_back({.name = "LevelOnly",
-                     .addDate = 0,
-                     .messages = {{u"hello", 2}},
-                     .expectedLog = [](const SinkWorld&) { return opened() + utf16(u"Information  hello\r\n"); }});
+    cases.push_back(
+        {.name = "DateAndLevel", .messages = {{u"hello", 0}}, .expectedLog = [](const SinkWorld&) {
+             return opened() + utf16(std::u16string(kDate) + u"Error        hello\r\n");
+         }});
+    cases.push_back(
+        {.name = "DateOnly", .addLevel = 0, .messages = {{u"hello", 1}}, .expectedLog = [](const SinkWorld&) {
+             return opened() + utf16(std::u16string(kDate) + u"hello\r\n");
+         }});
+    cases.push_back(
+        {.name = "LevelOnly", .addDate = 0, .messages = {{u"hello", 2}}, .expectedLog = [](const SinkWorld&) {
+             return opened() + utf16(u"Information  hello\r\n");
+         }});
     cases.push_back({.name = "Neither",
                      .addDate = 0,
                      .addLevel = 0,
@@ -173,7 +175,8 @@ std::vector<SinkCase> sinkCases()
                          [](const SinkWorld&) {
                              Bytes bytes = opened();
                              for (int i = 1; i <= 402; ++i)
-                                 bytes = bytes + utf16(u"line " + QString::number(i).toStdU16String() + u"\r\n");
+                                 bytes =
+                                     bytes + utf16(u"line " + QString::number(i).toStdU16String() + u"\r\n");
                              return bytes;
                          },
                      .expectedRows = 401});
@@ -210,8 +213,8 @@ std::vector<SinkCase> sinkCases()
                      .messages = {{u"started", 0, true}, {u"shown", 1}},
                      .expectedLog =
                          [](const SinkWorld&) {
-                             return opened() + utf16(std::u16string(kDate) + u"started\r\n")
-                                    + utf16(std::u16string(kDate) + u"Warning      shown\r\n");
+                             return opened() + utf16(std::u16string(kDate) + u"started\r\n") +
+                                    utf16(std::u16string(kDate) + u"Warning      shown\r\n");
                          }});
     cases.push_back({.name = "TraceCutsBesideTheLog",
                      .arrange =
@@ -232,7 +235,9 @@ void PrintTo(const SinkCase& test, std::ostream* out)
     *out << test.name;
 }
 
-class SinkBytes : public testing::TestWithParam<SinkCase> {};
+class SinkBytes : public testing::TestWithParam<SinkCase>
+{
+};
 
 TEST_P(SinkBytes, WritesTheLogByteForByte)
 {
@@ -287,7 +292,9 @@ TEST_P(SinkBytes, WritesTheLogByteForByte)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SinkBytes, testing::ValuesIn(sinkCases()),
-                         [](const testing::TestParamInfo<SinkCase>& caseInfo) { return std::string(caseInfo.param.name); });
+                         [](const testing::TestParamInfo<SinkCase>& caseInfo) {
+                             return std::string(caseInfo.param.name);
+                         });
 
 TEST(Sink, ViewShowsLineFeedsAsTwoBlanksAndLevelWords)
 {
@@ -384,7 +391,8 @@ TEST(Sink, UnopenableLogKeepsTheLineWithoutABox)
     EXPECT_TRUE(world.host.boxes.isEmpty());
 }
 
-struct ConversionCase {
+struct ConversionCase
+{
     const char* name;
     std::optional<Bytes> before;
     std::optional<Bytes> after;
@@ -395,7 +403,9 @@ void PrintTo(const ConversionCase& test, std::ostream* out)
     *out << test.name;
 }
 
-class ConvertFileToUnicodeCases : public testing::TestWithParam<ConversionCase> {};
+class ConvertFileToUnicodeCases : public testing::TestWithParam<ConversionCase>
+{
+};
 
 TEST_P(ConvertFileToUnicodeCases, LeavesAUtf16FileWithMark)
 {
@@ -411,7 +421,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ConvertFileToUnicodeCases,
     testing::Values(ConversionCase{"Windows1252", Bytes{'c', 'a', 'f', 0xE9, '\r', '\n'},
                                    kMark + utf16(u"caf\u00e9\r\n")},
-                    ConversionCase{"Empty", Bytes{}, Bytes{}}, ConversionCase{"OneByte", Bytes{'A'}, Bytes{'A'}},
+                    ConversionCase{"Empty", Bytes{}, Bytes{}},
+                    ConversionCase{"OneByte", Bytes{'A'}, Bytes{'A'}},
                     ConversionCase{"Missing", std::nullopt, kMark},
                     ConversionCase{"AlreadyUtf16", kMark + utf16(u"x"), kMark + utf16(u"x")}),
     [](const testing::TestParamInfo<ConversionCase>& caseInfo) { return std::string(caseInfo.param.name); });

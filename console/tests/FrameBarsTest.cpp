@@ -16,7 +16,8 @@
 
 namespace {
 
-class BarTest : public testing::Test {
+class BarTest : public testing::Test
+{
 protected:
     BarTest()
     {
@@ -42,8 +43,9 @@ protected:
         QPoint start = edge->rect().center();
         QTest::mousePress(edge, Qt::LeftButton, {}, start);
         EXPECT_TRUE(bar.IsTracking());
-        QMouseEvent move(QEvent::MouseMove, QPointF(start + offset), edge->mapToGlobal(QPointF(start + offset)),
-                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, QPointF(start + offset),
+                         edge->mapToGlobal(QPointF(start + offset)), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
         QApplication::sendEvent(edge, &move);
         QTest::mouseRelease(edge, Qt::LeftButton, {}, start + offset);
         EXPECT_FALSE(bar.IsTracking());
@@ -53,7 +55,8 @@ protected:
     QMainWindow frame;
 };
 
-struct EdgeCase {
+struct EdgeCase
+{
     const char* name;
     Qt::DockWidgetArea area;
     bool edgeAtEnd; // the edge lies at the bar's bottom or right
@@ -65,7 +68,9 @@ void PrintTo(const EdgeCase& test, std::ostream* out)
     *out << test.name;
 }
 
-class SizingEdge : public BarTest, public testing::WithParamInterface<EdgeCase> {};
+class SizingEdge : public BarTest, public testing::WithParamInterface<EdgeCase>
+{
+};
 
 TEST_P(SizingEdge, FacesTheFrame)
 {
@@ -93,9 +98,12 @@ INSTANTIATE_TEST_SUITE_P(Areas, SizingEdge,
                                          EdgeCase{"Bottom", Qt::BottomDockWidgetArea, false, true},
                                          EdgeCase{"Left", Qt::LeftDockWidgetArea, true, false},
                                          EdgeCase{"Right", Qt::RightDockWidgetArea, false, false}),
-                         [](const testing::TestParamInfo<EdgeCase>& caseInfo) { return std::string(caseInfo.param.name); });
+                         [](const testing::TestParamInfo<EdgeCase>& caseInfo) {
+                             return std::string(caseInfo.param.name);
+                         });
 
-struct DragCase {
+struct DragCase
+{
     const char* name;
     Qt::DockWidgetArea area;
     QPoint offset;
@@ -107,7 +115,9 @@ void PrintTo(const DragCase& test, std::ostream* out)
     *out << test.name;
 }
 
-class EdgeDrag : public BarTest, public testing::WithParamInterface<DragCase> {};
+class EdgeDrag : public BarTest, public testing::WithParamInterface<DragCase>
+{
+};
 
 TEST_P(EdgeDrag, FollowsTheSizeRules)
 {
@@ -199,10 +209,10 @@ TEST_F(BarTest, SelectingATabShowsItsPage)
     Dock(bar, Qt::BottomDockWidgetArea);
     QWidget* first = nullptr;
     QWidget* second = nullptr;
-    bar.AddView(QStringLiteral("A name longer than thirty-one characters"), [&first](QWidget* parent) {
-        return first = new QWidget(parent);
-    });
-    bar.AddView(QStringLiteral("Second"), [&second](QWidget* parent) { return second = new QWidget(parent); });
+    bar.AddView(QStringLiteral("A name longer than thirty-one characters"),
+                [&first](QWidget* parent) { return first = new QWidget(parent); });
+    bar.AddView(QStringLiteral("Second"),
+                [&second](QWidget* parent) { return second = new QWidget(parent); });
     EXPECT_EQ(bar.GetTabControl()->tabText(0).size(), 31);
     EXPECT_FALSE(second->isVisible());
     EXPECT_FALSE(second->isEnabled());

@@ -23,7 +23,8 @@ inline void PrintTo(const QString& text, std::ostream* out)
 
 namespace korvo::test {
 
-class FakeOutputHost : public COutputInfoHost {
+class FakeOutputHost : public COutputInfoHost
+{
 public:
     QString GetConfigDir() const override { return configDir; }
     bool IsTraceEnabled() const override { return traceEnabled; }
@@ -46,9 +47,11 @@ public:
 inline QString decodeWithIconv(const std::filesystem::path& file, bool& decoded)
 {
     QProcess iconv;
-    iconv.start(QStringLiteral("iconv"), {QStringLiteral("-f"), QStringLiteral("UTF-16LE"), QStringLiteral("-t"),
-                                          QStringLiteral("UTF-8"), QString::fromStdString(file.string())});
-    decoded = iconv.waitForFinished(10000) && iconv.exitStatus() == QProcess::NormalExit && iconv.exitCode() == 0;
+    iconv.start(QStringLiteral("iconv"),
+                {QStringLiteral("-f"), QStringLiteral("UTF-16LE"), QStringLiteral("-t"),
+                 QStringLiteral("UTF-8"), QString::fromStdString(file.string())});
+    decoded =
+        iconv.waitForFinished(10000) && iconv.exitStatus() == QProcess::NormalExit && iconv.exitCode() == 0;
     return QString::fromUtf8(iconv.readAllStandardOutput());
 }
 

@@ -21,26 +21,29 @@
 
 namespace {
 
-const unsigned kIndicators[] = {XStatusBar::ID_SEPARATOR, XStatusBar::ID_SEPARATOR, XStatusBar::ID_INDICATOR_CAPS,
-                                XStatusBar::ID_INDICATOR_NUM, XStatusBar::ID_INDICATOR_SCRL};
+const unsigned kIndicators[] = {XStatusBar::ID_SEPARATOR, XStatusBar::ID_SEPARATOR,
+                                XStatusBar::ID_INDICATOR_CAPS, XStatusBar::ID_INDICATOR_NUM,
+                                XStatusBar::ID_INDICATOR_SCRL};
 
 // The frame: records the mouse events that reach it, in order.
-class RecordingFrame : public QMainWindow {
+class RecordingFrame : public QMainWindow
+{
 public:
     std::vector<std::pair<QEvent::Type, QPointF>> events;
 
 protected:
     bool event(QEvent* event) override
     {
-        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease
-            || event->type() == QEvent::MouseButtonDblClick || event->type() == QEvent::MouseMove)
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease ||
+            event->type() == QEvent::MouseButtonDblClick || event->type() == QEvent::MouseMove)
             events.emplace_back(event->type(), static_cast<QMouseEvent*>(event)->position());
         return QMainWindow::event(event);
     }
 };
 
 // A sink that keeps the boxes it was asked to show.
-class BoxRecorder : public COutputInfoInterface {
+class BoxRecorder : public COutputInfoInterface
+{
 public:
     void AddMessage(QString, int) override {}
     void AddDebugMessage(QString) override {}
@@ -52,15 +55,14 @@ public:
     QStringList boxes;
 };
 
-class StatusBarTest : public testing::Test {
+class StatusBarTest : public testing::Test
+{
 protected:
     void Build(XStatusBar& bar, bool capsOn = true)
     {
         frame.setCentralWidget(new QLabel(QStringLiteral("central")));
         frame.resize(640, 200);
-        bar.SetLockKeySource([capsOn] {
-            return korvo::platform::LockKeyState{capsOn, false, std::nullopt};
-        });
+        bar.SetLockKeySource([capsOn] { return korvo::platform::LockKeyState{capsOn, false, std::nullopt}; });
         ASSERT_TRUE(bar.Create(&frame, kIndicators, 5));
         bar.SetPaneWidth(1, 120);
         frame.show();
@@ -173,7 +175,8 @@ TEST_F(StatusBarTest, EmptyTextsShowTheIndicatorsOwnText)
     // The separator pane has no text at all: only its background.
     QRect separator = bar.GetItemRect(1).adjusted(1, 1, -1, -1);
     QImage image = Grab(bar);
-    EXPECT_EQ(CountPixels(image, separator, bar.GetXPaneInfoEx(1).m_crBack[1]), separator.width() * separator.height());
+    EXPECT_EQ(CountPixels(image, separator, bar.GetXPaneInfoEx(1).m_crBack[1]),
+              separator.width() * separator.height());
 }
 
 TEST_F(StatusBarTest, LockIndicatorsAreEnabledWhileTheLockIsOn)
@@ -206,10 +209,10 @@ TEST_F(StatusBarTest, GripOnlyWhileNotMaximised)
     QImage normal = Grab(bar);
     int right = normal.width() - 1;
     int bottom = normal.height() - 1;
-    EXPECT_EQ(normal.pixel(right - 1, bottom), light.rgb());   // i = 1
-    EXPECT_EQ(normal.pixel(right - 3, bottom), shadow.rgb());  // i = 3
-    EXPECT_EQ(normal.pixel(right - 5, bottom), light.rgb());   // i = 5
-    EXPECT_EQ(normal.pixel(right - 2, bottom), face.rgb());    // i = 2 is skipped
+    EXPECT_EQ(normal.pixel(right - 1, bottom), light.rgb());  // i = 1
+    EXPECT_EQ(normal.pixel(right - 3, bottom), shadow.rgb()); // i = 3
+    EXPECT_EQ(normal.pixel(right - 5, bottom), light.rgb());  // i = 5
+    EXPECT_EQ(normal.pixel(right - 2, bottom), face.rgb());   // i = 2 is skipped
 
     frame.showMaximized();
     QTest::qWait(50);
@@ -228,7 +231,7 @@ TEST_F(StatusBarTest, HitTestFindsThePaneOrNone)
     for (int pane = 0; pane < bar.GetCount(); ++pane)
         EXPECT_EQ(bar.HitTest(bar.GetItemRect(pane).center()), pane);
     EXPECT_EQ(bar.HitTest(QPoint(-5, -5)), -1);
-    EXPECT_EQ(bar.HitTest(QPoint(bar.width() - 2, bar.height() / 2)), -1); // the grip's corner
+    EXPECT_EQ(bar.HitTest(QPoint(bar.width() - 2, bar.height() / 2)), -1);  // the grip's corner
     EXPECT_EQ(bar.HitTest(QPoint(bar.GetItemRect(1).center().x(), 0)), -1); // the top border
 }
 

@@ -14,7 +14,8 @@ using OpenDisplayFunction = void* (*)(const char*);
 using InternAtomFunction = unsigned long (*)(void*, const char*, int);
 using GetNamedIndicatorFunction = int (*)(void*, unsigned long, int*, int*, void*, int*);
 
-class XkbIndicators {
+class XkbIndicators
+{
 public:
     XkbIndicators()
     {

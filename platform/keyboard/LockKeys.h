@@ -7,7 +7,8 @@
 
 namespace korvo::platform {
 
-struct LockKeyState {
+struct LockKeyState
+{
     std::optional<bool> capsLock;
     std::optional<bool> numLock;
     std::optional<bool> scrollLock;
