@@ -159,40 +159,50 @@ bool CSizingControlBar::eventFilter(QObject* watched, QEvent* event)
     } else if (watched == m_pClient && event->type() == QEvent::Resize) {
         OnClientResized(m_pClient->size());
     } else if (watched == m_pEdge) {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-            if (mouse->button() == Qt::LeftButton && m_nDockBarID != Qt::NoDockWidgetArea && !m_bTracking)
-                StartTracking(mouse->globalPosition().toPoint());
+        if (EdgeEvent(event))
             return true;
-        case QEvent::MouseMove:
-            if (m_bTracking)
-                MoveTracking(mouse->globalPosition().toPoint());
-            return true;
-        case QEvent::MouseButtonRelease:
-            if (m_bTracking && mouse->button() == Qt::LeftButton) {
-                MoveTracking(mouse->globalPosition().toPoint());
-                StopTracking(true);
-            }
-            return true;
-        case QEvent::KeyPress:
-            if (m_bTracking && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
-                StopTracking(false);
-            return true;
-        case QEvent::UngrabMouse:
-        case QEvent::Hide:
-            if (m_bTracking)
-                StopTracking(false);
-            break;
-        default:
-            break;
-        }
     } else if (watched == m_pBody &&
                (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)) {
         // The body swallows the clicks that would drag or float the bar.
         return true;
     }
     return QDockWidget::eventFilter(watched, event);
+}
+
+// The drag of the sizing edge; true for the events it consumed.
+bool CSizingControlBar::EdgeEvent(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton && m_nDockBarID != Qt::NoDockWidgetArea && !m_bTracking)
+            StartTracking(mouse->globalPosition().toPoint());
+        return true;
+    }
+    case QEvent::MouseMove:
+        if (m_bTracking)
+            MoveTracking(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+        return true;
+    case QEvent::MouseButtonRelease: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (m_bTracking && mouse->button() == Qt::LeftButton) {
+            MoveTracking(mouse->globalPosition().toPoint());
+            StopTracking(true);
+        }
+        return true;
+    }
+    case QEvent::KeyPress:
+        if (m_bTracking && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+            StopTracking(false);
+        return true;
+    case QEvent::UngrabMouse:
+    case QEvent::Hide:
+        if (m_bTracking)
+            StopTracking(false);
+        return false;
+    default:
+        return false;
+    }
 }
 
 void CSizingControlBar::StartTracking(const QPoint& globalPoint)

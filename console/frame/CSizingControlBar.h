@@ -59,6 +59,7 @@ private:
     void LayoutBody();
     void OnDockLocationChanged(Qt::DockWidgetArea area);
     void OnTopLevelChanged(bool floating);
+    bool EdgeEvent(QEvent* event);
     void StartTracking(const QPoint& globalPoint);
     void MoveTracking(const QPoint& globalPoint);
     void StopTracking(bool acceptNewSize);

@@ -69,8 +69,10 @@ bool XStatusBar::Create(QWidget* owner, const unsigned* indicators, int count, q
     }
     if (auto* frame = qobject_cast<QMainWindow*>(owner))
         frame->setStatusBar(this);
-    else
+    else {
         setParent(owner);
+        show();
+    }
     SetPaneStyle(0, pane0Style);
     UpdateLockIndicators();
     m_lockTimer.start();

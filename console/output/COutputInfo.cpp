@@ -145,6 +145,9 @@ void COutputInfo::ShowAllLines()
 
 void COutputInfo::ClearLines()
 {
+    // No row may keep a line that is gone.
+    if (CConfigEdit* view = m_pView.data())
+        view->DeleteAllRows();
     m_lines.clear();
 }
 
@@ -179,9 +182,7 @@ void COutputInfo::OpenLog()
 
 void COutputInfo::CloseLog()
 {
-    if (CConfigEdit* view = m_pView.data())
-        view->DeleteAllRows();
-    m_lines.clear();
+    ClearLines();
     if (!m_strLogFile.isEmpty())
         WriteFrameLine(kMsgCloseAt);
     m_strLogFile.clear();
