@@ -67,9 +67,9 @@ bool XStatusBar::Create(QWidget* owner, const unsigned* indicators, int count, q
         CAppTools::MessageBoxW(kCreateFailed, kMessageBoxOk);
         return false;
     }
-    if (auto* frame = qobject_cast<QMainWindow*>(owner))
+    if (auto* frame = qobject_cast<QMainWindow*>(owner)) {
         frame->setStatusBar(this);
-    else {
+    } else {
         setParent(owner);
         show();
     }
