@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QImage>
 #include <QLabel>
 #include <QMainWindow>
@@ -233,6 +234,21 @@ TEST_F(StatusBarTest, HitTestFindsThePaneOrNone)
     EXPECT_EQ(bar.HitTest(QPoint(-5, -5)), -1);
     EXPECT_EQ(bar.HitTest(QPoint(bar.width() - 2, bar.height() / 2)), -1);  // the grip's corner
     EXPECT_EQ(bar.HitTest(QPoint(bar.GetItemRect(1).center().x(), 0)), -1); // the top border
+}
+
+TEST_F(StatusBarTest, InADialogTheHitTestTakesTheDialogsPoints)
+{
+    QDialog dialog;
+    dialog.resize(500, 120);
+    XStatusBar bar;
+    bar.SetLockKeySource([] { return korvo::platform::LockKeyState{}; });
+    ASSERT_TRUE(bar.Create(&dialog, kIndicators, 5));
+    bar.setGeometry(0, 80, 500, 24);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QPoint inDialog = bar.GetItemRect(3).center() + QPoint(0, 80);
+    EXPECT_EQ(bar.HitTest(inDialog), 3);
+    EXPECT_EQ(bar.HitTest(QPoint(inDialog.x(), 10)), -1);
 }
 
 TEST_F(StatusBarTest, MouseEventsReachTheOwnerFirst)
