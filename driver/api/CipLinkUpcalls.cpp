@@ -5,7 +5,7 @@
 #include "CipLinkApi.h"
 #include "CipLinkRecords.h"
 
-#include "../os/ByteOrder.h"
+#include "../os/Memory.h"
 
 #include <cstdio>
 #include <cstdlib>

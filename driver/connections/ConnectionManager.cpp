@@ -227,7 +227,7 @@ std::vector<uint8_t> CM_BuildForwardOpen(const EmRequestContext& context)
     if (data.empty())
         return {};
     return ciplink::EncodeConnectionManagerRequest(
-        fields.large ? ciplink::kServiceLargeForwardOpen : ciplink::kServiceForwardOpen, data);
+        fields.large ? korvo::cip::service::kLargeForwardOpen : korvo::cip::service::kForwardOpen, data);
 }
 
 std::vector<uint8_t> CM_BuildForwardClose(const EmRequestContext& context)
@@ -241,7 +241,7 @@ std::vector<uint8_t> CM_BuildForwardClose(const EmRequestContext& context)
     const std::vector<uint8_t> data = ciplink::EncodeForwardCloseData(fields, path);
     if (data.empty())
         return {};
-    return ciplink::EncodeConnectionManagerRequest(ciplink::kServiceForwardClose, data);
+    return ciplink::EncodeConnectionManagerRequest(korvo::cip::service::kForwardClose, data);
 }
 
 bool CM_EstablishConn(EmRequestContext* context)

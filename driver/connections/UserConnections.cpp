@@ -12,7 +12,7 @@
 #include "LinkTable.h"
 #include "RequestContext.h"
 
-#include "../os/ByteOrder.h"
+#include "wire/ByteOrder.h"
 #include "../os/ErrorCounters.h"
 #include "../os/Trace.h"
 #include "../stack/EmBlocks.h"
@@ -267,7 +267,7 @@ void UM_SetNetworkData(const uint8_t* data8)
 
 int32_t UM_GetUdpSocket()
 {
-    return static_cast<int32_t>(ciplink::GetU32Le(gNetworkData));
+    return static_cast<int32_t>(korvo::wire::LoadU32Le(gNetworkData));
 }
 
 void UM_SetNetworkMailSink(NetworkMailSink sink)
@@ -346,7 +346,7 @@ bool UM_ReceiveUnconnectedReply(const CipReplyFrame& frame, const ciplink::Messa
     const bool connecting =
         link->wUsedBy == USEDBY_EM_CONNECTING || link->wUsedBy == USEDBY_WAITING_IO_CONNECTED;
     const bool forwardOpen =
-        service == ciplink::kServiceForwardOpen || service == ciplink::kServiceLargeForwardOpen;
+        service == korvo::cip::service::kForwardOpen || service == korvo::cip::service::kLargeForwardOpen;
     if (!connecting || !forwardOpen) {
         TRACE_Error("UCMM: Don't known how to treat this service (%X) - Link used by (%u)", reply.service,
                     link->wUsedBy);
@@ -389,7 +389,7 @@ void AS_ClearStatistics()
 void AS_GetStatistics(uint8_t* out48, bool clear)
 {
     for (unsigned i = 0; i < kStatisticCount; ++i)
-        ciplink::PutU32Le(out48 + 4 * i, clear ? gStatistics[i].exchange(0) : gStatistics[i].load());
+        korvo::wire::StoreU32Le(out48 + 4 * i, clear ? gStatistics[i].exchange(0) : gStatistics[i].load());
 }
 
 void AS_CountStatistic(MessageStatistic statistic, uint32_t amount)

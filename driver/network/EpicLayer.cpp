@@ -10,7 +10,7 @@
 #include "Ntw.h"
 
 #include "../api/CipLinkUpcalls.h"
-#include "../os/ByteOrder.h"
+#include "wire/ByteOrder.h"
 #include "../os/ErrorCounters.h"
 #include "../os/OsWait.h"
 #include "../os/Trace.h"
@@ -25,10 +25,7 @@
 
 namespace {
 
-using ciplink::GetU16Le;
-using ciplink::GetU32Le;
 using ciplink::OsTickCountMs;
-using ciplink::PutU32Le;
 
 constexpr uint32_t kErrorBadFlag = 160;
 constexpr uint32_t kErrorBadAnswerFlag = 161;
@@ -379,8 +376,8 @@ void ProcessRegisterSessionRequest(EpicSession& session, const StackMail* mail, 
     if (mail->m_dwLen == 28 && header.length == 4) {
         if (header.options != 0)
             return;
-        const uint16_t version = GetU16Le(mail->m_lpbyData + 24);
-        flags = GetU16Le(mail->m_lpbyData + 26);
+        const uint16_t version = korvo::wire::LoadU16Le(mail->m_lpbyData + 24);
+        flags = korvo::wire::LoadU16Le(mail->m_lpbyData + 26);
         if (version != 1 || flags != 0)
             status = kEpicStatusUnsupportedProtocol;
         else if (session.wState == kEpicStateRegistered)
@@ -409,11 +406,11 @@ StackMail* ListIdentityRequestMail(const uint8_t* context, int32_t handle, bool 
     uint8_t* block = mail->m_lpbyData;
     std::memset(block, 0, kListIdentityBlockSize);
     std::memcpy(block, context, 8);
-    PutU32Le(block + 60, static_cast<uint32_t>(handle));
-    PutU32Le(block + 64, udp ? 1 : 0);
-    PutU32Le(block + 68, ip);
-    PutU32Le(block + 72, port);
-    PutU32Le(block + 76, 1);
+    korvo::wire::StoreU32Le(block + 60, static_cast<uint32_t>(handle));
+    korvo::wire::StoreU32Le(block + 64, udp ? 1 : 0);
+    korvo::wire::StoreU32Le(block + 68, ip);
+    korvo::wire::StoreU32Le(block + 72, port);
+    korvo::wire::StoreU32Le(block + 76, 1);
     mail->m_dwLen = kListIdentityBlockSize;
     mail->m_wCmd = kNetCmdListIdentityRequest;
     return mail;
@@ -502,7 +499,7 @@ int ReadPacket(int32_t handle, StackMail* mail, uint32_t& discarded)
             return got < 0 ? -1 : 0;
         mail->m_dwLen += static_cast<uint32_t>(got);
     }
-    const uint32_t total = kEpicHeaderSize + GetU16Le(mail->m_lpbyData + 2);
+    const uint32_t total = kEpicHeaderSize + korvo::wire::LoadU16Le(mail->m_lpbyData + 2);
     const uint32_t kept = total < kEpicMaxKeptPacket ? total : kEpicMaxKeptPacket;
     static uint8_t discard[kDiscardSize];
     while (mail->m_dwLen + discarded < total) {
@@ -861,10 +858,10 @@ void EPIC_SendListIdentityReply(StackMail* mail)
     const uint8_t* block = mail->m_lpbyData;
     uint8_t reply[kMaxListIdentityReply];
     const uint32_t size = EPIC_WriteListIdentityReply(reply, block, EIP_LocalIp(), block + 8);
-    const auto handle = static_cast<int32_t>(GetU32Le(block + 60));
-    if (GetU32Le(block + 64) == 1) {
+    const auto handle = static_cast<int32_t>(korvo::wire::LoadU32Le(block + 60));
+    if (korvo::wire::LoadU32Le(block + 64) == 1) {
         if (handle == gLayer.targetUdp && handle != NTW_INVALID_HANDLE)
-            NTW_UdpSendTo(handle, GetU32Le(block + 68), static_cast<uint16_t>(GetU32Le(block + 72)), reply, size);
+            NTW_UdpSendTo(handle, korvo::wire::LoadU32Le(block + 68), static_cast<uint16_t>(korvo::wire::LoadU32Le(block + 72)), reply, size);
         return;
     }
     // The session may be gone since the request came; never write to a

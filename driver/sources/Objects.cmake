@@ -5,7 +5,6 @@
 target_sources(CipLinkCore PRIVATE
   objects/AppTransactions.h
   objects/AppTransactions.cpp
-  objects/CipCodes.h
   objects/EthernetLinkObject.h
   objects/EthernetLinkObject.cpp
   objects/ExpMsgServer.h

@@ -3,7 +3,7 @@
 
 #include "AppDeviceCache.h"
 
-#include "../os/ByteOrder.h"
+#include "wire/ByteOrder.h"
 #include "../os/Trace.h"
 
 #include <cstring>
@@ -26,10 +26,10 @@ bool AppDeviceSlots::Alloc(const CipLinkConnectionParams& parameters, uint16_t& 
         entry.parameters.dwReserved = 0;
         entry.pathRecord.assign(2, 0);
         if (parameters.lpConnectionPath != nullptr) {
-            const uint16_t count = ciplink::GetU16Le(parameters.lpConnectionPath);
+            const uint16_t count = korvo::wire::LoadU16Le(parameters.lpConnectionPath);
             entry.pathRecord.insert(entry.pathRecord.end(), parameters.lpConnectionPath + 2,
                                     parameters.lpConnectionPath + 2 + count);
-            ciplink::PutU16Le(entry.pathRecord.data(), count);
+            korvo::wire::StoreU16Le(entry.pathRecord.data(), count);
         }
         entry.parameters.lpConnectionPath = nullptr;
         slot = index;
@@ -210,15 +210,15 @@ bool AppDeviceCache::Report(uint8_t* buffer, uint32_t capacity, uint32_t& length
 {
     if (buffer == nullptr || capacity < kCacheReportMinimum)
         return false;
-    ciplink::PutU16Le(buffer, 127);
+    korvo::wire::StoreU16Le(buffer, 127);
     uint8_t* at = buffer + 2;
     for (uint16_t index = 1; index <= 127; ++index, at += 14) {
         const AppCacheEntry& entry = m_entries[index];
-        ciplink::PutU32Le(at, entry.ipAddress);
-        ciplink::PutU16Le(at + 4, entry.connectionType);
-        ciplink::PutU16Le(at + 6, static_cast<uint16_t>(entry.pending));
-        ciplink::PutU16Le(at + 8, entry.apiTransaction);
-        ciplink::PutU32Le(at + 10, entry.stamp);
+        korvo::wire::StoreU32Le(at, entry.ipAddress);
+        korvo::wire::StoreU16Le(at + 4, entry.connectionType);
+        korvo::wire::StoreU16Le(at + 6, static_cast<uint16_t>(entry.pending));
+        korvo::wire::StoreU16Le(at + 8, entry.apiTransaction);
+        korvo::wire::StoreU32Le(at + 10, entry.stamp);
     }
     length = kCacheReportSize;
     return true;

@@ -10,7 +10,7 @@
 #include "StackLayers.h"
 #include "StackState.h"
 
-#include "../os/ByteOrder.h"
+#include "wire/ByteOrder.h"
 #include "../os/ErrorCounters.h"
 #include "../os/Trace.h"
 
@@ -216,26 +216,26 @@ void AS_WriteReplyRecord(uint8_t* buffer, const ExpMsgReply& reply)
 {
     std::memset(buffer, 0, kReplyExtStatusOffset + 4);
     const uint32_t length = std::min(reply.length, kReplyMaxBytes);
-    ciplink::PutU16Le(buffer + kReplyDeviceOffset, reply.deviceNumber);
-    ciplink::PutU16Le(buffer + kReplyTransactionOffset, reply.transaction);
+    korvo::wire::StoreU16Le(buffer + kReplyDeviceOffset, reply.deviceNumber);
+    korvo::wire::StoreU16Le(buffer + kReplyTransactionOffset, reply.transaction);
     if (reply.bytes != nullptr && length > 0)
         std::memcpy(buffer + kReplyBytesOffset, reply.bytes, length);
-    ciplink::PutU16Le(buffer + kReplyLengthOffset, static_cast<uint16_t>(length));
-    ciplink::PutU32Le(buffer + kReplyStatusOffset, reply.status);
-    ciplink::PutU32Le(buffer + kReplyExtStatusOffset, reply.extendedStatus);
+    korvo::wire::StoreU16Le(buffer + kReplyLengthOffset, static_cast<uint16_t>(length));
+    korvo::wire::StoreU32Le(buffer + kReplyStatusOffset, reply.status);
+    korvo::wire::StoreU32Le(buffer + kReplyExtStatusOffset, reply.extendedStatus);
 }
 
 bool AS_ReadReplyRecord(const uint8_t* buffer, ExpMsgReply& reply)
 {
-    const uint16_t length = ciplink::GetU16Le(buffer + kReplyLengthOffset);
+    const uint16_t length = korvo::wire::LoadU16Le(buffer + kReplyLengthOffset);
     if (length > kReplyMaxBytes)
         return false;
-    reply.deviceNumber = ciplink::GetU16Le(buffer + kReplyDeviceOffset);
-    reply.transaction = ciplink::GetU16Le(buffer + kReplyTransactionOffset);
+    reply.deviceNumber = korvo::wire::LoadU16Le(buffer + kReplyDeviceOffset);
+    reply.transaction = korvo::wire::LoadU16Le(buffer + kReplyTransactionOffset);
     reply.bytes = buffer + kReplyBytesOffset;
     reply.length = length;
-    reply.status = ciplink::GetU32Le(buffer + kReplyStatusOffset);
-    reply.extendedStatus = ciplink::GetU32Le(buffer + kReplyExtStatusOffset);
+    reply.status = korvo::wire::LoadU32Le(buffer + kReplyStatusOffset);
+    reply.extendedStatus = korvo::wire::LoadU32Le(buffer + kReplyExtStatusOffset);
     return true;
 }
 

@@ -2,7 +2,7 @@
 
 #include "Mail.h"
 
-#include "../os/ByteOrder.h"
+#include "wire/ByteOrder.h"
 #include "../os/Trace.h"
 
 #include <cstring>
@@ -50,36 +50,34 @@ uint32_t MAIL_Room(const StackMail* mail)
 void MAIL_SetUdpDestination(StackMail* mail, int32_t handle, uint32_t ipAddress, uint16_t port)
 {
     std::memset(mail->m_abyUdpParam, 0, sizeof mail->m_abyUdpParam);
-    ciplink::PutU32Le(mail->m_abyUdpParam + kUdpHandleOffset, static_cast<uint32_t>(handle));
-    ciplink::PutU32Be(mail->m_abyUdpParam + kUdpDestinationIpOffset, ipAddress);
-    mail->m_abyUdpParam[kUdpDestinationPortOffset] = static_cast<uint8_t>(port >> 8);
-    mail->m_abyUdpParam[kUdpDestinationPortOffset + 1] = static_cast<uint8_t>(port);
+    korvo::wire::StoreU32Le(mail->m_abyUdpParam + kUdpHandleOffset, static_cast<uint32_t>(handle));
+    korvo::wire::StoreU32Be(mail->m_abyUdpParam + kUdpDestinationIpOffset, ipAddress);
+    korvo::wire::StoreU16Be(mail->m_abyUdpParam + kUdpDestinationPortOffset, port);
 }
 
 int32_t MAIL_UdpHandle(const StackMail* mail)
 {
-    return static_cast<int32_t>(ciplink::GetU32Le(mail->m_abyUdpParam + kUdpHandleOffset));
+    return static_cast<int32_t>(korvo::wire::LoadU32Le(mail->m_abyUdpParam + kUdpHandleOffset));
 }
 
 uint32_t MAIL_UdpDestinationIp(const StackMail* mail)
 {
-    return ciplink::GetU32Be(mail->m_abyUdpParam + kUdpDestinationIpOffset);
+    return korvo::wire::LoadU32Be(mail->m_abyUdpParam + kUdpDestinationIpOffset);
 }
 
 uint16_t MAIL_UdpDestinationPort(const StackMail* mail)
 {
-    const uint8_t* port = mail->m_abyUdpParam + kUdpDestinationPortOffset;
-    return static_cast<uint16_t>((port[0] << 8) | port[1]);
+    return korvo::wire::LoadU16Be(mail->m_abyUdpParam + kUdpDestinationPortOffset);
 }
 
 void MAIL_SetUdpSender(StackMail* mail, uint32_t ipAddress)
 {
-    ciplink::PutU32Le(mail->m_abyUdpParam + kUdpSenderOffset, ipAddress);
+    korvo::wire::StoreU32Le(mail->m_abyUdpParam + kUdpSenderOffset, ipAddress);
 }
 
 uint32_t MAIL_UdpSender(const StackMail* mail)
 {
-    return ciplink::GetU32Le(mail->m_abyUdpParam + kUdpSenderOffset);
+    return korvo::wire::LoadU32Le(mail->m_abyUdpParam + kUdpSenderOffset);
 }
 
 uint16_t AS_StatusClass(uint32_t mailStatus)

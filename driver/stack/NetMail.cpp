@@ -10,7 +10,7 @@
 
 #include "../network/Ntw.h"
 #include "../network/SocketTask.h"
-#include "../os/ByteOrder.h"
+#include "wire/ByteOrder.h"
 #include "../os/ErrorCounters.h"
 #include "../os/OsMsgQ.h"
 #include "../os/OsSocketCalls.h"
@@ -34,7 +34,7 @@ void NetworkOnline()
     const uint32_t result = EIP_CommonOnline(report + 4) ? 1 : 0;
     if (result != 1)
         AS_CountError(kErrorOnlineStep);
-    ciplink::PutU32Le(report, result);
+    korvo::wire::StoreU32Le(report, result);
     if (!EIP_PostCommandBytes(kCmdOnlineReport, report, sizeof report))
         AS_CountError(kErrorOnlinePost);
 }
@@ -45,7 +45,7 @@ void NetworkOffline()
     if (result != 1)
         AS_CountError(kErrorOfflineStep);
     uint8_t report[4];
-    ciplink::PutU32Le(report, result);
+    korvo::wire::StoreU32Le(report, result);
     if (!EIP_PostCommandBytes(kCmdOfflineReport, report, sizeof report))
         AS_CountError(kErrorOfflinePost);
 }

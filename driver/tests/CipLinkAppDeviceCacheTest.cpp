@@ -2,7 +2,7 @@
 // byte and the default parameters.
 
 #include "../connections/OriginatorSerial.h"
-#include "../os/ByteOrder.h"
+#include "wire/ByteOrder.h"
 #include "../stack/AppDeviceCache.h"
 #include "../stack/AppTask.h"
 
@@ -139,11 +139,11 @@ TEST_F(CipLinkAppDeviceCache, ReportListsEntries1To127)
     EXPECT_FALSE(cache.Report(buffer.data(), kCacheReportMinimum - 1, length));
     ASSERT_TRUE(cache.Report(buffer.data(), kCacheReportMinimum, length));
     EXPECT_EQ(length, 1780u);
-    EXPECT_EQ(ciplink::GetU16Le(buffer.data()), 127);
-    EXPECT_EQ(ciplink::GetU32Le(buffer.data() + 2), 0x7F0D0301u);
-    EXPECT_EQ(ciplink::GetU16Le(buffer.data() + 6), 3);
-    EXPECT_EQ(ciplink::GetU16Le(buffer.data() + 8), 1);
-    EXPECT_EQ(ciplink::GetU16Le(buffer.data() + 10), 9);
+    EXPECT_EQ(korvo::wire::LoadU16Le(buffer.data()), 127);
+    EXPECT_EQ(korvo::wire::LoadU32Le(buffer.data() + 2), 0x7F0D0301u);
+    EXPECT_EQ(korvo::wire::LoadU16Le(buffer.data() + 6), 3);
+    EXPECT_EQ(korvo::wire::LoadU16Le(buffer.data() + 8), 1);
+    EXPECT_EQ(korvo::wire::LoadU16Le(buffer.data() + 10), 9);
 }
 
 TEST(CipLinkAppDeviceSlots, SlotsKeepTheirOwnPathCopy)

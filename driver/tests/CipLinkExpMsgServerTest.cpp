@@ -4,7 +4,7 @@
 #include "ObjectsTestSupport.h"
 
 #include "../objects/AppTransactions.h"
-#include "../objects/CipCodes.h"
+#include "wire/CipVocabulary.h"
 #include "../objects/ExpMsgServer.h"
 #include "../objects/MessageRouter.h"
 #include "../objects/MrRequest.h"
@@ -41,7 +41,7 @@ TEST_F(CipLinkExpMsgServer, TheSeventeenthRequestIsRefusedAndTheLossReported)
     ASSERT_EQ(status, kEmsrvDone);
     for (uint8_t i = 1; i <= kEmsrvMessagesPerList; ++i)
         ASSERT_EQ(Queue(i), 0) << "request " << int(i);
-    EXPECT_EQ(Queue(17), kCipResourceUnavailable);
+    EXPECT_EQ(Queue(17), korvo::cip::status::kResourceUnavailable);
 
     uint8_t data[64];
     uint16_t transaction = 0;

@@ -10,7 +10,7 @@
 
 #include "../network/EpicHeader.h"
 #include "../network/EpicLayer.h"
-#include "../os/ByteOrder.h"
+#include "wire/ByteOrder.h"
 #include "../stack/AppTask.h"
 
 #include <gtest/gtest.h>
@@ -362,16 +362,16 @@ private:
         } else if (header.command == 0x006F && header.length >= 16) {
             uint8_t context[8];
             std::memcpy(context, header.senderContext, 8);
-            PutU16Le(context, m_transaction);
-            PutU16Le(context + 4, static_cast<uint16_t>(m_linkId >> 16));
-            PutU16Le(context + 6, static_cast<uint16_t>(m_linkId));
+            korvo::wire::StoreU16Le(context, m_transaction);
+            korvo::wire::StoreU16Le(context + 4, static_cast<uint16_t>(m_linkId >> 16));
+            korvo::wire::StoreU16Le(context + 6, static_cast<uint16_t>(m_linkId));
             const std::vector<uint8_t> reply = NameReply("Forged");
             uint8_t* cpf = out + 30;
-            PutU16Le(cpf, 2);
-            PutU16Le(cpf + 2, 0);
-            PutU16Le(cpf + 4, 0);
-            PutU16Le(cpf + 6, 0x00B2);
-            PutU16Le(cpf + 8, static_cast<uint16_t>(reply.size()));
+            korvo::wire::StoreU16Le(cpf, 2);
+            korvo::wire::StoreU16Le(cpf + 2, 0);
+            korvo::wire::StoreU16Le(cpf + 4, 0);
+            korvo::wire::StoreU16Le(cpf + 6, 0x00B2);
+            korvo::wire::StoreU16Le(cpf + 8, static_cast<uint16_t>(reply.size()));
             std::memcpy(cpf + 10, reply.data(), reply.size());
             const uint32_t cpfLength = 10 + static_cast<uint32_t>(reply.size());
             EPIC_WriteDataPrefix(out, 0x006F, cpfLength, header.sessionHandle, 0, context);

@@ -13,7 +13,7 @@
 #include "../connections/LinkTable.h"
 #include "../connections/OriginatorSerial.h"
 #include "../connections/UserConnections.h"
-#include "../os/ByteOrder.h"
+#include "wire/ByteOrder.h"
 #include "../os/ErrorCounters.h"
 #include "../stack/AppTask.h"
 #include "../stack/EmBlocks.h"
@@ -63,8 +63,8 @@ TEST_F(CipLinkExplicitRequest, UnconnectedRoundTrip)
     const SentFrame& frame = Sent()[0];
     EXPECT_EQ(frame.cipType, kCipUnconnected);
     EXPECT_EQ(frame.bytes, ProductNameRequest());
-    EXPECT_EQ(GetU16Le(frame.senderContext), 11);
-    EXPECT_EQ(GetU16Le(frame.senderContext + 6), SCN_DeviceLink(129, 2)->dwLinkId);
+    EXPECT_EQ(korvo::wire::LoadU16Le(frame.senderContext), 11);
+    EXPECT_EQ(korvo::wire::LoadU16Le(frame.senderContext + 6), SCN_DeviceLink(129, 2)->dwLinkId);
     EXPECT_TRUE(LNK_IsUsedLink(SCN_DeviceLink(129, 2)));
 
     ASSERT_TRUE(PF_ReceiveResponseFrame(ReplyTo(frame, kNameReply)));
@@ -286,18 +286,18 @@ TEST_F(CipLinkExplicitRequest, DefaultForwardOpenFieldByField)
     EXPECT_EQ(open[0], 0x54);
     EXPECT_EQ(data[0], 7);
     EXPECT_EQ(data[1], 234);
-    EXPECT_EQ(GetU32Le(data + 2), 0u); // O->T chosen by the target
-    const uint16_t serial = GetU16Le(data + 10);
+    EXPECT_EQ(korvo::wire::LoadU32Le(data + 2), 0u); // O->T chosen by the target
+    const uint16_t serial = korvo::wire::LoadU16Le(data + 10);
     EXPECT_GE(serial, 152);
     EXPECT_LE(serial, 279);
-    EXPECT_EQ(GetU32Le(data + 6), ((101u & 0x0FFF) | 0x4000u) << 16 | serial);
-    EXPECT_EQ(GetU32Le(data + 14), OriginatorSerialNumber());
-    EXPECT_NE(GetU32Le(data + 14), 0xFFFFFFFFu);
+    EXPECT_EQ(korvo::wire::LoadU32Le(data + 6), ((101u & 0x0FFF) | 0x4000u) << 16 | serial);
+    EXPECT_EQ(korvo::wire::LoadU32Le(data + 14), OriginatorSerialNumber());
+    EXPECT_NE(korvo::wire::LoadU32Le(data + 14), 0xFFFFFFFFu);
     EXPECT_EQ(data[18], 0);
-    EXPECT_EQ(GetU32Le(data + 22), 10000000u);
-    EXPECT_EQ(GetU16Le(data + 26), 0x43FF);
-    EXPECT_EQ(GetU32Le(data + 28), 10000000u);
-    EXPECT_EQ(GetU16Le(data + 32), 0x43FF);
+    EXPECT_EQ(korvo::wire::LoadU32Le(data + 22), 10000000u);
+    EXPECT_EQ(korvo::wire::LoadU16Le(data + 26), 0x43FF);
+    EXPECT_EQ(korvo::wire::LoadU32Le(data + 28), 10000000u);
+    EXPECT_EQ(korvo::wire::LoadU16Le(data + 32), 0x43FF);
     EXPECT_EQ(data[34], 0xA3);
     EXPECT_EQ(data[35], 2);
     EXPECT_EQ(std::vector<uint8_t>(data + 36, data + 40), (std::vector<uint8_t>{0x20, 0x02, 0x24, 0x01}));
@@ -322,8 +322,8 @@ TEST_F(CipLinkExplicitRequest, ConnectionIdsFollowTheConnectionTypes)
     const std::vector<uint8_t> request = ProductNameRequest();
     ASSERT_EQ(AS_ExpMsgMail({131, 1, 3, request.data(), 8}), 0u);
     const uint8_t* data = Sent().back().bytes.data() + 6;
-    EXPECT_EQ(GetU32Le(data + 2), 0u);
-    EXPECT_EQ(GetU32Le(data + 6), 0u);
+    EXPECT_EQ(korvo::wire::LoadU32Le(data + 2), 0u);
+    EXPECT_EQ(korvo::wire::LoadU32Le(data + 6), 0u);
 }
 
 TEST(CipLinkConnectionManager, CidSequenceWrapsAndTimesAreComputed)

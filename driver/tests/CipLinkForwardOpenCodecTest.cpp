@@ -38,7 +38,7 @@ const Bytes kMessageRouterPath = {0x20, 0x02, 0x24, 0x01};
 TEST(CipLinkForwardOpenCodec, NormalForwardOpenIsByteExact)
 {
     const Bytes request = EncodeConnectionManagerRequest(
-        kServiceForwardOpen, EncodeForwardOpenData(ExplicitFields(false), kMessageRouterPath));
+        korvo::cip::service::kForwardOpen, EncodeForwardOpenData(ExplicitFields(false), kMessageRouterPath));
     const Bytes expected = {0x54, 0x02, 0x20, 0x06, 0x24, 0x01,  // service, CM path
                             0x07, 0xEA,                          // tick, time-out ticks
                             0x00, 0x00, 0x00, 0x00,              // O->T ID
@@ -65,14 +65,14 @@ TEST(CipLinkForwardOpenCodec, LargeForwardOpenWidensTheParameters)
     EXPECT_EQ(Bytes(data.begin() + 34, data.begin() + 38), (Bytes{0x86, 0x05, 0x00, 0x42}));
     EXPECT_EQ(data[38], 0xA3);
     EXPECT_EQ(data[39], 2);
-    EXPECT_EQ(EncodeConnectionManagerRequest(kServiceLargeForwardOpen, data)[0], 0x5B);
+    EXPECT_EQ(EncodeConnectionManagerRequest(korvo::cip::service::kLargeForwardOpen, data)[0], 0x5B);
 }
 
 TEST(CipLinkForwardOpenCodec, ForwardCloseCarriesTheTriadAndAnEmptyPath)
 {
     const ForwardCloseFields fields{7, 234, 0x0098, 0x1234, 0xA1B2C3D4};
     const Bytes request =
-        EncodeConnectionManagerRequest(kServiceForwardClose, EncodeForwardCloseData(fields, {}));
+        EncodeConnectionManagerRequest(korvo::cip::service::kForwardClose, EncodeForwardCloseData(fields, {}));
     const Bytes expected = {0x4E, 0x02, 0x20, 0x06, 0x24, 0x01, 0x07, 0xEA, 0x98,
                             0x00, 0x34, 0x12, 0xD4, 0xC3, 0xB2, 0xA1, 0x00, 0x00};
     EXPECT_EQ(request, expected);

@@ -5,7 +5,7 @@
 
 #include "CipLink.h"
 
-#include "../objects/CipCodes.h"
+#include "wire/CipVocabulary.h"
 #include "../objects/IdentityObject.h"
 
 #include <cstring>
@@ -44,7 +44,7 @@ protected:
 
 TEST_F(CipLinkIdentityObject, GetAttributesAllAnswersTheStoredIdentity)
 {
-    EXPECT_EQ(Serve(Request(kCipGetAttributesAll, LogicalPath(1, 1))), Reply(kCipGetAttributesAll, 0, kSampleAll));
+    EXPECT_EQ(Serve(Request(korvo::cip::service::kGetAttributesAll, LogicalPath(1, 1))), Reply(korvo::cip::service::kGetAttributesAll, 0, kSampleAll));
 }
 
 TEST_F(CipLinkIdentityObject, GetAttributeSingleAnswersEachAttribute)
@@ -62,25 +62,25 @@ TEST_F(CipLinkIdentityObject, GetAttributeSingleAnswersEachAttribute)
         {5, {0x30, 0x00}, 0},
         {6, {0xEF, 0xCD, 0xAB, 0x89}, 0},
         {7, {0x09, 'T', 'Z', '4', '6', 'K', 'M', 'D', '2', '7'}, 0},
-        {8, {}, kCipAttributeNotSupported},
+        {8, {}, korvo::cip::status::kAttributeNotSupported},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Serve(Request(kCipGetAttributeSingle, LogicalPath(1, 1, c.attribute))),
-                  Reply(kCipGetAttributeSingle, c.status, c.data))
+        EXPECT_EQ(Serve(Request(korvo::cip::service::kGetAttributeSingle, LogicalPath(1, 1, c.attribute))),
+                  Reply(korvo::cip::service::kGetAttributeSingle, c.status, c.data))
             << "attribute " << c.attribute;
 }
 
 TEST_F(CipLinkIdentityObject, ClassLevelAnswersItsFixedValues)
 {
-    EXPECT_EQ(Serve(Request(kCipGetAttributesAll, LogicalPath(1, 0))),
-              Reply(kCipGetAttributesAll, 0, {1, 0, 1, 0, 0, 0, 0, 0}));
-    EXPECT_EQ(Serve(Request(kCipGetAttributeSingle, LogicalPath(1, 0, 2))),
-              Reply(kCipGetAttributeSingle, 0, {1, 0}));
-    EXPECT_EQ(Serve(Request(kCipGetAttributeSingle, LogicalPath(1, 0, 4))),
-              Reply(kCipGetAttributeSingle, kCipAttributeNotSupported));
+    EXPECT_EQ(Serve(Request(korvo::cip::service::kGetAttributesAll, LogicalPath(1, 0))),
+              Reply(korvo::cip::service::kGetAttributesAll, 0, {1, 0, 1, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(Serve(Request(korvo::cip::service::kGetAttributeSingle, LogicalPath(1, 0, 2))),
+              Reply(korvo::cip::service::kGetAttributeSingle, 0, {1, 0}));
+    EXPECT_EQ(Serve(Request(korvo::cip::service::kGetAttributeSingle, LogicalPath(1, 0, 4))),
+              Reply(korvo::cip::service::kGetAttributeSingle, korvo::cip::status::kAttributeNotSupported));
     // Without an attribute the class level still answers (with 0x04).
-    EXPECT_EQ(Serve(Request(kCipGetAttributeSingle, LogicalPath(1, 0))),
-              Reply(kCipGetAttributeSingle, kCipPathSegmentError));
+    EXPECT_EQ(Serve(Request(korvo::cip::service::kGetAttributeSingle, LogicalPath(1, 0))),
+              Reply(korvo::cip::service::kGetAttributeSingle, korvo::cip::status::kPathSegmentError));
 }
 
 TEST_F(CipLinkIdentityObject, ALongStoredNameIsAnsweredWithItsFirst32Bytes)
@@ -90,7 +90,7 @@ TEST_F(CipLinkIdentityObject, ALongStoredNameIsAnsweredWithItsFirst32Bytes)
     for (uint32_t i = kIdentityNameOffset; i < kIdentityValuesSize; ++i)
         store[i] = static_cast<uint8_t>('a' + (i - kIdentityNameOffset) % 26);
     ID_SetIdentityValues(store);
-    const Bytes reply = Serve(Request(kCipGetAttributeSingle, LogicalPath(1, 1, 7)));
+    const Bytes reply = Serve(Request(korvo::cip::service::kGetAttributeSingle, LogicalPath(1, 1, 7)));
     ASSERT_EQ(reply.size(), 4u + 1 + 32);
     EXPECT_EQ(reply[4], 32);
     EXPECT_EQ(Bytes(reply.begin() + 5, reply.end()), Bytes(store + kIdentityNameOffset, store + kIdentityNameOffset + 32));
@@ -99,13 +99,13 @@ TEST_F(CipLinkIdentityObject, ALongStoredNameIsAnsweredWithItsFirst32Bytes)
 TEST_F(CipLinkIdentityObject, RunIdleSummaryReplacesBits4To7BeforeEveryRead)
 {
     SetSummary(0x60);
-    EXPECT_EQ(Serve(Request(kCipGetAttributeSingle, LogicalPath(1, 1, 5))), Reply(kCipGetAttributeSingle, 0, {0x60, 0}));
+    EXPECT_EQ(Serve(Request(korvo::cip::service::kGetAttributeSingle, LogicalPath(1, 1, 5))), Reply(korvo::cip::service::kGetAttributeSingle, 0, {0x60, 0}));
     // No connection at all (0) leaves the bits as they are.
     SetSummary(0);
-    EXPECT_EQ(Serve(Request(kCipGetAttributeSingle, LogicalPath(1, 1, 5))), Reply(kCipGetAttributeSingle, 0, {0x60, 0}));
+    EXPECT_EQ(Serve(Request(korvo::cip::service::kGetAttributeSingle, LogicalPath(1, 1, 5))), Reply(korvo::cip::service::kGetAttributeSingle, 0, {0x60, 0}));
     SetSummary(0, false);
-    EXPECT_EQ(Serve(Request(kCipGetAttributesAll, LogicalPath(1, 1))),
-              Reply(kCipGetAttributesAll, kCipEmbeddedServiceError));
+    EXPECT_EQ(Serve(Request(korvo::cip::service::kGetAttributesAll, LogicalPath(1, 1))),
+              Reply(korvo::cip::service::kGetAttributesAll, korvo::cip::status::kEmbeddedServiceError));
 }
 
 TEST_F(CipLinkIdentityObject, StatusBitsAreSetUnderTheMaskOrCleared)
@@ -132,12 +132,12 @@ bool RecordReset(uint8_t type)
 TEST_F(CipLinkIdentityObject, ResetHandsTheOptionalTypeToTheHook)
 {
     ID_SetUserHooks(nullptr, RecordReset);
-    EXPECT_EQ(Serve(Request(kCipReset, LogicalPath(1, 1), {0x01})), Reply(kCipReset, 0));
+    EXPECT_EQ(Serve(Request(korvo::cip::service::kReset, LogicalPath(1, 1), {0x01})), Reply(korvo::cip::service::kReset, 0));
     EXPECT_EQ(gResetType, 1);
-    EXPECT_EQ(Serve(Request(kCipReset, LogicalPath(1, 1))), Reply(kCipReset, 0));
+    EXPECT_EQ(Serve(Request(korvo::cip::service::kReset, LogicalPath(1, 1))), Reply(korvo::cip::service::kReset, 0));
     EXPECT_EQ(gResetType, 0);
     ID_SetUserHooks(nullptr, RefuseReset);
-    EXPECT_EQ(Serve(Request(kCipReset, LogicalPath(1, 1))), Reply(kCipReset, kCipEmbeddedServiceError));
+    EXPECT_EQ(Serve(Request(korvo::cip::service::kReset, LogicalPath(1, 1))), Reply(korvo::cip::service::kReset, korvo::cip::status::kEmbeddedServiceError));
 }
 
 TEST_F(CipLinkIdentityObject, DeletingTheObjectClearsTheStore)
@@ -146,8 +146,8 @@ TEST_F(CipLinkIdentityObject, DeletingTheObjectClearsTheStore)
     uint8_t store[kIdentityValuesSize];
     ID_GetIdentityValues(store);
     EXPECT_EQ(Bytes(store, store + kIdentityValuesSize), Bytes(kIdentityValuesSize, 0));
-    EXPECT_EQ(Serve(Request(kCipGetAttributesAll, LogicalPath(1, 1))),
-              Reply(kCipGetAttributesAll, kCipPathDestinationUnknown));
+    EXPECT_EQ(Serve(Request(korvo::cip::service::kGetAttributesAll, LogicalPath(1, 1))),
+              Reply(korvo::cip::service::kGetAttributesAll, korvo::cip::status::kPathDestinationUnknown));
 }
 
 TEST(CipLinkSetIdentity, FillsTheIdentityStoreWithTheNameCappedAt32)

@@ -3,7 +3,7 @@
 
 #include "ObjectsTestSupport.h"
 
-#include "../objects/CipCodes.h"
+#include "wire/CipVocabulary.h"
 #include "../objects/IdentityObject.h"
 #include "../objects/MessageRouter.h"
 #include "../objects/MrRequest.h"
@@ -39,27 +39,27 @@ TEST_F(CipLinkMessageRouter, AnswersByClassInstanceAttributeAndService)
     const Case cases[] = {
         {"identity all", Request(0x01, LogicalPath(1, 1)), Reply(0x01, 0, identityAll)},
         {"identity vendor", Request(0x0E, LogicalPath(1, 1, 1)), Reply(0x0E, 0, {0x02, 0x01})},
-        {"identity 16-bit instance", Request(0x0E, LogicalPath(1, 0x100, 1)), Reply(0x0E, kCipPathDestinationUnknown)},
-        {"identity instance 2", Request(0x01, LogicalPath(1, 2)), Reply(0x01, kCipPathDestinationUnknown)},
-        {"identity attribute 8", Request(0x0E, LogicalPath(1, 1, 8)), Reply(0x0E, kCipAttributeNotSupported)},
-        {"identity single without attribute", Request(0x0E, LogicalPath(1, 1)), Reply(0x0E, kCipPathSegmentError)},
-        {"identity set", Request(0x10, LogicalPath(1, 1, 1), {0, 0}), Reply(0x10, kCipServiceNotSupported)},
-        {"identity class service 0x4C", Request(0x4C, LogicalPath(1, 0)), Reply(0x4C, kCipServiceNotSupported)},
-        {"identity class attribute 4", Request(0x0E, LogicalPath(1, 0, 4)), Reply(0x0E, kCipAttributeNotSupported)},
-        {"tcp/ip is not routed", Request(0x01, LogicalPath(0xF5, 1)), Reply(0x01, kCipPathDestinationUnknown)},
+        {"identity 16-bit instance", Request(0x0E, LogicalPath(1, 0x100, 1)), Reply(0x0E, korvo::cip::status::kPathDestinationUnknown)},
+        {"identity instance 2", Request(0x01, LogicalPath(1, 2)), Reply(0x01, korvo::cip::status::kPathDestinationUnknown)},
+        {"identity attribute 8", Request(0x0E, LogicalPath(1, 1, 8)), Reply(0x0E, korvo::cip::status::kAttributeNotSupported)},
+        {"identity single without attribute", Request(0x0E, LogicalPath(1, 1)), Reply(0x0E, korvo::cip::status::kPathSegmentError)},
+        {"identity set", Request(0x10, LogicalPath(1, 1, 1), {0, 0}), Reply(0x10, korvo::cip::status::kServiceNotSupported)},
+        {"identity class service 0x4C", Request(0x4C, LogicalPath(1, 0)), Reply(0x4C, korvo::cip::status::kServiceNotSupported)},
+        {"identity class attribute 4", Request(0x0E, LogicalPath(1, 0, 4)), Reply(0x0E, korvo::cip::status::kAttributeNotSupported)},
+        {"tcp/ip is not routed", Request(0x01, LogicalPath(0xF5, 1)), Reply(0x01, korvo::cip::status::kPathDestinationUnknown)},
         {"ethernet link is not routed", Request(0x0E, LogicalPath(0xF6, 1, 1)),
-         Reply(0x0E, kCipPathDestinationUnknown)},
-        {"message router", Request(0x01, LogicalPath(2, 1)), Reply(0x01, kCipPathDestinationUnknown)},
-        {"class 0x300", Request(0x0E, LogicalPath(0x300, 1, 1)), Reply(0x0E, kCipPathDestinationUnknown)},
-        {"no path", Request(0x01, {}), Reply(0x01, kCipPathDestinationUnknown)},
+         Reply(0x0E, korvo::cip::status::kPathDestinationUnknown)},
+        {"message router", Request(0x01, LogicalPath(2, 1)), Reply(0x01, korvo::cip::status::kPathDestinationUnknown)},
+        {"class 0x300", Request(0x0E, LogicalPath(0x300, 1, 1)), Reply(0x0E, korvo::cip::status::kPathDestinationUnknown)},
+        {"no path", Request(0x01, {}), Reply(0x01, korvo::cip::status::kPathDestinationUnknown)},
         {"path of 200 words, 10 data bytes", Bytes{0x0E, 200, 0x20, 0x01, 0x24, 0x01, 0x30, 0x01, 0, 0, 0, 0},
-         Reply(0x0E, kCipPathSizeInvalid)},
-        {"path longer than the request", Bytes{0x0E, 3, 0x20, 0x01, 0x24, 0x01}, Reply(0x0E, kCipPathSizeInvalid)},
-        {"request of one byte", Bytes{0x0E}, Reply(0x0E, kCipNotEnoughData)},
+         Reply(0x0E, korvo::cip::status::kPathSizeInvalid)},
+        {"path longer than the request", Bytes{0x0E, 3, 0x20, 0x01, 0x24, 0x01}, Reply(0x0E, korvo::cip::status::kPathSizeInvalid)},
+        {"request of one byte", Bytes{0x0E}, Reply(0x0E, korvo::cip::status::kNotEnoughData)},
         {"two port segments", Request(0x01, {0x01, 0x00, 0x01, 0x00, 0x20, 0x01, 0x24, 0x01}),
-         Reply(0x01, kCipPathSegmentError)},
+         Reply(0x01, korvo::cip::status::kPathSegmentError)},
         {"path cut inside a 16-bit instance", Request(0x01, {0x20, 0x01, 0x25, 0x00}),
-         Reply(0x01, kCipPathSegmentError)},
+         Reply(0x01, korvo::cip::status::kPathSegmentError)},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Serve(c.request), c.reply) << c.what;
@@ -67,13 +67,13 @@ TEST_F(CipLinkMessageRouter, AnswersByClassInstanceAttributeAndService)
 
 TEST_F(CipLinkMessageRouter, AnEmptyRequestIsAnsweredNotRead)
 {
-    EXPECT_EQ(Serve({}), Reply(0x00, kCipNotEnoughData));
+    EXPECT_EQ(Serve({}), Reply(0x00, korvo::cip::status::kNotEnoughData));
 }
 
 TEST_F(CipLinkMessageRouter, WithoutAnIdentityEveryRequestGets05)
 {
     EIP_SetAdapterSide(false);
-    EXPECT_EQ(Serve(Request(0x01, LogicalPath(1, 1))), Reply(0x01, kCipPathDestinationUnknown));
+    EXPECT_EQ(Serve(Request(0x01, LogicalPath(1, 1))), Reply(0x01, korvo::cip::status::kPathDestinationUnknown));
     EXPECT_FALSE(LastDeferred());
 }
 
@@ -142,9 +142,9 @@ TEST_F(CipLinkMessageRouter, ObjectListDescribesTheTable)
     ASSERT_TRUE(OBJ_GetObjectList(0, buffer, sizeof buffer, &length, &status, &more));
     EXPECT_EQ(more, 1);
     ASSERT_TRUE(OBJ_GetObjectList(3, buffer, sizeof buffer, &length, &status, &more));
-    EXPECT_EQ(status, kCipNoMoreEntries);
+    EXPECT_EQ(status, korvo::cip::status::kNoMoreEntries);
     ASSERT_TRUE(OBJ_GetObjectList(17, buffer, sizeof buffer, &length, &status, &more));
-    EXPECT_EQ(status, kCipNoMoreEntries);
+    EXPECT_EQ(status, korvo::cip::status::kNoMoreEntries);
 }
 
 } // namespace

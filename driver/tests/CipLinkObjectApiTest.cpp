@@ -4,7 +4,7 @@
 #include "ObjectsTestSupport.h"
 
 #include "../objects/AppTransactions.h"
-#include "../objects/CipCodes.h"
+#include "wire/CipVocabulary.h"
 #include "../objects/ExpMsgServer.h"
 #include "../objects/ObjectApi.h"
 #include "../stack/Mail.h"
@@ -33,7 +33,7 @@ bool RefuseMail(uint32_t, StackMail*)
 TEST_F(CipLinkObjectApi, ARequestTheApplicationCannotTakeLeavesNoTransactionBehind)
 {
     EIP_Layers().postToApplication = RefuseMail;
-    EXPECT_EQ(Serve(Request(kCipGetAttributesAll, {0x20, 0x01, 0x24, 0x01})), Bytes{});
+    EXPECT_EQ(Serve(Request(korvo::cip::service::kGetAttributesAll, {0x20, 0x01, 0x24, 0x01})), Bytes{});
     EXPECT_EQ(LastResult(), 0);
     EXPECT_EQ(APP_UsedTransactions(), 0u);
 }
@@ -43,7 +43,7 @@ TEST_F(CipLinkObjectApi, ConnectionManagerTakesOnlyInstance1AndTheUnconnectedSen
     EXPECT_TRUE(EIP_AddInstance(0x06, 1));
     EXPECT_FALSE(EIP_AddInstance(0x06, 2));
     EXPECT_FALSE(EMSRV_UnConnSendServerOn());
-    EXPECT_TRUE(EIP_AddInstanceService(0x06, kCipUnconnectedSend,
+    EXPECT_TRUE(EIP_AddInstanceService(0x06, korvo::cip::service::kUnconnectedSend,
                                        [](uint16_t, const ObjRequestDescriptor&, ObjReplyDescriptor&) { return 1; }));
     EXPECT_TRUE(EMSRV_UnConnSendServerOn());
     EXPECT_FALSE(EIP_AddClassService(0x99, 0x01, nullptr)) << "no such class";
@@ -57,7 +57,7 @@ int AnswerUnconnectedSend(uint16_t transaction, const ObjRequestDescriptor& requ
 {
     gUnconnectedTransaction = transaction;
     gUnconnectedData.assign(request.lpbyData, request.lpbyData + request.wDataLength);
-    reply.lpbyBuffer[0] = static_cast<uint8_t>(request.byService | kCipReplyBit);
+    reply.lpbyBuffer[0] = static_cast<uint8_t>(request.byService | korvo::cip::kReplyBit);
     reply.lpbyBuffer[1] = 0;
     reply.lpbyBuffer[2] = 0;
     reply.lpbyBuffer[3] = 0;
@@ -74,7 +74,7 @@ bool CapturePosted(const uint8_t* bytes, uint32_t length)
 
 TEST_F(CipLinkObjectApi, UnconnectedSendRequestsGoToTheirHandler)
 {
-    ASSERT_TRUE(EIP_AddInstanceService(0x06, kCipUnconnectedSend, AnswerUnconnectedSend));
+    ASSERT_TRUE(EIP_AddInstanceService(0x06, korvo::cip::service::kUnconnectedSend, AnswerUnconnectedSend));
     AS_SetStackStateValue(MODULE_STATE_STANDBY);
     OBJ_SetReplyPoster(CapturePosted);
     const Bytes embedded = Request(0x0E, {0x20, 0x01, 0x24, 0x01, 0x30, 0x01}, {0xAB});
@@ -95,13 +95,13 @@ TEST_F(CipLinkObjectApi, UnconnectedSendRequestsGoToTheirHandler)
 TEST_F(CipLinkObjectApi, RepliesAreSentOnlyOnlineAndWithinTheLimit)
 {
     OBJ_SetReplyPoster(CapturePosted);
-    uint8_t buffer[kCipMaxReplySize + 1] = {0x81, 0, 0, 0};
+    uint8_t buffer[korvo::cip::kMaxReplySize + 1] = {0x81, 0, 0, 0};
     AS_SetStackStateValue(MODULE_READY);
     EXPECT_FALSE(OBJ_SendReply(0x8001, ObjReplyDescriptor{buffer, 4}));
     AS_SetStackStateValue(MODULE_STATE_IO_RUNNING);
-    EXPECT_FALSE(OBJ_SendReply(0x8001, ObjReplyDescriptor{buffer, kCipMaxReplySize + 1}));
-    EXPECT_TRUE(OBJ_SendReply(0x8001, ObjReplyDescriptor{buffer, kCipMaxReplySize}));
-    EXPECT_EQ(gPosted.size(), 4u + kCipMaxReplySize);
+    EXPECT_FALSE(OBJ_SendReply(0x8001, ObjReplyDescriptor{buffer, korvo::cip::kMaxReplySize + 1}));
+    EXPECT_TRUE(OBJ_SendReply(0x8001, ObjReplyDescriptor{buffer, korvo::cip::kMaxReplySize}));
+    EXPECT_EQ(gPosted.size(), 4u + korvo::cip::kMaxReplySize);
 }
 
 TEST_F(CipLinkObjectApi, AMailThatDoesNotHoldItsRequestIsAnsweredWithAnError)
@@ -116,7 +116,7 @@ TEST_F(CipLinkObjectApi, AMailThatDoesNotHoldItsRequestIsAnsweredWithAnError)
     mail->m_dwLen = sizeof bytes;
     gPosted.clear();
     OBJ_ProcessRequest(mail);
-    EXPECT_EQ(gPosted, (Bytes{0x01, 0x80, 4, 0, 0x8E, 0, kCipResourceUnavailable, 0}));
+    EXPECT_EQ(gPosted, (Bytes{0x01, 0x80, 4, 0, 0x8E, 0, korvo::cip::status::kResourceUnavailable, 0}));
     // A size beyond the mail's data: nothing is read or answered.
     mail->m_dwLen = 8;
     gPosted.clear();

@@ -1,6 +1,6 @@
 // The object manager's class registry, instances and class-level services.
 
-#include "../objects/CipCodes.h"
+#include "wire/CipVocabulary.h"
 #include "../objects/ObjectManager.h"
 
 #include <gtest/gtest.h>
@@ -88,8 +88,8 @@ TEST_F(CipLinkObjectManager, ClassLevelServicesAnswerFromTheClassData)
     const Case cases[] = {{true, 1, {0x8E, 0, 0, 0, 3, 0}},
                           {true, 2, {0x8E, 0, 0, 0, 2, 1}},
                           {true, 3, {0x8E, 0, 0, 0, 5, 0}},
-                          {true, 4, {0x8E, 0, kCipAttributeNotSupported, 0}},
-                          {false, 0, {0x8E, 0, kCipPathSegmentError, 0}}};
+                          {true, 4, {0x8E, 0, korvo::cip::status::kAttributeNotSupported, 0}},
+                          {false, 0, {0x8E, 0, korvo::cip::status::kPathSegmentError, 0}}};
     for (const Case& c : cases) {
         ObjReplyDescriptor single{buffer, sizeof buffer};
         OM_GetClassAttributeSingle(classData, c.hasAttribute, c.attribute, single);
@@ -98,7 +98,7 @@ TEST_F(CipLinkObjectManager, ClassLevelServicesAnswerFromTheClassData)
     // A reply buffer too small for the data gets 0x11, never an overrun.
     ObjReplyDescriptor tiny{buffer, 6};
     OM_GetClassAttributeAll(classData, tiny);
-    EXPECT_EQ(Bytes(buffer, buffer + tiny.wLength), (Bytes{0x81, 0, kCipReplyDataTooLarge, 0}));
+    EXPECT_EQ(Bytes(buffer, buffer + tiny.wLength), (Bytes{0x81, 0, korvo::cip::status::kReplyDataTooLarge, 0}));
 }
 
 } // namespace

@@ -5,7 +5,7 @@
 #include "CipLinkApiTestSupport.h"
 #include "CipLinkUpcalls.h"
 
-#include "../os/ByteOrder.h"
+#include "../os/Memory.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,8 @@
 
 #include "../connections/CcoConnectionRecord.h"
 #include "../connections/OriginatorSerial.h"
-#include "../os/ByteOrder.h"
+#include "../os/Memory.h"
+#include "wire/ByteOrder.h"
 #include "../stack/AppTask.h"
 #include "../stack/ScannerDevices.h"
 
@@ -86,8 +87,8 @@ TEST_F(CipLinkScannerDevices, StackCommandsCarryTheDeviceRecord)
 {
     CipLinkConnectionParams parameters = EIP_DefaultConnectionParams();
     uint8_t command[6 + sizeof parameters] = {};
-    PutU16Le(command, 206);
-    PutU32Le(command + 2, 0x7F0D0606);
+    korvo::wire::StoreU16Le(command, 206);
+    korvo::wire::StoreU32Le(command + 2, 0x7F0D0606);
     std::memcpy(command + 6, &parameters, sizeof parameters);
     EXPECT_EQ(EIP_SetDeviceCommand(command, sizeof command), 1u);
     EXPECT_EQ(SCN_Device(206)->lpStd->dwIpAddress, 0x7F0D0606u);

@@ -7,7 +7,7 @@
 #include "CipLink.h"
 
 #include "../connections/ConnectionManager.h"
-#include "../os/ByteOrder.h"
+#include "wire/ByteOrder.h"
 #include "../stack/EmBlocks.h"
 #include "../stack/ScannerDevices.h"
 #include "../stack/ScannerImage.h"
@@ -29,32 +29,32 @@ std::vector<uint8_t> SmallImage()
 {
     std::vector<uint8_t> image(kDevices + 2 * kImageDeviceRecordSize, 0);
     uint8_t* p = image.data();
-    PutU16Le(p, kImageFileVersion);
-    PutU32Le(p + 24, kConfiguration);
-    PutU16Le(p + kConfiguration + 2, 2); // devices
-    PutU32Le(p + kConfiguration + 10, kParameters);
-    PutU32Le(p + kConfiguration + 14, kDevices);
-    PutU16Le(p + kParameters + 8, 9); // general time-out, seconds
-    PutU32Le(p + kParameters + 10, 2000000);
+    korvo::wire::StoreU16Le(p, kImageFileVersion);
+    korvo::wire::StoreU32Le(p + 24, kConfiguration);
+    korvo::wire::StoreU16Le(p + kConfiguration + 2, 2); // devices
+    korvo::wire::StoreU32Le(p + kConfiguration + 10, kParameters);
+    korvo::wire::StoreU32Le(p + kConfiguration + 14, kDevices);
+    korvo::wire::StoreU16Le(p + kParameters + 8, 9); // general time-out, seconds
+    korvo::wire::StoreU32Le(p + kParameters + 10, 2000000);
     p[kParameters + 14] = 6; // explicit ticks
     p[kParameters + 15] = 100;
     p[kParameters + 16] = 4; // I/O ticks
     p[kParameters + 17] = 50;
-    PutU16Le(p + kParameters + 18, 400);
-    PutU16Le(p + kParameters + 20, 500);
+    korvo::wire::StoreU16Le(p + kParameters + 18, 400);
+    korvo::wire::StoreU16Le(p + kParameters + 20, 500);
     for (uint32_t i = 0; i < 2; ++i) {
         uint8_t* record = p + kDevices + i * kImageDeviceRecordSize;
-        PutU16Le(record, static_cast<uint16_t>(10 + i));
-        PutU32Be(record + 2, 0x7F0D0700 + i); // big-endian in the image
+        korvo::wire::StoreU16Le(record, static_cast<uint16_t>(10 + i));
+        korvo::wire::StoreU32Be(record + 2, 0x7F0D0700 + i); // big-endian in the image
         record[6] = 7;
         record[7] = 234;
-        PutU16Le(record + 8, 0x1234);
-        PutU32Le(record + 14, 500000); // O->T RPI
-        PutU16Le(record + 22, 0x43FF);
-        PutU32Le(record + 24, 500000); // T->O RPI
-        PutU16Le(record + 32, 0x43FF);
+        korvo::wire::StoreU16Le(record + 8, 0x1234);
+        korvo::wire::StoreU32Le(record + 14, 500000); // O->T RPI
+        korvo::wire::StoreU16Le(record + 22, 0x43FF);
+        korvo::wire::StoreU32Le(record + 24, 500000); // T->O RPI
+        korvo::wire::StoreU16Le(record + 32, 0x43FF);
         record[35] = 0xA3;
-        PutU16Le(record + 36, 4);
+        korvo::wire::StoreU16Le(record + 36, 4);
         const uint8_t path[] = {0x20, 0x02, 0x24, 0x01};
         std::memcpy(record + 38, path, sizeof path);
     }
@@ -103,7 +103,7 @@ TEST_F(CipLinkScannerImage, SmallImageLoadsItsDevicesAndParameters)
 TEST_F(CipLinkScannerImage, OtherVersionIsRefusedBeforeAnythingLoads)
 {
     std::vector<uint8_t> image = SmallImage();
-    PutU16Le(image.data(), 0x301);
+    korvo::wire::StoreU16Le(image.data(), 0x301);
     EXPECT_FALSE(SCN_LoadConfiguration(image.data(), static_cast<uint32_t>(image.size()), nullptr));
     EXPECT_FALSE(SCN_Device(10)->wConfigured);
     EXPECT_EQ(CM_EmTicks().timeOutTicks, 234);
@@ -122,7 +122,7 @@ TEST_F(CipLinkScannerImage, OffsetsOutsideTheImageAreRefused)
 {
     for (uint32_t field : {24u, kConfiguration + 10, kConfiguration + 14}) {
         std::vector<uint8_t> image = SmallImage();
-        PutU32Le(image.data() + field, 0xFFFFFFF0u);
+        korvo::wire::StoreU32Le(image.data() + field, 0xFFFFFFF0u);
         EXPECT_FALSE(SCN_LoadConfiguration(image.data(), static_cast<uint32_t>(image.size()), nullptr))
             << field;
     }
@@ -142,9 +142,9 @@ TEST_F(CipLinkScannerImage, RecordsTheStackCannotCarryAreRefused)
                                  Change{kParameters + 18, 5001, false}}) { // input limit
         std::vector<uint8_t> image = SmallImage();
         if (change.big)
-            PutU32Be(image.data() + change.offset, change.value);
+            korvo::wire::StoreU32Be(image.data() + change.offset, change.value);
         else
-            PutU16Le(image.data() + change.offset, static_cast<uint16_t>(change.value));
+            korvo::wire::StoreU16Le(image.data() + change.offset, static_cast<uint16_t>(change.value));
         EXPECT_FALSE(SCN_LoadConfiguration(image.data(), static_cast<uint32_t>(image.size()), nullptr))
             << change.offset;
         SCN_CleanConfiguration();

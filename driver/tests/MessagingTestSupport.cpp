@@ -9,7 +9,7 @@
 #include "../connections/ConnectionObjects.h"
 #include "../connections/LinkTable.h"
 #include "../connections/UserConnections.h"
-#include "../os/ByteOrder.h"
+#include "wire/ByteOrder.h"
 #include "../os/ErrorCounters.h"
 #include "../os/Pool.h"
 #include "../stack/AppMail.h"
@@ -157,11 +157,11 @@ std::vector<uint8_t> MessagingFixture::ForwardOpenSuccess(const SentFrame& reque
     std::vector<uint8_t> reply(4 + 26, 0);
     reply[0] = static_cast<uint8_t>(request.bytes[0] | 0x80);
     uint8_t* body = reply.data() + 4;
-    PutU32Le(body, otId);
+    korvo::wire::StoreU32Le(body, otId);
     std::memcpy(body + 4, data + 6, 4);       // T->O ID
     std::memcpy(body + 8, data + 10, 8);      // serial, vendor, originator serial
-    PutU32Le(body + 16, GetU32Le(data + 22)); // the APIs: the O->T RPI
-    PutU32Le(body + 20, GetU32Le(data + 22));
+    korvo::wire::StoreU32Le(body + 16, korvo::wire::LoadU32Le(data + 22)); // the APIs: the O->T RPI
+    korvo::wire::StoreU32Le(body + 20, korvo::wire::LoadU32Le(data + 22));
     return reply;
 }
 

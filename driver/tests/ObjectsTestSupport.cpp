@@ -5,7 +5,7 @@
 
 #include "../network/PfFrame.h"
 #include "../objects/AppTransactions.h"
-#include "../objects/CipCodes.h"
+#include "wire/CipVocabulary.h"
 #include "../objects/EthernetLinkObject.h"
 #include "../objects/ExpMsgServer.h"
 #include "../objects/IdentityObject.h"
@@ -144,14 +144,14 @@ Bytes ObjectsFixture::ServeRecord(const Bytes& request, bool throughRouter)
         return {};
     PfFrame frame;
     PF_StartFrame(frame, mail);
-    Bytes replyData(kCipMaxReplySize);
+    Bytes replyData(korvo::cip::kMaxReplySize);
     MrRequest record;
     record.lpstFrame = &frame;
     record.lpbyRequest = request.data();
     record.wRequestLength = static_cast<uint16_t>(request.size());
     record.lpbyReplyData = replyData.data();
     record.wReplyCapacity = static_cast<uint16_t>(replyData.size());
-    record.wMaxReplySize = kCipMaxReplySize;
+    record.wMaxReplySize = korvo::cip::kMaxReplySize;
     gApplicationMails.clear();
     if (throughRouter) {
         m_lastResult = MR_DispatchRequest(&record);
@@ -169,7 +169,7 @@ Bytes ObjectsFixture::ServeRecord(const Bytes& request, bool throughRouter)
         return {};
     if (!record.bReplyDeferred) {
         const uint8_t service = request.empty() ? 0 : request[0];
-        Bytes reply{static_cast<uint8_t>(service | kCipReplyBit), 0, record.byGeneralStatus, 0};
+        Bytes reply{static_cast<uint8_t>(service | korvo::cip::kReplyBit), 0, record.byGeneralStatus, 0};
         if (record.wExtendedStatus != 0) {
             reply[3] = 1;
             reply.push_back(static_cast<uint8_t>(record.wExtendedStatus));
@@ -232,7 +232,7 @@ Bytes LogicalPath(uint16_t classId, uint32_t instance, uint16_t attribute)
 
 Bytes Reply(uint8_t service, uint8_t status, const Bytes& data)
 {
-    Bytes reply{static_cast<uint8_t>(service | kCipReplyBit), 0, status, 0};
+    Bytes reply{static_cast<uint8_t>(service | korvo::cip::kReplyBit), 0, status, 0};
     reply.insert(reply.end(), data.begin(), data.end());
     return reply;
 }
