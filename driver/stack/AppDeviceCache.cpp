@@ -3,6 +3,8 @@
 
 #include "AppDeviceCache.h"
 
+#include "CipLink.h"
+
 #include "wire/ByteOrder.h"
 #include "../os/Trace.h"
 
@@ -10,8 +12,6 @@
 
 namespace {
 
-constexpr uint32_t kStatusSystemFailure = 52;
-constexpr uint32_t kStatusNoResource = 66;
 
 } // namespace
 
@@ -88,7 +88,7 @@ uint32_t AppDeviceCache::Route(uint32_t ipAddress, uint16_t slot, uint16_t apiTr
                                AppRouting& routing)
 {
     if (m_pendingCount >= kMaxPendingRequests)
-        return kStatusNoResource;
+        return CIPLINK_STATUS_NO_RESOURCE;
     ++m_clock;
     const bool full = m_usedCount >= kCacheEntries;
     uint16_t hit = 0;
@@ -112,18 +112,18 @@ uint32_t AppDeviceCache::Route(uint32_t ipAddress, uint16_t slot, uint16_t apiTr
         if (full) {
             if (candidate == 0) {
                 TRACE_Error(" BUG in research oldest device");
-                return kStatusSystemFailure;
+                return CIPLINK_STATUS_SYSTEM_FAILURE;
             }
             if (!removeDevice || !removeDevice(static_cast<uint16_t>(candidate + kCacheDeviceBase))) {
                 TRACE_Error("EIP_RemoveDevice ERROR  %d", candidate + kCacheDeviceBase);
-                return kStatusSystemFailure;
+                return CIPLINK_STATUS_SYSTEM_FAILURE;
             }
             m_entries[candidate].ipAddress = 0;
             chosen = candidate;
         } else {
             if (freeEntry == 0) {
                 TRACE_Error(" BUG in research Free device");
-                return kStatusSystemFailure;
+                return CIPLINK_STATUS_SYSTEM_FAILURE;
             }
             chosen = freeEntry;
             ++m_usedCount;
@@ -140,7 +140,7 @@ uint32_t AppDeviceCache::Route(uint32_t ipAddress, uint16_t slot, uint16_t apiTr
             // The entry keeps no device: free it again.
             entry = {};
             --m_usedCount;
-            return kStatusSystemFailure;
+            return CIPLINK_STATUS_SYSTEM_FAILURE;
         }
     }
     AppCacheEntry& entry = m_entries[chosen];

@@ -2,6 +2,8 @@
 
 #include "AppTask.h"
 
+#include "CipLink.h"
+
 #include "AppDeviceCache.h"
 #include "AppMail.h"
 #include "EipStack.h"
@@ -37,11 +39,7 @@
 
 namespace {
 
-constexpr uint32_t kStatusBadState = 4;
-constexpr uint32_t kStatusBadArgument = 32;
 constexpr uint32_t kStatusBadDevice = 36;
-constexpr uint32_t kStatusSystemFailure = 52;
-constexpr uint32_t kStatusNoResource = 66;
 constexpr uint32_t kAppQueueSize = 384;
 constexpr unsigned kAppPriority = 100;
 constexpr unsigned kAppStackSize = 10000;
@@ -149,7 +147,7 @@ uint32_t SendEM(uint8_t* mail)
         TRACE_IpText(ipAddress, text, sizeof text);
         TRACE_Error("EIP_SendEM ERROR @IP %s, wDeviceNumber %d, wEMCnxnType = %d, wTransactionID = %d", text,
                     routing.deviceNumber, routing.explicitType, routing.stackTransaction);
-        return kStatusNoResource;
+        return CIPLINK_STATUS_NO_RESOURCE;
     }
     state.cache.MarkPending(routing.entry);
     return 0;
@@ -404,9 +402,9 @@ uint32_t EIP_PostEmRequest(uint32_t ipAddress, uint16_t slot, uint16_t transacti
                            const uint8_t* bytes, uint16_t length)
 {
     if (ipAddress == 0 || bytes == nullptr || length == 0 || length > kEmMaxBytes)
-        return kStatusBadArgument;
+        return CIPLINK_STATUS_BAD_ARGUMENT;
     if (!AS_StateTest(kStateMaskOnline))
-        return kStatusBadState;
+        return CIPLINK_STATUS_BAD_STACK_STATE;
     uint8_t request[kEmMailExtStatusOffset + 4] = {};
     korvo::wire::StoreU32Le(request + kEmMailIpOffset, ipAddress);
     korvo::wire::StoreU16Le(request + kEmMailTypeOffset, slot);
@@ -416,7 +414,7 @@ uint32_t EIP_PostEmRequest(uint32_t ipAddress, uint16_t slot, uint16_t transacti
     korvo::wire::StoreU16Le(request + kEmMailLengthOffset, length);
     if (!PostToApp(EVT_EIP_APP_SEND_EM, request, sizeof request)) {
         TRACE_Error("EM_SendExpMsgReq, MAIL_BufferAlloc() Failed !");
-        return kStatusNoResource;
+        return CIPLINK_STATUS_NO_RESOURCE;
     }
     return 0;
 }
@@ -491,9 +489,9 @@ uint32_t EM_SendExpMsgReq(uint32_t ipAddress, uint16_t deviceNumber, uint16_t co
         const uint32_t size = record.byAttributeSelection == 1 ? (record.dwLargeNetParamOT & 0xFFFF)
                                                                : (record.wNetParamOT & 0x1FF);
         if (length > size)
-            return kStatusBadArgument;
+            return CIPLINK_STATUS_BAD_ARGUMENT;
     } else if (length > kEmMaxBytes) {
-        return kStatusBadArgument;
+        return CIPLINK_STATUS_BAD_ARGUMENT;
     }
     return AS_ExpMsgMail({deviceNumber, connected, transaction, bytes, length});
 }

@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr uint32_t kStatusBadArgument = 32;
 constexpr uint32_t kHeaderSize = 28;
 constexpr uint32_t kConfigurationSectionSize = 26;
 constexpr uint32_t kParameterSectionSize = 22;
@@ -224,10 +223,10 @@ void SCN_ExchangeStep(const uint8_t* stackInputs, uint8_t* stackOutputs, uint32_
 uint32_t SCN_ReadInputs(uint32_t offset, uint8_t* out, uint32_t length)
 {
     if (!gExchangeActive || out == nullptr)
-        return kStatusBadArgument;
+        return CIPLINK_STATUS_BAD_ARGUMENT;
     const uint8_t* image = EIP_InputImage(0);
     if (image == nullptr)
-        return kStatusBadArgument;
+        return CIPLINK_STATUS_BAD_ARGUMENT;
     if (offset > kImageMaxDataSize)
         return 0;
     std::memcpy(out, image + offset, std::min(length, kImageMaxDataSize - offset));
@@ -237,10 +236,10 @@ uint32_t SCN_ReadInputs(uint32_t offset, uint8_t* out, uint32_t length)
 uint32_t SCN_WriteOutputs(uint32_t offset, const uint8_t* bytes, uint32_t length)
 {
     if (!gExchangeActive || bytes == nullptr)
-        return kStatusBadArgument;
+        return CIPLINK_STATUS_BAD_ARGUMENT;
     uint8_t* image = EIP_OutputImage(0);
     if (image == nullptr)
-        return kStatusBadArgument;
+        return CIPLINK_STATUS_BAD_ARGUMENT;
     if (offset > kImageMaxDataSize)
         return 0;
     std::memcpy(image + offset, bytes, std::min(length, kImageMaxDataSize - offset));
