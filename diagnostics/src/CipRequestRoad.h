@@ -4,6 +4,7 @@
 // driver, and the reply header (general status, extended-status words) is
 // checked before any decoder looks at the reply data.
 
+#include "CipProbe.h"
 #include "ReplyData.h"
 
 #include "wire/CipVocabulary.h"
@@ -85,7 +86,7 @@ private:
 // Marks a reply whose content cannot be used: status 4, failure.
 inline uint32_t refuseReply(uint32_t& status)
 {
-    status = 4;
+    status = CIPPROBE_STATUS_DEVICE_ERROR;
     return 0;
 }
 

@@ -9,7 +9,7 @@
 #include "../network/PfFrame.h"
 #include "../os/ErrorCounters.h"
 #include "../os/Trace.h"
-#include "../stack/Mail.h"
+#include "../network/Mail.h"
 #include "../stack/NetMail.h"
 #include "../stack/ScannerDevices.h"
 

@@ -16,7 +16,7 @@
 #include "../os/ErrorCounters.h"
 #include "../os/Trace.h"
 #include "../stack/EmBlocks.h"
-#include "../stack/Mail.h"
+#include "../network/Mail.h"
 #include "../stack/NetMail.h"
 #include "../stack/ScannerDevices.h"
 

@@ -9,14 +9,14 @@
 #include "EpicTargetPool.h"
 #include "Ntw.h"
 
-#include "../api/CipLinkUpcalls.h"
+#include "UserUpcalls.h"
 #include "wire/ByteOrder.h"
 #include "../os/ErrorCounters.h"
 #include "../os/OsWait.h"
 #include "../os/Trace.h"
 #include "../stack/AppMail.h"
-#include "../stack/Mail.h"
-#include "../stack/StackLayers.h"
+#include "Mail.h"
+#include "StackLayers.h"
 #include "../stack/StackState.h"
 #include "../stack/EipStack.h"
 
@@ -249,7 +249,7 @@ void ProcessListIdentityReply(const uint8_t* packet, uint32_t received, uint32_t
         TRACE_Error("EPIC_ProcessListIdentityReply : reply from %s claims %s, kept under %s", source, claimed, source);
     }
     Count(gLayer.counters.identityAccepted);
-    USER_SCN_ReceiveListIdentityRes(&reply.item, reply.itemLength);
+    USER_DeliverListIdentity(&reply.item, reply.itemLength);
 }
 
 // Sends UnRegisterSession for sessionHandle, then closes the connection.

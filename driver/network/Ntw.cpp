@@ -7,8 +7,8 @@
 #include "../os/OsWait.h"
 #include "../os/Trace.h"
 #include "../stack/AppMail.h"
-#include "../stack/Mail.h"
-#include "../stack/StackLayers.h"
+#include "Mail.h"
+#include "StackLayers.h"
 
 #include <algorithm>
 #include <array>

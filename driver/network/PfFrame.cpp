@@ -7,7 +7,7 @@
 #include "wire/ByteOrder.h"
 #include "../os/ErrorCounters.h"
 #include "../os/Trace.h"
-#include "../stack/Mail.h"
+#include "Mail.h"
 #include "../stack/NetMail.h"
 
 #include <cstring>

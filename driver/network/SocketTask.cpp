@@ -7,7 +7,7 @@
 #include "../os/OsMsgQ.h"
 #include "../os/OsWait.h"
 #include "../os/OsTask.h"
-#include "../stack/Mail.h"
+#include "Mail.h"
 #include "../stack/NetMail.h"
 
 #include <atomic>

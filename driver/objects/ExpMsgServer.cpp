@@ -10,7 +10,7 @@
 #include "wire/ByteOrder.h"
 #include "../os/Memory.h"
 #include "../os/Trace.h"
-#include "../stack/Mail.h"
+#include "../network/Mail.h"
 #include "../stack/NetMail.h"
 
 #include <algorithm>

@@ -10,7 +10,7 @@
 #include "wire/ByteOrder.h"
 #include "../os/OsSharedLock.h"
 #include "../stack/EipStack.h"
-#include "../stack/StackLayers.h"
+#include "../network/StackLayers.h"
 #include "../stack/StackState.h"
 
 #include <algorithm>

@@ -12,8 +12,8 @@
 #include "wire/ByteWriter.h"
 #include "../os/Trace.h"
 #include "../stack/EipStack.h"
-#include "../stack/Mail.h"
-#include "../stack/StackLayers.h"
+#include "../network/Mail.h"
+#include "../network/StackLayers.h"
 #include "../stack/StackState.h"
 
 #include <atomic>

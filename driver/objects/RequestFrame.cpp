@@ -8,7 +8,7 @@
 
 #include "../network/PfFrame.h"
 #include "../os/Trace.h"
-#include "../stack/Mail.h"
+#include "../network/Mail.h"
 #include "../stack/NetMail.h"
 
 #include <cstring>

@@ -5,9 +5,9 @@
 #include "CipLink.h"
 
 #include "EipStack.h"
-#include "Mail.h"
+#include "../network/Mail.h"
 #include "NetMail.h"
-#include "StackLayers.h"
+#include "../network/StackLayers.h"
 #include "StackState.h"
 
 #include "wire/ByteOrder.h"

@@ -8,12 +8,12 @@
 #include "AppMail.h"
 #include "EipStack.h"
 #include "EmBlocks.h"
-#include "Mail.h"
+#include "../network/Mail.h"
 #include "ScannerDevices.h"
-#include "StackLayers.h"
+#include "../network/StackLayers.h"
 #include "StackState.h"
 
-#include "../api/CipLinkUpcalls.h"
+#include "../network/UserUpcalls.h"
 #include "../connections/CcoConnectionRecord.h"
 #include "../connections/CipFrame.h"
 #include "../connections/ExplicitFrames.h"
@@ -113,7 +113,7 @@ bool RemoveDevice(uint16_t deviceNumber)
 void ReplyToApi(uint16_t transaction, const uint8_t* bytes, uint32_t length, uint32_t status,
                 uint32_t extStatus)
 {
-    USER_EM_ReceiveRes(transaction, bytes, length, status, extStatus);
+    USER_DeliverEmReply(transaction, bytes, length, status, extStatus);
 }
 
 // Steps of EIP_SendEM on a request mail: 0 when it went to the stack.

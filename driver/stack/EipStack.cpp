@@ -4,7 +4,7 @@
 #include "EipStack.h"
 
 #include "NetMail.h"
-#include "StackLayers.h"
+#include "../network/StackLayers.h"
 #include "StackState.h"
 #include "Timer.h"
 

@@ -4,8 +4,8 @@
 
 #include "AppMail.h"
 #include "EipStack.h"
-#include "Mail.h"
-#include "StackLayers.h"
+#include "../network/Mail.h"
+#include "../network/StackLayers.h"
 #include "StackState.h"
 
 #include "../network/Ntw.h"

@@ -2,7 +2,7 @@
 
 #include "EipStack.h"
 
-#include "Mail.h"
+#include "../network/Mail.h"
 #include "StackState.h"
 
 #include "wire/ByteOrder.h"

@@ -1,7 +1,7 @@
 // The table of the stack's layers as this build has them. A layer that is
 // built in puts its functions into its entries here.
 
-#include "StackLayers.h"
+#include "../network/StackLayers.h"
 
 #include "AppTask.h"
 

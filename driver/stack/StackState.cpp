@@ -5,9 +5,9 @@
 
 #include "AppMail.h"
 #include "EipStack.h"
-#include "Mail.h"
+#include "../network/Mail.h"
 #include "NetMail.h"
-#include "StackLayers.h"
+#include "../network/StackLayers.h"
 
 #include "../network/Ntw.h"
 #include "wire/ByteOrder.h"
