@@ -10,7 +10,7 @@
 #include "../os/ErrorCounters.h"
 #include "../os/Trace.h"
 #include "../network/Mail.h"
-#include "../stack/NetMail.h"
+#include "../network/NetMailPost.h"
 #include "../stack/ScannerDevices.h"
 
 #include <cstring>

@@ -17,7 +17,7 @@
 #include "../os/Trace.h"
 #include "../stack/EmBlocks.h"
 #include "../network/Mail.h"
-#include "../stack/NetMail.h"
+#include "../network/NetMailPost.h"
 #include "../stack/ScannerDevices.h"
 
 #include <atomic>

@@ -14,11 +14,9 @@
 #include "../os/ErrorCounters.h"
 #include "../os/OsWait.h"
 #include "../os/Trace.h"
-#include "../stack/AppMail.h"
 #include "Mail.h"
 #include "StackLayers.h"
-#include "../stack/StackState.h"
-#include "../stack/EipStack.h"
+#include "StackCodes.h"
 
 #include <atomic>
 #include <cstring>
@@ -85,7 +83,7 @@ bool ReportSessionClosing(EpicSession* session)
     }
     mail->m_wCmd = kNetCmdSessionClosed;
     mail->lpSession = session;
-    return NET_SendMail(mail, 0);
+    return EIP_Layers().netSendMail(mail, 0);
 }
 
 const EpicDeviceRecord* Device(const void* device)
@@ -144,7 +142,7 @@ bool EPIC_SendMail(StackMail* mail, const EpicSession& session, uint32_t status)
     mail->m_dwSessionHandle = session.dwSessionId;
     mail->m_dwPeerIp = session.dwPeerIp;
     mail->m_wPeerPort = session.wPeerPort;
-    return NET_SendMail(mail, status);
+    return EIP_Layers().netSendMail(mail, status);
 }
 
 // Puts the 30-byte prefix in front of the mail's CPF part and sends it.
@@ -185,7 +183,7 @@ void OpenTcp(EpicSession& slot, StackMail* mail)
     int32_t handle = NTW_INVALID_HANDLE;
     if (!NTW_TcpConnect(slot.dwPeerIp, slot.wPeerPort, &handle)) {
         slot.wType = kEpicTypeNone;
-        NET_SendMail(mail, kEpicMailNetworkBase + NTW_LastError());
+        EIP_Layers().netSendMail(mail, kNetworkStatusBase + NTW_LastError());
         return;
     }
     slot.hNtwHandle = handle;
@@ -468,7 +466,7 @@ void CheckRequest(EpicSession& session, StackMail* mail)
             StackMail* request =
                 ListIdentityRequestMail(header.senderContext, session.hNtwHandle, false, session.dwPeerIp, session.wPeerPort);
             if (request != nullptr)
-                NET_SendMail(request, 0);
+                EIP_Layers().netSendMail(request, 0);
         }
         break;
     case kEpicCmdSendRRData:
@@ -542,7 +540,7 @@ void HandleUdpRequest(int32_t handle, const EpicHeader& header, uint32_t ip, uin
     case kEpicCmdListIdentity: {
         StackMail* request = ListIdentityRequestMail(header.senderContext, handle, true, ip, port);
         if (request != nullptr)
-            NET_SendMail(request, 0);
+            EIP_Layers().netSendMail(request, 0);
         break;
     }
     default:
@@ -714,7 +712,7 @@ void NTW_TCPDisconnectIndication(int32_t handle)
         if (mail != nullptr) {
             mail->m_wCmd = kNetCmdTcpLost;
             mail->lpDeviceParPtr = slot->lpDeviceParPtr;
-            EPIC_SendMail(mail, *slot, kEpicMailNetworkBase + error);
+            EPIC_SendMail(mail, *slot, kNetworkStatusBase + error);
         }
         ResetOriginator(*slot);
         return;
@@ -857,7 +855,7 @@ void EPIC_SendListIdentityReply(StackMail* mail)
         return;
     const uint8_t* block = mail->m_lpbyData;
     uint8_t reply[kMaxListIdentityReply];
-    const uint32_t size = EPIC_WriteListIdentityReply(reply, block, EIP_LocalIp(), block + 8);
+    const uint32_t size = EPIC_WriteListIdentityReply(reply, block, EIP_Layers().localIp(), block + 8);
     const auto handle = static_cast<int32_t>(korvo::wire::LoadU32Le(block + 60));
     if (korvo::wire::LoadU32Le(block + 64) == 1) {
         if (handle == gLayer.targetUdp && handle != NTW_INVALID_HANDLE)
@@ -906,7 +904,7 @@ void EPIC_NetEvent(uint16_t event, StackMail* mail)
 
 bool EPIC_SendListIdentity(uint32_t ip)
 {
-    const int32_t udp = EIP_SendingSocket();
+    const int32_t udp = EIP_Layers().sendingSocket();
     if (udp < 0)
         return false;
     uint8_t request[kEpicHeaderSize];

@@ -35,6 +35,9 @@ enum NetMailCommand : uint16_t {
     kNetCmdRequestNotSent = 16,
 };
 
+// Network statuses of mails: 1000 + the network layer's error code.
+constexpr uint32_t kNetworkStatusBase = 1000;
+
 constexpr uint32_t kMailDataAreaSize = 1516;
 constexpr uint32_t kMailUdpParameterSize = 20;
 constexpr uint32_t kMailSenderContextSize = 8;

@@ -1,4 +1,6 @@
 #pragma once
+// Declared here, below every layer that calls through it, and filled by
+// the stack (stack/StackLayers.cpp).
 // Where the stack's later layers plug in: the encapsulation layer, the frame
 // layer, the CIP objects, the connection manager and link table, the
 // explicit-message client, I/O and the application task. Start-up, states,
@@ -151,6 +153,20 @@ struct StackLayers
     void (*abortPendingDevice)(uint16_t transaction) = nullptr;
     // The application task's queue, for finished explicit requests.
     bool (*postToApplication)(uint32_t event, StackMail* mail) = nullptr;
+
+    // The stack's own services for the layers below it, which reach the
+    // stack only through this table. The stack always fills them.
+    bool (*netSendMail)(StackMail* mail, uint32_t status) = nullptr;   // NET_SendMail
+    void (*processNetMail)(uint16_t event, StackMail* mail) = nullptr; // AM_ProcessNetMail
+    uint32_t (*localIp)() = nullptr;                                   // EIP_LocalIp
+    int32_t (*sendingSocket)() = nullptr;                              // EIP_SendingSocket
+    bool (*adapterSideOn)() = nullptr;                                 // EIP_AdapterSideOn
+    bool (*optionFlag)() = nullptr;                                    // EIP_OptionFlag
+    uint16_t (*stackState)() = nullptr;                                // AS_GetStackState
+    bool (*stateTest)(uint16_t mask) = nullptr;                        // AS_StateTest
+    bool (*postCommandBytes)(uint32_t code, const void* bytes, uint32_t length) = nullptr;
+    bool (*syncCommand)(uint32_t code, void* data, uint32_t length, uint32_t answerCode,
+                        uint32_t& result) = nullptr;
 };
 
 // The table the stack uses. A layer that is built in sets its entries in

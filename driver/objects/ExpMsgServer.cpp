@@ -11,7 +11,7 @@
 #include "../os/Memory.h"
 #include "../os/Trace.h"
 #include "../network/Mail.h"
-#include "../stack/NetMail.h"
+#include "../network/NetMailPost.h"
 
 #include <algorithm>
 #include <cstring>

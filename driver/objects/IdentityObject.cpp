@@ -9,9 +9,8 @@
 
 #include "wire/ByteOrder.h"
 #include "../os/OsSharedLock.h"
-#include "../stack/EipStack.h"
 #include "../network/StackLayers.h"
-#include "../stack/StackState.h"
+#include "../network/StackCodes.h"
 
 #include <algorithm>
 #include <cstring>
@@ -48,7 +47,7 @@ bool AskStackTask(uint16_t& summary)
         return true;
     }
     uint32_t result = 0;
-    if (!EIP_SyncCommand(kCmdAdapterSummary, nullptr, 0, kCmdAdapterSummary, result))
+    if (!EIP_Layers().syncCommand(kCmdAdapterSummary, nullptr, 0, kCmdAdapterSummary, result))
         return false;
     summary = static_cast<uint16_t>(result);
     return true;

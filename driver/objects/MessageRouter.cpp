@@ -8,7 +8,7 @@
 
 #include "../connections/LinkRecord.h"
 #include "../os/Trace.h"
-#include "../stack/EipStack.h"
+#include "../network/StackLayers.h"
 
 #include <atomic>
 #include <cstring>
@@ -100,7 +100,7 @@ int MR_ProcessRequest(MrRequest* request)
         return 1;
     // Only a node that was given an identity serves requests, and then only
     // its Identity object.
-    if (!EIP_AdapterSideOn() || !MR_HasClass(*request) || request->stPath.wClass != korvo::cip::classid::kIdentity)
+    if (!EIP_Layers().adapterSideOn() || !MR_HasClass(*request) || request->stPath.wClass != korvo::cip::classid::kIdentity)
         return Answer(request, korvo::cip::status::kPathDestinationUnknown);
     const OmServiceEntry entry = OM_GetServiceFunc(korvo::cip::classid::kIdentity);
     if (entry == nullptr)

@@ -11,10 +11,9 @@
 #include "../connections/TsPath.h"
 #include "wire/ByteWriter.h"
 #include "../os/Trace.h"
-#include "../stack/EipStack.h"
 #include "../network/Mail.h"
 #include "../network/StackLayers.h"
-#include "../stack/StackState.h"
+#include "../network/StackCodes.h"
 
 #include <atomic>
 #include <cstring>
@@ -83,7 +82,7 @@ ObjServiceHandler gUnconnectedSendHandler = nullptr;
 
 bool PostToStackTask(const uint8_t* bytes, uint32_t length)
 {
-    return EIP_PostCommandBytes(kCmdUserReply, bytes, length);
+    return EIP_Layers().postCommandBytes(kCmdUserReply, bytes, length);
 }
 
 ObjReplyPoster gReplyPoster = PostToStackTask;
@@ -98,7 +97,7 @@ constexpr uint32_t kRequestMailHeader = 6;
 
 bool StackReady()
 {
-    return AS_GetStackState() == MODULE_READY;
+    return EIP_Layers().stackState() == MODULE_READY;
 }
 
 ObjectEntry* FindEntry(uint16_t classId)
@@ -416,7 +415,7 @@ void OBJ_ProcessRequest(StackMail* mail)
 
 bool OBJ_SendReply(uint16_t transaction, const ObjReplyDescriptor& reply)
 {
-    if (!AS_StateTest(kStateMaskOnline) || reply.lpbyBuffer == nullptr || reply.wLength > korvo::cip::kMaxReplySize)
+    if (!EIP_Layers().stateTest(kStateMaskOnline) || reply.lpbyBuffer == nullptr || reply.wLength > korvo::cip::kMaxReplySize)
         return false;
     ReleasePending();
     uint8_t bytes[4 + korvo::cip::kMaxReplySize];

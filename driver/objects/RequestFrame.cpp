@@ -9,7 +9,7 @@
 #include "../network/PfFrame.h"
 #include "../os/Trace.h"
 #include "../network/Mail.h"
-#include "../stack/NetMail.h"
+#include "../network/NetMailPost.h"
 
 #include <cstring>
 

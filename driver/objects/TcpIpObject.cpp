@@ -8,7 +8,7 @@
 #include "StandardClassLevel.h"
 
 #include "wire/ByteOrder.h"
-#include "../stack/EipStack.h"
+#include "../network/StackLayers.h"
 
 #include <algorithm>
 #include <cstring>
@@ -156,7 +156,7 @@ bool TCP_bInit()
     registration.instanceServices = {{korvo::cip::service::kGetAttributesAll, TCP_GetAttributeAll},
                                      {korvo::cip::service::kGetAttributeSingle, TCP_GetAttributeSingle},
                                      {korvo::cip::service::kSetAttributeSingle, TCP_SetSingleAttribute}};
-    registration.wInstanceAttributeCount = EIP_OptionFlag() ? kOptionalAttribute : kLastAttribute;
+    registration.wInstanceAttributeCount = EIP_Layers().optionFlag() ? kOptionalAttribute : kLastAttribute;
     return OBJ_RegisterStandardObject(registration);
 }
 
@@ -187,7 +187,7 @@ int TCP_GetAttributeAll(uint16_t, const ObjRequestDescriptor& request, ObjReplyD
     PutPath(writer, values);
     PutInterfaceConfiguration(writer, values);
     PutHostName(writer, values);
-    if (EIP_OptionFlag())
+    if (EIP_Layers().optionFlag())
         writer.PutBytes(values.abyAttribute7, kTcpAttribute7Size);
     return writer.Finish();
 }

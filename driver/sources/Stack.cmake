@@ -23,6 +23,9 @@ target_sources(CipLinkCore PRIVATE
   stack/StackCommands.cpp
   stack/StackDriver.h
   stack/StackDriver.cpp
+  network/NetMailPost.h
+  network/NetMailPost.cpp
+  network/StackCodes.h
   network/StackLayers.h
   network/UserUpcalls.h
   network/UserUpcalls.cpp

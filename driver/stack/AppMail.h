@@ -8,9 +8,6 @@
 
 struct StackMail;
 
-// Network statuses of mails: 1000 + the network layer's error code.
-constexpr uint32_t kNetworkStatusBase = 1000;
-
 // A non-zero status empties the mail (m_dwLen 0); posts it as stack command
 // 1. On failure (errors 163 and 340) the mail is freed.
 bool NET_SendMail(StackMail* mail, uint32_t status);

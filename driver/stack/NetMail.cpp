@@ -1,4 +1,4 @@
-// AM_SendNetMail and the event table of the socket task.
+// The event table of the socket task: what each network mail asks.
 
 #include "NetMail.h"
 
@@ -21,7 +21,6 @@
 namespace {
 
 constexpr uint32_t kErrorBadNetEvent = 5;
-constexpr uint32_t kErrorNetPost = 2;
 constexpr uint32_t kErrorOnlineStep = 332;
 constexpr uint32_t kErrorOfflineStep = 333;
 constexpr uint32_t kErrorOnlinePost = 370;
@@ -56,31 +55,7 @@ void UdpSend(const StackMail* mail)
                   mail->m_lpbyData, mail->m_dwLen);
 }
 
-bool PostEmpty(uint16_t event)
-{
-    StackMail* mail = MAIL_Alloc();
-    if (mail == nullptr)
-        return false;
-    mail->m_wCtrl = event;
-    return AM_SendNetMail(mail);
-}
-
 } // namespace
-
-bool AM_SendNetMail(StackMail* mail)
-{
-    if (mail == nullptr)
-        return false;
-    OsMsgQ* pipe = SOCKET_PipeQueue();
-    if (pipe == nullptr || !OS_MsgQSend(pipe, mail->m_wCtrl, mail, kMailBufferSize, kMsgQNoWait)) {
-        TRACE_Error(" AM_SendNetMail() Invalid message queue or no place available in the queue !");
-        AS_CountError(kErrorNetPost);
-        AS_CountError(kErrorQueueFull);
-        MAIL_Free(mail);
-        return false;
-    }
-    return true;
-}
 
 void AM_ProcessNetMail(uint16_t event, StackMail* mail)
 {
@@ -122,32 +97,4 @@ void AM_ProcessNetMail(uint16_t event, StackMail* mail)
         break;
     }
     MAIL_Free(mail);
-}
-
-bool AM_PostUdpSend(int32_t handle, uint32_t ipAddress, uint16_t port, const uint8_t* bytes, uint32_t length)
-{
-    if (bytes == nullptr || length == 0)
-        return false;
-    StackMail* mail = MAIL_Alloc();
-    if (mail == nullptr)
-        return false;
-    if (length > MAIL_Room(mail)) {
-        MAIL_Free(mail);
-        return false;
-    }
-    mail->m_wCtrl = kNetEventUdpSend;
-    MAIL_SetUdpDestination(mail, handle, ipAddress, port);
-    std::memcpy(mail->m_lpbyData, bytes, length);
-    mail->m_dwLen = length;
-    return AM_SendNetMail(mail);
-}
-
-bool PF_Online()
-{
-    return PostEmpty(kNetEventOnline);
-}
-
-bool PF_Offline()
-{
-    return PostEmpty(kNetEventOffline);
 }

@@ -1,24 +1,13 @@
 #pragma once
-// The network side of the mail dispatch: mails the stack addresses to the
-// network go into the socket task's "UdpPipe" queue and are carried out
-// there by their event number; and the frame layer's online and offline
-// requests, which are such mails.
+// The network side of the mail dispatch: the socket task carries out the
+// mails of its "UdpPipe" queue by their event number (posting them is
+// network/NetMailPost.h).
+
+#include "../network/NetMailPost.h"
 
 #include <cstdint>
 
 struct StackMail;
 
-// Posts the mail with its m_wCtrl event; on failure (errors 2 and 340) the
-// mail is freed and must not be touched again.
-bool AM_SendNetMail(StackMail* mail);
-// Sends a datagram from any thread: the bytes go in a mail (event 2) to the
-// socket task, the only thread that touches the sockets. False when no mail
-// could be had or posted, or the bytes do not fit a mail.
-bool AM_PostUdpSend(int32_t handle, uint32_t ipAddress, uint16_t port, const uint8_t* bytes, uint32_t length);
 // Socket task: one mail of the queue, by its event.
 void AM_ProcessNetMail(uint16_t event, StackMail* mail);
-
-// An empty mail with event 15 (open the network) or 16 (close it); false
-// when no mail could be had or posted.
-bool PF_Online();
-bool PF_Offline();

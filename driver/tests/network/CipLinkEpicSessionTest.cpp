@@ -152,7 +152,7 @@ TEST_F(CipLinkEpicSession, RefusedConnectionIsReportedOnce)
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     ASSERT_EQ(ReceivedCount(), 1u);
     EXPECT_EQ(gReceived[0].command, kNetCmdTcpLost);
-    EXPECT_GT(gReceived[0].status, kEpicMailNetworkBase);
+    EXPECT_GT(gReceived[0].status, kNetworkStatusBase);
     EXPECT_LT(gReceived[0].status, kEpicMailPeerStatusBase);
     EXPECT_EQ(EPIC_OriginatorSlot(0).wState, kEpicStateNone);
     EXPECT_EQ(EPIC_OriginatorSlot(0).hNtwHandle, -1);
