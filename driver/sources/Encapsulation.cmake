@@ -9,6 +9,10 @@ target_sources(CipLinkCore PRIVATE
   network/EpicHeader.cpp
   network/EpicLayer.h
   network/EpicLayer.cpp
+  network/EpicLayerParts.h
+  network/EpicOriginator.cpp
+  network/EpicTarget.cpp
+  network/EpicUdp.cpp
   network/EpicListIdentity.h
   network/EpicListIdentity.cpp
   network/EpicSession.h
