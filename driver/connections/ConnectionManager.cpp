@@ -15,11 +15,10 @@
 
 #include "../os/ErrorCounters.h"
 #include "../os/Trace.h"
-#include "../stack/EmBlocks.h"
 #include "../network/Mail.h"
 #include "../network/NetMailPost.h"
-#include "../stack/ScannerDevices.h"
-#include "../stack/Timer.h"
+#include "ScnDeviceRecord.h"
+#include "../network/StackLayers.h"
 
 #include <atomic>
 #include <cstring>
@@ -134,7 +133,7 @@ void CM_ResetTicks()
 
 void CM_SeedCidSequence()
 {
-    CM_SetCidSequence(static_cast<uint16_t>(TIMER_Seed() % kCidSequenceLast));
+    CM_SetCidSequence(static_cast<uint16_t>(EIP_Layers().timerSeed() % kCidSequenceLast));
 }
 
 void CM_SetCidSequence(uint16_t value)
@@ -414,7 +413,7 @@ void CM_EM_Timeout_Connecting(LinkRecord* link)
         link->wGeneralStatus = kConnectionFailure;
         link->wExtendedStatus = kDetailConnectingTimeout;
         ScnDevice* owner = OwnerDevice(link);
-        EM_EMBlockCnxnTimeOut(link);
+        EIP_Layers().emBlockCnxnTimeOut(link);
         if (owner != nullptr)
             CM_PostAbortCommand(owner, 1);
         break;
@@ -449,7 +448,7 @@ void CM_Tx_Timeout_Action(LinkRecord* link)
     ScnDevice* owner = OwnerDevice(link);
     if (link->lpCnxn == nullptr && owner != nullptr)
         CM_PostAbortCommand(owner, 1);
-    EM_EMBlockTimeOut(link);
+    EIP_Layers().emBlockTimeOut(link);
     CM_DeleteCnxn(link);
 }
 

@@ -11,7 +11,8 @@
 #include "../os/Trace.h"
 #include "../network/Mail.h"
 #include "../network/NetMailPost.h"
-#include "../stack/ScannerDevices.h"
+#include "ScnDeviceRecord.h"
+#include "../network/StackLayers.h"
 
 #include <cstring>
 
@@ -56,7 +57,7 @@ bool EXP_ReplyFromMail(StackMail* mail, CipReplyFrame& reply)
     reply = CipReplyFrame{};
     if (mail == nullptr)
         return false;
-    reply.lpDevice = SCN_DeviceOfRecord(mail->lpDeviceParPtr);
+    reply.lpDevice = EIP_Layers().scnDeviceOfRecord(mail->lpDeviceParPtr);
     reply.lpSession = mail->lpSession;
     reply.dwPeerIp = mail->m_dwPeerIp;
     reply.lpMail = mail;

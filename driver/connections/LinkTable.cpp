@@ -11,7 +11,8 @@
 #include "../os/ErrorCounters.h"
 #include "../os/Memory.h"
 #include "../os/Trace.h"
-#include "../stack/ScannerDevices.h"
+#include "ScnDeviceRecord.h"
+#include "../network/StackLayers.h"
 
 #include <cstring>
 
@@ -240,11 +241,11 @@ LinkRecord* LNK_FindUcmmLink(const CipReplyFrame& frame)
 LinkRecord* LNK_FindDeviceLinkWithCID(int32_t connectionId)
 {
     for (uint16_t device = 0; device <= kLastDeviceNumber; ++device) {
-        const ScnDevice* entry = SCN_Device(device);
+        const ScnDevice* entry = EIP_Layers().scnDevice(device);
         if (entry == nullptr || !entry->wConfigured)
             continue;
         for (uint32_t index = 1; index <= kDeviceLinkCount; ++index) {
-            LinkRecord* link = SCN_DeviceLink(device, index);
+            LinkRecord* link = EIP_Layers().scnDeviceLink(device, index);
             if (link->lpCnxn != nullptr && static_cast<int32_t>(link->lpCnxn->dwConsumedId) == connectionId)
                 return link;
         }

@@ -10,6 +10,9 @@
 
 #include <cstdint>
 
+struct CipReplyFrame;
+struct LinkRecord;
+struct ScnDevice;
 struct StackMail;
 
 // One module of the start-up chain: its initialisation (true when done) and
@@ -167,6 +170,19 @@ struct StackLayers
     bool (*postCommandBytes)(uint32_t code, const void* bytes, uint32_t length) = nullptr;
     bool (*syncCommand)(uint32_t code, void* data, uint32_t length, uint32_t answerCode,
                         uint32_t& result) = nullptr;
+    uint32_t (*timerSeed)() = nullptr; // TIMER_Seed
+    // The device table and the explicit-message blocks, for the connection
+    // layer.
+    ScnDevice* (*scnDevice)(uint16_t deviceNumber) = nullptr;               // SCN_Device
+    LinkRecord* (*scnDeviceLink)(uint16_t deviceNumber, uint32_t link) = nullptr; // SCN_DeviceLink
+    ScnDevice* (*scnDeviceOfRecord)(const void* standardRecord) = nullptr;  // SCN_DeviceOfRecord
+    uint16_t (*scnDeviceNumberOf)(const ScnDevice* device) = nullptr;       // SCN_DeviceNumberOf
+    bool (*emBlockCnxnDone)(LinkRecord* link) = nullptr;                    // EM_EMBlockCnxnDone
+    bool (*emBlockCnxnError)(LinkRecord* link) = nullptr;                   // EM_EMBlockCnxnError
+    bool (*emBlockCnxnTimeOut)(LinkRecord* link) = nullptr;                 // EM_EMBlockCnxnTimeOut
+    bool (*emBlockTxError)(LinkRecord* link, const CipReplyFrame* reply) = nullptr; // EM_EMBlockTxError
+    bool (*emBlockTimeOut)(LinkRecord* link) = nullptr;                     // EM_EMBlockTimeOut
+    bool (*emReceiveReply)(const CipReplyFrame& reply, LinkRecord* link) = nullptr; // EM_ReceiveReply
 };
 
 // The table the stack uses. A layer that is built in sets its entries in

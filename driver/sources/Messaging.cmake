@@ -20,6 +20,7 @@ target_sources(CipLinkCore PRIVATE
   connections/ForwardOpenCodec.cpp
   connections/LinkRecord.h
   connections/LinkTable.h
+  connections/ScnDeviceRecord.h
   connections/LinkTable.cpp
   connections/OriginatorSerial.h
   connections/OriginatorSerial.cpp

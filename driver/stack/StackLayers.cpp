@@ -6,8 +6,11 @@
 #include "AppMail.h"
 #include "AppTask.h"
 #include "EipStack.h"
+#include "EmBlocks.h"
 #include "NetMail.h"
+#include "ScannerDevices.h"
 #include "StackState.h"
+#include "Timer.h"
 
 #include "../network/EpicLayer.h"
 #include "../objects/ObjectLayers.h"
@@ -26,6 +29,17 @@ void FillStackServices(StackLayers& layers)
     layers.stateTest = AS_StateTest;
     layers.postCommandBytes = EIP_PostCommandBytes;
     layers.syncCommand = EIP_SyncCommand;
+    layers.timerSeed = TIMER_Seed;
+    layers.scnDevice = SCN_Device;
+    layers.scnDeviceLink = SCN_DeviceLink;
+    layers.scnDeviceOfRecord = SCN_DeviceOfRecord;
+    layers.scnDeviceNumberOf = SCN_DeviceNumberOf;
+    layers.emBlockCnxnDone = EM_EMBlockCnxnDone;
+    layers.emBlockCnxnError = EM_EMBlockCnxnError;
+    layers.emBlockCnxnTimeOut = EM_EMBlockCnxnTimeOut;
+    layers.emBlockTxError = EM_EMBlockTxError;
+    layers.emBlockTimeOut = EM_EMBlockTimeOut;
+    layers.emReceiveReply = EM_ReceiveReply;
 }
 
 StackLayers BuiltLayers()

@@ -7,11 +7,6 @@ points (network/StackLayers.h, network/UserUpcalls.h), never by an include.
 The exported interface api/CipLink.h (records and status codes every layer
 speaks) may be included from anywhere. Prints each upward include and exits
 with 1 when there is one.
-
-KNOWN lists the upward includes still left in the connection layer (its
-calls into the explicit-message blocks, the scanner's device table and the
-timer module); the list may only shrink: an entry that no longer occurs
-fails the check too, so that it is taken off.
 """
 
 import os
@@ -22,15 +17,6 @@ LAYERS = ["os", "network", "connections", "objects", "stack", "api"]
 SHARED = {"api/CipLink.h"}
 # Folders searched for includes by bare file name, as the build sets them.
 INCLUDE_DIRS = ["api"]
-KNOWN = {
-    "connections/ConnectionManager.cpp includes stack/EmBlocks.h",
-    "connections/ConnectionManager.cpp includes stack/ScannerDevices.h",
-    "connections/ConnectionManager.cpp includes stack/Timer.h",
-    "connections/ExplicitFrames.cpp includes stack/ScannerDevices.h",
-    "connections/LinkTable.cpp includes stack/ScannerDevices.h",
-    "connections/UserConnections.cpp includes stack/EmBlocks.h",
-    "connections/UserConnections.cpp includes stack/ScannerDevices.h",
-}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
 
@@ -71,14 +57,10 @@ def upward_includes(driver):
 def main():
     driver = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     found = upward_includes(driver)
-    new = [line for line in found if line not in KNOWN]
-    gone = sorted(KNOWN - set(found))
-    for line in new:
+    for line in found:
         print("upward include: " + line)
-    for line in gone:
-        print("no longer found, take it off KNOWN: " + line)
-    print("%d upward include(s) in %s, %d of them known" % (len(found), driver, len(found) - len(new)))
-    return 1 if new or gone else 0
+    print("%d upward include(s) in %s" % (len(found), driver))
+    return 1 if found else 0
 
 
 if __name__ == "__main__":
