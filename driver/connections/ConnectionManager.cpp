@@ -16,7 +16,7 @@
 #include "../os/ErrorCounters.h"
 #include "../os/Trace.h"
 #include "../network/Mail.h"
-#include "../network/NetMailPost.h"
+#include "../network/NetMail.h"
 #include "ScnDeviceRecord.h"
 #include "../network/StackLayers.h"
 

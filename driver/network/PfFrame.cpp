@@ -8,7 +8,7 @@
 #include "../os/ErrorCounters.h"
 #include "../os/Trace.h"
 #include "Mail.h"
-#include "NetMailPost.h"
+#include "NetMail.h"
 
 #include <cstring>
 

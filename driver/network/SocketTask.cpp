@@ -8,7 +8,7 @@
 #include "../os/OsWait.h"
 #include "../os/OsTask.h"
 #include "Mail.h"
-#include "StackLayers.h"
+#include "NetMail.h"
 
 #include <atomic>
 
@@ -37,7 +37,7 @@ void DrainPipe()
     void* data = nullptr;
     uint32_t length = 0;
     while (OS_MsgQReceive(pipe, &event, &data, &length, kMsgQNoWait))
-        EIP_Layers().processNetMail(static_cast<uint16_t>(event), static_cast<StackMail*>(data));
+        AM_ProcessNetMail(static_cast<uint16_t>(event), static_cast<StackMail*>(data));
 }
 
 void SocketTaskMain(void*)

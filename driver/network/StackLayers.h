@@ -160,7 +160,6 @@ struct StackLayers
     // The stack's own services for the layers below it, which reach the
     // stack only through this table. The stack always fills them.
     bool (*netSendMail)(StackMail* mail, uint32_t status) = nullptr;   // NET_SendMail
-    void (*processNetMail)(uint16_t event, StackMail* mail) = nullptr; // AM_ProcessNetMail
     uint32_t (*localIp)() = nullptr;                                   // EIP_LocalIp
     int32_t (*sendingSocket)() = nullptr;                              // EIP_SendingSocket
     bool (*adapterSideOn)() = nullptr;                                 // EIP_AdapterSideOn
@@ -171,6 +170,8 @@ struct StackLayers
     bool (*syncCommand)(uint32_t code, void* data, uint32_t length, uint32_t answerCode,
                         uint32_t& result) = nullptr;
     uint32_t (*timerSeed)() = nullptr; // TIMER_Seed
+    void (*networkOnline)() = nullptr;  // EIP_NetworkOnline (network mail 15)
+    void (*networkOffline)() = nullptr; // EIP_NetworkOffline (network mail 16)
     // The device table and the explicit-message blocks, for the connection
     // layer.
     ScnDevice* (*scnDevice)(uint16_t deviceNumber) = nullptr;               // SCN_Device

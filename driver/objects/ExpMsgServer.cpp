@@ -11,7 +11,7 @@
 #include "../os/Memory.h"
 #include "../os/Trace.h"
 #include "../network/Mail.h"
-#include "../network/NetMailPost.h"
+#include "../network/NetMail.h"
 
 #include <algorithm>
 #include <cstring>

@@ -9,7 +9,7 @@
 #include "../network/PfFrame.h"
 #include "../os/Trace.h"
 #include "../network/Mail.h"
-#include "../network/NetMailPost.h"
+#include "../network/NetMail.h"
 
 #include <cstring>
 

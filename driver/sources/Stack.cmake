@@ -18,13 +18,13 @@ target_sources(CipLinkCore PRIVATE
   stack/EipStack.cpp
   network/Mail.h
   network/Mail.cpp
-  stack/NetMail.h
-  stack/NetMail.cpp
+  stack/NetworkSwitch.h
+  stack/NetworkSwitch.cpp
   stack/StackCommands.cpp
   stack/StackDriver.h
   stack/StackDriver.cpp
-  network/NetMailPost.h
-  network/NetMailPost.cpp
+  network/NetMail.h
+  network/NetMail.cpp
   network/StackCodes.h
   network/StackLayers.h
   network/UserUpcalls.h

@@ -3,7 +3,7 @@
 
 #include "EipStack.h"
 
-#include "NetMail.h"
+#include "NetworkSwitch.h"
 #include "../network/StackLayers.h"
 #include "StackState.h"
 #include "Timer.h"

@@ -7,7 +7,7 @@
 #include "AppTask.h"
 #include "EipStack.h"
 #include "EmBlocks.h"
-#include "NetMail.h"
+#include "NetworkSwitch.h"
 #include "ScannerDevices.h"
 #include "StackState.h"
 #include "Timer.h"
@@ -20,7 +20,8 @@ namespace {
 void FillStackServices(StackLayers& layers)
 {
     layers.netSendMail = NET_SendMail;
-    layers.processNetMail = AM_ProcessNetMail;
+    layers.networkOnline = EIP_NetworkOnline;
+    layers.networkOffline = EIP_NetworkOffline;
     layers.localIp = EIP_LocalIp;
     layers.sendingSocket = EIP_SendingSocket;
     layers.adapterSideOn = EIP_AdapterSideOn;

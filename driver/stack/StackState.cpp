@@ -6,7 +6,7 @@
 #include "AppMail.h"
 #include "EipStack.h"
 #include "../network/Mail.h"
-#include "NetMail.h"
+#include "NetworkSwitch.h"
 #include "../network/StackLayers.h"
 
 #include "../network/Ntw.h"

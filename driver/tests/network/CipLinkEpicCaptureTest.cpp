@@ -11,7 +11,7 @@
 #include "../../network/EpicLayer.h"
 #include "../../network/PfFrame.h"
 #include "../../network/Mail.h"
-#include "../../stack/NetMail.h"
+#include "../../stack/NetworkSwitch.h"
 #include "../../network/StackLayers.h"
 
 #include <TestSupport.h>

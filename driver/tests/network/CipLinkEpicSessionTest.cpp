@@ -14,7 +14,7 @@
 #include "../../network/PfFrame.h"
 #include "../../os/OsSocketCalls.h"
 #include "../../network/Mail.h"
-#include "../../stack/NetMail.h"
+#include "../../stack/NetworkSwitch.h"
 #include "../../network/StackLayers.h"
 
 #include <gtest/gtest.h>

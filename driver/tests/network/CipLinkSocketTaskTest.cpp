@@ -11,7 +11,7 @@
 #include "../../stack/AppMail.h"
 #include "../../stack/EipStack.h"
 #include "../../network/Mail.h"
-#include "../../stack/NetMail.h"
+#include "../../stack/NetworkSwitch.h"
 #include "../../network/StackLayers.h"
 #include "../../stack/StackState.h"
 

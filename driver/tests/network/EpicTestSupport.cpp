@@ -6,7 +6,7 @@
 #include "../../network/EpicLayer.h"
 #include "../../network/PfFrame.h"
 #include "../../network/Mail.h"
-#include "../../stack/NetMail.h"
+#include "../../stack/NetworkSwitch.h"
 
 #include <arpa/inet.h>
 #include <csignal>

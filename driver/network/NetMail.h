@@ -19,3 +19,6 @@ bool AM_PostUdpSend(int32_t handle, uint32_t ipAddress, uint16_t port, const uin
 // when no mail could be had or posted.
 bool PF_Online();
 bool PF_Offline();
+
+// Socket task: one mail of the queue, by its event.
+void AM_ProcessNetMail(uint16_t event, StackMail* mail);
