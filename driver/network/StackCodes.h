@@ -47,3 +47,12 @@ enum StackCommand : uint32_t {
     kCmdUserReply = 13,
     kCmdAdapterSummary = 14,
 };
+
+// Events of "msgQEipApp".
+enum AppEvent : uint32_t {
+    EVT_EIP_APP_OBJ_REQUEST = 1,
+    EVT_EIP_APP_SEND_EM = 2,
+    EVT_EIP_APP_RCV_RES_EM_EVENT = 3,
+    EVT_EIP_TASK_FINALYZE = 4,
+    EVT_EIP_APP_REMOVE_DEVICE = 5,
+};

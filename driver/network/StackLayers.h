@@ -1,12 +1,13 @@
 #pragma once
-// Declared here, below every layer that calls through it, and filled by
-// the stack (stack/StackLayers.cpp).
 // Where the stack's later layers plug in: the encapsulation layer, the frame
 // layer, the CIP objects, the connection manager and link table, the
 // explicit-message client, I/O and the application task. Start-up, states,
 // timers, mails and the socket task call them through this one table; an
 // empty entry means the layer is not built in and the step does what an
 // empty layer would (succeeds, or refuses where work is asked of it).
+// The layers below the stack reach the stack's own services through it too:
+// the table is declared here, below every layer that calls through it, and
+// filled by the stack (stack/StackLayers.cpp).
 
 #include <cstdint>
 

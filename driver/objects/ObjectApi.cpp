@@ -387,7 +387,7 @@ int OBJ_NewRequest(MrRequest* request)
                 MAIL_Free(mail);
                 return 1;
             }
-            if (layers.postToApplication(kObjRequestEvent, mail))
+            if (layers.postToApplication(EVT_EIP_APP_OBJ_REQUEST, mail))
                 return 1;
             MAIL_Free(mail);
         }

@@ -35,7 +35,7 @@ bool gSummaryAnswered = true;
 
 bool CaptureApplicationMail(uint32_t event, StackMail* mail)
 {
-    if (event != kObjRequestEvent)
+    if (event != EVT_EIP_APP_OBJ_REQUEST)
         return false;
     gApplicationMails.push_back(mail);
     return true;

@@ -51,7 +51,7 @@ bool CaptureReply(uint32_t event, StackMail* mail)
 {
     ExpMsgReply reply{};
     const auto* buffer = reinterpret_cast<const uint8_t*>(mail);
-    if (event == EVT_EIP_APP_RCV_RES_EM && AS_ReadReplyRecord(buffer, reply))
+    if (event == EVT_EIP_APP_RCV_RES_EM_EVENT && AS_ReadReplyRecord(buffer, reply))
         MessagingFixture::Replies().push_back({reply.deviceNumber, reply.transaction,
                                                std::vector<uint8_t>(reply.bytes, reply.bytes + reply.length),
                                                reply.status, reply.extendedStatus});
