@@ -16,7 +16,7 @@
 #include "../os/ErrorCounters.h"
 #include "../os/OsWait.h"
 #include "../os/Trace.h"
-#include "Mail.h"
+#include "../os/Mail.h"
 #include "StackLayers.h"
 #include "StackCodes.h"
 

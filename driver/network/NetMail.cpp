@@ -3,7 +3,7 @@
 
 #include "NetMail.h"
 
-#include "Mail.h"
+#include "../os/Mail.h"
 #include "Ntw.h"
 #include "SocketTask.h"
 #include "StackLayers.h"

@@ -7,7 +7,7 @@
 #include "wire/ByteOrder.h"
 #include "../os/ErrorCounters.h"
 #include "../os/Trace.h"
-#include "Mail.h"
+#include "../os/Mail.h"
 #include "NetMail.h"
 
 #include <cstring>

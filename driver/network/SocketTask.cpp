@@ -7,7 +7,7 @@
 #include "../os/OsMsgQ.h"
 #include "../os/OsWait.h"
 #include "../os/OsTask.h"
-#include "Mail.h"
+#include "../os/Mail.h"
 #include "NetMail.h"
 
 #include <atomic>

@@ -4,7 +4,7 @@
 
 #include "MrRequest.h"
 
-#include "../network/Mail.h"
+#include "../os/Mail.h"
 
 #include <cstring>
 

@@ -10,7 +10,7 @@
 #include "wire/ByteOrder.h"
 #include "../os/Memory.h"
 #include "../os/Trace.h"
-#include "../network/Mail.h"
+#include "../os/Mail.h"
 #include "../network/NetMail.h"
 
 #include <algorithm>

@@ -11,7 +11,7 @@
 #include "../connections/TsPath.h"
 #include "wire/ByteWriter.h"
 #include "../os/Trace.h"
-#include "../network/Mail.h"
+#include "../os/Mail.h"
 #include "../network/StackLayers.h"
 #include "../network/StackCodes.h"
 

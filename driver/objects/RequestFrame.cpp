@@ -8,7 +8,7 @@
 
 #include "../network/PfFrame.h"
 #include "../os/Trace.h"
-#include "../network/Mail.h"
+#include "../os/Mail.h"
 #include "../network/NetMail.h"
 
 #include <cstring>

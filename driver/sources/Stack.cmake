@@ -16,8 +16,8 @@ target_sources(CipLinkCore PRIVATE
   stack/AppMail.cpp
   stack/EipStack.h
   stack/EipStack.cpp
-  network/Mail.h
-  network/Mail.cpp
+  os/Mail.h
+  os/Mail.cpp
   stack/NetworkSwitch.h
   stack/NetworkSwitch.cpp
   stack/StackCommands.cpp

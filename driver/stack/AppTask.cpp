@@ -8,7 +8,7 @@
 #include "AppMail.h"
 #include "EipStack.h"
 #include "EmBlocks.h"
-#include "../network/Mail.h"
+#include "../os/Mail.h"
 #include "ScannerDevices.h"
 #include "../network/StackLayers.h"
 #include "StackState.h"

@@ -2,7 +2,7 @@
 
 #include "EipStack.h"
 
-#include "../network/Mail.h"
+#include "../os/Mail.h"
 #include "StackState.h"
 
 #include "wire/ByteOrder.h"

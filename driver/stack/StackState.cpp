@@ -5,7 +5,7 @@
 
 #include "AppMail.h"
 #include "EipStack.h"
-#include "../network/Mail.h"
+#include "../os/Mail.h"
 #include "NetworkSwitch.h"
 #include "../network/StackLayers.h"
 

@@ -10,7 +10,7 @@
 #include "../../network/EpicHeader.h"
 #include "../../network/EpicLayer.h"
 #include "../../network/PfFrame.h"
-#include "../../network/Mail.h"
+#include "../../os/Mail.h"
 #include "../../stack/NetworkSwitch.h"
 #include "../../network/StackLayers.h"
 

@@ -13,7 +13,7 @@
 #include "../../network/EpicLayer.h"
 #include "../../network/PfFrame.h"
 #include "../../os/OsSocketCalls.h"
-#include "../../network/Mail.h"
+#include "../../os/Mail.h"
 #include "../../stack/NetworkSwitch.h"
 #include "../../network/StackLayers.h"
 

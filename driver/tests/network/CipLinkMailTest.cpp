@@ -2,7 +2,7 @@
 // requests, and the application reply record.
 
 #include "../../stack/AppMail.h"
-#include "../../network/Mail.h"
+#include "../../os/Mail.h"
 
 #include "../../os/ErrorCounters.h"
 #include "../../os/Pool.h"

@@ -6,7 +6,7 @@
 #include "../../network/PfFrame.h"
 #include "../../os/ErrorCounters.h"
 #include "../../os/Pool.h"
-#include "../../network/Mail.h"
+#include "../../os/Mail.h"
 
 #include <gtest/gtest.h>
 

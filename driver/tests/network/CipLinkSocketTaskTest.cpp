@@ -10,7 +10,7 @@
 #include "../../os/OsSocketCalls.h"
 #include "../../stack/AppMail.h"
 #include "../../stack/EipStack.h"
-#include "../../network/Mail.h"
+#include "../../os/Mail.h"
 #include "../../stack/NetworkSwitch.h"
 #include "../../network/StackLayers.h"
 #include "../../stack/StackState.h"

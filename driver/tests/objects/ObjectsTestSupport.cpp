@@ -16,7 +16,7 @@
 #include "../../objects/TcpIpObject.h"
 #include "../../os/Pool.h"
 #include "../../stack/EipStack.h"
-#include "../../network/Mail.h"
+#include "../../os/Mail.h"
 #include "../../network/StackLayers.h"
 #include "../../stack/StackState.h"
 

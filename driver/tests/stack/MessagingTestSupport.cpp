@@ -15,7 +15,7 @@
 #include "../../stack/AppMail.h"
 #include "../../stack/AppTask.h"
 #include "../../stack/EmBlocks.h"
-#include "../../network/Mail.h"
+#include "../../os/Mail.h"
 #include "../../stack/ScannerDevices.h"
 #include "../../network/StackLayers.h"
 

@@ -3,7 +3,7 @@
 // every hand-over between the stack's tasks, with its header fields, the
 // room reserved in front of frames, and the status class of received frames.
 
-#include "../os/Pool.h"
+#include "Pool.h"
 
 #include <cstddef>
 #include <cstdint>
