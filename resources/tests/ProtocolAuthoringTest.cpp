@@ -11,9 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
 #include <map>
 
 namespace korvo::shipped {
@@ -242,6 +244,41 @@ TEST(ProtocolAuthoring, EveryDeviceTemplateBoundsItsNumber)
         }
     }
     EXPECT_GT(templates, 0);
+}
+
+// An element with its attributes and element children, comments and blanks
+// left out.
+QString canonicalOf(xmlNode* element)
+{
+    QString canonical = u'<' + nameOf(element);
+    for (const auto& [name, value] : attributesOf(element))
+        canonical += u' ' + name + QStringLiteral("=\"") + value + u'"';
+    canonical += u'>';
+    for (xmlNode* child = element->children; child; child = child->next) {
+        if (child->type == XML_ELEMENT_NODE)
+            canonical += canonicalOf(child);
+    }
+    return canonical + QStringLiteral("</") + nameOf(element) + u'>';
+}
+
+// A modular device gets its chassis from the configuration's template when
+// it is loaded from a channel file and from the library's when it is added
+// from the library: both must give the same chassis.
+TEST(ProtocolAuthoring, ChassisTemplateIsTheLibrarysOwn)
+{
+    const QString libraryPath = protocolSourceFolder() + QStringLiteral("lib_tcp.xml");
+    if (!QFileInfo::exists(libraryPath))
+        GTEST_SKIP() << "the device library's description lib_tcp.xml is not in the tree yet";
+    XmlFile library(libraryPath);
+    XmlFile configuration(protocolSourceFolder() + QStringLiteral("cfg_tcp.xml"));
+    ASSERT_TRUE(library.isLoaded()) << text(library.error());
+    ASSERT_TRUE(configuration.isLoaded()) << text(configuration.error());
+    const QString path = QStringLiteral("Resources[@Profile='SYS_CONST']/*[@Key='GRP_CHASSISMODULE']");
+    const std::vector<xmlNode*> ours = configuration.select(path);
+    const std::vector<xmlNode*> theirs = library.select(path);
+    ASSERT_EQ(ours.size(), 1u);
+    ASSERT_EQ(theirs.size(), 1u) << "lib_tcp.xml has no SYS_CONST\\GRP_CHASSISMODULE";
+    EXPECT_EQ(text(canonicalOf(ours.front())), text(canonicalOf(theirs.front())));
 }
 
 TEST(ProtocolAuthoring, TheSchemaDeclaresEveryElementAndAttributeUsed)

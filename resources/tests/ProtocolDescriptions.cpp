@@ -10,7 +10,6 @@
 #include "CAppParamGroup.h"
 #include "CAppResources.h"
 #include "CAppStreamXML.h"
-#include "CAppToolsXML.h"
 #include "KelTestLog.h"
 
 #include <QDir>
@@ -81,17 +80,8 @@ QStringList protocolDescriptionNames()
             QStringLiteral("DisplayOption")};
 }
 
-DescriptionFolders::DescriptionFolders()
-    : m_formerPath(CAppToolsXML::GetPath()), m_formerSchemaPath(CAppToolsXML::GetSchemaPath())
+DescriptionFolders::DescriptionFolders() : KelXmlFolders(protocolXmlFolder(), programFolder() + QLatin1Char('/'))
 {
-    CAppToolsXML::SetPath(protocolXmlFolder());
-    CAppToolsXML::SetSchemaPath(programFolder() + QLatin1Char('/'));
-}
-
-DescriptionFolders::~DescriptionFolders()
-{
-    CAppToolsXML::SetPath(m_formerPath);
-    CAppToolsXML::SetSchemaPath(m_formerSchemaPath);
 }
 
 LoadedLink::LoadedLink() = default;

@@ -4,6 +4,8 @@
 // fresh resources, checked at load), and the vocabulary of registered
 // aliases that rule, page and type names must come from.
 
+#include "KelTestXml.h"
+
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -24,17 +26,10 @@ QStringList protocolDescriptionNames();
 
 // Points the loader's XML folder at the installed descriptions and its
 // schema folder at the programs' folder for one test.
-class DescriptionFolders
+class DescriptionFolders : public KelXmlFolders
 {
 public:
     DescriptionFolders();
-    ~DescriptionFolders();
-    DescriptionFolders(const DescriptionFolders&) = delete;
-    DescriptionFolders& operator=(const DescriptionFolders&) = delete;
-
-private:
-    QString m_formerPath;
-    QString m_formerSchemaPath;
 };
 
 // One link as loaded: its resources and the tree of each description loaded
