@@ -246,6 +246,23 @@ TEST(ProtocolAuthoring, EveryDeviceTemplateBoundsItsNumber)
     EXPECT_GT(templates, 0);
 }
 
+// The configuration's shared descriptions are definitions of the document:
+// the module's TCP/IP group, which the default tree refers to and copies of
+// local slaves name as their Ref, and the device kinds told by name.
+TEST(ProtocolAuthoring, SharedDescriptionsAreDefinitionsOfTheConfiguration)
+{
+    XmlFile configuration(protocolSourceFolder() + QStringLiteral("cfg_tcp.xml"));
+    ASSERT_TRUE(configuration.isLoaded()) << text(configuration.error());
+    EXPECT_EQ(configuration.select(QStringLiteral("Group[@Key='TCPIP']")).size(), 1u);
+    EXPECT_EQ(configuration.select(QStringLiteral("Group[@Key='SYS_ROOT']/ParamRef[@Ref='TCPIP' and @Key='TCPIP']")).size(), 1u);
+    for (const char* kind : {"EQUIP_SERVER", "EQUIP_CLIENT"}) {
+        const QString key = QString::fromUtf8(kind);
+        EXPECT_EQ(text(configuration.value(QStringLiteral("*[@Key='") + key + QStringLiteral("']"), QStringLiteral("Name"))
+                           .value_or(QString())),
+                  kind);
+    }
+}
+
 // An element with its attributes and element children, comments and blanks
 // left out.
 QString canonicalOf(xmlNode* element)
