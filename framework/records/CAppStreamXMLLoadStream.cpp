@@ -215,8 +215,8 @@ void CAppStreamXML::LoadStream::LoadProfile(CAppToolsXML::Element& element, cons
     if (m_pResources->TakenProfile(name)) {
         CAppDebug::Logger* logger = CAppDebug::GetLogger();
         logger->Info(QStringLiteral(__FILE__), __LINE__);
-        logger->Trace(QStringLiteral("Profile %s already exists: its Resources element on file:%s is dropped"), name,
-                      GetFileName());
+        logger->Trace(QStringLiteral("Profile %s already exists: its Resources element on file:%s is dropped"),
+                      name, GetFileName());
         dropped = std::make_unique<CAppParamGroup>();
         profile = dropped.get();
     } else {

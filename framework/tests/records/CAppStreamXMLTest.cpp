@@ -302,9 +302,12 @@ TEST(KelStreamXML, TakenProfileNameLeavesTheHeldProfileAsItIs)
 
     // Each dropped element is a line of the developer log.
     const QStringList log = kelDeveloperLogLines();
-    for (const char* line : {"Profile CAppParamValue already exists: its Resources element on file:desc-profiles.XML is dropped",
-                             "Profile kel_repeated already exists: its Resources element on file:desc-profiles.XML is dropped"})
-        EXPECT_EQ(log.filter(QString::fromUtf8(line)).size(), 1) << line;
+    for (const char* profile : {"CAppParamValue", "kel_repeated"}) {
+        const QString line = QStringLiteral("Profile %1 already exists: its Resources element on "
+                                            "file:desc-profiles.XML is dropped")
+                                 .arg(QString::fromUtf8(profile));
+        EXPECT_EQ(log.filter(line).size(), 1) << line.toStdString();
+    }
 }
 
 TEST(KelStreamXML, FileLoadedAgainKeepsWhatWasAddedAndHeldSince)
@@ -515,8 +518,8 @@ TEST(KelStreamXML, DescriptionFixturesAreJudgedByXmllint)
 {
     KEL_REQUIRE_XMLLINT();
     for (const char* name : {"desc-kinds.xml", "desc-members.xml", "desc-refs-main.xml", "desc-refs-part.xml",
-                             "desc-errors.xml", "desc-loops.xml", "desc-loops-other.xml", "desc-tags.xml", "desc-profiles.xml",
-                             "saved-kinds.xml",
+                             "desc-errors.xml", "desc-loops.xml", "desc-loops-other.xml", "desc-tags.xml",
+                             "desc-profiles.xml", "saved-kinds.xml",
                              "saved-members.xml"}) {
         const KelXmllintResult judged = kelXmllint(kelXmlFixtureFolder() + QString::fromUtf8(name));
         EXPECT_EQ(judged.exitCode, 0) << name << ": " << judged.messages.toStdString();
