@@ -115,6 +115,11 @@ void CAppTools::ChainModuleResources(const char* (*stringTable)(unsigned), const
     chainedModules().append(ModuleResources{stringTable, resourceFolder});
 }
 
+void CAppTools::UnchainModuleResources(const char* (*stringTable)(unsigned))
+{
+    chainedModules().removeIf([stringTable](const ModuleResources& module) { return module.stringTable == stringTable; });
+}
+
 int CAppTools::MessageBoxW(const QString& text, unsigned style)
 {
     COutputInfoInterface* host = CAppLog::GetPtr();

@@ -71,6 +71,8 @@ public:
     // resource path such as ":/KORVO_Protocol/html") after those chained
     // before it.
     static void ChainModuleResources(const char* (*stringTable)(unsigned), const QString& resourceFolder);
+    // Takes back what a client library chained, when it is unloaded.
+    static void UnchainModuleResources(const char* (*stringTable)(unsigned));
     // Shows a message box through the host's sink; the button pressed, or 0
     // when no host shows boxes.
     static int MessageBoxW(const QString& text, unsigned style);

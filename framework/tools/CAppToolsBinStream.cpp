@@ -2,6 +2,8 @@
 
 #include "CAppStreamBin.h"
 
+#include "wire/ByteOrder.h"
+
 CAppToolsBin::Stream::~Stream() = default;
 
 char16_t CAppToolsBin::Stream::GetChar()
@@ -9,7 +11,7 @@ char16_t CAppToolsBin::Stream::GetChar()
     unsigned char bytes[2];
     if (_Read(bytes, 2) < 2)
         return 0;
-    return static_cast<char16_t>(bytes[0] | (bytes[1] << 8));
+    return static_cast<char16_t>(korvo::wire::LoadU16Le(bytes));
 }
 
 char CAppToolsBin::Stream::GetChar_NonUnicode()
@@ -39,8 +41,9 @@ void CAppToolsBin::Stream::Write(const QString& text)
     QByteArray bytes;
     bytes.reserve((text.size() + 1) * 2);
     for (QChar c : text) {
-        bytes.append(static_cast<char>(c.unicode() & 0xFF));
-        bytes.append(static_cast<char>(c.unicode() >> 8));
+        unsigned char unit[2];
+        korvo::wire::StoreU16Le(unit, c.unicode());
+        bytes.append(reinterpret_cast<const char*>(unit), 2);
     }
     bytes.append('\0');
     bytes.append('\0');

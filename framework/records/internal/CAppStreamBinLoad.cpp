@@ -6,6 +6,8 @@
 #include "CAppToolsBinStream.h"
 #include "CAppVariant.h"
 
+#include "wire/ByteOrder.h"
+
 #include <cstring>
 
 namespace {
@@ -472,9 +474,8 @@ void CAppStreamBin::LoadRecord::ReadVariant(CAppVariant& value, const Field& fie
     }
     unsigned char raw[8] = {};
     ReadBytes(raw, bytes);
-    quint64 bits = 0;
-    for (unsigned i = 0; i < bytes; ++i)
-        bits |= quint64(raw[i]) << (8 * i);
+    // The bytes not read stay 0, so the value has the field's width.
+    const quint64 bits = korvo::wire::LoadU64Le(raw);
     value = variantOf(stored, bits);
 }
 
@@ -495,7 +496,7 @@ quint32 CAppStreamBin::LoadRecord::ReadWord()
 {
     unsigned char bytes[4];
     ReadBytes(bytes, 4);
-    return quint32(bytes[0]) | (quint32(bytes[1]) << 8) | (quint32(bytes[2]) << 16) | (quint32(bytes[3]) << 24);
+    return korvo::wire::LoadU32Le(bytes);
 }
 
 void CAppStreamBin::LoadRecord::ReadElement(void* element, quint32 memberCode, const Field& field)
@@ -508,7 +509,7 @@ void CAppStreamBin::LoadRecord::ReadElement(void* element, quint32 memberCode, c
     case CAppVariant::VT_I2:
     case CAppVariant::VT_UI2: {
         ReadBytes(bytes, 2);
-        const auto value = static_cast<quint16>(bytes[0] | (bytes[1] << 8));
+        const quint16 value = korvo::wire::LoadU16Le(bytes);
         std::memcpy(element, &value, 2);
         return;
     }
@@ -521,9 +522,7 @@ void CAppStreamBin::LoadRecord::ReadElement(void* element, quint32 memberCode, c
     case CAppVariant::VT_I8:
     case CAppVariant::VT_UI8: {
         ReadBytes(bytes, 8);
-        quint64 value = 0;
-        for (unsigned i = 0; i < 8; ++i)
-            value |= quint64(bytes[i]) << (8 * i);
+        const quint64 value = korvo::wire::LoadU64Le(bytes);
         std::memcpy(element, &value, 8);
         return;
     }

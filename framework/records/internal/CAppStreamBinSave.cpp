@@ -6,6 +6,8 @@
 #include "CAppToolsBinStream.h"
 #include "CAppVariant.h"
 
+#include "wire/ByteOrder.h"
+
 #include <cstring>
 
 namespace {
@@ -15,17 +17,14 @@ constexpr quint32 kHeaderBytes = 12;
 
 void putWord(unsigned char* out, quint32 value)
 {
-    for (unsigned i = 0; i < 4; ++i)
-        out[i] = static_cast<unsigned char>(value >> (8 * i));
+    korvo::wire::StoreU32Le(out, value);
 }
 
 // Little-endian bytes of an integer of any width.
 template <typename T>
 void putInteger(unsigned char* out, T value)
 {
-    const auto bits = static_cast<quint64>(value);
-    for (unsigned i = 0; i < sizeof(T); ++i)
-        out[i] = static_cast<unsigned char>(bits >> (8 * i));
+    korvo::wire::Store(out, value, korvo::wire::Order::Little);
 }
 } // namespace
 
