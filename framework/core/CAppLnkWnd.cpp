@@ -174,7 +174,8 @@ void CAppLnkWnd::DefaultValueColumn(QStringList& cells, CAppParam* param)
     if (!param)
         RaiseBadPointer();
     cells << param->GetName(nullptr, 1);
-    cells << (param->IsFlagsEnable(kParamValueHidden) ? QStringLiteral("###") : param->GetFmtValue(m_pResources));
+    cells << (param->IsFlagsEnable(kParamValueHidden) ? QStringLiteral("###")
+                                                      : param->GetFmtValue(m_pResources));
     cells << param->GetUnit(m_pResources);
 }
 
@@ -291,7 +292,8 @@ int CAppLnkWnd::IsEditable(CAppParam* param)
         return 1;
     }
     CAppRuleParam* created = nullptr;
-    if (!classProfile || !m_pResources->CreateRule<CAppRuleParam>(created, QStringLiteral("SYS_EDIT_RULE"), classProfile))
+    if (!classProfile ||
+        !m_pResources->CreateRule<CAppRuleParam>(created, QStringLiteral("SYS_EDIT_RULE"), classProfile))
         return 1;
     std::unique_ptr<CAppRuleParam> rule(created);
     return rule->Run(param);

@@ -36,7 +36,8 @@ class View;
 class RuleExchData;
 } // namespace CAppToolsLnk
 
-class KORVO_KEL_EXPORT CAppLnkWnd {
+class KORVO_KEL_EXPORT CAppLnkWnd
+{
     KEL_DECLARE_ROOT_DYNCREATE(CAppLnkWnd)
 
 public:
@@ -195,8 +196,7 @@ private:
 
     [[noreturn]] static void RaiseBadPointer();
     [[noreturn]] static void RaiseNotACtrl();
-    template <typename Rule>
-    void FindPageRule(const QString& key, std::unique_ptr<Rule>& rule);
+    template <typename Rule> void FindPageRule(const QString& key, std::unique_ptr<Rule>& rule);
     // The page's child under the id (raises "Bad pointer" when absent).
     QWidget* _GetDlgItem(unsigned controlId);
     // The same, when it is a control registered on the active view, else

@@ -36,7 +36,8 @@ QColor darkShadowColour(const QWidget* button)
 
 // The top and left edges in one colour, the bottom and right in another,
 // inset by the given number of pixels.
-void drawEdge(QPainter& painter, const QRect& rect, int inset, const QColor& topLeft, const QColor& bottomRight)
+void drawEdge(QPainter& painter, const QRect& rect, int inset, const QColor& topLeft,
+              const QColor& bottomRight)
 {
     const QRect r = rect.adjusted(inset, inset, -inset, -inset);
     painter.setPen(topLeft);
@@ -139,7 +140,8 @@ void KEL_CTRL_BUTTON::SetShowText(int show)
 void KEL_CTRL_BUTTON::SetIcon(int activeIcon, int inactiveIcon, quint8 width, quint8 height)
 {
     m_hIconActive = kel::widgets::FindIcon(static_cast<unsigned>(activeIcon));
-    m_hIconInactive = inactiveIcon == 0 ? m_hIconActive : kel::widgets::FindIcon(static_cast<unsigned>(inactiveIcon));
+    m_hIconInactive =
+        inactiveIcon == 0 ? m_hIconActive : kel::widgets::FindIcon(static_cast<unsigned>(inactiveIcon));
     m_cxIcon = width;
     m_cyIcon = height;
 }
@@ -187,7 +189,8 @@ void KEL_CTRL_BUTTON::DrawTheIcon(QPainter& painter, QRect& caption, bool active
     painter.drawPixmap(place, icon.pixmap(QSize(m_cxIcon, m_cyIcon), mode));
 }
 
-void KEL_CTRL_BUTTON::DrawTheText(QPainter& painter, QRect caption, const QString& text, bool active, bool pressed)
+void KEL_CTRL_BUTTON::DrawTheText(QPainter& painter, QRect caption, const QString& text, bool active,
+                                  bool pressed)
 {
     if (pressed)
         caption.translate(1, 1);

@@ -49,27 +49,60 @@ public:
     void SetDefaultInactiveBgColor(int repaint = 1);
     void SetDefaultActiveFgColor(int repaint = 1);
     void SetDefaultInactiveFgColor(int repaint = 1);
-    QColor GetActiveBgColor() const { return m_crActiveBg; }
-    QColor GetActiveFgColor() const { return m_crActiveFg; }
-    QColor GetInactiveBgColor() const { return m_crInactiveBg; }
-    QColor GetInactiveFgColor() const { return m_crInactiveFg; }
+    QColor GetActiveBgColor() const
+    {
+        return m_crActiveBg;
+    }
+    QColor GetActiveFgColor() const
+    {
+        return m_crActiveFg;
+    }
+    QColor GetInactiveBgColor() const
+    {
+        return m_crInactiveBg;
+    }
+    QColor GetInactiveFgColor() const
+    {
+        return m_crInactiveFg;
+    }
 
     // 0 icon left of the text, 1 icon above it; other values keep the
     // alignment. Always repaints.
     void SetAlign(int align);
-    int GetAlign() const { return m_nAlign; }
+    int GetAlign() const
+    {
+        return m_nAlign;
+    }
     void SetFlat(int flat);
-    int GetFlat() const { return m_bIsFlat; }
+    int GetFlat() const
+    {
+        return m_bIsFlat;
+    }
     void SetShowText(int show);
-    int GetShowText() const { return m_bShowText; }
-    void DrawBorder(int draw) { m_bDrawBorder = draw; }
+    int GetShowText() const
+    {
+        return m_bShowText;
+    }
+    void DrawBorder(int draw)
+    {
+        m_bDrawBorder = draw;
+    }
     // The icons of the icon table by number; an inactive number of 0 uses
     // the active icon for both states. A number without icon stores none.
     void SetIcon(int activeIcon, int inactiveIcon, quint8 width, quint8 height);
-    int IsHover() const { return m_bMouseOnButton; }
+    int IsHover() const
+    {
+        return m_bMouseOnButton;
+    }
 
-    static QString GetVersionC() { return QStringLiteral("2.2"); }
-    static short GetVersionI() { return 22; }
+    static QString GetVersionC()
+    {
+        return QStringLiteral("2.2");
+    }
+    static short GetVersionI()
+    {
+        return 22;
+    }
 
 #if !defined(KORVO_CTRL_MFC_BUILD)
     void PreSubclassWindow() override;

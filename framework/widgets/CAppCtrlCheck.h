@@ -10,7 +10,8 @@
 
 class CAppResources;
 
-class KORVO_KEL_EXPORT CAppCtrlCheck : public QCheckBox, public kel::widgets::CtrlLink {
+class KORVO_KEL_EXPORT CAppCtrlCheck : public QCheckBox, public kel::widgets::CtrlLink
+{
     KEL_DECLARE_ROOT_DYNCREATE(CAppCtrlCheck)
 
 public:

@@ -117,11 +117,7 @@ int KEL_CTRL_COMBO::EndCurrentEdit()
 
 void KEL_CTRL_COMBO::Destroy()
 {
-    if (m_bDestroyed)
-        return;
-    m_bDestroyed = true;
-    hide();
-    deleteLater();
+    kel::widgets::DestroyInPlace(this, m_bDestroyed);
 }
 
 bool KEL_CTRL_COMBO::InPlaceKey(int key)
@@ -170,8 +166,7 @@ void KEL_CTRL_COMBO::focusInEvent(QFocusEvent* event)
     if (!m_bIsEditInPlace)
         return;
     m_bEnding = 0;
-    if (m_pOwnerList)
-        m_pOwnerList->SelectInPlaceRow(m_pOwnerList->GetInPlaceRow());
+    kel::widgets::SelectOwnerRow(m_pOwnerList);
 }
 
 void KEL_CTRL_COMBO::focusOutEvent(QFocusEvent* event)
@@ -180,13 +175,9 @@ void KEL_CTRL_COMBO::focusOutEvent(QFocusEvent* event)
     // The open drop-down list takes the focus without ending the edit.
     if (m_bEnding || !m_bIsEditInPlace || m_bDestroyed || event->reason() == Qt::PopupFocusReason)
         return;
-    QPointer<QComboBox> alive(this);
-    EndCurrentEdit();
-    if (!alive)
-        return;
-    if (m_pOwnerList && m_pOwnerList->GetOwnerWindow())
-        m_pOwnerList->GetOwnerWindow()->update();
-    Destroy();
+    if (kel::widgets::EndOnFocusLoss(
+            this, m_pOwnerList, [this] { return EndCurrentEdit(); }, false))
+        Destroy();
 }
 
 #if !defined(KORVO_CTRL_MFC_BUILD)

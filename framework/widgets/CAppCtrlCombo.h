@@ -42,18 +42,33 @@ public:
 
     // The new index, or -1.
     int AddItem(quint32 value, const QString& text);
-    int GetCount() const { return count(); }
-    void RemoveAll() { clear(); }
+    int GetCount() const
+    {
+        return count();
+    }
+    void RemoveAll()
+    {
+        clear();
+    }
     // -1 stands for the selected item; none gives 0 (and sets nothing).
     quint32 GetValue(int index = -1) const;
     void SetValue(quint32 value, int index = -1);
-    int GetCurrentItem() const { return m_nCurrentItem; }
+    int GetCurrentItem() const
+    {
+        return m_nCurrentItem;
+    }
     // 0 for an index past the end. While the link fills the page only the
     // index is recorded.
     int SetCurrentItem(unsigned index);
 
-    void SetIsEditInPlace(int inPlace) { m_bIsEditInPlace = inPlace; }
-    int GetIsEditInPlace() const { return m_bIsEditInPlace; }
+    void SetIsEditInPlace(int inPlace)
+    {
+        m_bIsEditInPlace = inPlace;
+    }
+    int GetIsEditInPlace() const
+    {
+        return m_bIsEditInPlace;
+    }
     // In place: the texts in order and the starting selection; the owner is
     // the nearest in-place owner among the parents.
     void FillInPlaceCombo(const QStringList& texts, int selection);

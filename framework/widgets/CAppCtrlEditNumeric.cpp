@@ -19,7 +19,8 @@ constexpr unsigned kMessageBoxOk = 0;
 constexpr int kWidenMargin = 5;
 const QString kFormatFailed = QStringLiteral("###");
 
-struct BaseEntry {
+struct BaseEntry
+{
     unsigned base;
     const char16_t* label;
 };
@@ -38,7 +39,8 @@ constexpr BaseEntry kMaskOrder[] = {{CAppTools::BASE_DECIMAL, u"d"},
 
 bool isIntegerBase(unsigned base)
 {
-    return base == CAppTools::BASE_BINARY || base == CAppTools::BASE_OCTAL || base == CAppTools::BASE_HEXADECIMAL;
+    return base == CAppTools::BASE_BINARY || base == CAppTools::BASE_OCTAL ||
+           base == CAppTools::BASE_HEXADECIMAL;
 }
 
 // Integer types of 8 to 64 bits; the floating types have a size but no
@@ -203,7 +205,8 @@ QString KEL_CTRL_EDIT_NUMERIC::Format(const CAppVariant& value) const
             if (!isIntegerType(m_Type))
                 return kFormatFailed;
             const int digits = static_cast<int>(m_Type.GetBitSize() / 4);
-            return QStringLiteral("0x") + QString::number(bitsOf(value, m_Type), 16).toUpper().rightJustified(digits, u'0');
+            return QStringLiteral("0x") +
+                   QString::number(bitsOf(value, m_Type), 16).toUpper().rightJustified(digits, u'0');
         }
         case CAppTools::BASE_DECIMAL:
         case CAppTools::BASE_FLOAT:
@@ -307,7 +310,8 @@ void KEL_CTRL_EDIT_NUMERIC::PlaceButton()
         return;
     const QRect field = geometry();
     if (m_bIsEditInPlace)
-        m_FormatButton->setGeometry(field.right() + 1, field.top() - 1, field.height() + 2, field.height() + 2);
+        m_FormatButton->setGeometry(field.right() + 1, field.top() - 1, field.height() + 2,
+                                    field.height() + 2);
     else
         m_FormatButton->setGeometry(field.right() + 1, field.top(), field.height(), field.height());
 }
@@ -418,14 +422,10 @@ int KEL_CTRL_EDIT_NUMERIC::EndCurrentEdit()
 
 void KEL_CTRL_EDIT_NUMERIC::Destroy()
 {
-    if (m_bDestroyed)
-        return;
-    m_bDestroyed = true;
     m_bIgnoreKillFocus = 1;
     if (m_FormatButton)
         m_FormatButton->hide();
-    hide();
-    deleteLater();
+    kel::widgets::DestroyInPlace(this, m_bDestroyed);
 }
 
 void KEL_CTRL_EDIT_NUMERIC::EscapeEdit()
@@ -497,8 +497,7 @@ void KEL_CTRL_EDIT_NUMERIC::focusInEvent(QFocusEvent* event)
     if (!m_bIsEditInPlace)
         return;
     m_bIgnoreKillFocus = 0;
-    if (m_pOwnerList)
-        m_pOwnerList->SelectInPlaceRow(m_pOwnerList->GetInPlaceRow());
+    kel::widgets::SelectOwnerRow(m_pOwnerList);
 }
 
 void KEL_CTRL_EDIT_NUMERIC::focusOutEvent(QFocusEvent* event)
@@ -517,18 +516,9 @@ void KEL_CTRL_EDIT_NUMERIC::focusOutEvent(QFocusEvent* event)
     }
     if (m_bIgnoreKillFocus || m_bDestroyed)
         return;
-    QPointer<QLineEdit> alive(this);
-    EndCurrentEdit();
-    if (!alive)
-        return;
-    if (m_pOwnerList) {
-        if (m_pOwnerList->GetOwnerWindow())
-            m_pOwnerList->GetOwnerWindow()->update();
-#if defined(KORVO_CTRL_MFC_BUILD)
-        m_pOwnerList->ClearInPlaceEditor();
-#endif
-    }
-    Destroy();
+    if (kel::widgets::EndOnFocusLoss(
+            this, m_pOwnerList, [this] { return EndCurrentEdit(); }, kel::widgets::kForgetOnFocusLoss))
+        Destroy();
 }
 
 #if !defined(KORVO_CTRL_MFC_BUILD)

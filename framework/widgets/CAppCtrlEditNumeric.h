@@ -44,7 +44,8 @@ class KEL_CTRL_EDIT_NUMERIC_EXPORT KEL_CTRL_EDIT_NUMERIC : public QLineEdit
 
 public:
     // The base button: its entries (base and label) and the current one.
-    class CFormatButton : public QPushButton {
+    class CFormatButton : public QPushButton
+    {
     public:
         explicit CFormatButton(KEL_CTRL_EDIT_NUMERIC* edit);
         ~CFormatButton() override;
@@ -73,25 +74,52 @@ public:
     // Clears the error, takes the value and its type, and shows it.
     void SetValue(const CAppVariant& value);
     // The last value set or parsed without error.
-    CAppVariant GetValue() const { return m_Value; }
+    CAppVariant GetValue() const
+    {
+        return m_Value;
+    }
     // Parses the text: sets or clears the error; the value is meaningless
     // with the error.
     CAppVariant GetCtrlValue();
-    int IsError() const { return m_bError; }
+    int IsError() const
+    {
+        return m_bError;
+    }
     void SetBase(unsigned base);
-    unsigned GetBase() const { return m_FormatButton ? m_FormatButton->GetBase() : 0; }
+    unsigned GetBase() const
+    {
+        return m_FormatButton ? m_FormatButton->GetBase() : 0;
+    }
     // A mask of 0 changes nothing; the button is enabled only with more than
     // one base left. Neither label nor text is redrawn.
     void SetValideBase(int mask);
-    void SetLock(int lock) { m_bLock = lock; }
-    int IsLock() const { return m_bLock; }
-    void SetIsEditInPlace(int inPlace) { m_bIsEditInPlace = inPlace; }
-    int GetIsEditInPlace() const { return m_bIsEditInPlace; }
-    void SetInPlaceDefaultText(const QString& text) { m_strInPlaceDefault = text; }
+    void SetLock(int lock)
+    {
+        m_bLock = lock;
+    }
+    int IsLock() const
+    {
+        return m_bLock;
+    }
+    void SetIsEditInPlace(int inPlace)
+    {
+        m_bIsEditInPlace = inPlace;
+    }
+    int GetIsEditInPlace() const
+    {
+        return m_bIsEditInPlace;
+    }
+    void SetInPlaceDefaultText(const QString& text)
+    {
+        m_strInPlaceDefault = text;
+    }
     // Ends the in-place edit; non-zero when it is finished.
     int EndCurrentEdit();
     // The base button, beside the field once set up (null without).
-    CFormatButton* GetFormatButton() const { return m_FormatButton; }
+    CFormatButton* GetFormatButton() const
+    {
+        return m_FormatButton;
+    }
 
     // Dialog use: sets the control up after it took an item's place.
 #if defined(KORVO_CTRL_MFC_BUILD)

@@ -47,7 +47,9 @@ int KEL_CTRL_EDIT_STRING::RoomLeft() const
 {
     // A line break counts two characters, as CR LF.
     const int used = static_cast<int>(GetValue().size());
-    const int selected = static_cast<int>(CAppTools::FormatReturn(textCursor().selectedText().replace(QChar::ParagraphSeparator, u'\n')).size());
+    const int selected = static_cast<int>(
+        CAppTools::FormatReturn(textCursor().selectedText().replace(QChar::ParagraphSeparator, u'\n'))
+            .size());
     return static_cast<int>(m_nMaxLength) - (used - selected);
 }
 
@@ -149,12 +151,8 @@ int KEL_CTRL_EDIT_STRING::EndCurrentEdit()
 
 void KEL_CTRL_EDIT_STRING::Destroy()
 {
-    if (m_bDestroyed)
-        return;
-    m_bDestroyed = true;
     m_bIgnoreKillFocus = 1;
-    hide();
-    deleteLater();
+    kel::widgets::DestroyInPlace(this, m_bDestroyed);
 }
 
 bool KEL_CTRL_EDIT_STRING::InPlaceKey(int key)
@@ -212,8 +210,7 @@ void KEL_CTRL_EDIT_STRING::focusInEvent(QFocusEvent* event)
     if (!m_bIsEditInPlace)
         return;
     m_bIgnoreKillFocus = 0;
-    if (m_pOwnerList)
-        m_pOwnerList->SelectInPlaceRow(m_pOwnerList->GetInPlaceRow());
+    kel::widgets::SelectOwnerRow(m_pOwnerList);
 }
 
 void KEL_CTRL_EDIT_STRING::focusOutEvent(QFocusEvent* event)
@@ -228,18 +225,9 @@ void KEL_CTRL_EDIT_STRING::focusOutEvent(QFocusEvent* event)
     }
     if (m_bIgnoreKillFocus || m_bDestroyed)
         return;
-    QPointer<QPlainTextEdit> alive(this);
-    EndCurrentEdit();
-    if (!alive)
-        return;
-    if (m_pOwnerList) {
-        if (m_pOwnerList->GetOwnerWindow())
-            m_pOwnerList->GetOwnerWindow()->update();
-#if defined(KORVO_CTRL_MFC_BUILD)
-        m_pOwnerList->ClearInPlaceEditor();
-#endif
-    }
-    Destroy();
+    if (kel::widgets::EndOnFocusLoss(
+            this, m_pOwnerList, [this] { return EndCurrentEdit(); }, kel::widgets::kForgetOnFocusLoss))
+        Destroy();
 }
 
 #if !defined(KORVO_CTRL_MFC_BUILD)

@@ -43,10 +43,22 @@ public:
     // The window text, line breaks as CR LF.
     QString GetValue() const;
     // Non-zero: losing the focus outside in-place mode reports a change.
-    void SetModeOnKillFocus(int notify) { m_bNotifyOnKillFocus = notify; }
-    void SetIsEditInPlace(int inPlace) { m_bIsEditInPlace = inPlace; }
-    int GetIsEditInPlace() const { return m_bIsEditInPlace; }
-    unsigned GetMaxLength() const { return m_nMaxLength; }
+    void SetModeOnKillFocus(int notify)
+    {
+        m_bNotifyOnKillFocus = notify;
+    }
+    void SetIsEditInPlace(int inPlace)
+    {
+        m_bIsEditInPlace = inPlace;
+    }
+    int GetIsEditInPlace() const
+    {
+        return m_bIsEditInPlace;
+    }
+    unsigned GetMaxLength() const
+    {
+        return m_nMaxLength;
+    }
     // Ends the in-place edit; non-zero when it is finished.
     int EndCurrentEdit();
 

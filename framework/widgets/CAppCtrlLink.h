@@ -13,7 +13,8 @@ class QWidget;
 
 namespace kel::widgets {
 
-class KORVO_KEL_EXPORT CtrlLink : public SubclassTarget {
+class KORVO_KEL_EXPORT CtrlLink : public SubclassTarget
+{
 public:
     void SetLink(CAppLnkWnd* link) { m_pLink = link; }
     CAppLnkWnd* GetLink() const { return m_pLink; }

@@ -8,7 +8,8 @@ const int wmCtrlEndActivate = QEvent::registerEventType();
 const int wmOnError = QEvent::registerEventType();
 const int wmReadOnly = QEvent::registerEventType();
 
-CAppCtrlEvent::CAppCtrlEvent(int type, quintptr wParam) : QEvent(static_cast<QEvent::Type>(type)), m_wParam(wParam)
+CAppCtrlEvent::CAppCtrlEvent(int type, quintptr wParam)
+    : QEvent(static_cast<QEvent::Type>(type)), m_wParam(wParam)
 {
 }
 

@@ -18,7 +18,8 @@ KORVO_KEL_EXPORT extern const int wmOnError;
 // A control becomes read-only (1) or editable (0).
 KORVO_KEL_EXPORT extern const int wmReadOnly;
 
-class KORVO_KEL_EXPORT CAppCtrlEvent : public QEvent {
+class KORVO_KEL_EXPORT CAppCtrlEvent : public QEvent
+{
 public:
     CAppCtrlEvent(int type, quintptr wParam);
     ~CAppCtrlEvent() override;

@@ -12,7 +12,8 @@
 
 class CAppResources;
 
-class KORVO_KEL_EXPORT CAppCtrlSlider : public QSlider, public kel::widgets::CtrlLink {
+class KORVO_KEL_EXPORT CAppCtrlSlider : public QSlider, public kel::widgets::CtrlLink
+{
     KEL_DECLARE_ROOT_DYNCREATE(CAppCtrlSlider)
 
 public:

@@ -11,7 +11,8 @@
 
 class CAppResources;
 
-class KORVO_KEL_EXPORT CAppCtrlStatic : public QLabel, public kel::widgets::CtrlLink {
+class KORVO_KEL_EXPORT CAppCtrlStatic : public QLabel, public kel::widgets::CtrlLink
+{
     KEL_DECLARE_ROOT_DYNCREATE(CAppCtrlStatic)
 
 public:

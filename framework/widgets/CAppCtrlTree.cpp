@@ -15,7 +15,8 @@ constexpr int kImageRole = Qt::UserRole + 1;
 
 // An item that asks its tree what it shows, and leaves the tree's key map
 // when it goes away.
-class TreeItem : public QTreeWidgetItem {
+class TreeItem : public QTreeWidgetItem
+{
 public:
     TreeItem(CAppCtrlTree* tree, const QString& key) : m_tree(tree), m_key(key) {}
     ~TreeItem() override
@@ -213,7 +214,8 @@ QIcon CAppCtrlTree::ItemIcon(const QTreeWidgetItem* item) const
         return QIcon();
     if (m_bCallbackMode) {
         CAppLnkWnd* link = GetLink();
-        return link ? images->GetQIcon(static_cast<int>(link->OnUserGetNodeIcon(const_cast<QTreeWidgetItem*>(item))))
+        return link ? images->GetQIcon(
+                          static_cast<int>(link->OnUserGetNodeIcon(const_cast<QTreeWidgetItem*>(item))))
                     : QIcon();
     }
     const QVariant image = item->QTreeWidgetItem::data(0, kImageRole);
@@ -244,7 +246,8 @@ void CAppCtrlTree::PreSubclassWindow()
     setFrameShape(QFrame::StyledPanel);
     setFocusPolicy(Qt::StrongFocus);
     QPalette colours = palette();
-    colours.setColor(QPalette::Inactive, QPalette::Highlight, colours.color(QPalette::Active, QPalette::Highlight));
+    colours.setColor(QPalette::Inactive, QPalette::Highlight,
+                     colours.color(QPalette::Active, QPalette::Highlight));
     colours.setColor(QPalette::Inactive, QPalette::HighlightedText,
                      colours.color(QPalette::Active, QPalette::HighlightedText));
     setPalette(colours);

@@ -14,7 +14,8 @@
 class CAppImageList;
 class CAppResources;
 
-class KORVO_KEL_EXPORT CAppCtrlTree : public QTreeWidget, public kel::widgets::CtrlLink {
+class KORVO_KEL_EXPORT CAppCtrlTree : public QTreeWidget, public kel::widgets::CtrlLink
+{
     KEL_DECLARE_ROOT_DYNCREATE(CAppCtrlTree)
 
 public:

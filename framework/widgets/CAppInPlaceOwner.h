@@ -9,11 +9,13 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QWidget;
 
-class KORVO_KEL_EXPORT CAppInPlaceOwner {
+class KORVO_KEL_EXPORT CAppInPlaceOwner
+{
 public:
     // The edited cell's new text; non-zero when the list accepts it.
     virtual int EndCurrentEdit(const QString& text) = 0;
@@ -49,7 +51,8 @@ private:
 namespace kel::widgets {
 
 // An editor's hold on its owner list: null once the list is going away.
-class OwnerRef {
+class OwnerRef
+{
 public:
     OwnerRef() = default;
     explicit OwnerRef(CAppInPlaceOwner* owner)
@@ -68,5 +71,26 @@ private:
 // The nearest parent of the editor that is an in-place owner (an empty
 // hold when none is).
 KORVO_KEL_EXPORT OwnerRef FindInPlaceOwner(QWidget* editor);
+
+// What the in-place editors share.
+// While the editor has the focus its row is selected and focused.
+KORVO_KEL_EXPORT void SelectOwnerRow(const OwnerRef& owner);
+// An edit ended by a loss of focus: the editor's own end of edit, then the
+// owner list repainted (and, with forget, rid of its record of the editor).
+// False when the editor went away meanwhile.
+KORVO_KEL_EXPORT bool EndOnFocusLoss(QWidget* editor, const OwnerRef& owner,
+                                     const std::function<int()>& endEdit, bool forget);
+// Hides the editor at once and deletes it once the event loop runs; once.
+KORVO_KEL_EXPORT void DestroyInPlace(QWidget* editor, bool& destroyed);
+
+namespace {
+// The protocol library's editors also make the list forget them when the
+// focus ends their edit.
+#if defined(KORVO_CTRL_MFC_BUILD)
+constexpr bool kForgetOnFocusLoss = true;
+#else
+constexpr bool kForgetOnFocusLoss = false;
+#endif
+} // namespace
 
 } // namespace kel::widgets

@@ -117,4 +117,3 @@ const CAppDynamic::ST_REGISTRATION* FrameworkRegistrations(std::size_t& count)
 }
 
 } // namespace kel::detail
-

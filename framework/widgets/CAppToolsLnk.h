@@ -17,7 +17,8 @@ class CAppParam;
 namespace CAppToolsLnk {
 
 // Joins one control to one parameter.
-class KORVO_KEL_EXPORT RuleExchData : public CAppRule {
+class KORVO_KEL_EXPORT RuleExchData : public CAppRule
+{
 public:
     RuleExchData();
     ~RuleExchData() override;
@@ -30,7 +31,8 @@ public:
     virtual void SetParam(CAppParam* param);
 };
 
-class KORVO_KEL_EXPORT View {
+class KORVO_KEL_EXPORT View
+{
 public:
     // A null window raises "Bad pointer".
     explicit View(QWidget* pageWindow);

@@ -9,7 +9,8 @@
 
 #include <QIcon>
 
-class KORVO_KEL_EXPORT CAppWidgetsImageList : public CAppImageList {
+class KORVO_KEL_EXPORT CAppWidgetsImageList : public CAppImageList
+{
 public:
     CAppWidgetsImageList();
     ~CAppWidgetsImageList() override;
@@ -20,7 +21,8 @@ public:
     QIcon GetQIcon(int index) const;
 };
 
-class KORVO_KEL_EXPORT CAppWidgetsHost : public CAppHostInterface {
+class KORVO_KEL_EXPORT CAppWidgetsHost : public CAppHostInterface
+{
 public:
     CAppWidgetsHost();
     virtual ~CAppWidgetsHost();

@@ -11,7 +11,8 @@ class QWidget;
 namespace kel::widgets {
 
 // A control that records its id when it takes an item's place.
-class SubclassTarget {
+class SubclassTarget
+{
 public:
     virtual void PreSubclassWindow() = 0;
 

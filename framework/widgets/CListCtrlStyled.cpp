@@ -14,7 +14,8 @@
 // style of its column 0, with the cell records of the further columns), a
 // cell record, the row style record of a row, the style record of a column,
 // and the record used instead of any of these while its row is selected.
-struct CListCtrlStyled::iLS_item {
+struct CListCtrlStyled::iLS_item
+{
     quintptr dwData = 0;
     bool bHasData = false;
     quint32 dwStyle = 0;
@@ -46,7 +47,8 @@ using Record = CListCtrlStyled::iLS_item;
 constexpr int kImageRole = Qt::UserRole + 1;
 
 // A row of the list with the record behind it.
-class RowItem : public QTreeWidgetItem {
+class RowItem : public QTreeWidgetItem
+{
 public:
     RowItem() : record(std::make_unique<Record>()) {}
     std::unique_ptr<Record> record;
@@ -103,7 +105,8 @@ void overlayFont(QFont& target, const QFont& font, const QFont& base)
         target.setCapitalization(font.capitalization());
 }
 
-struct Switches {
+struct Switches
+{
     bool row = true;
     bool column = true;
 };
@@ -123,8 +126,8 @@ Switches switchesOf(const Record* cell, const Record* rowStyle, const Record* co
 }
 
 // The first colour that applies: cell, row (when on), column (when on).
-QColor pickColour(QColor start, quint32 bit, QColor Record::*field, const Record* cell, const Record* rowStyle,
-                  const Record* columnStyle, const Switches& on)
+QColor pickColour(QColor start, quint32 bit, QColor Record::*field, const Record* cell,
+                  const Record* rowStyle, const Record* columnStyle, const Switches& on)
 {
     if (cell && (cell->dwStyle & bit))
         return cell->*field;
@@ -167,7 +170,8 @@ Record* fontRecord(Record* selected, Record* normal)
 } // namespace
 
 // Paints each cell with the colours and font its records resolve to.
-class CListCtrlStyledDelegate : public QStyledItemDelegate {
+class CListCtrlStyledDelegate : public QStyledItemDelegate
+{
 public:
     explicit CListCtrlStyledDelegate(CListCtrlStyled* list) : QStyledItemDelegate(list), m_list(list) {}
 
@@ -177,7 +181,8 @@ public:
         QStyleOptionViewItem styled(option);
         const bool selected = option.state & QStyle::State_Selected;
         try {
-            const CListCtrlStyled::ResolvedStyle resolved = m_list->ResolveStyle(index.row(), index.column(), selected);
+            const CListCtrlStyled::ResolvedStyle resolved =
+                m_list->ResolveStyle(index.row(), index.column(), selected);
             styled.state &= ~(QStyle::State_Selected | QStyle::State_MouseOver);
             painter->fillRect(option.rect, resolved.back);
             styled.palette.setColor(QPalette::Text, resolved.text);
@@ -318,8 +323,8 @@ int CListCtrlStyled::InsertItem(int row, const QString& text, int image)
     return InsertItem(item);
 }
 
-int CListCtrlStyled::InsertItem(unsigned mask, int row, const QString& text, unsigned state, unsigned stateMask,
-                                int image, quintptr lParam)
+int CListCtrlStyled::InsertItem(unsigned mask, int row, const QString& text, unsigned state,
+                                unsigned stateMask, int image, quintptr lParam)
 {
     LVITEM item;
     item.mask = mask;
@@ -340,7 +345,9 @@ int CListCtrlStyled::InsertColumn(int column, const LVCOLUMN& description)
     const size_t cell = at == 0 ? 0 : static_cast<size_t>(at - 1);
     for (int row = 0; row < GetItemCount(); ++row) {
         Record* record = RowRecord(row);
-        record->aSubItems.insert(record->aSubItems.begin() + static_cast<std::ptrdiff_t>(std::min(cell, record->aSubItems.size())), blankRecord());
+        record->aSubItems.insert(record->aSubItems.begin() +
+                                     static_cast<std::ptrdiff_t>(std::min(cell, record->aSubItems.size())),
+                                 blankRecord());
     }
     QTreeWidgetItem* head = headerItem();
     head->setText(at, (description.mask & LVCF_TEXT) ? description.pszText : QString());
@@ -407,7 +414,6 @@ bool CListCtrlStyled::DeleteColumn(int column)
     RemoveViewColumn(column);
     return true;
 }
-
 
 void CListCtrlStyled::InsertViewColumn(int column)
 {
@@ -484,8 +490,8 @@ bool CListCtrlStyled::SetItem(const LVITEM& description)
     return true;
 }
 
-bool CListCtrlStyled::SetItem(int row, int subItem, unsigned mask, const QString& text, int image, unsigned state,
-                              unsigned stateMask, quintptr lParam)
+bool CListCtrlStyled::SetItem(int row, int subItem, unsigned mask, const QString& text, int image,
+                              unsigned state, unsigned stateMask, quintptr lParam)
 {
     LVITEM description;
     description.mask = mask;
@@ -691,51 +697,51 @@ void CListCtrlStyled::Set(Target target, bool selected, Property property, int r
 #define KEL_STYLE_SETTERS(Name, Selected)                                                                    \
     void CListCtrlStyled::SetRow##Name##Style(int row, quint32 style, bool redraw)                           \
     {                                                                                                        \
-        Set(Target::Row, Selected, Property::Style, row, 0, {style, {}, nullptr}, redraw);                  \
+        Set(Target::Row, Selected, Property::Style, row, 0, {style, {}, nullptr}, redraw);                   \
     }                                                                                                        \
     void CListCtrlStyled::SetRow##Name##TxtColor(int row, const QColor& color, bool redraw)                  \
     {                                                                                                        \
-        Set(Target::Row, Selected, Property::TxtColor, row, 0, {0, color, nullptr}, redraw);                \
+        Set(Target::Row, Selected, Property::TxtColor, row, 0, {0, color, nullptr}, redraw);                 \
     }                                                                                                        \
     void CListCtrlStyled::SetRow##Name##BgColor(int row, const QColor& color, bool redraw)                   \
     {                                                                                                        \
-        Set(Target::Row, Selected, Property::BgColor, row, 0, {0, color, nullptr}, redraw);                 \
+        Set(Target::Row, Selected, Property::BgColor, row, 0, {0, color, nullptr}, redraw);                  \
     }                                                                                                        \
     void CListCtrlStyled::SetRow##Name##Font(int row, const QFont* font, bool redraw)                        \
     {                                                                                                        \
-        Set(Target::Row, Selected, Property::Font, row, 0, {0, {}, font}, redraw);                          \
+        Set(Target::Row, Selected, Property::Font, row, 0, {0, {}, font}, redraw);                           \
     }                                                                                                        \
     void CListCtrlStyled::SetCol##Name##Style(int column, quint32 style, bool redraw)                        \
     {                                                                                                        \
-        Set(Target::Col, Selected, Property::Style, -1, column, {style, {}, nullptr}, redraw);              \
+        Set(Target::Col, Selected, Property::Style, -1, column, {style, {}, nullptr}, redraw);               \
     }                                                                                                        \
     void CListCtrlStyled::SetCol##Name##TxtColor(int column, const QColor& color, bool redraw)               \
     {                                                                                                        \
-        Set(Target::Col, Selected, Property::TxtColor, -1, column, {0, color, nullptr}, redraw);            \
+        Set(Target::Col, Selected, Property::TxtColor, -1, column, {0, color, nullptr}, redraw);             \
     }                                                                                                        \
     void CListCtrlStyled::SetCol##Name##BgColor(int column, const QColor& color, bool redraw)                \
     {                                                                                                        \
-        Set(Target::Col, Selected, Property::BgColor, -1, column, {0, color, nullptr}, redraw);             \
+        Set(Target::Col, Selected, Property::BgColor, -1, column, {0, color, nullptr}, redraw);              \
     }                                                                                                        \
     void CListCtrlStyled::SetCol##Name##Font(int column, const QFont* font, bool redraw)                     \
     {                                                                                                        \
-        Set(Target::Col, Selected, Property::Font, -1, column, {0, {}, font}, redraw);                      \
+        Set(Target::Col, Selected, Property::Font, -1, column, {0, {}, font}, redraw);                       \
     }                                                                                                        \
     void CListCtrlStyled::SetItem##Name##Style(int row, int column, quint32 style, bool redraw)              \
     {                                                                                                        \
-        Set(Target::Item, Selected, Property::Style, row, column, {style, {}, nullptr}, redraw);            \
+        Set(Target::Item, Selected, Property::Style, row, column, {style, {}, nullptr}, redraw);             \
     }                                                                                                        \
     void CListCtrlStyled::SetItem##Name##TxtColor(int row, int column, const QColor& color, bool redraw)     \
     {                                                                                                        \
-        Set(Target::Item, Selected, Property::TxtColor, row, column, {0, color, nullptr}, redraw);          \
+        Set(Target::Item, Selected, Property::TxtColor, row, column, {0, color, nullptr}, redraw);           \
     }                                                                                                        \
     void CListCtrlStyled::SetItem##Name##BgColor(int row, int column, const QColor& color, bool redraw)      \
     {                                                                                                        \
-        Set(Target::Item, Selected, Property::BgColor, row, column, {0, color, nullptr}, redraw);           \
+        Set(Target::Item, Selected, Property::BgColor, row, column, {0, color, nullptr}, redraw);            \
     }                                                                                                        \
     void CListCtrlStyled::SetItem##Name##Font(int row, int column, const QFont* font, bool redraw)           \
     {                                                                                                        \
-        Set(Target::Item, Selected, Property::Font, row, column, {0, {}, font}, redraw);                    \
+        Set(Target::Item, Selected, Property::Font, row, column, {0, {}, font}, redraw);                     \
     }
 
 KEL_STYLE_SETTERS(, false)

@@ -18,7 +18,8 @@
 class CAppImageList;
 class CAppResources;
 
-class KORVO_KEL_EXPORT CListCtrlStyled : public QTreeWidget {
+class KORVO_KEL_EXPORT CListCtrlStyled : public QTreeWidget
+{
     KEL_DECLARE_ROOT_DYNCREATE(CListCtrlStyled)
 
 public:
@@ -41,7 +42,8 @@ public:
         STYLE_FONT_BITS = 0x0F,
     };
 
-    struct LVITEM {
+    struct LVITEM
+    {
         unsigned mask = 0;
         int iItem = 0;
         int iSubItem = 0;
@@ -51,14 +53,16 @@ public:
         int iImage = -1;
         quintptr lParam = 0;
     };
-    struct LVCOLUMN {
+    struct LVCOLUMN
+    {
         unsigned mask = 0;
         int fmt = LVCFMT_LEFT;
         int cx = 0;
         QString pszText;
         int iSubItem = 0;
     };
-    struct LVFINDINFO {
+    struct LVFINDINFO
+    {
         unsigned flags = 0;
         QString psz;
         quintptr lParam = 0;
@@ -136,7 +140,8 @@ public:
 
     // What a cell is drawn with: colours, and a font when a record gives
     // one. A column past the records raises std::invalid_argument.
-    struct ResolvedStyle {
+    struct ResolvedStyle
+    {
         QColor text;
         QColor back;
         bool hasFont = false;
@@ -154,7 +159,8 @@ private:
 
     enum class Target { Row, Col, Item };
     enum class Property { Style, TxtColor, BgColor, Font };
-    struct SetterValue {
+    struct SetterValue
+    {
         quint32 style = 0;
         QColor color;
         const QFont* font = nullptr;

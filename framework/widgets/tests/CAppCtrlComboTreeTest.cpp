@@ -15,7 +15,8 @@ namespace {
 
 // A link that writes down changes with the tree's change kind, and answers
 // node texts.
-class TreeLink : public CAppLnkWnd {
+class TreeLink : public CAppLnkWnd
+{
 public:
     int OnUserChange(unsigned id) override
     {
@@ -62,7 +63,8 @@ TEST(KelCombo, SelectionsAskedForWhileActivatingShowAtTheEnd)
 
 TEST(KelCombo, TheEndOfAnActivationFallsBackOnTheFirstItem)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         int items;
         int recorded;
@@ -106,7 +108,8 @@ TEST(KelCombo, AConfirmedItemIsReported)
 
 TEST(KelCombo, InPlaceEndsOfEdit)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         int choose;
         int key;
@@ -194,7 +197,8 @@ TEST(KelTree, KeysFindTheirLatestItem)
 
 TEST(KelTree, InsertPlaces)
 {
-    struct Case {
+    struct Case
+    {
         CAppCtrlTree::InsertAfter place;
         QStringList order;
     };

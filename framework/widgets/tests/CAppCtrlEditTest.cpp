@@ -19,15 +19,20 @@ constexpr unsigned kDec = CAppTools::BASE_DECIMAL;
 constexpr unsigned kHex = CAppTools::BASE_HEXADECIMAL;
 
 // A link that writes down error reports and may refuse changes.
-class ErrorLink : public CAppLnkWnd {
+class ErrorLink : public CAppLnkWnd
+{
 public:
     int OnUserChange(unsigned) override { return refuse ? 0 : 1; }
-    void OnUserError(unsigned id, int error) override { errors.append(QStringLiteral("%1:%2").arg(id).arg(error)); }
+    void OnUserError(unsigned id, int error) override
+    {
+        errors.append(QStringLiteral("%1:%2").arg(id).arg(error));
+    }
     QStringList errors;
     bool refuse = false;
 };
 
-struct ShowCase {
+struct ShowCase
+{
     const char* name;
     CAppVariant value;
     unsigned base;
@@ -59,7 +64,8 @@ TEST(KelEditNumeric, ValuesShowInTheirBaseWithAllTheirBits)
     }
 }
 
-struct ParseCase {
+struct ParseCase
+{
     const char* name;
     CAppVariant type;
     unsigned base;
@@ -77,8 +83,8 @@ TEST(KelEditNumeric, TypedTextBecomesAValueOfTheTypeOrAnError)
         {"signed 32-bit pattern", CAppVariant(qint32(0)), kHex, "0xFFFFFFFF", 0, ~quint64(0)},
         {"all 64 bits", CAppVariant(quint64(0)), kHex, "0xFFFFFFFFFFFFFFFF", 0, ~quint64(0)},
         {"beyond 64 bits", CAppVariant(quint64(0)), kHex, "0x1FFFFFFFFFFFFFFFF", 1, 0},
-        {"64 bits in binary", CAppVariant(quint64(0)), kBin, "1 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000", 0,
-         quint64(1) << 40},
+        {"64 bits in binary", CAppVariant(quint64(0)), kBin,
+         "1 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000", 0, quint64(1) << 40},
         {"beyond 8 bits in binary", CAppVariant(quint8(0)), kBin, "1 0000 0000", 1, 0},
         {"64 bits in octal", CAppVariant(quint64(0)), kOct, "1777777777777777777777", 0, ~quint64(0)},
         {"letters in decimal", CAppVariant(qint32(0)), kDec, "abc", 1, 0},
@@ -140,7 +146,8 @@ TEST(KelEditNumeric, TheBaseButtonCyclesAndTheMaskKeepsItsBases)
     CAppCtrlEditNumeric::CFormatButton* button = edit->GetFormatButton();
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->parentWidget(), page.get());
-    EXPECT_EQ(button->geometry(), QRect(edit->geometry().right() + 1, edit->y(), edit->height(), edit->height()));
+    EXPECT_EQ(button->geometry(),
+              QRect(edit->geometry().right() + 1, edit->y(), edit->height(), edit->height()));
     QStringList labels{button->text()};
     QStringList texts{edit->text()};
     for (int i = 0; i < 5; ++i) {
@@ -180,7 +187,8 @@ QPointer<CAppCtrlEditNumeric> numericInPlace(kel::test::OwnerList& list, const Q
 TEST(KelEditNumeric, InPlaceEndsOfEdit)
 {
     kel::test::ScriptedSink sink;
-    struct Case {
+    struct Case
+    {
         const char* name;
         const char* typed; // null: the text is left as it is
         int key;
@@ -220,8 +228,9 @@ TEST(KelEditNumeric, InPlaceEndsOfEdit)
             EXPECT_EQ(edit->selectedText(), edit->text());
         }
         const bool unparsable = c.typed && QString::fromLatin1(c.typed) == "zz";
-        EXPECT_EQ(sink.boxes, unparsable ? QStringList({"Enter a numeric value to change the parameter's value."})
-                                         : QStringList());
+        EXPECT_EQ(sink.boxes, unparsable
+                                  ? QStringList({"Enter a numeric value to change the parameter's value."})
+                                  : QStringList());
     }
 }
 
@@ -269,7 +278,8 @@ TEST(KelEditString, ALineFeedShowsALineBreak)
 
 TEST(KelEditString, InPlaceEndsOfEdit)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         const char* typed;
         int key;

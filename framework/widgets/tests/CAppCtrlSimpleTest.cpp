@@ -21,7 +21,8 @@
 namespace {
 
 // A link that writes down the changes its controls report.
-class ChangeLink : public CAppLnkWnd {
+class ChangeLink : public CAppLnkWnd
+{
 public:
     int OnUserChange(unsigned id) override
     {
@@ -49,7 +50,8 @@ TEST(KelControls, EveryControlIsCreatedByNameWithItsProfile)
     delete slider;
 }
 
-struct SliderCase {
+struct SliderCase
+{
     quint32 minimum;
     quint32 maximum;
     quint32 span;
@@ -115,7 +117,8 @@ TEST(KelSlider, UserMovesGoStraightToTheLinkHook)
     EXPECT_EQ(link.changes, QList<unsigned>({300}));
 }
 
-struct ReadOnlyCase {
+struct ReadOnlyCase
+{
     const char* name;
     std::function<QWidget*()> make;
     bool answers;
@@ -193,7 +196,8 @@ QRect areaOf(const QImage& image, QColor colour)
     return area;
 }
 
-struct IconCase {
+struct IconCase
+{
     const char* name;
     int align;
     int showText;
@@ -227,8 +231,8 @@ TEST(KelButton, IconsArePlacedAsTheAlignmentAsks)
 
 void moveMouse(QWidget* widget, QPoint at)
 {
-    QMouseEvent move(QEvent::MouseMove, QPointF(at), widget->mapToGlobal(QPointF(at)), Qt::NoButton, Qt::NoButton,
-                     Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), widget->mapToGlobal(QPointF(at)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(widget, &move);
 }
 

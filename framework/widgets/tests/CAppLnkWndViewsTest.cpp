@@ -1,5 +1,7 @@
 #include "KelWidgetsTestSupport.h"
 
+#include "KelTestHost.h"
+
 #include "CAppCtrlMessages.h"
 #include "CAppCtrlStatic.h"
 #include "CAppException.h"
@@ -27,7 +29,8 @@
 #include <functional>
 
 // Rules the profiles of these tests name.
-class KelWidgetsEditRule : public CAppRuleParam {
+class KelWidgetsEditRule : public CAppRuleParam
+{
     KEL_DECLARE_DYNCREATE(KelWidgetsEditRule)
 
 public:
@@ -35,12 +38,16 @@ public:
 
 private:
     friend class CAppDynamic;
-    static void _ResourcesInit(CAppResources* resources) { resources->CreateProfile(QStringLiteral("KelWidgetsEditRule")); }
+    static void _ResourcesInit(CAppResources* resources)
+    {
+        resources->CreateProfile(QStringLiteral("KelWidgetsEditRule"));
+    }
 };
 KEL_IMPLEMENT_DYNCREATE(KelWidgetsEditRule, CAppRuleParam)
 KEL_IMPLEMENT_REGISTER(KelWidgetsEditRule, u"Rule Kel Widgets Edit")
 
-class KelWidgetsInitRule : public CAppRuleInitParam {
+class KelWidgetsInitRule : public CAppRuleInitParam
+{
     KEL_DECLARE_DYNCREATE(KelWidgetsInitRule)
 
 public:
@@ -50,18 +57,25 @@ public:
 
 private:
     friend class CAppDynamic;
-    static void _ResourcesInit(CAppResources* resources) { resources->CreateProfile(QStringLiteral("KelWidgetsInitRule")); }
+    static void _ResourcesInit(CAppResources* resources)
+    {
+        resources->CreateProfile(QStringLiteral("KelWidgetsInitRule"));
+    }
 };
 KEL_IMPLEMENT_DYNCREATE(KelWidgetsInitRule, CAppRuleInitParam)
 KEL_IMPLEMENT_REGISTER(KelWidgetsInitRule, u"Rule Kel Widgets Init")
 QStringList KelWidgetsInitRule::calls;
 
-class KelWidgetsValidRule : public CAppRuleCheckParam {
+class KelWidgetsValidRule : public CAppRuleCheckParam
+{
     KEL_DECLARE_DYNCREATE(KelWidgetsValidRule)
 
 private:
     friend class CAppDynamic;
-    static void _ResourcesInit(CAppResources* resources) { resources->CreateProfile(QStringLiteral("KelWidgetsValidRule")); }
+    static void _ResourcesInit(CAppResources* resources)
+    {
+        resources->CreateProfile(QStringLiteral("KelWidgetsValidRule"));
+    }
 };
 KEL_IMPLEMENT_DYNCREATE(KelWidgetsValidRule, CAppRuleCheckParam)
 KEL_IMPLEMENT_REGISTER(KelWidgetsValidRule, u"Rule Kel Widgets Valid")
@@ -71,7 +85,8 @@ namespace {
 using kel::test::MakePage;
 
 // A link that writes down every hook it is called in.
-class RecordingLink : public CAppLnkWnd {
+class RecordingLink : public CAppLnkWnd
+{
 public:
     explicit RecordingLink(QStringList& log) : events(log) {}
 
@@ -107,7 +122,8 @@ public:
 
 // An exchanger that writes down its copies; a hook runs inside the copy to
 // the control.
-class RecordingExchanger : public CAppToolsLnk::RuleExchData {
+class RecordingExchanger : public CAppToolsLnk::RuleExchData
+{
 public:
     RecordingExchanger(QStringList& log, CAppLnkWnd& owner, const char* tag, bool* gone = nullptr)
         : events(log), link(owner), name(QString::fromUtf8(tag)), deleted(gone)
@@ -120,7 +136,9 @@ public:
     }
     int ParamToCtrl() override
     {
-        events << QStringLiteral("p2c %1 activating=%2").arg(name).arg(link.IsFlagsEnable(CAppLnkWnd::FLAG_ACTIVATING));
+        events << QStringLiteral("p2c %1 activating=%2")
+                      .arg(name)
+                      .arg(link.IsFlagsEnable(CAppLnkWnd::FLAG_ACTIVATING));
         if (inCopy)
             inCopy();
         return 1;
@@ -144,7 +162,8 @@ public:
 };
 
 // A control that writes down the registered messages it receives.
-class RecordingCtrl : public QLineEdit {
+class RecordingCtrl : public QLineEdit
+{
 public:
     explicit RecordingCtrl(QStringList& log) : events(log) {}
     bool event(QEvent* event) override
@@ -163,7 +182,8 @@ public:
 
 // A page with two controls and two exchangers (the second bound to the
 // group's child), as a derived link's OnUserCreate makes it.
-struct LinkPage {
+struct LinkPage
+{
     LinkPage()
     {
         page = MakePage({100, 101, CAppLnkWnd::kDescriptionCtrlId, CAppLnkWnd::kNameCtrlId});
@@ -214,7 +234,8 @@ TEST(KelLinkFlows, BindingGivesEachExchangerItsParameter)
     EXPECT_THROW(f.link.GetCtrl(CAppLnkWnd::kNameCtrlId, plain), CAppException);
 }
 
-struct FlowCase {
+struct FlowCase
+{
     const char* name;
     std::function<void(LinkPage&)> arrange;
     std::function<int(LinkPage&)> act;
@@ -225,16 +246,23 @@ struct FlowCase {
 TEST(KelLinkFlows, HooksRunInTheirOrderAndCatchEveryFault)
 {
     const FlowCase cases[] = {
-        {"activation", [](LinkPage&) {}, [](LinkPage& f) { f.link.OnActive(); return f.link.IsFlagsEnable(CAppLnkWnd::FLAG_ACTIVATING); }, 0,
-         {"begin 100", "begin 101", "p2c a activating=1", "p2c b activating=1", "active", "end 100", "end 101",
-          "help 1"}},
+        {"activation",
+         [](LinkPage&) {},
+         [](LinkPage& f) {
+             f.link.OnActive();
+             return f.link.IsFlagsEnable(CAppLnkWnd::FLAG_ACTIVATING);
+         },
+         0,
+         {"begin 100", "begin 101", "p2c a activating=1", "p2c b activating=1", "active", "end 100",
+          "end 101", "help 1"}},
         {"a throw while filling ends the dialog as cancelled",
          [](LinkPage& f) { f.first->inCopy = [] { KEL_THROW(QStringLiteral("broken")); }; },
          [](LinkPage& f) {
              f.link.OnActive();
              return f.link.IsFlagsEnable(CAppLnkWnd::FLAG_ACTIVATING);
          },
-         1, {"begin 100", "begin 101", "p2c a activating=1", "end 2"}},
+         1,
+         {"begin 100", "begin 101", "p2c a activating=1", "end 2"}},
         {"a change while filling is ignored",
          [](LinkPage& f) { f.first->inCopy = [&f] { f.events << QString::number(f.link.OnChange(100)); }; },
          [](LinkPage& f) {
@@ -244,24 +272,39 @@ TEST(KelLinkFlows, HooksRunInTheirOrderAndCatchEveryFault)
          1,
          {"begin 100", "begin 101", "p2c a activating=1", "1", "p2c b activating=1", "active", "end 100",
           "end 101", "help 1", "change 101"}},
-        {"a throwing change answers 0", [](LinkPage& f) { f.link.throwInChange = true; },
-         [](LinkPage& f) { return f.link.OnChange(100); }, 0, {"change 100"}},
-        {"exit copies back and asks the page", [](LinkPage& f) { f.link.exitAnswer = 7; },
-         [](LinkPage& f) { return f.link.OnExit(); }, 1, {"c2p a", "c2p b", "exit"}},
+        {"a throwing change answers 0",
+         [](LinkPage& f) { f.link.throwInChange = true; },
+         [](LinkPage& f) { return f.link.OnChange(100); },
+         0,
+         {"change 100"}},
+        {"exit copies back and asks the page",
+         [](LinkPage& f) { f.link.exitAnswer = 7; },
+         [](LinkPage& f) { return f.link.OnExit(); },
+         1,
+         {"c2p a", "c2p b", "exit"}},
         {"a read-only exit copies nothing back",
          [](LinkPage& f) { f.link.ModifyFlags(0, CAppLnkWnd::FLAG_READ_ONLY); },
-         [](LinkPage& f) { return f.link.OnExit(); }, 1, {"exit"}},
-        {"a refused page stays", [](LinkPage& f) { f.link.exitAnswer = 0; },
-         [](LinkPage& f) { return f.link.OnExit(); }, 0, {"c2p a", "c2p b", "exit"}},
+         [](LinkPage& f) { return f.link.OnExit(); },
+         1,
+         {"exit"}},
+        {"a refused page stays",
+         [](LinkPage& f) { f.link.exitAnswer = 0; },
+         [](LinkPage& f) { return f.link.OnExit(); },
+         0,
+         {"c2p a", "c2p b", "exit"}},
         {"a throwing exchanger keeps the page and stops the copy",
-         [](LinkPage& f) { f.first->throwInStore = true; }, [](LinkPage& f) { return f.link.OnExit(); }, 0,
+         [](LinkPage& f) { f.first->throwInStore = true; },
+         [](LinkPage& f) { return f.link.OnExit(); },
+         0,
          {"c2p a"}},
-        {"read-only to every control", [](LinkPage&) {},
+        {"read-only to every control",
+         [](LinkPage&) {},
          [](LinkPage& f) {
              f.link.DisableAllCtrl(1);
              return 0;
          },
-         0, {"read-only 100 1", "read-only 101 1"}},
+         0,
+         {"read-only 100 1", "read-only 101 1"}},
         {"init without rules", [](LinkPage&) {}, [](LinkPage& f) { return f.link.OnInit(); }, 1, {"init"}},
     };
     for (const FlowCase& flow : cases) {
@@ -290,7 +333,8 @@ TEST(KelLinkFlows, AMissingKeyIsReportedAndTheExchangerIsNotBound)
     kel::test::ScriptedSink sink;
     LinkPage f;
     bool deleted = false;
-    f.link.AddRule(new RecordingExchanger(f.events, f.link, "c", &deleted), &f.group, QStringLiteral("MISSING"));
+    f.link.AddRule(new RecordingExchanger(f.events, f.link, "c", &deleted), &f.group,
+                   QStringLiteral("MISSING"));
     ASSERT_EQ(sink.messages.size(), 1);
     EXPECT_EQ(sink.messages[0].toStdString(), "Error: Param MISSING not found in group GRP (Group name).");
     EXPECT_EQ(sink.levels[0], COutputInfoInterface::Error);
@@ -340,7 +384,8 @@ TEST(KelLinkFlows, ItemsByIdAreShownRenamedAndDescribed)
     f.link.SetDescription(f.child);
     auto* description = dynamic_cast<CAppCtrlStatic*>(
         f.page->findChild<QWidget*>(QString::number(CAppLnkWnd::kDescriptionCtrlId)));
-    auto* name = dynamic_cast<CAppCtrlStatic*>(f.page->findChild<QWidget*>(QString::number(CAppLnkWnd::kNameCtrlId)));
+    auto* name =
+        dynamic_cast<CAppCtrlStatic*>(f.page->findChild<QWidget*>(QString::number(CAppLnkWnd::kNameCtrlId)));
     ASSERT_NE(description, nullptr);
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(description->text(), "line one\r\nline two");
@@ -374,7 +419,8 @@ TEST(KelLinkFlows, AControlTakesTheItemsPlaceInLayoutAndTabOrder)
     EXPECT_EQ(control->objectName(), "200");
 }
 
-class KelLinkRules : public ::testing::Test {
+class KelLinkRules : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -403,7 +449,7 @@ protected:
     static constexpr CAppDynamic::ST_REGISTRATION rows[] = {KEL_REGISTRATION_ROW(KelWidgetsEditRule),
                                                             KEL_REGISTRATION_ROW(KelWidgetsInitRule),
                                                             KEL_REGISTRATION_ROW(KelWidgetsValidRule)};
-    kel::test::ClassScope classes{rows};
+    KelTestClassScope classes{rows};
     CAppResources resources;
     CAppParamGroup* linkProfile = nullptr;
     CAppParamGroup user;
@@ -475,7 +521,8 @@ TEST(KelLinkHelp, TheHelpDocumentOpensWithOneBackslashBeforeItsName)
             QThread::msleep(20);
         QFile opened(record);
         ASSERT_TRUE(opened.open(QIODevice::ReadOnly));
-        EXPECT_EQ(QString::fromUtf8(opened.readAll()).trimmed(), helpFolder + QStringLiteral("/EtherNetIP.pdf"));
+        EXPECT_EQ(QString::fromUtf8(opened.readAll()).trimmed(),
+                  helpFolder + QStringLiteral("/EtherNetIP.pdf"));
     }
     qunsetenv("KORVO_OPEN_PROGRAM");
 }

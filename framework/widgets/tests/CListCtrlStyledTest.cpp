@@ -20,7 +20,8 @@ const QColor kBlue(0, 0, 200);
 const QColor kYellow(230, 230, 0);
 
 // A list of three columns and three rows, the middle one without user data.
-struct StyledList {
+struct StyledList
+{
     StyledList()
     {
         list.resize(320, 140);
@@ -31,8 +32,8 @@ struct StyledList {
             if (row == 1)
                 list.InsertItem(row, QStringLiteral("row %1").arg(row));
             else
-                list.InsertItem(Styled::LVIF_TEXT | Styled::LVIF_PARAM, row, QStringLiteral("row %1").arg(row), 0, 0,
-                                0, quintptr(1000 + row));
+                list.InsertItem(Styled::LVIF_TEXT | Styled::LVIF_PARAM, row,
+                                QStringLiteral("row %1").arg(row), 0, 0, 0, quintptr(1000 + row));
             list.SetItemText(row, 1, QStringLiteral("v%1").arg(row));
         }
     }
@@ -128,7 +129,8 @@ TEST(KelStyledList, DeletingTheOnlyColumnDeletesEveryRow)
     EXPECT_EQ(list.GetColumnCount(), 0);
 }
 
-struct ColourCase {
+struct ColourCase
+{
     const char* name;
     std::function<void(CListCtrlStyled&)> style;
     int row;
@@ -149,10 +151,15 @@ TEST(KelStyledList, ColoursResolveCellOverRowOverColumn)
         l.SetColStyle(1, Styled::STYLE_BACK_COLOR);
     };
     const ColourCase cases[] = {
-        {"a colour without its bit changes nothing", [](CListCtrlStyled& l) { l.SetRowBgColor(0, kRed); }, 0, 1,
-         false, base},
+        {"a colour without its bit changes nothing", [](CListCtrlStyled& l) { l.SetRowBgColor(0, kRed); }, 0,
+         1, false, base},
         {"the row's colour with its bit", rowRed, 0, 1, false, kRed},
-        {"the row wins over the column", [&](CListCtrlStyled& l) { rowRed(l); columnGreen(l); }, 0, 1, false, kRed},
+        {"the row wins over the column",
+         [&](CListCtrlStyled& l) {
+             rowRed(l);
+             columnGreen(l);
+         },
+         0, 1, false, kRed},
         {"the column where the row has none", columnGreen, 1, 1, false, kGreen},
         {"the cell wins over both",
          [&](CListCtrlStyled& l) {

@@ -21,7 +21,8 @@ namespace kel::test {
 
 // Keeps every message and answers every box with the next scripted answer;
 // installed for its scope.
-struct ScriptedSink : COutputInfoInterface {
+struct ScriptedSink : COutputInfoInterface
+{
     ScriptedSink() { CAppLog::SetPtr(this); }
     ~ScriptedSink() { CAppLog::SetPtr(nullptr); }
     ScriptedSink(const ScriptedSink&) = delete;
@@ -49,8 +50,7 @@ struct ScriptedSink : COutputInfoInterface {
 
 // A page with one item per id (of the given widget kind, at a place of its
 // own), as a dialog template would make them.
-template <typename Item = QLabel>
-std::unique_ptr<QWidget> MakePage(std::initializer_list<unsigned> ids)
+template <typename Item = QLabel> std::unique_ptr<QWidget> MakePage(std::initializer_list<unsigned> ids)
 {
     auto page = std::make_unique<QWidget>();
     page->resize(400, 300);
@@ -65,7 +65,8 @@ std::unique_ptr<QWidget> MakePage(std::initializer_list<unsigned> ids)
 }
 
 // A list window that owns in-place editors and records what they hand it.
-class OwnerList : public QWidget, public CAppInPlaceOwner {
+class OwnerList : public QWidget, public CAppInPlaceOwner
+{
 public:
     OwnerList() { resize(300, 200); }
 
@@ -90,29 +91,6 @@ public:
     QList<int> selectedRows;
     unsigned base = 4;
     int cleared = 0;
-};
-
-} // namespace kel::test
-
-#include "CAppDynamic.h"
-
-namespace kel::test {
-
-// Registers a table of test classes as a client library would, for its
-// scope.
-struct ClassScope {
-    template <std::size_t N> explicit ClassScope(const CAppDynamic::ST_REGISTRATION (&rows)[N])
-    {
-        bound = CAppDynamic::KelBindExtensionModule(module, &module, rows, N);
-        if (bound)
-            CAppDynamic::KelActiveExtensionModule(module);
-    }
-    ~ClassScope() { CAppDynamic::KelTermExtensionModule(module); }
-    ClassScope(const ClassScope&) = delete;
-    ClassScope& operator=(const ClassScope&) = delete;
-
-    KEL_EXTENSION_MODULE module;
-    int bound = 0;
 };
 
 } // namespace kel::test
