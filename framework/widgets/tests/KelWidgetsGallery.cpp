@@ -44,11 +44,12 @@ QIcon makeIcon()
 }
 
 // The page as its template would give it: plain items named by their ids.
-template <typename Item> Item* item(QGridLayout* layout, QWidget* page, unsigned id, int row, int column)
+template <typename Item>
+Item* item(QGridLayout* layout, QWidget* page, unsigned id, int row, int column, int rowSpan = 1)
 {
     auto* widget = new Item(page);
     widget->setObjectName(QString::number(id));
-    layout->addWidget(widget, row, column);
+    layout->addWidget(widget, row, column, rowSpan, 1);
     return widget;
 }
 
@@ -95,10 +96,11 @@ int main(int argc, char** argv)
     item<QLineEdit>(layout, &page, 105, 2, 0);
     item<QLineEdit>(layout, &page, 106, 3, 0);
     item<QComboBox>(layout, &page, 107, 2, 1);
-    item<QSlider>(layout, &page, 108, 0, 3)->setMinimumHeight(120);
+    item<QSlider>(layout, &page, 108, 0, 3, 5);
     item<QTreeWidget>(layout, &page, 109, 4, 0)->setMinimumHeight(120);
     item<QTreeWidget>(layout, &page, 110, 4, 1)->setMinimumSize(330, 120);
-    layout->setColumnMinimumWidth(2, 34);
+    // Room for the base buttons right of the numeric fields.
+    layout->setHorizontalSpacing(34);
 
     CAppLnkWnd link;
     link._AddView(&page);
