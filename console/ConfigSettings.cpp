@@ -5,13 +5,13 @@
 
 #include "ConfigSettingsHost.h"
 #include "ConsoleStrings.h"
+#include "ConsoleText.h"
 #include "DescCnfKeys.h"
 #include "WorkspaceNode.h"
 
 #include "NativePath.h"
 #include "NxSrcWin.h"
 #include "PrivateProfile.h"
-#include "TextCodec.h"
 
 #include <QFileInfo>
 #include <QSaveFile>
@@ -103,18 +103,6 @@ quint32 readNumber(const QString& path, const QString& section, const QString& k
 {
     QString text = korvo::profile::readProfileString(path, section, key, decimal(current), kNumberUnits);
     return static_cast<quint32>(korvo::profile::leadingNumber(text));
-}
-
-// The local time as the console's C library gave "%c": month/day/year.
-QString cTime(const QDateTime& time)
-{
-    return time.toString(QStringLiteral("MM/dd/yy HH:mm:ss"));
-}
-
-QByteArray utf16Bytes(const QString& text)
-{
-    std::string bytes = korvo::textcodec::utf16LittleEndian(text.toStdU16String());
-    return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
 QString formatted(unsigned id, int number)
@@ -366,11 +354,11 @@ bool CConfigSettings::WriteChannelListing(int board, int channel, QSaveFile& fil
     }
     QString rule = QLatin1Char('+') + QString(63, QLatin1Char('-')) + QStringLiteral("+\r\n");
     QString header = rule + formatted(kMsgListingModule, board) + rule
-                     + formatted(kMsgListingDate, cTime(m_host.currentDateTime()))
+                     + formatted(kMsgListingDate, CLocaleTimeText(m_host.currentDateTime()))
                      + QString::asprintf("| VERSION = %s SERVICE PACK = %d\r\n", m_strSoftVersion.toUtf8().constData(),
                                          static_cast<int>(m_wSoftServicePack))
                      + formatted(kMsgListingName, GetConfigName()) + rule;
-    QByteArray bytes = utf16Bytes(header);
+    QByteArray bytes = Utf16LittleEndianBytes(header);
     if (file.write(bytes) != bytes.size())
         return false;
     return m_host.writeChannelListing(board, channel, file);

@@ -3,6 +3,8 @@
 #include "FileNames.h"
 #include "GzFormat.h"
 
+#include "wire/ByteReader.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -96,21 +98,18 @@ std::size_t GzMemberReader::readMember(unsigned char* buffer, std::size_t size)
 
 bool GzMemberReader::readMemberEnd()
 {
-    std::uint32_t trailer[2] = {0, 0};
-    for (std::uint32_t& value : trailer) {
-        for (int shift = 0; shift < 32; shift += 8) {
-            int byte = nextByte();
-            if (byte < 0) {
-                if (m_inputError)
-                    failOnInput();
-                else
-                    fail(kUnexpectedEnd);
-                return false;
-            }
-            value |= static_cast<std::uint32_t>(byte) << shift;
-        }
+    unsigned char bytes[8]; // CRC32, ISIZE
+    if (!nextBytes(bytes, sizeof bytes)) {
+        if (m_inputError)
+            failOnInput();
+        else
+            fail(kUnexpectedEnd);
+        return false;
     }
-    if (trailer[0] != m_crc || trailer[1] != m_size) {
+    korvo::wire::ByteReader trailer(bytes, sizeof bytes);
+    const std::uint32_t crc = trailer.u32le();
+    const std::uint32_t size = trailer.u32le();
+    if (crc != m_crc || size != m_size) {
         fail(zError(Z_DATA_ERROR));
         return false;
     }
@@ -172,24 +171,20 @@ GzMemberReader::HeaderResult GzMemberReader::parseHeader(GzMemberHeader& header)
     if (header.method != kMethodDeflate || (header.flags & kFlagsReserved) != 0)
         return HeaderResult::Bad;
 
-    int rest[kFixedHeaderSize - 4]; // MTIME (4), XFL, OS
-    for (int& value : rest) {
-        value = nextByte();
-        if (value < 0)
-            return m_inputError ? HeaderResult::InputError : cutOff;
-    }
-    header.modificationTime = static_cast<std::uint32_t>(rest[0]) | static_cast<std::uint32_t>(rest[1]) << 8
-        | static_cast<std::uint32_t>(rest[2]) << 16 | static_cast<std::uint32_t>(rest[3]) << 24;
-    header.extraFlags = static_cast<unsigned char>(rest[4]);
-    header.operatingSystem = static_cast<unsigned char>(rest[5]);
+    unsigned char restBytes[kFixedHeaderSize - 4]; // MTIME (4), XFL, OS
+    if (!nextBytes(restBytes, sizeof restBytes))
+        return m_inputError ? HeaderResult::InputError : cutOff;
+    korvo::wire::ByteReader rest(restBytes, sizeof restBytes);
+    header.modificationTime = rest.u32le();
+    header.extraFlags = rest.u8();
+    header.operatingSystem = rest.u8();
 
     bool complete = true;
     if (header.flags & kFlagExtra) {
-        int low = nextByte();
-        int high = low < 0 ? -1 : nextByte();
-        complete = high >= 0;
+        unsigned char length[2];
+        complete = nextBytes(length, sizeof length);
         if (complete) {
-            header.extraLength = static_cast<std::uint16_t>(low | high << 8);
+            header.extraLength = korvo::wire::LoadU16Le(length);
             complete = skipBytes(header.extraLength, &header.extra, kKeptFieldLength);
         }
     }
@@ -198,11 +193,10 @@ GzMemberReader::HeaderResult GzMemberReader::parseHeader(GzMemberHeader& header)
     if (complete && (header.flags & kFlagComment))
         complete = readText(header.comment, nullptr, 0, nullptr);
     if (complete && (header.flags & kFlagHeaderCrc)) {
-        int low = nextByte();
-        int high = low < 0 ? -1 : nextByte();
-        complete = high >= 0;
+        unsigned char crc[2];
+        complete = nextBytes(crc, sizeof crc);
         if (complete)
-            header.headerCrc = static_cast<std::uint16_t>(low | high << 8);
+            header.headerCrc = korvo::wire::LoadU16Le(crc);
     }
     if (!complete)
         return m_inputError ? HeaderResult::InputError : cutOff;
@@ -276,6 +270,17 @@ int GzMemberReader::nextByte()
     if (available() == 0 && !refill())
         return -1;
     return m_buffer[m_position++];
+}
+
+bool GzMemberReader::nextBytes(unsigned char* out, std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i) {
+        const int byte = nextByte();
+        if (byte < 0)
+            return false;
+        out[i] = static_cast<unsigned char>(byte);
+    }
+    return true;
 }
 
 bool GzMemberReader::skipBytes(std::size_t count, std::string* keep, std::size_t keepLimit)

@@ -68,6 +68,8 @@ private:
     std::size_t ensureAvailable(std::size_t count);
     bool refill();
     int nextByte();
+    // The next `count` bytes of the input; false when it ends first.
+    bool nextBytes(unsigned char* out, std::size_t count);
     bool skipBytes(std::size_t count, std::string* keep, std::size_t keepLimit);
     bool readText(std::string& kept, std::string* whole, std::size_t wholeLimit, bool* wholeTooLong);
 

@@ -2,6 +2,8 @@
 
 #include "GzFormat.h"
 
+#include "wire/ByteWriter.h"
+
 #include <cerrno>
 #include <algorithm>
 #include <cstring>
@@ -13,12 +15,6 @@ namespace {
 
 // Deflate output is gathered in blocks this large before it goes to the file.
 constexpr std::size_t kOutBufferSize = 256 * 1024;
-
-void putLittleEndian32(std::vector<unsigned char>& bytes, std::uint32_t value)
-{
-    for (int shift = 0; shift < 32; shift += 8)
-        bytes.push_back(static_cast<unsigned char>(value >> shift));
-}
 
 } // namespace
 
@@ -41,7 +37,7 @@ std::vector<unsigned char> GzMemberWriter::headerBytes(const std::string& stored
 {
     std::vector<unsigned char> bytes = {kGzipId1, kGzipId2, kMethodDeflate,
                                         static_cast<unsigned char>(kFlagName | kFlagComment)};
-    putLittleEndian32(bytes, 0); // MTIME: none
+    korvo::wire::ByteWriter(bytes).u32le(0); // MTIME: none
     bytes.push_back(0);          // XFL
     bytes.push_back(kOperatingSystemNtfs);
     bytes.insert(bytes.end(), storedName.begin(), storedName.end());
@@ -93,8 +89,9 @@ bool GzMemberWriter::finish()
     if (!deflateAvailable(Z_FINISH))
         return false;
     std::vector<unsigned char> trailer;
-    putLittleEndian32(trailer, m_crc);
-    putLittleEndian32(trailer, m_size);
+    korvo::wire::ByteWriter writer(trailer);
+    writer.u32le(m_crc);
+    writer.u32le(m_size);
     return writeOut(trailer.data(), trailer.size());
 }
 

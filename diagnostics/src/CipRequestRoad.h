@@ -4,7 +4,10 @@
 // driver, and the reply header (general status, extended-status words) is
 // checked before any decoder looks at the reply data.
 
+#include "CipProbe.h"
 #include "ReplyData.h"
+
+#include "wire/CipVocabulary.h"
 
 #include <array>
 #include <cstddef>
@@ -18,23 +21,6 @@ constexpr uint16_t kBuilderCapacity = 511;
 constexpr uint16_t kReplyCapacity = 511;
 constexpr uint16_t kModuleInfoReplyCapacity = 600;
 constexpr uint16_t kIoDataReplyCapacity = 1414;
-
-// CIP services used by the client.
-namespace service {
-constexpr uint8_t kGetAttributesAll = 0x01;
-constexpr uint8_t kReset = 0x05;
-constexpr uint8_t kGetAttributeSingle = 0x0E;
-constexpr uint8_t kSetAttributeSingle = 0x10;
-constexpr uint8_t kInitiateUpload = 0x4B;
-constexpr uint8_t kUploadTransfer = 0x4F;
-// The scanner module's own services of its diagnostic classes.
-constexpr uint8_t kGetOutputData = 0x61;
-constexpr uint8_t kGetInputData = 0x62;
-constexpr uint8_t kResetDiagnosticCounters = 0x63;
-} // namespace service
-
-// CIP general status "service not supported".
-constexpr uint8_t kGeneralStatusServiceNotSupported = 0x08;
 
 struct CipRequest
 {
@@ -100,7 +86,7 @@ private:
 // Marks a reply whose content cannot be used: status 4, failure.
 inline uint32_t refuseReply(uint32_t& status)
 {
-    status = 4;
+    status = CIPPROBE_STATUS_DEVICE_ERROR;
     return 0;
 }
 

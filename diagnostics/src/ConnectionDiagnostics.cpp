@@ -4,13 +4,12 @@
 #include "CipProbe.h"
 #include "CipRequestRoad.h"
 #include "ExportSupport.h"
+#include "wire/ByteOrder.h"
 
 using namespace cipprobe;
 
 namespace {
 
-constexpr uint32_t kScannerDiagnosticClass = 0x301;
-constexpr uint32_t kAdapterDiagnosticClass = 0x302;
 constexpr uint32_t kCheckingAttribute = 1;
 
 // I/O data and diagnostic replies start with one word: the buffer's header
@@ -24,8 +23,8 @@ struct Target
     bool (*validId)(uint16_t);
 };
 
-const Target kScanner = {kScannerDiagnosticClass, &validConnectionId};
-const Target kLocalSlave = {kAdapterDiagnosticClass, &validLocalSlaveId};
+const Target kScanner = {korvo::cip::classid::kScannerDiagnostic, &validConnectionId};
+const Target kLocalSlave = {korvo::cip::classid::kAdapterDiagnostic, &validLocalSlaveId};
 
 enum class Direction { Input, Output };
 
@@ -108,7 +107,7 @@ uint32_t getIoData(uint32_t ip, uint32_t classId, bool idValid, uint16_t id, Dir
     *cipStatus = 0;
 
     CipReply reply;
-    const uint8_t service = direction == Direction::Input ? service::kGetInputData : service::kGetOutputData;
+    const uint8_t service = direction == Direction::Input ? korvo::cip::service::kGetInputData : korvo::cip::service::kGetOutputData;
     CipRequest request{service, classId, id, 0};
     if (RequestRoad(ip, *cipStatus, *status).send(request, kIoDataReplyCapacity, reply) != Outcome::Success)
         return 0;
@@ -147,7 +146,7 @@ uint32_t getDiagStat(uint32_t ip, uint32_t classId, bool idValid, uint16_t id, C
     *cipStatus = 0;
 
     CipReply reply;
-    CipRequest request{service::kGetAttributesAll, classId, id, 0};
+    CipRequest request{korvo::cip::service::kGetAttributesAll, classId, id, 0};
     if (RequestRoad(ip, *cipStatus, *status).send(request, kReplyCapacity, reply) != Outcome::Success)
         return 0;
     const ReplyData data = reply.data();
@@ -177,15 +176,16 @@ uint32_t sendCommand(uint32_t ip, const CipRequest& request, bool idValid, uint8
 uint32_t resetCounters(uint32_t ip, uint32_t classId, bool idValid, uint16_t id, uint8_t* cipStatus,
                        uint32_t* status)
 {
-    return sendCommand(ip, CipRequest{service::kResetDiagnosticCounters, classId, id, 0}, idValid, cipStatus,
+    return sendCommand(ip, CipRequest{korvo::cip::service::kResetDiagnosticCounters, classId, id, 0}, idValid, cipStatus,
                        status);
 }
 
 uint32_t setCheckingTime(uint32_t ip, uint32_t classId, bool idValid, uint16_t id, uint16_t checkingTime,
                          uint8_t* cipStatus, uint32_t* status)
 {
-    const uint8_t value[2] = {static_cast<uint8_t>(checkingTime), static_cast<uint8_t>(checkingTime >> 8)};
-    CipRequest request{service::kSetAttributeSingle, classId, id, kCheckingAttribute, value, sizeof(value)};
+    uint8_t value[2];
+    korvo::wire::StoreU16Le(value, checkingTime);
+    CipRequest request{korvo::cip::service::kSetAttributeSingle, classId, id, kCheckingAttribute, value, sizeof(value)};
     return sendCommand(ip, request, idValid, cipStatus, status);
 }
 

@@ -13,7 +13,6 @@ using namespace cipprobe;
 
 namespace {
 
-constexpr uint32_t kFileClass = 0x37;
 constexpr uint32_t kEdsFileInstance = 0xC8;
 constexpr uint32_t kFileSizeAttribute = 6;
 constexpr uint8_t kWantedTransferSize = 255;
@@ -61,7 +60,7 @@ uint32_t EIP_File_InitiateUpload(uint32_t ip, uint8_t* transferSize, uint32_t* f
         return fail(status, CIPPROBE_STATUS_BAD_ARGUMENT);
     }
     CipReply reply;
-    const CipRequest request{service::kInitiateUpload, kFileClass, kEdsFileInstance, 0, transferSize, 1};
+    const CipRequest request{korvo::cip::service::kInitiateUpload, korvo::cip::classid::kFile, kEdsFileInstance, 0, transferSize, 1};
     if (sendFileRequest(ip, request, reply, *cipStatus, *status) != Outcome::Success)
         return 0;
     const ReplyData data = reply.data();
@@ -85,7 +84,7 @@ uint32_t EIP_File_TransferUpload(uint32_t ip, uint8_t transferNumber, uint8_t* p
         return fail(status, CIPPROBE_STATUS_BAD_ARGUMENT);
     }
     CipReply reply;
-    const CipRequest request{service::kUploadTransfer, kFileClass, kEdsFileInstance, 0, &transferNumber, 1};
+    const CipRequest request{korvo::cip::service::kUploadTransfer, korvo::cip::classid::kFile, kEdsFileInstance, 0, &transferNumber, 1};
     if (sendFileRequest(ip, request, reply, *cipStatus, *status) != Outcome::Success)
         return 0;
     const ReplyData replyData = reply.data();
@@ -136,7 +135,7 @@ uint32_t EIP_File_GetEDSFileSize(uint32_t ip, uint32_t* fileSize, uint8_t* cipSt
     *cipStatus = 0;
 
     CipReply reply;
-    const CipRequest request{service::kGetAttributeSingle, kFileClass, kEdsFileInstance, kFileSizeAttribute};
+    const CipRequest request{korvo::cip::service::kGetAttributeSingle, korvo::cip::classid::kFile, kEdsFileInstance, kFileSizeAttribute};
     if (sendFileRequest(ip, request, reply, *cipStatus, *status) != Outcome::Success)
         return 0;
     const ReplyData data = reply.data();

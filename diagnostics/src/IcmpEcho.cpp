@@ -1,4 +1,4 @@
-// ICMP echo over an ICMP datagram socket or a raw ICMP socket.
+// ICMP echo requests and the judging of what comes back.
 
 #include "IcmpEcho.h"
 
@@ -10,11 +10,9 @@
 #include <cstring>
 #include <vector>
 
-#include <linux/errqueue.h>
-#include <netinet/in.h>
+#include "wire/ByteWriter.h"
+
 #include <netinet/ip_icmp.h>
-#include <poll.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 namespace cipprobe {
@@ -38,11 +36,6 @@ uint16_t internetChecksum(const uint8_t* bytes, size_t size)
     while (sum >> 16)
         sum = (sum & 0xFFFF) + (sum >> 16);
     return static_cast<uint16_t>(~sum);
-}
-
-uint16_t getU16Be(const uint8_t* bytes)
-{
-    return static_cast<uint16_t>((bytes[0] << 8) | bytes[1]);
 }
 
 // The echo status code for an ICMP error message about our request.
@@ -115,9 +108,9 @@ bool isOurEchoReply(const uint8_t* icmp, size_t size, const EchoRequest& request
 {
     if (size < kIcmpHeaderSize + request.payloadSize || icmp[0] != ICMP_ECHOREPLY || icmp[1] != 0)
         return false;
-    if (checkIdentifier && getU16Be(icmp + 4) != request.identifier)
+    if (checkIdentifier && korvo::wire::LoadU16Be(icmp + 4) != request.identifier)
         return false;
-    return getU16Be(icmp + 6) == request.sequence &&
+    return korvo::wire::LoadU16Be(icmp + 6) == request.sequence &&
            std::memcmp(icmp + kIcmpHeaderSize, request.payload, request.payloadSize) == 0;
 }
 
@@ -154,8 +147,8 @@ Verdict judgeRawPacket(const uint8_t* bytes, size_t size, const EchoRequest& req
     const uint8_t* quotedIcmp = quoted + quotedHeaderSize;
     uint32_t quotedDestination = 0;
     std::memcpy(&quotedDestination, quoted + 16, sizeof(quotedDestination));
-    if (quotedIcmp[0] != ICMP_ECHO || getU16Be(quotedIcmp + 4) != request.identifier ||
-        getU16Be(quotedIcmp + 6) != request.sequence || quotedDestination != request.destination)
+    if (quotedIcmp[0] != ICMP_ECHO || korvo::wire::LoadU16Be(quotedIcmp + 4) != request.identifier ||
+        korvo::wire::LoadU16Be(quotedIcmp + 6) != request.sequence || quotedDestination != request.destination)
         return Verdict::NotOurs;
     outcome.status = statusOfIcmpError(icmp[0], icmp[1]);
     return Verdict::Error;
@@ -163,58 +156,40 @@ Verdict judgeRawPacket(const uint8_t* bytes, size_t size, const EchoRequest& req
 
 // A datagram socket gets only its own echo replies, without IP header; the
 // TTL comes as control data.
-Verdict judgeDatagram(const uint8_t* bytes, size_t size, const msghdr& message, const sockaddr_in& from,
-                      const EchoRequest& request, EchoOutcome& outcome)
+Verdict judgeDatagram(const uint8_t* bytes, const korvo::icmp::Datagram& datagram, const EchoRequest& request,
+                      EchoOutcome& outcome)
 {
-    if (from.sin_addr.s_addr != request.destination || !isOurEchoReply(bytes, size, request, false))
+    if (datagram.sourceIp != request.destination || !isOurEchoReply(bytes, datagram.size, request, false))
         return Verdict::NotOurs;
-    for (cmsghdr* control = CMSG_FIRSTHDR(&message); control != nullptr;
-         control = CMSG_NXTHDR(const_cast<msghdr*>(&message), control)) {
-        if (control->cmsg_level == IPPROTO_IP && control->cmsg_type == IP_TTL) {
-            int ttl = 0;
-            std::memcpy(&ttl, CMSG_DATA(control), sizeof(ttl));
-            outcome.ttl = static_cast<uint8_t>(ttl);
-        }
-    }
+    if (datagram.ttl >= 0)
+        outcome.ttl = static_cast<uint8_t>(datagram.ttl);
     return Verdict::Reply;
 }
 
-// The receive description of one datagram: sender, data, control data.
-msghdr receiveMessage(sockaddr_in& from, iovec& vector, uint8_t* control, size_t controlSize)
+// Reads an ICMP error that the kernel queued on a datagram socket.
+bool readQueuedError(korvo::icmp::IcmpSocket& socket, EchoOutcome& outcome)
 {
-    msghdr message{};
-    message.msg_name = &from;
-    message.msg_namelen = sizeof(from);
-    message.msg_iov = &vector;
-    message.msg_iovlen = 1;
-    message.msg_control = control;
-    message.msg_controllen = controlSize;
-    return message;
+    korvo::icmp::QueuedError error;
+    if (!socket.takeQueuedError(error))
+        return false;
+    outcome.status = error.fromIcmp ? statusOfIcmpError(error.type, error.code) : statusOfSendError(error.error);
+    return outcome.status != 0;
 }
 
-// Reads an ICMP error that the kernel queued on a datagram socket.
-bool readQueuedError(int socketHandle, EchoOutcome& outcome)
+// The echo request message: type, code, checksum, identifier, sequence
+// (big-endian, as every ICMP field), then the payload.
+std::vector<uint8_t> echoMessage(const EchoRequest& request)
 {
-    uint8_t quoted[64];
-    alignas(cmsghdr) uint8_t controlBuffer[512];
-    iovec vector{quoted, sizeof(quoted)};
-    sockaddr_in from{};
-    msghdr message = receiveMessage(from, vector, controlBuffer, sizeof(controlBuffer));
-    if (recvmsg(socketHandle, &message, MSG_ERRQUEUE | MSG_DONTWAIT) < 0)
-        return false;
-    for (cmsghdr* control = CMSG_FIRSTHDR(&message); control != nullptr;
-         control = CMSG_NXTHDR(&message, control)) {
-        if (control->cmsg_level != IPPROTO_IP || control->cmsg_type != IP_RECVERR)
-            continue;
-        sock_extended_err error{};
-        std::memcpy(&error, CMSG_DATA(control), sizeof(error));
-        if (error.ee_origin == SO_EE_ORIGIN_ICMP)
-            outcome.status = statusOfIcmpError(error.ee_type, error.ee_code);
-        else
-            outcome.status = statusOfSendError(static_cast<int>(error.ee_errno));
-        return outcome.status != 0;
-    }
-    return false;
+    std::vector<uint8_t> packet;
+    korvo::wire::ByteWriter writer(packet, korvo::wire::Order::Big);
+    writer.u8(ICMP_ECHO);
+    writer.u8(0);
+    writer.u16(0); // checksum, filled in below
+    writer.u16(request.identifier);
+    writer.u16(request.sequence);
+    writer.bytes(request.payload, request.payloadSize);
+    korvo::wire::StoreU16Be(packet.data() + 2, internetChecksum(packet.data(), packet.size()));
+    return packet;
 }
 
 uint32_t elapsedMs(Clock::time_point start)
@@ -225,26 +200,9 @@ uint32_t elapsedMs(Clock::time_point start)
 
 } // namespace
 
-IcmpEcho::IcmpEcho()
-{
-    m_socket = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_ICMP);
-    if (m_socket >= 0) {
-        const int on = 1;
-        setsockopt(m_socket, IPPROTO_IP, IP_RECVTTL, &on, sizeof(on));
-        setsockopt(m_socket, IPPROTO_IP, IP_RECVERR, &on, sizeof(on));
-        return;
-    }
-    // Unprivileged echo sockets are switched off here (ping_group_range):
-    // a raw socket needs the right to open it.
-    m_socket = socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_ICMP);
-    m_raw = m_socket >= 0;
-}
+IcmpEcho::IcmpEcho() = default;
 
-IcmpEcho::~IcmpEcho()
-{
-    if (m_socket >= 0)
-        close(m_socket);
-}
+IcmpEcho::~IcmpEcho() = default;
 
 EchoOutcome IcmpEcho::send(uint32_t networkOrderIp, const uint8_t* payload, size_t payloadSize,
                            uint32_t timeoutMs, uint8_t* replyBuffer, size_t replyBufferSize)
@@ -253,24 +211,10 @@ EchoOutcome IcmpEcho::send(uint32_t networkOrderIp, const uint8_t* payload, size
     const EchoRequest request{static_cast<uint16_t>(getpid()), g_nextSequence.fetch_add(1), payload,
                               payloadSize, networkOrderIp};
 
-    std::vector<uint8_t> packet(kIcmpHeaderSize + payloadSize, 0);
-    packet[0] = ICMP_ECHO;
-    packet[4] = static_cast<uint8_t>(request.identifier >> 8);
-    packet[5] = static_cast<uint8_t>(request.identifier);
-    packet[6] = static_cast<uint8_t>(request.sequence >> 8);
-    packet[7] = static_cast<uint8_t>(request.sequence);
-    std::memcpy(packet.data() + kIcmpHeaderSize, payload, payloadSize);
-    const uint16_t checksum = internetChecksum(packet.data(), packet.size());
-    packet[2] = static_cast<uint8_t>(checksum >> 8);
-    packet[3] = static_cast<uint8_t>(checksum);
-
-    sockaddr_in destination{};
-    destination.sin_family = AF_INET;
-    destination.sin_addr.s_addr = networkOrderIp;
+    const std::vector<uint8_t> packet = echoMessage(request);
     const Clock::time_point start = Clock::now();
-    if (sendto(m_socket, packet.data(), packet.size(), 0, reinterpret_cast<const sockaddr*>(&destination),
-               sizeof(destination)) < 0) {
-        outcome.status = statusOfSendError(errno);
+    if (const int error = m_socket.sendTo(networkOrderIp, packet.data(), packet.size()); error != 0) {
+        outcome.status = statusOfSendError(error);
         return outcome;
     }
 
@@ -280,34 +224,25 @@ EchoOutcome IcmpEcho::send(uint32_t networkOrderIp, const uint8_t* payload, size
             outcome.status = CIPPROBE_PING_REQUEST_TIMED_OUT;
             return outcome;
         }
-        pollfd watched{m_socket, POLLIN, 0};
-        const int ready = poll(&watched, 1, static_cast<int>(timeoutMs - elapsed));
-        if (ready < 0 && errno != EINTR) {
-            outcome.status = static_cast<uint32_t>(errno);
+        const korvo::icmp::Readiness ready = m_socket.wait(timeoutMs - elapsed);
+        if (ready.error != 0) {
+            outcome.status = static_cast<uint32_t>(ready.error);
             return outcome;
         }
-        if (ready <= 0)
-            continue;
-        if ((watched.revents & POLLERR) != 0 && !m_raw && readQueuedError(m_socket, outcome))
+        if (ready.errorQueued && !m_socket.isRaw() && readQueuedError(m_socket, outcome))
             return outcome;
-        if ((watched.revents & POLLIN) == 0)
+        if (!ready.readable)
             continue;
 
-        alignas(cmsghdr) uint8_t controlBuffer[128];
-        iovec vector{replyBuffer, replyBufferSize};
-        sockaddr_in from{};
-        msghdr message = receiveMessage(from, vector, controlBuffer, sizeof(controlBuffer));
-        const ssize_t received = recvmsg(m_socket, &message, MSG_DONTWAIT);
-        if (received < 0) {
-            if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
+        korvo::icmp::Datagram datagram;
+        if (const int error = m_socket.receive(replyBuffer, replyBufferSize, datagram); error != 0) {
+            if (error == EAGAIN || error == EWOULDBLOCK || error == EINTR)
                 continue;
-            outcome.status = statusOfSendError(errno);
+            outcome.status = statusOfSendError(error);
             return outcome;
         }
-        const size_t size =
-            static_cast<size_t>(received) < replyBufferSize ? static_cast<size_t>(received) : replyBufferSize;
-        const Verdict verdict = m_raw ? judgeRawPacket(replyBuffer, size, request, outcome)
-                                      : judgeDatagram(replyBuffer, size, message, from, request, outcome);
+        const Verdict verdict = m_socket.isRaw() ? judgeRawPacket(replyBuffer, datagram.size, request, outcome)
+                                                 : judgeDatagram(replyBuffer, datagram, request, outcome);
         if (verdict == Verdict::NotOurs)
             continue;
         if (verdict == Verdict::Reply) {

@@ -1,7 +1,9 @@
 #pragma once
-// One ICMP echo over the operating system's sockets: an unprivileged ICMP
-// datagram socket where the system allows it, else a raw ICMP socket. The
-// outcome is told with the echo status codes the rest of the tool knows.
+// One ICMP echo over the platform's ICMP socket: the request is built, the
+// replies and error messages are judged, and the outcome is told with the
+// echo status codes the rest of the tool knows.
+
+#include "IcmpSocket.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -24,7 +26,7 @@ public:
     IcmpEcho& operator=(const IcmpEcho&) = delete;
 
     // False when no ICMP socket could be opened.
-    bool isOpen() const { return m_socket >= 0; }
+    bool isOpen() const { return m_socket.isOpen(); }
     // Sends one echo request with `payload` to `networkOrderIp` (first octet
     // in the lowest-addressed byte) and waits at most `timeoutMs` for its
     // reply, received into `replyBuffer`.
@@ -32,8 +34,7 @@ public:
                      uint8_t* replyBuffer, size_t replyBufferSize);
 
 private:
-    int m_socket = -1;
-    bool m_raw = false;
+    korvo::icmp::IcmpSocket m_socket;
 };
 
 } // namespace cipprobe

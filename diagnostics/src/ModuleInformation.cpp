@@ -11,8 +11,6 @@ using namespace cipprobe;
 
 namespace {
 
-constexpr uint32_t kIdentityClass = 0x01;
-constexpr uint32_t kModuleDiagnosticClass = 0x300;
 constexpr uint32_t kClassRevisionAttribute = 1;
 
 // Module information: the parameter-list count sits after the state word,
@@ -112,7 +110,7 @@ uint32_t CipProbe_TestDiagObjVersion(uint32_t ip, uint32_t classId, uint16_t* re
     *cipStatus = 0;
 
     CipReply reply;
-    CipRequest request{service::kGetAttributeSingle, classId, 0, kClassRevisionAttribute};
+    CipRequest request{korvo::cip::service::kGetAttributeSingle, classId, 0, kClassRevisionAttribute};
     if (RequestRoad(ip, *cipStatus, *status).send(request, kReplyCapacity, reply) != Outcome::Success)
         return 0;
     const ReplyData data = reply.data();
@@ -133,7 +131,7 @@ uint32_t CipProbe_GetModuleInfo(uint32_t ip, CipProbeModuleInfo* info, uint8_t* 
     *cipStatus = 0;
 
     CipReply reply;
-    CipRequest request{service::kGetAttributesAll, kModuleDiagnosticClass, 1, 0};
+    CipRequest request{korvo::cip::service::kGetAttributesAll, korvo::cip::classid::kModuleDiagnostic, 1, 0};
     if (RequestRoad(ip, *cipStatus, *status).send(request, kModuleInfoReplyCapacity, reply) !=
         Outcome::Success)
         return 0;
@@ -151,7 +149,7 @@ uint32_t CipProbe_Reset(uint32_t ip, uint8_t* cipStatus, uint32_t* status)
     *cipStatus = 0;
 
     // Reset service to Identity instance 1, reset type 0 (power cycle).
-    static const uint8_t kResetRequest[] = {service::kReset, 0x02, 0x20, 0x01, 0x24, 0x01, 0x00};
+    static const uint8_t kResetRequest[] = {korvo::cip::service::kReset, 0x02, 0x20, 0x01, 0x24, 0x01, 0x00};
     CipReply reply;
     if (RequestRoad(ip, *cipStatus, *status)
             .sendPrepared(kResetRequest, sizeof(kResetRequest), kReplyCapacity, reply) != Outcome::Success)
@@ -173,7 +171,7 @@ uint32_t CipProbe_GetIdentity(uint32_t ip, CipProbeIdentity* identity, uint16_t*
     *cipStatus = 0;
 
     CipReply reply;
-    CipRequest request{service::kGetAttributesAll, kIdentityClass, 1, 0};
+    CipRequest request{korvo::cip::service::kGetAttributesAll, korvo::cip::classid::kIdentity, 1, 0};
     if (RequestRoad(ip, *cipStatus, *status).send(request, kReplyCapacity, reply) != Outcome::Success)
         return 0;
     return decodeIdentity(reply.data(), *identity, *size, *status);

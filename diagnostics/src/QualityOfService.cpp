@@ -11,7 +11,6 @@ using namespace cipprobe;
 
 namespace {
 
-constexpr uint32_t kQualityOfServiceClass = 0x48;
 constexpr uint32_t kAttributeCount = 8;
 // Attributes 1 to 3 (tag enable and the PTP code points) are optional.
 constexpr uint32_t kLastOptionalAttribute = 3;
@@ -39,7 +38,7 @@ uint32_t CipProbe_GetQualityOfService(uint32_t ip, CipProbeQualityOfService* rec
     RequestRoad road(ip, *cipStatus, *status);
     for (uint32_t attribute = 1; attribute <= kAttributeCount; ++attribute) {
         CipReply reply;
-        const CipRequest request{service::kGetAttributeSingle, kQualityOfServiceClass, 1, attribute};
+        const CipRequest request{korvo::cip::service::kGetAttributeSingle, korvo::cip::classid::kQualityOfService, 1, attribute};
         const Outcome outcome = road.send(request, kReplyCapacity, reply);
         if (outcome == Outcome::DeviceError && attribute <= kLastOptionalAttribute)
             continue;
@@ -76,7 +75,7 @@ uint32_t CipProbe_SetQualityOfService(uint32_t ip, CipProbeQualityOfService* rec
         const uint8_t value = record->stAttribute[attribute - 1].byValue;
         CipReply reply;
         const CipRequest request{
-            service::kSetAttributeSingle, kQualityOfServiceClass, 1, attribute, &value, 1};
+            korvo::cip::service::kSetAttributeSingle, korvo::cip::classid::kQualityOfService, 1, attribute, &value, 1};
         const Outcome outcome = road.send(request, kReplyCapacity, reply);
         if (outcome == Outcome::DeviceError && attribute <= kLastOptionalAttribute)
             continue;

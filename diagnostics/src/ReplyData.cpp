@@ -1,40 +1,41 @@
-// Bounded little-endian reads of reply data.
+// Bounded little-endian reads of reply data, through the wire reader.
 
 #include "ReplyData.h"
 
-#include <cstring>
+#include "wire/ByteReader.h"
 
 namespace cipprobe {
 
+namespace {
+
+// A reader standing at `offset`; failed when the offset lies past the end.
+korvo::wire::ByteReader readerAt(const uint8_t* bytes, size_t size, size_t offset)
+{
+    korvo::wire::ByteReader reader(bytes, size);
+    reader.seek(offset);
+    return reader;
+}
+
+} // namespace
+
 uint8_t ReplyData::u8(size_t offset) const
 {
-    return has(offset, 1) ? m_bytes[offset] : 0;
+    return readerAt(m_bytes, m_size, offset).u8();
 }
 
 uint16_t ReplyData::u16(size_t offset) const
 {
-    if (!has(offset, 2))
-        return 0;
-    return static_cast<uint16_t>(m_bytes[offset] | (m_bytes[offset + 1] << 8));
+    return readerAt(m_bytes, m_size, offset).u16le();
 }
 
 uint32_t ReplyData::u32(size_t offset) const
 {
-    if (!has(offset, 4))
-        return 0;
-    uint32_t value = 0;
-    for (size_t i = 0; i < 4; ++i)
-        value |= static_cast<uint32_t>(m_bytes[offset + i]) << (8 * i);
-    return value;
+    return readerAt(m_bytes, m_size, offset).u32le();
 }
 
 bool ReplyData::copy(size_t offset, size_t width, void* out) const
 {
-    if (!has(offset, width))
-        return false;
-    if (width != 0)
-        std::memcpy(out, m_bytes + offset, width);
-    return true;
+    return readerAt(m_bytes, m_size, offset).bytes(out, width);
 }
 
 } // namespace cipprobe

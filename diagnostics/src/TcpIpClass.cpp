@@ -11,7 +11,6 @@ using namespace cipprobe;
 
 namespace {
 
-constexpr uint32_t kTcpIpClass = 0xF5;
 constexpr size_t kPathField = sizeof(CipProbeTcpIpClass::byPhysicalLinkPath);
 constexpr size_t kMaxDomainNameLength = 48;
 constexpr size_t kMaxHostNameLength = 64;
@@ -179,7 +178,7 @@ uint32_t readAttributeByAttribute(RequestRoad& road, Record& record, uint32_t& s
     constexpr uint32_t kLastAttribute = 9;
     for (uint32_t attribute = 1; attribute <= kLastAttribute; ++attribute) {
         CipReply reply;
-        const Outcome outcome = road.send(CipRequest{service::kGetAttributeSingle, kTcpIpClass, 1, attribute},
+        const Outcome outcome = road.send(CipRequest{korvo::cip::service::kGetAttributeSingle, korvo::cip::classid::kTcpIpInterface, 1, attribute},
                                           kReplyCapacity, reply);
         if (outcome == Outcome::BuildFailed || outcome == Outcome::ExchangeFailed)
             return 0;
@@ -204,6 +203,6 @@ uint32_t readAttributeByAttribute(RequestRoad& road, Record& record, uint32_t& s
 extern "C" uint32_t CipProbe_GetClassTcpIp(uint32_t ip, CipProbeTcpIpClass* record, uint16_t size,
                                            uint8_t* cipStatus, uint32_t* status)
 {
-    return readClass(ip, kTcpIpClass, 1, record, size, cipStatus, status, RecordStart::AsGiven,
+    return readClass(ip, korvo::cip::classid::kTcpIpInterface, 1, record, size, cipStatus, status, RecordStart::AsGiven,
                      &decodeAttributesAll, &readAttributeByAttribute);
 }

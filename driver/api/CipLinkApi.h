@@ -5,7 +5,7 @@
 // thread that moves what the stack hands over into the stores.
 
 #include "CipLinkConnections.h"
-#include "CipLinkStack.h"
+#include "../stack/CipLinkStack.h"
 #include "CipLinkSync.h"
 #include "MsgQueue.h"
 

@@ -4,14 +4,13 @@
 #include "CipLink.h"
 #include "CipLinkStatus.h"
 
-#include "../os/ByteOrder.h"
+#include "wire/ByteOrder.h"
+#include "wire/CipVocabulary.h"
 
 #include <cstring>
 
 namespace {
 
-using ciplink::PutU16Le;
-using ciplink::PutU32Le;
 
 // CIP logical segment types (CIP Vol. 1, padded EPATH): 8-bit forms carry the
 // value in the next byte, 16- and 32-bit forms after one pad byte.
@@ -23,7 +22,6 @@ constexpr uint8_t kInstance32 = 0x26;
 constexpr uint8_t kAttribute8 = 0x30;
 constexpr uint8_t kAttribute16 = 0x31;
 
-constexpr uint8_t kUnconnectedSendService = 0x52;
 // Path of the Connection Manager object: class 6, instance 1.
 constexpr uint8_t kConnectionManagerPath[] = {0x02, 0x20, 0x06, 0x24, 0x01};
 constexpr uint32_t kMaxTickExponent = 16;
@@ -40,7 +38,7 @@ size_t EncodeLogicalPath(uint32_t classId, uint32_t instance, uint32_t attribute
     } else {
         out[length++] = kClass16;
         out[length++] = 0;
-        PutU16Le(out + length, static_cast<uint16_t>(classId));
+        korvo::wire::StoreU16Le(out + length, static_cast<uint16_t>(classId));
         length += 2;
     }
     if (instance < 256) {
@@ -49,12 +47,12 @@ size_t EncodeLogicalPath(uint32_t classId, uint32_t instance, uint32_t attribute
     } else if (instance < 65536) {
         out[length++] = kInstance16;
         out[length++] = 0;
-        PutU16Le(out + length, static_cast<uint16_t>(instance));
+        korvo::wire::StoreU16Le(out + length, static_cast<uint16_t>(instance));
         length += 2;
     } else {
         out[length++] = kInstance32;
         out[length++] = 0;
-        PutU32Le(out + length, instance);
+        korvo::wire::StoreU32Le(out + length, instance);
         length += 4;
     }
     if (attribute != 0 && attribute < 256) {
@@ -63,7 +61,7 @@ size_t EncodeLogicalPath(uint32_t classId, uint32_t instance, uint32_t attribute
     } else if (attribute != 0) {
         out[length++] = kAttribute16;
         out[length++] = 0;
-        PutU16Le(out + length, static_cast<uint16_t>(attribute));
+        korvo::wire::StoreU16Le(out + length, static_cast<uint16_t>(attribute));
         length += 2;
     }
     return length;
@@ -165,12 +163,12 @@ uint32_t CipLink_SetUnConnectedSendReq(uint32_t timeoutMs, uint16_t msgLen, cons
     if (!EncodeUnconnectedSendTimeout(timeoutMs, tickExponent, ticks))
         return Fail(status, CIPLINK_STATUS_SYSTEM_FAILURE);
     size_t length = 0;
-    out[length++] = kUnconnectedSendService;
+    out[length++] = korvo::cip::service::kUnconnectedSend;
     std::memcpy(out + length, kConnectionManagerPath, sizeof kConnectionManagerPath);
     length += sizeof kConnectionManagerPath;
     out[length++] = tickExponent;
     out[length++] = ticks;
-    PutU16Le(out + length, msgLen);
+    korvo::wire::StoreU16Le(out + length, msgLen);
     length += 2;
     length += PutPadded(out + length, msg, msgLen);
     out[length++] = static_cast<uint8_t>(PaddedLength(routeLen) / 2);

@@ -6,7 +6,7 @@
 #include "CipLinkStatus.h"
 #include "ReadyApiLock.h"
 
-#include "../os/ByteOrder.h"
+#include "../os/Memory.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
 // The installed stack; without one, the stack built into the library.
 
-#include "CipLinkStack.h"
+#include "../stack/CipLinkStack.h"
 
 #include "../stack/StackDriver.h"
 

@@ -5,7 +5,7 @@
 #include "CipLinkApi.h"
 #include "CipLinkRecords.h"
 
-#include "../os/ByteOrder.h"
+#include "../os/Memory.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -77,3 +77,14 @@ void USER_SCN_ReceiveListIdentityRes(const EpicIdentityItem* item, uint16_t /*it
         std::free(device);
     }
 }
+
+namespace {
+
+// The stack's threads reach the two calls above through the table of
+// entry points, registered as the library loads.
+const bool gRegistered = [] {
+    USER_RegisterUpcalls(UserUpcalls{USER_EM_ReceiveRes, USER_SCN_ReceiveListIdentityRes});
+    return true;
+}();
+
+} // namespace

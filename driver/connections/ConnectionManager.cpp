@@ -15,11 +15,10 @@
 
 #include "../os/ErrorCounters.h"
 #include "../os/Trace.h"
-#include "../stack/EmBlocks.h"
-#include "../stack/Mail.h"
-#include "../stack/NetMail.h"
-#include "../stack/ScannerDevices.h"
-#include "../stack/Timer.h"
+#include "../os/Mail.h"
+#include "../network/NetMail.h"
+#include "ScnDeviceRecord.h"
+#include "../network/StackLayers.h"
 
 #include <atomic>
 #include <cstring>
@@ -134,7 +133,7 @@ void CM_ResetTicks()
 
 void CM_SeedCidSequence()
 {
-    CM_SetCidSequence(static_cast<uint16_t>(TIMER_Seed() % kCidSequenceLast));
+    CM_SetCidSequence(static_cast<uint16_t>(EIP_Layers().timerSeed() % kCidSequenceLast));
 }
 
 void CM_SetCidSequence(uint16_t value)
@@ -227,7 +226,7 @@ std::vector<uint8_t> CM_BuildForwardOpen(const EmRequestContext& context)
     if (data.empty())
         return {};
     return ciplink::EncodeConnectionManagerRequest(
-        fields.large ? ciplink::kServiceLargeForwardOpen : ciplink::kServiceForwardOpen, data);
+        fields.large ? korvo::cip::service::kLargeForwardOpen : korvo::cip::service::kForwardOpen, data);
 }
 
 std::vector<uint8_t> CM_BuildForwardClose(const EmRequestContext& context)
@@ -241,7 +240,7 @@ std::vector<uint8_t> CM_BuildForwardClose(const EmRequestContext& context)
     const std::vector<uint8_t> data = ciplink::EncodeForwardCloseData(fields, path);
     if (data.empty())
         return {};
-    return ciplink::EncodeConnectionManagerRequest(ciplink::kServiceForwardClose, data);
+    return ciplink::EncodeConnectionManagerRequest(korvo::cip::service::kForwardClose, data);
 }
 
 bool CM_EstablishConn(EmRequestContext* context)
@@ -414,7 +413,7 @@ void CM_EM_Timeout_Connecting(LinkRecord* link)
         link->wGeneralStatus = kConnectionFailure;
         link->wExtendedStatus = kDetailConnectingTimeout;
         ScnDevice* owner = OwnerDevice(link);
-        EM_EMBlockCnxnTimeOut(link);
+        EIP_Layers().emBlockCnxnTimeOut(link);
         if (owner != nullptr)
             CM_PostAbortCommand(owner, 1);
         break;
@@ -449,7 +448,7 @@ void CM_Tx_Timeout_Action(LinkRecord* link)
     ScnDevice* owner = OwnerDevice(link);
     if (link->lpCnxn == nullptr && owner != nullptr)
         CM_PostAbortCommand(owner, 1);
-    EM_EMBlockTimeOut(link);
+    EIP_Layers().emBlockTimeOut(link);
     CM_DeleteCnxn(link);
 }
 

@@ -5,7 +5,8 @@
 #include "ConnectionManager.h"
 #include "ForwardOpenCodec.h"
 
-#include "../os/ByteOrder.h"
+#include "wire/ByteOrder.h"
+#include "wire/CipVocabulary.h"
 #include "../os/Trace.h"
 
 #include <atomic>
@@ -13,13 +14,6 @@
 
 namespace {
 
-// CIP common services and general statuses (CIP Vol. 1, appendix A and B).
-constexpr uint8_t kGetAttributesAll = 0x01;
-constexpr uint8_t kGetAttributeSingle = 0x0E;
-constexpr uint8_t kStatusPathDestinationUnknown = 0x05;
-constexpr uint8_t kStatusPathSegmentError = 0x04;
-constexpr uint8_t kStatusServiceNotSupported = 0x08;
-constexpr uint8_t kStatusAttributeNotSupported = 0x14;
 
 constexpr uint16_t kClassRevision = 1;
 constexpr uint16_t kHighestClassAttribute = 7;
@@ -44,48 +38,48 @@ std::vector<uint8_t> ClassService(const CmObjectRequest& request)
     TRACE_Detail(" Request to Connection Manager Class - Service (%X)", request.service);
     uint8_t record[22];
     CM_GetClassRecord(record);
-    if (request.service == kGetAttributesAll)
+    if (request.service == korvo::cip::service::kGetAttributesAll)
         return Reply(request.service, 0, record, 14);
-    if (request.service == kGetAttributeSingle) {
+    if (request.service == korvo::cip::service::kGetAttributeSingle) {
         // Class attributes 1 (revision) to 7 as the object layer keeps them.
         if (!request.hasAttribute)
-            return Reply(request.service, kStatusPathSegmentError);
+            return Reply(request.service, korvo::cip::status::kPathSegmentError);
         if (request.attribute < 1 || request.attribute > kHighestClassAttribute)
-            return Reply(request.service, kStatusAttributeNotSupported);
+            return Reply(request.service, korvo::cip::status::kAttributeNotSupported);
         return Reply(request.service, 0, record + 2 * (request.attribute - 1), 2);
     }
-    return Reply(request.service, kStatusServiceNotSupported);
+    return Reply(request.service, korvo::cip::status::kServiceNotSupported);
 }
 
 std::vector<uint8_t> InstanceService(const CmObjectRequest& request)
 {
     if (request.instance != 1 || !gCreated)
-        return Reply(request.service, kStatusPathDestinationUnknown);
+        return Reply(request.service, korvo::cip::status::kPathDestinationUnknown);
     switch (request.service) {
-    case kGetAttributesAll: {
+    case korvo::cip::service::kGetAttributesAll: {
         uint8_t data[2 * kCmCounterCount];
         for (unsigned i = 0; i < kCmCounterCount; ++i)
-            ciplink::PutU16Le(data + 2 * i, gCounters[i].load());
+            korvo::wire::StoreU16Le(data + 2 * i, gCounters[i].load());
         return Reply(request.service, 0, data, sizeof data);
     }
-    case kGetAttributeSingle: {
+    case korvo::cip::service::kGetAttributeSingle: {
         if (!request.hasAttribute)
-            return Reply(request.service, kStatusPathSegmentError);
+            return Reply(request.service, korvo::cip::status::kPathSegmentError);
         if (request.attribute < 1 || request.attribute > kCmCounterCount)
-            return Reply(request.service, kStatusAttributeNotSupported);
+            return Reply(request.service, korvo::cip::status::kAttributeNotSupported);
         uint8_t data[2];
-        ciplink::PutU16Le(data, gCounters[request.attribute - 1].load());
+        korvo::wire::StoreU16Le(data, gCounters[request.attribute - 1].load());
         return Reply(request.service, 0, data, sizeof data);
     }
-    case ciplink::kServiceForwardClose:
-    case ciplink::kServiceUnconnectedSend:
-    case ciplink::kServiceForwardOpen:
-    case ciplink::kServiceLargeForwardOpen:
+    case korvo::cip::service::kForwardClose:
+    case korvo::cip::service::kUnconnectedSend:
+    case korvo::cip::service::kForwardOpen:
+    case korvo::cip::service::kLargeForwardOpen:
         if (gTargetHandler != nullptr)
             return gTargetHandler(request);
-        return Reply(request.service, kStatusServiceNotSupported);
+        return Reply(request.service, korvo::cip::status::kServiceNotSupported);
     default:
-        return Reply(request.service, kStatusServiceNotSupported);
+        return Reply(request.service, korvo::cip::status::kServiceNotSupported);
     }
 }
 
@@ -114,7 +108,7 @@ bool CM_ObjectCreated()
 std::vector<uint8_t> CM_ObjectRequest(const CmObjectRequest& request)
 {
     if (!request.hasInstance)
-        return Reply(request.service, kStatusPathSegmentError);
+        return Reply(request.service, korvo::cip::status::kPathSegmentError);
     if (request.instance == 0)
         return ClassService(request);
     return InstanceService(request);
@@ -147,9 +141,9 @@ void CM_GetRejectCounters(uint16_t out[2])
 void CM_GetClassRecord(uint8_t out22[22])
 {
     std::memset(out22, 0, 22);
-    ciplink::PutU16Le(out22, kClassRevision);
-    ciplink::PutU16Le(out22 + 10, kHighestClassAttribute);
-    ciplink::PutU16Le(out22 + 12, kHighestInstanceAttribute);
+    korvo::wire::StoreU16Le(out22, kClassRevision);
+    korvo::wire::StoreU16Le(out22 + 10, kHighestClassAttribute);
+    korvo::wire::StoreU16Le(out22 + 12, kHighestInstanceAttribute);
 }
 
 uint32_t MR_BuildReplyHeader(uint8_t service, uint8_t* out, uint8_t generalStatus, uint16_t extendedStatus)
@@ -162,6 +156,6 @@ uint32_t MR_BuildReplyHeader(uint8_t service, uint8_t* out, uint8_t generalStatu
         return 4;
     }
     out[3] = 1;
-    ciplink::PutU16Le(out + 4, extendedStatus);
+    korvo::wire::StoreU16Le(out + 4, extendedStatus);
     return 6;
 }

@@ -2,7 +2,7 @@
 
 #include "ConnectionObjects.h"
 
-#include "../os/ByteOrder.h"
+#include "wire/ByteOrder.h"
 #include "../os/ErrorCounters.h"
 #include "../os/Memory.h"
 #include "../os/Trace.h"
@@ -157,10 +157,10 @@ bool CN_IsEstablished(const CnxnObject* record)
 
 void CN_GetCounters(uint8_t* out8)
 {
-    ciplink::PutU16Le(out8, gCounts.wIoPeak);
-    ciplink::PutU16Le(out8 + 2, gCounts.wIoCurrent);
-    ciplink::PutU16Le(out8 + 4, gCounts.wExplicitPeak);
-    ciplink::PutU16Le(out8 + 6, gCounts.wExplicitCurrent);
+    korvo::wire::StoreU16Le(out8, gCounts.wIoPeak);
+    korvo::wire::StoreU16Le(out8 + 2, gCounts.wIoCurrent);
+    korvo::wire::StoreU16Le(out8 + 4, gCounts.wExplicitPeak);
+    korvo::wire::StoreU16Le(out8 + 6, gCounts.wExplicitCurrent);
 }
 
 CnxnCounts CN_Counts()

@@ -9,9 +9,10 @@
 #include "../network/PfFrame.h"
 #include "../os/ErrorCounters.h"
 #include "../os/Trace.h"
-#include "../stack/Mail.h"
-#include "../stack/NetMail.h"
-#include "../stack/ScannerDevices.h"
+#include "../os/Mail.h"
+#include "../network/NetMail.h"
+#include "ScnDeviceRecord.h"
+#include "../network/StackLayers.h"
 
 #include <cstring>
 
@@ -56,7 +57,7 @@ bool EXP_ReplyFromMail(StackMail* mail, CipReplyFrame& reply)
     reply = CipReplyFrame{};
     if (mail == nullptr)
         return false;
-    reply.lpDevice = SCN_DeviceOfRecord(mail->lpDeviceParPtr);
+    reply.lpDevice = EIP_Layers().scnDeviceOfRecord(mail->lpDeviceParPtr);
     reply.lpSession = mail->lpSession;
     reply.dwPeerIp = mail->m_dwPeerIp;
     reply.lpMail = mail;

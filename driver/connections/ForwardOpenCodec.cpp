@@ -5,7 +5,8 @@
 
 #include "CcoConnectionRecord.h"
 
-#include "../os/ByteOrder.h"
+#include "wire/ByteReader.h"
+#include "wire/ByteWriter.h"
 
 namespace ciplink {
 namespace {
@@ -14,25 +15,6 @@ constexpr uint8_t kPortSegmentExtendedFirst = 0x10;
 constexpr uint8_t kPortSegmentExtendedLast = 0x1F;
 constexpr uint8_t kPortIdentifierExtended = 0x0F;
 constexpr uint8_t kSimpleDataSegment = 0x80;
-
-void Put8(std::vector<uint8_t>& out, uint8_t value)
-{
-    out.push_back(value);
-}
-
-void Put16(std::vector<uint8_t>& out, uint16_t value)
-{
-    uint8_t bytes[2];
-    PutU16Le(bytes, value);
-    out.insert(out.end(), bytes, bytes + 2);
-}
-
-void Put32(std::vector<uint8_t>& out, uint32_t value)
-{
-    uint8_t bytes[4];
-    PutU32Le(bytes, value);
-    out.insert(out.end(), bytes, bytes + 4);
-}
 
 bool PathFits(const std::vector<uint8_t>& path)
 {
@@ -60,28 +42,29 @@ std::vector<uint8_t> EncodeForwardOpenData(const ForwardOpenFields& fields, cons
     std::vector<uint8_t> out;
     if (!PathFits(path))
         return out;
-    Put8(out, fields.timePerTick);
-    Put8(out, fields.timeOutTicks);
-    Put32(out, fields.otConnectionId);
-    Put32(out, fields.toConnectionId);
-    Put16(out, fields.connectionSerial);
-    Put16(out, fields.originatorVendorId);
-    Put32(out, fields.originatorSerial);
-    Put8(out, fields.timeoutMultiplier);
-    out.insert(out.end(), 3, 0);
-    Put32(out, fields.otRpi);
+    korvo::wire::ByteWriter writer(out);
+    writer.u8(fields.timePerTick);
+    writer.u8(fields.timeOutTicks);
+    writer.u32(fields.otConnectionId);
+    writer.u32(fields.toConnectionId);
+    writer.u16(fields.connectionSerial);
+    writer.u16(fields.originatorVendorId);
+    writer.u32(fields.originatorSerial);
+    writer.u8(fields.timeoutMultiplier);
+    writer.zeros(3);
+    writer.u32(fields.otRpi);
     if (fields.large)
-        Put32(out, fields.otNetworkParameters);
+        writer.u32(fields.otNetworkParameters);
     else
-        Put16(out, static_cast<uint16_t>(fields.otNetworkParameters));
-    Put32(out, fields.toRpi);
+        writer.u16(static_cast<uint16_t>(fields.otNetworkParameters));
+    writer.u32(fields.toRpi);
     if (fields.large)
-        Put32(out, fields.toNetworkParameters);
+        writer.u32(fields.toNetworkParameters);
     else
-        Put16(out, static_cast<uint16_t>(fields.toNetworkParameters));
-    Put8(out, fields.transportTrigger);
-    Put8(out, static_cast<uint8_t>(path.size() / 2));
-    out.insert(out.end(), path.begin(), path.end());
+        writer.u16(static_cast<uint16_t>(fields.toNetworkParameters));
+    writer.u8(fields.transportTrigger);
+    writer.u8(static_cast<uint8_t>(path.size() / 2));
+    writer.bytes(path.data(), path.size());
     return out;
 }
 
@@ -91,14 +74,15 @@ std::vector<uint8_t> EncodeForwardCloseData(const ForwardCloseFields& fields,
     std::vector<uint8_t> out;
     if (!PathFits(path))
         return out;
-    Put8(out, fields.timePerTick);
-    Put8(out, fields.timeOutTicks);
-    Put16(out, fields.connectionSerial);
-    Put16(out, fields.originatorVendorId);
-    Put32(out, fields.originatorSerial);
-    Put8(out, static_cast<uint8_t>(path.size() / 2));
-    Put8(out, 0);
-    out.insert(out.end(), path.begin(), path.end());
+    korvo::wire::ByteWriter writer(out);
+    writer.u8(fields.timePerTick);
+    writer.u8(fields.timeOutTicks);
+    writer.u16(fields.connectionSerial);
+    writer.u16(fields.originatorVendorId);
+    writer.u32(fields.originatorSerial);
+    writer.u8(static_cast<uint8_t>(path.size() / 2));
+    writer.u8(0);
+    writer.bytes(path.data(), path.size());
     return out;
 }
 
@@ -106,10 +90,11 @@ std::vector<uint8_t> EncodeConnectionManagerRequest(uint8_t service, const std::
 {
     std::vector<uint8_t> out;
     out.reserve(6 + data.size());
-    Put8(out, service);
-    Put8(out, sizeof kConnectionManagerPath / 2);
-    out.insert(out.end(), kConnectionManagerPath, kConnectionManagerPath + sizeof kConnectionManagerPath);
-    out.insert(out.end(), data.begin(), data.end());
+    korvo::wire::ByteWriter writer(out);
+    writer.u8(service);
+    writer.u8(sizeof kConnectionManagerPath / 2);
+    writer.bytes(kConnectionManagerPath, sizeof kConnectionManagerPath);
+    writer.bytes(data.data(), data.size());
     return out;
 }
 
@@ -117,28 +102,31 @@ bool DecodeForwardOpenReply(const uint8_t* data, uint32_t length, ForwardOpenRep
 {
     if (data == nullptr || length < kForwardOpenReplySize)
         return false;
-    reply.otConnectionId = GetU32Le(data);
-    reply.toConnectionId = GetU32Le(data + 4);
-    reply.connectionSerial = GetU16Le(data + 8);
-    reply.originatorVendorId = GetU16Le(data + 10);
-    reply.originatorSerial = GetU32Le(data + 12);
-    reply.otApi = GetU32Le(data + 16);
-    reply.toApi = GetU32Le(data + 20);
-    reply.applicationReplyWords = data[24];
-    return length >= kForwardOpenReplySize + 2u * reply.applicationReplyWords;
+    korvo::wire::ByteReader reader(data, length);
+    reply.otConnectionId = reader.u32();
+    reply.toConnectionId = reader.u32();
+    reply.connectionSerial = reader.u16();
+    reply.originatorVendorId = reader.u16();
+    reply.originatorSerial = reader.u32();
+    reply.otApi = reader.u32();
+    reply.toApi = reader.u32();
+    reply.applicationReplyWords = reader.u8();
+    return reader.ok() && length >= kForwardOpenReplySize + 2u * reply.applicationReplyWords;
 }
 
 bool DecodeMessageRouterReply(const uint8_t* bytes, uint32_t length, MessageRouterReply& reply)
 {
     if (bytes == nullptr || length < 4)
         return false;
-    reply.service = bytes[0];
-    reply.generalStatus = bytes[2];
-    reply.extendedWords = bytes[3];
+    korvo::wire::ByteReader reader(bytes, length);
+    reply.service = reader.u8();
+    reader.skip(1);
+    reply.generalStatus = reader.u8();
+    reply.extendedWords = reader.u8();
     const uint32_t header = 4 + 2u * reply.extendedWords;
     if (length < header)
         return false;
-    reply.extendedStatus = reply.extendedWords > 0 ? GetU16Le(bytes + 4) : 0;
+    reply.extendedStatus = reply.extendedWords > 0 ? reader.u16() : 0;
     reply.data = bytes + header;
     reply.dataLength = length - header;
     return true;

@@ -3,6 +3,8 @@
 // originator (Forward_Open, Large_Forward_Open, Forward_Close), the reply it
 // reads back, and the connection path built from a parameter record.
 
+#include "wire/CipVocabulary.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -10,11 +12,6 @@ struct CcoConnectionRecord;
 
 namespace ciplink {
 
-// CIP Connection Manager services (CIP Vol. 1, 3-5.5).
-constexpr uint8_t kServiceForwardClose = 0x4E;
-constexpr uint8_t kServiceUnconnectedSend = 0x52;
-constexpr uint8_t kServiceForwardOpen = 0x54;
-constexpr uint8_t kServiceLargeForwardOpen = 0x5B;
 // Request path of the Connection Manager: class 6, instance 1.
 constexpr uint8_t kConnectionManagerPath[4] = {0x20, 0x06, 0x24, 0x01};
 

@@ -7,11 +7,12 @@
 #include "ConnectionObjects.h"
 #include "LinkRecord.h"
 
-#include "../os/ByteOrder.h"
+#include "wire/ByteOrder.h"
 #include "../os/ErrorCounters.h"
 #include "../os/Memory.h"
 #include "../os/Trace.h"
-#include "../stack/ScannerDevices.h"
+#include "ScnDeviceRecord.h"
+#include "../network/StackLayers.h"
 
 #include <cstring>
 
@@ -55,13 +56,13 @@ bool FromLinkDevice(const LinkRecord* link, const CipReplyFrame& frame)
 
 void PutImage16(uint8_t*& out, uint16_t value)
 {
-    ciplink::PutU16Le(out, value);
+    korvo::wire::StoreU16Le(out, value);
     out += 2;
 }
 
 void PutImage32(uint8_t*& out, uint32_t value)
 {
-    ciplink::PutU32Le(out, value);
+    korvo::wire::StoreU32Le(out, value);
     out += 4;
 }
 
@@ -167,11 +168,11 @@ bool LNK_GetLinkInfo(const LinkRecord* link, uint8_t* out, uint32_t* size)
     PutImage32(at, link->dwLocalIp);
     PutImage16(at, link->wLocalPort);
     const uint8_t* socket = link->abyIoSocketData;
-    PutImage32(at, ciplink::GetU32Le(socket));
-    PutImage32(at, ciplink::GetU32Le(socket + 8));
-    PutImage16(at, ciplink::GetU16Le(socket + 12));
-    PutImage32(at, ciplink::GetU32Le(socket + 16));
-    PutImage16(at, ciplink::GetU16Le(socket + 14));
+    PutImage32(at, korvo::wire::LoadU32Le(socket));
+    PutImage32(at, korvo::wire::LoadU32Le(socket + 8));
+    PutImage16(at, korvo::wire::LoadU16Le(socket + 12));
+    PutImage32(at, korvo::wire::LoadU32Le(socket + 16));
+    PutImage16(at, korvo::wire::LoadU16Le(socket + 14));
     if (size != nullptr)
         *size = static_cast<uint32_t>(at - out);
     return true;
@@ -201,17 +202,17 @@ void LNK_GetConnectionSizes(const LinkRecord* link, uint16_t* ot, uint16_t* to)
 
 void LNK_PutSenderContext(uint8_t* context, uint16_t transaction, uint16_t client, uint32_t linkId)
 {
-    ciplink::PutU16Le(context, transaction);
-    ciplink::PutU16Le(context + 2, client);
-    ciplink::PutU16Le(context + 4, static_cast<uint16_t>(linkId >> 16));
-    ciplink::PutU16Le(context + 6, static_cast<uint16_t>(linkId));
+    korvo::wire::StoreU16Le(context, transaction);
+    korvo::wire::StoreU16Le(context + 2, client);
+    korvo::wire::StoreU16Le(context + 4, static_cast<uint16_t>(linkId >> 16));
+    korvo::wire::StoreU16Le(context + 6, static_cast<uint16_t>(linkId));
 }
 
 LinkRecord* LNK_FindUcmmLink(const CipReplyFrame& frame)
 {
-    const uint16_t transaction = ciplink::GetU16Le(frame.abySenderContext);
-    const uint32_t linkId = (static_cast<uint32_t>(ciplink::GetU16Le(frame.abySenderContext + 4)) << 16) |
-                            ciplink::GetU16Le(frame.abySenderContext + 6);
+    const uint16_t transaction = korvo::wire::LoadU16Le(frame.abySenderContext);
+    const uint32_t linkId = (static_cast<uint32_t>(korvo::wire::LoadU16Le(frame.abySenderContext + 4)) << 16) |
+                            korvo::wire::LoadU16Le(frame.abySenderContext + 6);
     LinkRecord* link = nullptr;
     for (uint32_t i = 0; i < gUsedCount && link == nullptr; ++i)
         if (gUsed[i]->dwLinkId == linkId)
@@ -240,11 +241,11 @@ LinkRecord* LNK_FindUcmmLink(const CipReplyFrame& frame)
 LinkRecord* LNK_FindDeviceLinkWithCID(int32_t connectionId)
 {
     for (uint16_t device = 0; device <= kLastDeviceNumber; ++device) {
-        const ScnDevice* entry = SCN_Device(device);
+        const ScnDevice* entry = EIP_Layers().scnDevice(device);
         if (entry == nullptr || !entry->wConfigured)
             continue;
         for (uint32_t index = 1; index <= kDeviceLinkCount; ++index) {
-            LinkRecord* link = SCN_DeviceLink(device, index);
+            LinkRecord* link = EIP_Layers().scnDeviceLink(device, index);
             if (link->lpCnxn != nullptr && static_cast<int32_t>(link->lpCnxn->dwConsumedId) == connectionId)
                 return link;
         }

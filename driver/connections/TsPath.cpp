@@ -3,7 +3,7 @@
 
 #include "TsPath.h"
 
-#include "../os/ByteOrder.h"
+#include "wire/ByteOrder.h"
 #include "../os/Trace.h"
 
 #include <cstring>
@@ -50,7 +50,7 @@ private:
         if (Left() < skip + width)
             return false;
         const uint8_t* at = m_path + m_offset + skip;
-        value = width == 1 ? at[0] : (width == 2 ? ciplink::GetU16Le(at) : ciplink::GetU32Le(at));
+        value = width == 1 ? at[0] : (width == 2 ? korvo::wire::LoadU16Le(at) : korvo::wire::LoadU32Le(at));
         m_offset += skip + width;
         return true;
     }
@@ -180,9 +180,9 @@ private:
         if (Left() < kKeySize)
             return Fail();
         const uint8_t* key = m_path + m_offset + 2;
-        m_info.wKeyVendorId = ciplink::GetU16Le(key);
-        m_info.wKeyDeviceType = ciplink::GetU16Le(key + 2);
-        m_info.wKeyProductCode = ciplink::GetU16Le(key + 4);
+        m_info.wKeyVendorId = korvo::wire::LoadU16Le(key);
+        m_info.wKeyDeviceType = korvo::wire::LoadU16Le(key + 2);
+        m_info.wKeyProductCode = korvo::wire::LoadU16Le(key + 4);
         m_info.byKeyMajorRevision = static_cast<uint8_t>(key[6] & 0x7F);
         m_info.wKeyCompatibility = static_cast<uint16_t>((key[6] >> 7) & 1);
         m_info.byKeyMinorRevision = key[7];

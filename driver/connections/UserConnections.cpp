@@ -12,13 +12,13 @@
 #include "LinkTable.h"
 #include "RequestContext.h"
 
-#include "../os/ByteOrder.h"
+#include "wire/ByteOrder.h"
 #include "../os/ErrorCounters.h"
 #include "../os/Trace.h"
-#include "../stack/EmBlocks.h"
-#include "../stack/Mail.h"
-#include "../stack/NetMail.h"
-#include "../stack/ScannerDevices.h"
+#include "../os/Mail.h"
+#include "../network/NetMail.h"
+#include "ScnDeviceRecord.h"
+#include "../network/StackLayers.h"
 
 #include <atomic>
 #include <cstring>
@@ -60,9 +60,9 @@ void EndPendingRequest(LinkRecord* link)
     link->wGeneralStatus = 0xFB;
     link->wExtendedStatus = 0;
     if (connecting)
-        EM_EMBlockCnxnError(link);
+        EIP_Layers().emBlockCnxnError(link);
     else
-        EM_EMBlockTxError(link, nullptr);
+        EIP_Layers().emBlockTxError(link, nullptr);
 }
 
 void DropLink(LinkRecord* link)
@@ -134,7 +134,7 @@ bool UM_ConnectionOpened(LinkRecord* link)
     switch (link->wUsedBy) {
     case USEDBY_EM_CONNECTING:
         link->wUsedBy = USEDBY_EM_CONNECTED;
-        return EM_EMBlockCnxnDone(link);
+        return EIP_Layers().emBlockCnxnDone(link);
     case USEDBY_WAITING_IO_CONNECTED:
         // No originator I/O connections are configured in this stack.
         link->wUsedBy = USEDBY_IO_CONNECTED;
@@ -149,7 +149,7 @@ bool UM_ConnectionFailed(LinkRecord* link)
 {
     switch (link->wUsedBy) {
     case USEDBY_EM_CONNECTING:
-        return EM_EMBlockCnxnError(link);
+        return EIP_Layers().emBlockCnxnError(link);
     case USEDBY_WAITING_IO_CONNECTED:
         DropLink(link);
         return true;
@@ -164,7 +164,7 @@ void UM_Inform_Device_Errored(ScnDevice* device, uint32_t status, const CipReply
     if (device == nullptr)
         return;
     TRACE_Error("UM_Inform_Device_Errored Device: %u - Status (%X) - Ext.(%u) Mail (%lX)",
-                SCN_DeviceNumberOf(device), AS_StatusClass(status), AS_ExtendedStatus(status),
+                EIP_Layers().scnDeviceNumberOf(device), AS_StatusClass(status), AS_ExtendedStatus(status),
                 static_cast<unsigned long>(reinterpret_cast<uintptr_t>(reply)));
     ++device->dwErrorCount;
     bool replyGiven = false;
@@ -176,12 +176,12 @@ void UM_Inform_Device_Errored(ScnDevice* device, uint32_t status, const CipReply
         case USEDBY_EM_CONNECTING:
             link->wGeneralStatus = AS_StatusClass(status);
             link->wExtendedStatus = AS_ExtendedStatus(status);
-            EM_EMBlockCnxnError(link);
+            EIP_Layers().emBlockCnxnError(link);
             break;
         case USEDBY_EM_REQUEST:
             link->wGeneralStatus = AS_StatusClass(status);
             link->wExtendedStatus = AS_ExtendedStatus(status);
-            EM_EMBlockTxError(link, replyGiven ? nullptr : reply);
+            EIP_Layers().emBlockTxError(link, replyGiven ? nullptr : reply);
             replyGiven = true;
             break;
         default:
@@ -195,7 +195,7 @@ bool UM_AbortDevice(ScnDevice* device)
 {
     if (device == nullptr)
         return false;
-    const uint16_t number = SCN_DeviceNumberOf(device);
+    const uint16_t number = EIP_Layers().scnDeviceNumberOf(device);
     for (uint32_t index = 0; index < 2; ++index) {
         LinkRecord* link = &device->links[index];
         TRACE_Detail("UM_AbortConnection, NOT CO wDeviceNumber = %d\n", number);
@@ -267,7 +267,7 @@ void UM_SetNetworkData(const uint8_t* data8)
 
 int32_t UM_GetUdpSocket()
 {
-    return static_cast<int32_t>(ciplink::GetU32Le(gNetworkData));
+    return static_cast<int32_t>(korvo::wire::LoadU32Le(gNetworkData));
 }
 
 void UM_SetNetworkMailSink(NetworkMailSink sink)
@@ -285,7 +285,7 @@ bool PF_ReceiveResponseFrame(const CipReplyFrame& frame)
 {
     if (frame.dwNetworkStatus != 0) {
         ScnDevice* device = const_cast<ScnDevice*>(frame.lpDevice);
-        if (device == nullptr || SCN_Device(SCN_DeviceNumberOf(device)) != device) {
+        if (device == nullptr || EIP_Layers().scnDevice(EIP_Layers().scnDeviceNumberOf(device)) != device) {
             TRACE_Error("!!! PF_ReceiveResponseFrame : Device Number not found by Net Addr (0x%lX)!!!",
                         static_cast<unsigned long>(reinterpret_cast<uintptr_t>(frame.lpDevice)));
             return false;
@@ -312,7 +312,7 @@ bool MR_DispatchResponse(const CipReplyFrame& frame, LinkRecord* link)
 {
     TRACE_Detail("MR_DispatchResponse UsedBy %d", link->wUsedBy);
     if (link->wUsedBy == USEDBY_EM_REQUEST)
-        return EM_ReceiveReply(frame, link);
+        return EIP_Layers().emReceiveReply(frame, link);
     ciplink::MessageRouterReply reply{};
     // The reply's own lengths are checked before anything in it is read.
     if (!ciplink::DecodeMessageRouterReply(frame.lpbyReply, frame.dwLength, reply)) {
@@ -346,7 +346,7 @@ bool UM_ReceiveUnconnectedReply(const CipReplyFrame& frame, const ciplink::Messa
     const bool connecting =
         link->wUsedBy == USEDBY_EM_CONNECTING || link->wUsedBy == USEDBY_WAITING_IO_CONNECTED;
     const bool forwardOpen =
-        service == ciplink::kServiceForwardOpen || service == ciplink::kServiceLargeForwardOpen;
+        service == korvo::cip::service::kForwardOpen || service == korvo::cip::service::kLargeForwardOpen;
     if (!connecting || !forwardOpen) {
         TRACE_Error("UCMM: Don't known how to treat this service (%X) - Link used by (%u)", reply.service,
                     link->wUsedBy);
@@ -389,7 +389,7 @@ void AS_ClearStatistics()
 void AS_GetStatistics(uint8_t* out48, bool clear)
 {
     for (unsigned i = 0; i < kStatisticCount; ++i)
-        ciplink::PutU32Le(out48 + 4 * i, clear ? gStatistics[i].exchange(0) : gStatistics[i].load());
+        korvo::wire::StoreU32Le(out48 + 4 * i, clear ? gStatistics[i].exchange(0) : gStatistics[i].load());
 }
 
 void AS_CountStatistic(MessageStatistic statistic, uint32_t amount)

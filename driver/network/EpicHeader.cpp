@@ -2,14 +2,12 @@
 
 #include "EpicHeader.h"
 
-#include "../os/ByteOrder.h"
+#include "wire/ByteOrder.h"
 
 #include <cstring>
 
 namespace {
 
-using ciplink::PutU16Le;
-using ciplink::PutU32Le;
 
 constexpr uint16_t kItemNullAddress = 0x0000;
 constexpr uint16_t kItemUnconnectedData = 0x00B2;
@@ -35,24 +33,24 @@ uint32_t WriteBareHeader(uint8_t* out, uint16_t command, uint16_t length, const 
 
 void EPIC_PutHeader(uint8_t* out, const EpicHeader& header)
 {
-    PutU16Le(out, header.command);
-    PutU16Le(out + 2, header.length);
-    PutU32Le(out + 4, header.sessionHandle);
-    PutU32Le(out + 8, header.status);
+    korvo::wire::StoreU16Le(out, header.command);
+    korvo::wire::StoreU16Le(out + 2, header.length);
+    korvo::wire::StoreU32Le(out + 4, header.sessionHandle);
+    korvo::wire::StoreU32Le(out + 8, header.status);
     std::memcpy(out + 12, header.senderContext, sizeof header.senderContext);
-    PutU32Le(out + 20, header.options);
+    korvo::wire::StoreU32Le(out + 20, header.options);
 }
 
 bool EPIC_GetHeader(const uint8_t* in, uint32_t size, EpicHeader& header)
 {
     if (in == nullptr || size < kEpicHeaderSize)
         return false;
-    header.command = ciplink::GetU16Le(in);
-    header.length = ciplink::GetU16Le(in + 2);
-    header.sessionHandle = ciplink::GetU32Le(in + 4);
-    header.status = ciplink::GetU32Le(in + 8);
+    header.command = korvo::wire::LoadU16Le(in);
+    header.length = korvo::wire::LoadU16Le(in + 2);
+    header.sessionHandle = korvo::wire::LoadU32Le(in + 4);
+    header.status = korvo::wire::LoadU32Le(in + 8);
     std::memcpy(header.senderContext, in + 12, sizeof header.senderContext);
-    header.options = ciplink::GetU32Le(in + 20);
+    header.options = korvo::wire::LoadU32Le(in + 20);
     return true;
 }
 
@@ -78,8 +76,8 @@ uint32_t EPIC_WriteUnRegisterSessionRequest(uint8_t* out, uint32_t sessionHandle
 uint32_t EPIC_WriteRegisterSessionRequest(uint8_t* out, const uint8_t* context)
 {
     WriteBareHeader(out, kEpicCmdRegisterSession, 4, context);
-    PutU16Le(out + 24, 1); // protocol version
-    PutU16Le(out + 26, 0); // option flags
+    korvo::wire::StoreU16Le(out + 24, 1); // protocol version
+    korvo::wire::StoreU16Le(out + 26, 0); // option flags
     return 28;
 }
 
@@ -94,8 +92,8 @@ uint32_t EPIC_WriteRegisterSessionReply(uint8_t* out, uint32_t sessionHandle, ui
     if (context != nullptr)
         std::memcpy(header.senderContext, context, sizeof header.senderContext);
     EPIC_PutHeader(out, header);
-    PutU16Le(out + 24, 1);
-    PutU16Le(out + 26, optionFlags);
+    korvo::wire::StoreU16Le(out + 24, 1);
+    korvo::wire::StoreU16Le(out + 26, optionFlags);
     return 28;
 }
 
@@ -103,11 +101,11 @@ uint32_t EPIC_WriteListServicesReply(uint8_t* out, const uint8_t* context)
 {
     WriteBareHeader(out, kEpicCmdListServices, 26, context);
     uint8_t* item = out + kEpicHeaderSize;
-    PutU16Le(item, 1); // item count
-    PutU16Le(item + 2, kItemListServices);
-    PutU16Le(item + 4, 4 + kServiceNameSize);
-    PutU16Le(item + 6, kListServicesVersion);
-    PutU16Le(item + 8, kListServicesCapabilities);
+    korvo::wire::StoreU16Le(item, 1); // item count
+    korvo::wire::StoreU16Le(item + 2, kItemListServices);
+    korvo::wire::StoreU16Le(item + 4, 4 + kServiceNameSize);
+    korvo::wire::StoreU16Le(item + 6, kListServicesVersion);
+    korvo::wire::StoreU16Le(item + 8, kListServicesCapabilities);
     std::memset(item + 10, 0, kServiceNameSize);
     std::memcpy(item + 10, "Communications", 14);
     return 50;
@@ -116,7 +114,7 @@ uint32_t EPIC_WriteListServicesReply(uint8_t* out, const uint8_t* context)
 uint32_t EPIC_WriteListInterfacesReply(uint8_t* out, const uint8_t* context)
 {
     WriteBareHeader(out, kEpicCmdListInterfaces, 2, context);
-    PutU16Le(out + kEpicHeaderSize, 0);
+    korvo::wire::StoreU16Le(out + kEpicHeaderSize, 0);
     return 26;
 }
 
@@ -131,8 +129,8 @@ void EPIC_WriteDataPrefix(uint8_t* out, uint16_t command, uint32_t cpfLength, ui
     if (context != nullptr)
         std::memcpy(header.senderContext, context, sizeof header.senderContext);
     EPIC_PutHeader(out, header);
-    PutU32Le(out + 24, 0); // interface handle
-    PutU16Le(out + 28, command == kEpicCmdSendRRData ? kEpicSendRRDataTimeout : 0);
+    korvo::wire::StoreU32Le(out + 24, 0); // interface handle
+    korvo::wire::StoreU16Le(out + 28, command == kEpicCmdSendRRData ? kEpicSendRRDataTimeout : 0);
 }
 
 uint32_t EPIC_WriteDataErrorReply(uint8_t* out, const EpicHeader& request, uint32_t status)
@@ -141,12 +139,12 @@ uint32_t EPIC_WriteDataErrorReply(uint8_t* out, const EpicHeader& request, uint3
     header.length = 16;
     header.status = status;
     EPIC_PutHeader(out, header);
-    PutU32Le(out + 24, 0);
-    PutU16Le(out + 28, kEpicSendRRDataTimeout);
-    PutU16Le(out + 30, 2);
-    PutU16Le(out + 32, kItemNullAddress);
-    PutU16Le(out + 34, 0);
-    PutU16Le(out + 36, request.command == kEpicCmdSendUnitData ? kItemConnectedData : kItemUnconnectedData);
-    PutU16Le(out + 38, 0);
+    korvo::wire::StoreU32Le(out + 24, 0);
+    korvo::wire::StoreU16Le(out + 28, kEpicSendRRDataTimeout);
+    korvo::wire::StoreU16Le(out + 30, 2);
+    korvo::wire::StoreU16Le(out + 32, kItemNullAddress);
+    korvo::wire::StoreU16Le(out + 34, 0);
+    korvo::wire::StoreU16Le(out + 36, request.command == kEpicCmdSendUnitData ? kItemConnectedData : kItemUnconnectedData);
+    korvo::wire::StoreU16Le(out + 38, 0);
     return 40;
 }

@@ -22,7 +22,6 @@ struct EpicDeviceRecord {
 
 // Statuses the layer puts on the mails it returns to the stack.
 constexpr uint32_t kEpicMailCommandPending = 58;
-constexpr uint32_t kEpicMailNetworkBase = 1000;
 constexpr uint32_t kEpicMailPeerStatusBase = 4000;
 constexpr uint32_t kEpicMailTooLong = 1134;
 

@@ -5,14 +5,12 @@
 
 #include "EpicHeader.h"
 
-#include "../os/ByteOrder.h"
+#include "wire/ByteOrder.h"
 
 #include <cstring>
 
 namespace {
 
-using ciplink::GetU16Le;
-using ciplink::GetU32Le;
 
 constexpr uint16_t kItemCipIdentity = 0x000C;
 constexpr uint32_t kItemHeadSize = 4;
@@ -29,7 +27,7 @@ bool ItemsFillPacket(const uint8_t* packet, uint32_t received, uint32_t offset, 
     for (uint16_t i = 0; i < count; ++i) {
         if (received - offset < kItemHeadSize)
             return false;
-        const uint32_t length = GetU16Le(packet + offset + 2);
+        const uint32_t length = korvo::wire::LoadU16Le(packet + offset + 2);
         offset += kItemHeadSize;
         if (received - offset < length)
             return false;
@@ -41,19 +39,19 @@ bool ItemsFillPacket(const uint8_t* packet, uint32_t received, uint32_t offset, 
 void FillItem(const uint8_t* data, uint32_t sourceIp, ListIdentityReply& reply)
 {
     EpicIdentityItem& item = reply.item;
-    item.wEncapsulationVersion = GetU16Le(data);
-    item.wSocketFamily = static_cast<uint16_t>((data[2] << 8) | data[3]);
-    item.wSocketPort = static_cast<uint16_t>((data[4] << 8) | data[5]);
-    reply.claimedIp = ciplink::GetU32Be(data + 6);
+    item.wEncapsulationVersion = korvo::wire::LoadU16Le(data);
+    item.wSocketFamily = korvo::wire::LoadU16Be(data + 2);
+    item.wSocketPort = korvo::wire::LoadU16Be(data + 4);
+    reply.claimedIp = korvo::wire::LoadU32Be(data + 6);
     item.dwSocketIpAddress = sourceIp;
     std::memcpy(item.abySocketZero, data + 10, sizeof item.abySocketZero);
-    item.wVendorId = GetU16Le(data + 18);
-    item.wDeviceType = GetU16Le(data + 20);
-    item.wProductCode = GetU16Le(data + 22);
+    item.wVendorId = korvo::wire::LoadU16Le(data + 18);
+    item.wDeviceType = korvo::wire::LoadU16Le(data + 20);
+    item.wProductCode = korvo::wire::LoadU16Le(data + 22);
     item.byMajorRevision = data[24];
     item.byMinorRevision = data[25];
-    item.wStatus = GetU16Le(data + 26);
-    item.dwSerialNumber = GetU32Le(data + 28);
+    item.wStatus = korvo::wire::LoadU16Le(data + 26);
+    item.dwSerialNumber = korvo::wire::LoadU32Le(data + 28);
     item.byProductNameLength = data[32];
     item.pbyProductName = data + 33;
     item.byState = data[33 + item.byProductNameLength];
@@ -75,13 +73,13 @@ ListIdentityVerdict EPIC_DecodeListIdentityReply(const uint8_t* packet, uint32_t
         return ListIdentityVerdict::BadLength;
     if (header.length < 2 + kItemHeadSize)
         return ListIdentityVerdict::TooShort;
-    const uint16_t count = GetU16Le(packet + kEpicHeaderSize);
+    const uint16_t count = korvo::wire::LoadU16Le(packet + kEpicHeaderSize);
     if (count == 0 || !ItemsFillPacket(packet, received, kEpicHeaderSize + 2, count))
         return ListIdentityVerdict::BadItemCount;
     const uint8_t* head = packet + kEpicHeaderSize + 2;
-    if (GetU16Le(head) != kItemCipIdentity)
+    if (korvo::wire::LoadU16Le(head) != kItemCipIdentity)
         return ListIdentityVerdict::BadItemType;
-    const uint16_t itemLength = GetU16Le(head + 2);
+    const uint16_t itemLength = korvo::wire::LoadU16Le(head + 2);
     const uint8_t* data = head + kItemHeadSize;
     if (itemLength < kIdentityFixedSize)
         return ListIdentityVerdict::BadItemLength;
@@ -109,16 +107,14 @@ uint32_t EPIC_WriteListIdentityReply(uint8_t* out, const uint8_t* context, uint3
         std::memcpy(header.senderContext, context, sizeof header.senderContext);
     EPIC_PutHeader(out, header);
     uint8_t* item = out + kEpicHeaderSize;
-    ciplink::PutU16Le(item, 1);
-    ciplink::PutU16Le(item + 2, kItemCipIdentity);
-    ciplink::PutU16Le(item + 4, static_cast<uint16_t>(nameLength + kIdentityFixedSize));
+    korvo::wire::StoreU16Le(item, 1);
+    korvo::wire::StoreU16Le(item + 2, kItemCipIdentity);
+    korvo::wire::StoreU16Le(item + 4, static_cast<uint16_t>(nameLength + kIdentityFixedSize));
     uint8_t* data = item + 6;
-    ciplink::PutU16Le(data, 1);
-    data[2] = 0;
-    data[3] = 2; // AF_INET, big-endian
-    data[4] = static_cast<uint8_t>(kEpicPort >> 8);
-    data[5] = static_cast<uint8_t>(kEpicPort);
-    ciplink::PutU32Be(data + 6, localIp);
+    korvo::wire::StoreU16Le(data, 1);
+    korvo::wire::StoreU16Be(data + 2, 2); // AF_INET, big-endian
+    korvo::wire::StoreU16Be(data + 4, kEpicPort);
+    korvo::wire::StoreU32Be(data + 6, localIp);
     std::memset(data + 10, 0, 8);
     std::memcpy(data + 18, identityValues, 8);     // vendor, device type, product code, revision
     std::memcpy(data + 26, identityValues + 8, 6); // status, serial number

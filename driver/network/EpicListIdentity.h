@@ -3,7 +3,7 @@
 // yields the identity item handed to the API, and the writer of this
 // stack's own reply when its adapter side answers a detection.
 
-#include "../api/CipLinkUpcalls.h"
+#include "UserUpcalls.h"
 
 #include <cstdint>
 

@@ -6,9 +6,8 @@
 #include "../os/WakeEvent.h"
 #include "../os/OsWait.h"
 #include "../os/Trace.h"
-#include "../stack/AppMail.h"
-#include "../stack/Mail.h"
-#include "../stack/StackLayers.h"
+#include "../os/Mail.h"
+#include "StackLayers.h"
 
 #include <algorithm>
 #include <array>
@@ -784,7 +783,7 @@ void NTW_UDPDataIndication(int32_t handle)
         status = kNetworkStatusBase + NTW_LastError();
     }
     TRACE_Detail("NET_SendMail NTW_UDPDataIndication %X", status);
-    NET_SendMail(mail, status);
+    EIP_Layers().netSendMail(mail, status);
 }
 
 uint32_t NTW_Handles(NtwList list, int32_t* handles, uint32_t capacity)

@@ -4,20 +4,16 @@
 
 #include "EpicHeader.h"
 
-#include "../os/ByteOrder.h"
+#include "wire/ByteOrder.h"
 #include "../os/ErrorCounters.h"
 #include "../os/Trace.h"
-#include "../stack/Mail.h"
-#include "../stack/NetMail.h"
+#include "../os/Mail.h"
+#include "NetMail.h"
 
 #include <cstring>
 
 namespace {
 
-using ciplink::GetU16Le;
-using ciplink::GetU32Le;
-using ciplink::PutU16Le;
-using ciplink::PutU32Le;
 
 constexpr uint32_t kErrorProtocol = 30;
 constexpr uint32_t kErrorHeaderSize = 31;
@@ -81,11 +77,11 @@ bool EncapsuleUnconnected(PfFrame& frame)
         frame.wItemCount = 0;
     }
     frame.wItemCount = static_cast<uint16_t>(frame.wItemCount + 2);
-    PutU16Le(start, frame.wItemCount);
-    PutU16Le(start + 2, kPfItemNullAddress);
-    PutU16Le(start + 4, 0);
-    PutU16Le(start + 6, kPfItemUnconnectedData);
-    PutU16Le(start + 8, static_cast<uint16_t>(DataLength(frame, kPfUnconnectedHeaderSize)));
+    korvo::wire::StoreU16Le(start, frame.wItemCount);
+    korvo::wire::StoreU16Le(start + 2, kPfItemNullAddress);
+    korvo::wire::StoreU16Le(start + 4, 0);
+    korvo::wire::StoreU16Le(start + 6, kPfItemUnconnectedData);
+    korvo::wire::StoreU16Le(start + 8, static_cast<uint16_t>(DataLength(frame, kPfUnconnectedHeaderSize)));
     return true;
 }
 
@@ -96,13 +92,13 @@ bool EncapsuleExplicit(PfFrame& frame, const PfConnection& connection)
         return false;
     uint8_t* start = TakeRoom(frame, kPfConnectedHeaderSize);
     frame.wItemCount = 2;
-    PutU16Le(start, 2);
-    PutU16Le(start + 2, kPfItemConnectedAddress);
-    PutU16Le(start + 4, 4);
-    PutU32Le(start + 6, connection.connectionIdOT);
-    PutU16Le(start + 10, kPfItemConnectedData);
-    PutU16Le(start + 12, static_cast<uint16_t>(DataLength(frame, 14)));
-    PutU16Le(start + 14, frame.wSequenceCount);
+    korvo::wire::StoreU16Le(start, 2);
+    korvo::wire::StoreU16Le(start + 2, kPfItemConnectedAddress);
+    korvo::wire::StoreU16Le(start + 4, 4);
+    korvo::wire::StoreU32Le(start + 6, connection.connectionIdOT);
+    korvo::wire::StoreU16Le(start + 10, kPfItemConnectedData);
+    korvo::wire::StoreU16Le(start + 12, static_cast<uint16_t>(DataLength(frame, 14)));
+    korvo::wire::StoreU16Le(start + 14, frame.wSequenceCount);
     return true;
 }
 
@@ -113,26 +109,26 @@ bool EncapsuleIo(PfFrame& frame, const PfConnection& connection)
         return false;
     uint8_t* start = TakeRoom(frame, kPfIoHeaderSize);
     frame.wItemCount = 2;
-    PutU16Le(start, 2);
-    PutU16Le(start + 2, kPfItemSequencedAddress);
-    PutU16Le(start + 4, 8);
-    PutU32Le(start + 6, connection.connectionIdOT);
-    PutU32Le(start + 10, frame.dwSequenceNumber);
-    PutU16Le(start + 14, kPfItemConnectedData);
-    PutU16Le(start + 16, static_cast<uint16_t>(DataLength(frame, kPfIoHeaderSize)));
+    korvo::wire::StoreU16Le(start, 2);
+    korvo::wire::StoreU16Le(start + 2, kPfItemSequencedAddress);
+    korvo::wire::StoreU16Le(start + 4, 8);
+    korvo::wire::StoreU32Le(start + 6, connection.connectionIdOT);
+    korvo::wire::StoreU32Le(start + 10, frame.dwSequenceNumber);
+    korvo::wire::StoreU16Le(start + 14, kPfItemConnectedData);
+    korvo::wire::StoreU16Le(start + 16, static_cast<uint16_t>(DataLength(frame, kPfIoHeaderSize)));
     return true;
 }
 
 // Unencapsulation steps, each on a frame of at least 10 bytes.
 bool ReceiveUnconnected(PfFrame& frame, const uint8_t* cpf)
 {
-    const uint16_t addressLength = GetU16Le(cpf + 4);
+    const uint16_t addressLength = korvo::wire::LoadU16Le(cpf + 4);
     if (addressLength != 0) {
         TRACE_Error("PF_UnEncapsuleFrame : Type Id (EIP_NULL) - Bad Length (%u) Waiting (0)", addressLength);
         return false;
     }
-    const uint16_t dataType = GetU16Le(cpf + 6);
-    frame.wDataLength = GetU16Le(cpf + 8);
+    const uint16_t dataType = korvo::wire::LoadU16Le(cpf + 6);
+    frame.wDataLength = korvo::wire::LoadU16Le(cpf + 8);
     uint32_t expected = frame.wDataLength + kPfUnconnectedHeaderSize;
     if (frame.wItemCount != 2) {
         expected += kPfSocketItemSize * (frame.wItemCount - 2u);
@@ -163,18 +159,18 @@ bool ReceiveUnconnected(PfFrame& frame, const uint8_t* cpf)
 
 bool ReceiveConnected(PfFrame& frame, const uint8_t* cpf)
 {
-    const uint16_t addressLength = GetU16Le(cpf + 4);
+    const uint16_t addressLength = korvo::wire::LoadU16Le(cpf + 4);
     if (addressLength != 4) {
         TRACE_Error("PF_UnEncapsuleFrame : Type Id (CONNECTED) - Bad Length (%u) Waiting (4)", addressLength);
         return false;
     }
-    frame.dwConnectionId = GetU32Le(cpf + 6);
+    frame.dwConnectionId = korvo::wire::LoadU32Le(cpf + 6);
     if (frame.wRecFrameSize < 14) {
         TRACE_Error("PF_UnEncapsuleFrame : Frame too short - size (%u)", frame.wRecFrameSize);
         return false;
     }
-    const uint16_t dataType = GetU16Le(cpf + 10);
-    frame.wDataLength = GetU16Le(cpf + 12);
+    const uint16_t dataType = korvo::wire::LoadU16Le(cpf + 10);
+    frame.wDataLength = korvo::wire::LoadU16Le(cpf + 12);
     if (frame.wRecFrameSize != 14u + frame.wDataLength) {
         TRACE_Error("PF_UnEncapsuleFrame : Type Id (CONNECTED) - Size don't match - Frame Size (%u) - Data Size (%u)",
                     frame.wRecFrameSize, frame.wDataLength);
@@ -189,7 +185,7 @@ bool ReceiveConnected(PfFrame& frame, const uint8_t* cpf)
         TRACE_Error("PF_UnEncapsuleFrame : Invalid length");
         return false;
     }
-    frame.wSequenceCount = GetU16Le(cpf + 14);
+    frame.wSequenceCount = korvo::wire::LoadU16Le(cpf + 14);
     frame.lpBufCurrentPtr = frame.frameStart + kPfConnectedHeaderSize;
     frame.wRecFrameSize = static_cast<uint16_t>(frame.wRecFrameSize - kPfConnectedHeaderSize);
     frame.lpBufEndItemPtr = frame.frameStart + frame.wDataLength + 14;
@@ -199,7 +195,7 @@ bool ReceiveConnected(PfFrame& frame, const uint8_t* cpf)
 
 bool ReceiveSequenced(PfFrame& frame, const uint8_t* cpf)
 {
-    const uint16_t addressLength = GetU16Le(cpf + 4);
+    const uint16_t addressLength = korvo::wire::LoadU16Le(cpf + 4);
     if (addressLength != 8) {
         TRACE_Error("PF_UnEncapsuleFrame : Type Id (SEQUENCED) - Bad Length (%u) Waiting (8)", addressLength);
         return false;
@@ -208,10 +204,10 @@ bool ReceiveSequenced(PfFrame& frame, const uint8_t* cpf)
         TRACE_Error("PF_UnEncapsuleFrame : Frame too short - size (%u)", frame.wRecFrameSize);
         return false;
     }
-    frame.dwConnectionId = GetU32Le(cpf + 6);
-    frame.dwSequenceNumber = GetU32Le(cpf + 10);
-    const uint16_t dataType = GetU16Le(cpf + 14);
-    frame.wDataLength = GetU16Le(cpf + 16);
+    frame.dwConnectionId = korvo::wire::LoadU32Le(cpf + 6);
+    frame.dwSequenceNumber = korvo::wire::LoadU32Le(cpf + 10);
+    const uint16_t dataType = korvo::wire::LoadU16Le(cpf + 14);
+    frame.wDataLength = korvo::wire::LoadU16Le(cpf + 16);
     if (frame.wRecFrameSize != kPfIoHeaderSize + frame.wDataLength) {
         TRACE_Error("PF_UnEncapsuleFrame : Type Id (SEQUENCED) - Size don't match - Frame Size (%u) - Data Size (%u)",
                     frame.wRecFrameSize, frame.wDataLength);
@@ -334,7 +330,7 @@ bool PF_BuildResponse(PfFrame& frame, const PfConnection* connection, const PfRe
     out[2] = header.generalStatus;
     out[3] = header.additionalWords;
     if (header.additionalWords == 1)
-        PutU16Le(out + 4, header.additionalStatus);
+        korvo::wire::StoreU16Le(out + 4, header.additionalStatus);
     if (!PF_EncapsuleFrame(frame, connection))
         return false;
     FinishMail(frame);
@@ -375,12 +371,12 @@ bool PF_UnEncapsuleFrame(PfFrame& frame)
     frame.wFrameType = kPfFrameNone;
     frame.extraItems = nullptr;
     const uint8_t* cpf = frame.frameStart;
-    frame.wItemCount = GetU16Le(cpf);
+    frame.wItemCount = korvo::wire::LoadU16Le(cpf);
     if (frame.wItemCount < 2 || frame.wItemCount > 4) {
         TRACE_Error("PF_UnEncapsuleFrame : Bad Number of Items (%u)", frame.wItemCount);
         return false;
     }
-    const uint16_t addressType = GetU16Le(cpf + 2);
+    const uint16_t addressType = korvo::wire::LoadU16Le(cpf + 2);
     switch (addressType) {
     case kPfItemNullAddress:
         return ReceiveUnconnected(frame, cpf);
@@ -401,11 +397,11 @@ bool PF_GetSocketAddrInfoItem(const PfFrame& frame, uint32_t* ipOT, uint16_t* po
         return true;
     for (uint16_t i = 0; i < frame.wItemCount - 2u; ++i) {
         const uint8_t* item = frame.extraItems + kPfSocketItemSize * i;
-        const uint16_t type = GetU16Le(item);
-        const uint16_t length = GetU16Le(item + 2);
-        const uint16_t family = static_cast<uint16_t>((item[4] << 8) | item[5]);
-        const uint16_t port = static_cast<uint16_t>((item[6] << 8) | item[7]);
-        const uint32_t ip = ciplink::GetU32Be(item + 8);
+        const uint16_t type = korvo::wire::LoadU16Le(item);
+        const uint16_t length = korvo::wire::LoadU16Le(item + 2);
+        const uint16_t family = korvo::wire::LoadU16Be(item + 4);
+        const uint16_t port = korvo::wire::LoadU16Be(item + 6);
+        const uint32_t ip = korvo::wire::LoadU32Be(item + 8);
         const bool outgoing = type == kPfItemSocketAddressOT;
         if (!outgoing && type != kPfItemSocketAddressTO) {
             TRACE_Error("PF_GetSocketAddrInfoItem : Bad TypeID (0x%x) - waiting (0x8001 or 0x8000)", type);
@@ -437,7 +433,7 @@ bool PF_SendErrorReply(PfFrame& frame)
     frame.wProtocol = kPfProtocolTcp;
     frame.byEncapsulationKind = kPfKindSendRRData;
     MAIL_Prepare(mail, kMailTcpReserve);
-    PutU16Le(mail->m_lpbyData, 0);
+    korvo::wire::StoreU16Le(mail->m_lpbyData, 0);
     mail->m_dwLen = 2;
     mail->m_dwStatus = kEpicStatusIncorrectData;
     mail->m_byFlag = kPfKindSendRRData;

@@ -7,8 +7,8 @@
 #include "../os/OsMsgQ.h"
 #include "../os/OsWait.h"
 #include "../os/OsTask.h"
-#include "../stack/Mail.h"
-#include "../stack/NetMail.h"
+#include "../os/Mail.h"
+#include "NetMail.h"
 
 #include <atomic>
 

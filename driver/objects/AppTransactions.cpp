@@ -4,7 +4,7 @@
 
 #include "MrRequest.h"
 
-#include "../stack/Mail.h"
+#include "../os/Mail.h"
 
 #include <cstring>
 

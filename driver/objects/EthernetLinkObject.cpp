@@ -2,12 +2,12 @@
 
 #include "EthernetLinkObject.h"
 
-#include "CipCodes.h"
+#include "wire/CipVocabulary.h"
 #include "ObjReplyWriter.h"
 #include "ObjectApi.h"
 #include "StandardClassLevel.h"
 
-#include "../os/ByteOrder.h"
+#include "wire/ByteOrder.h"
 
 #include <algorithm>
 
@@ -91,16 +91,16 @@ bool PutAttribute(ObjReplyWriter& writer, uint16_t attribute, const EthernetLink
 uint8_t ETH_ValidInterfaceControl(uint16_t controlBits, uint16_t forcedSpeed)
 {
     if (controlBits >= kControlBitsLimit || (forcedSpeed != 0 && forcedSpeed != 10 && forcedSpeed != 100))
-        return kCipInvalidAttributeValue;
+        return korvo::cip::status::kInvalidAttributeValue;
     if ((controlBits & kControlAutoNegotiate) != 0) {
         if ((controlBits & kControlFullDuplex) != 0 || forcedSpeed != 0)
-            return kCipObjectStateConflict;
-        return kCipSuccess;
+            return korvo::cip::status::kObjectStateConflict;
+        return korvo::cip::status::kSuccess;
     }
     // Without auto-negotiation a speed must be forced.
     if (forcedSpeed == 0)
-        return kCipInvalidAttributeValue;
-    return kCipSuccess;
+        return korvo::cip::status::kInvalidAttributeValue;
+    return korvo::cip::status::kSuccess;
 }
 
 void ETH_SetUserHooks(EthernetLinkValueHook getValue, EthernetLinkValueHook setValue)
@@ -112,20 +112,20 @@ void ETH_SetUserHooks(EthernetLinkValueHook getValue, EthernetLinkValueHook setV
 bool ETH_bInit()
 {
     ObjectRegistration registration;
-    registration.wClassId = kCipClassEthernetLink;
-    registration.classServices = {{kCipGetAttributesAll, ETH_GetClassAttributeAll},
-                                  {kCipGetAttributeSingle, ETH_GetClassAttributeSingle}};
-    registration.instanceServices = {{kCipGetAttributesAll, ETH_GetAttributeAll},
-                                     {kCipGetAttributeSingle, ETH_GetAttributeSingle},
-                                     {kCipSetAttributeSingle, ETH_SetSingleAttribute},
-                                     {kCipGetAndClear, ETH_GetAndClear}};
+    registration.wClassId = korvo::cip::classid::kEthernetLink;
+    registration.classServices = {{korvo::cip::service::kGetAttributesAll, ETH_GetClassAttributeAll},
+                                  {korvo::cip::service::kGetAttributeSingle, ETH_GetClassAttributeSingle}};
+    registration.instanceServices = {{korvo::cip::service::kGetAttributesAll, ETH_GetAttributeAll},
+                                     {korvo::cip::service::kGetAttributeSingle, ETH_GetAttributeSingle},
+                                     {korvo::cip::service::kSetAttributeSingle, ETH_SetSingleAttribute},
+                                     {korvo::cip::service::kGetAndClear, ETH_GetAndClear}};
     registration.wInstanceAttributeCount = kLabelAttribute;
     return OBJ_RegisterStandardObject(registration);
 }
 
 bool ETH_Exit()
 {
-    return OBJ_DeleteObject(kCipClassEthernetLink);
+    return OBJ_DeleteObject(korvo::cip::classid::kEthernetLink);
 }
 
 int ETH_GetClassAttributeAll(uint16_t, const ObjRequestDescriptor& request, ObjReplyDescriptor& reply)
@@ -143,7 +143,7 @@ int ETH_GetAttributeAll(uint16_t, const ObjRequestDescriptor& request, ObjReplyD
     ObjReplyWriter writer(reply, request.byService);
     EthernetLinkValues values;
     if (!gGetValue(0, values))
-        return writer.FinishError(kCipEmbeddedServiceError);
+        return writer.FinishError(korvo::cip::status::kEmbeddedServiceError);
     for (uint16_t attribute = 1; attribute < kLabelAttribute; ++attribute)
         PutAttribute(writer, attribute, values);
     if (kLabelOn)
@@ -156,16 +156,16 @@ int ETH_GetAttributeSingle(uint16_t, const ObjRequestDescriptor& request, ObjRep
     ObjReplyWriter writer(reply, request.byService);
     EthernetLinkValues values;
     if (!gGetValue(request.wAttribute, values))
-        return writer.FinishError(kCipEmbeddedServiceError);
+        return writer.FinishError(korvo::cip::status::kEmbeddedServiceError);
     if (!PutAttribute(writer, request.wAttribute, values))
-        return writer.FinishError(kCipAttributeNotSupported);
+        return writer.FinishError(korvo::cip::status::kAttributeNotSupported);
     return writer.Finish();
 }
 
 int ETH_GetAndClear(uint16_t transaction, const ObjRequestDescriptor& request, ObjReplyDescriptor& reply)
 {
     if (request.wAttribute != 4 && request.wAttribute != 5)
-        return OBJ_WriteStatusReply(reply, request.byService, kCipAttributeNotSupported);
+        return OBJ_WriteStatusReply(reply, request.byService, korvo::cip::status::kAttributeNotSupported);
     return ETH_GetAttributeSingle(transaction, request, reply);
 }
 
@@ -178,22 +178,22 @@ int ETH_SetSingleAttribute(uint16_t, const ObjRequestDescriptor& request, ObjRep
     case 7:
     case 8:
     case 9:
-        return writer.FinishError(kCipAttributeNotSupported);
+        return writer.FinishError(korvo::cip::status::kAttributeNotSupported);
     case kLabelAttribute:
-        return writer.FinishError(kLabelOn ? kCipAttributeNotSettable : kCipAttributeNotSupported);
+        return writer.FinishError(kLabelOn ? korvo::cip::status::kAttributeNotSettable : korvo::cip::status::kAttributeNotSupported);
     default:
-        return writer.FinishError(kCipAttributeNotSettable);
+        return writer.FinishError(korvo::cip::status::kAttributeNotSettable);
     }
     if (request.wDataLength < 4)
-        return writer.FinishError(kCipNotEnoughData);
+        return writer.FinishError(korvo::cip::status::kNotEnoughData);
     EthernetLinkValues values;
-    values.wControlBits = ciplink::GetU16Le(request.lpbyData);
-    values.wForcedInterfaceSpeed = ciplink::GetU16Le(request.lpbyData + 2);
+    values.wControlBits = korvo::wire::LoadU16Le(request.lpbyData);
+    values.wForcedInterfaceSpeed = korvo::wire::LoadU16Le(request.lpbyData + 2);
     const uint8_t status = ETH_ValidInterfaceControl(values.wControlBits, values.wForcedInterfaceSpeed);
-    if (status != kCipSuccess)
+    if (status != korvo::cip::status::kSuccess)
         return writer.FinishError(status);
     // A refused value is reported as such, never as a success.
     if (!gSetValue(request.wAttribute, values))
-        return writer.FinishError(kCipEmbeddedServiceError);
+        return writer.FinishError(korvo::cip::status::kEmbeddedServiceError);
     return writer.Finish();
 }

@@ -3,15 +3,15 @@
 #include "ExpMsgServer.h"
 
 #include "AppTransactions.h"
-#include "CipCodes.h"
+#include "wire/CipVocabulary.h"
 #include "MrRequest.h"
 
 #include "../network/PfFrame.h"
-#include "../os/ByteOrder.h"
+#include "wire/ByteOrder.h"
 #include "../os/Memory.h"
 #include "../os/Trace.h"
-#include "../stack/Mail.h"
-#include "../stack/NetMail.h"
+#include "../os/Mail.h"
+#include "../network/NetMail.h"
 
 #include <algorithm>
 #include <cstring>
@@ -329,12 +329,12 @@ int EMSRV_QueueRequest(MrRequest* request, uint16_t classId)
 {
     EmsrvListRecord* record = request->lpstListRecord;
     if (record == nullptr || !record->bUsed) {
-        request->byGeneralStatus = kCipResourceUnavailable;
+        request->byGeneralStatus = korvo::cip::status::kResourceUnavailable;
         return 1;
     }
     if (record->queue.Full()) {
         record->queue.MarkOverflow();
-        request->byGeneralStatus = kCipResourceUnavailable;
+        request->byGeneralStatus = korvo::cip::status::kResourceUnavailable;
         return 1;
     }
     AppTransaction* transaction = APP_ReserveTransaction();
@@ -345,7 +345,7 @@ int EMSRV_QueueRequest(MrRequest* request, uint16_t classId)
     APP_FillTransaction(*transaction, *request);
     if (!record->queue.Push(request->lpbyRequest, request->wRequestLength, transaction->wTransactionId, classId)) {
         APP_ReleaseTransaction(transaction);
-        request->byGeneralStatus = kCipResourceUnavailable;
+        request->byGeneralStatus = korvo::cip::status::kResourceUnavailable;
         return 1;
     }
     request->bReplyDeferred = true;
@@ -441,7 +441,7 @@ bool EMSRV_SplitReply(const uint8_t* reply, uint16_t size, EmsrvReplyParts& part
         return false;
     parts.byService = reply[0];
     parts.byGeneralStatus = reply[2];
-    if (parts.byGeneralStatus == kCipSuccess) {
+    if (parts.byGeneralStatus == korvo::cip::status::kSuccess) {
         // A success carries no status words: everything after the header
         // is data.
         parts.lpbyData = reply + 4;
@@ -454,7 +454,7 @@ bool EMSRV_SplitReply(const uint8_t* reply, uint16_t size, EmsrvReplyParts& part
     const uint8_t* behindWords = reply + 4 + 2 * words;
     parts.byWordCount = std::min(words, kEmsrvMaxStatusWords);
     for (uint8_t i = 0; i < parts.byWordCount; ++i)
-        parts.awWords[i] = ciplink::GetU16Le(reply + 4 + 2 * i);
+        parts.awWords[i] = korvo::wire::LoadU16Le(reply + 4 + 2 * i);
     parts.lpbyData = behindWords;
     parts.wDataLength = static_cast<uint16_t>(size - 4 - 2 * words);
     return true;

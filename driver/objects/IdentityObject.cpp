@@ -2,26 +2,21 @@
 
 #include "IdentityObject.h"
 
-#include "CipCodes.h"
+#include "wire/CipVocabulary.h"
 #include "ObjReplyWriter.h"
 #include "ObjectApi.h"
 #include "StandardClassLevel.h"
 
-#include "../os/ByteOrder.h"
+#include "wire/ByteOrder.h"
 #include "../os/OsSharedLock.h"
-#include "../stack/EipStack.h"
-#include "../stack/StackLayers.h"
-#include "../stack/StackState.h"
+#include "../network/StackLayers.h"
+#include "../network/StackCodes.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace {
 
-using ciplink::GetU16Le;
-using ciplink::GetU32Le;
-using ciplink::PutU16Le;
-using ciplink::PutU32Le;
 
 constexpr uint16_t kRunIdleMask = 0x00F0;
 constexpr StandardClassLevel kIdentityClassLevel{{1, 1, 0, 0}, 4, {1, 1, 1}};
@@ -52,7 +47,7 @@ bool AskStackTask(uint16_t& summary)
         return true;
     }
     uint32_t result = 0;
-    if (!EIP_SyncCommand(kCmdAdapterSummary, nullptr, 0, kCmdAdapterSummary, result))
+    if (!EIP_Layers().syncCommand(kCmdAdapterSummary, nullptr, 0, kCmdAdapterSummary, result))
         return false;
     summary = static_cast<uint16_t>(result);
     return true;
@@ -63,13 +58,13 @@ IdentitySummaryQuery gSummaryQuery = AskStackTask;
 IdentityFields FieldsFromBytes(const uint8_t* store)
 {
     IdentityFields fields;
-    fields.wVendorId = GetU16Le(store + kIdentityVendorOffset);
-    fields.wDeviceType = GetU16Le(store + kIdentityDeviceTypeOffset);
-    fields.wProductCode = GetU16Le(store + kIdentityProductCodeOffset);
+    fields.wVendorId = korvo::wire::LoadU16Le(store + kIdentityVendorOffset);
+    fields.wDeviceType = korvo::wire::LoadU16Le(store + kIdentityDeviceTypeOffset);
+    fields.wProductCode = korvo::wire::LoadU16Le(store + kIdentityProductCodeOffset);
     fields.byMajorRevision = store[kIdentityMajorRevisionOffset];
     fields.byMinorRevision = store[kIdentityMinorRevisionOffset];
-    fields.wStatus = GetU16Le(store + kIdentityStatusOffset);
-    fields.dwSerialNumber = GetU32Le(store + kIdentitySerialOffset);
+    fields.wStatus = korvo::wire::LoadU16Le(store + kIdentityStatusOffset);
+    fields.dwSerialNumber = korvo::wire::LoadU32Le(store + kIdentitySerialOffset);
     fields.byNameLength = std::min(store[kIdentityNameLengthOffset], kIdentityMaxName);
     std::memcpy(fields.abyName, store + kIdentityNameOffset, fields.byNameLength);
     return fields;
@@ -108,13 +103,13 @@ void ID_GetIdentityValues(uint8_t* values)
 void ID_SetIdentityFields(const IdentityFields& fields)
 {
     uint8_t store[kIdentityValuesSize] = {};
-    PutU16Le(store + kIdentityVendorOffset, fields.wVendorId);
-    PutU16Le(store + kIdentityDeviceTypeOffset, fields.wDeviceType);
-    PutU16Le(store + kIdentityProductCodeOffset, fields.wProductCode);
+    korvo::wire::StoreU16Le(store + kIdentityVendorOffset, fields.wVendorId);
+    korvo::wire::StoreU16Le(store + kIdentityDeviceTypeOffset, fields.wDeviceType);
+    korvo::wire::StoreU16Le(store + kIdentityProductCodeOffset, fields.wProductCode);
     store[kIdentityMajorRevisionOffset] = fields.byMajorRevision;
     store[kIdentityMinorRevisionOffset] = fields.byMinorRevision;
-    PutU16Le(store + kIdentityStatusOffset, fields.wStatus);
-    PutU32Le(store + kIdentitySerialOffset, fields.dwSerialNumber);
+    korvo::wire::StoreU16Le(store + kIdentityStatusOffset, fields.wStatus);
+    korvo::wire::StoreU32Le(store + kIdentitySerialOffset, fields.dwSerialNumber);
     const uint8_t length = std::min(fields.byNameLength, kIdentityMaxName);
     store[kIdentityNameLengthOffset] = length;
     std::memcpy(store + kIdentityNameOffset, fields.abyName, length);
@@ -137,12 +132,12 @@ void ID_ClearIdentityValues()
 void ID_SetStatusBits(uint16_t mask, uint16_t bits, bool set)
 {
     ciplink::OsExclusiveLockHolder hold(gStoreLock);
-    uint16_t status = GetU16Le(gStore + kIdentityStatusOffset);
+    uint16_t status = korvo::wire::LoadU16Le(gStore + kIdentityStatusOffset);
     if (set)
         status = static_cast<uint16_t>((status & ~mask) | (bits & mask));
     else
         status = static_cast<uint16_t>(status & ~(mask | bits));
-    PutU16Le(gStore + kIdentityStatusOffset, status);
+    korvo::wire::StoreU16Le(gStore + kIdentityStatusOffset, status);
 }
 
 bool ID_UpdateRunIdleStatus()
@@ -169,19 +164,19 @@ void ID_SetUserHooks(IdentityValueHook getValue, IdentityResetHook reset)
 bool ID_bInit()
 {
     ObjectRegistration registration;
-    registration.wClassId = kCipClassIdentity;
-    registration.classServices = {{kCipGetAttributesAll, ID_GetClassAttributeAll},
-                                  {kCipGetAttributeSingle, ID_GetClassAttributeSingle}};
-    registration.instanceServices = {{kCipGetAttributesAll, ID_GetAttributeAll},
-                                     {kCipGetAttributeSingle, ID_GetAttributeSingle},
-                                     {kCipReset, ID_Reset}};
+    registration.wClassId = korvo::cip::classid::kIdentity;
+    registration.classServices = {{korvo::cip::service::kGetAttributesAll, ID_GetClassAttributeAll},
+                                  {korvo::cip::service::kGetAttributeSingle, ID_GetClassAttributeSingle}};
+    registration.instanceServices = {{korvo::cip::service::kGetAttributesAll, ID_GetAttributeAll},
+                                     {korvo::cip::service::kGetAttributeSingle, ID_GetAttributeSingle},
+                                     {korvo::cip::service::kReset, ID_Reset}};
     registration.wInstanceAttributeCount = 7;
     return OBJ_RegisterStandardObject(registration);
 }
 
 bool ID_Exit()
 {
-    const bool deleted = OBJ_DeleteObject(kCipClassIdentity);
+    const bool deleted = OBJ_DeleteObject(korvo::cip::classid::kIdentity);
     ID_ClearIdentityValues();
     return deleted;
 }
@@ -201,7 +196,7 @@ int ID_GetAttributeAll(uint16_t, const ObjRequestDescriptor& request, ObjReplyDe
     ObjReplyWriter writer(reply, request.byService);
     IdentityFields fields;
     if (!ReadForGet(0, fields))
-        return writer.FinishError(kCipEmbeddedServiceError);
+        return writer.FinishError(korvo::cip::status::kEmbeddedServiceError);
     writer.PutU16(fields.wVendorId);
     writer.PutU16(fields.wDeviceType);
     writer.PutU16(fields.wProductCode);
@@ -218,7 +213,7 @@ int ID_GetAttributeSingle(uint16_t, const ObjRequestDescriptor& request, ObjRepl
     ObjReplyWriter writer(reply, request.byService);
     IdentityFields fields;
     if (!ReadForGet(request.wAttribute, fields))
-        return writer.FinishError(kCipEmbeddedServiceError);
+        return writer.FinishError(korvo::cip::status::kEmbeddedServiceError);
     switch (request.wAttribute) {
     case 1:
         writer.PutU16(fields.wVendorId);
@@ -243,7 +238,7 @@ int ID_GetAttributeSingle(uint16_t, const ObjRequestDescriptor& request, ObjRepl
         PutName(writer, fields);
         break;
     default:
-        return writer.FinishError(kCipAttributeNotSupported);
+        return writer.FinishError(korvo::cip::status::kAttributeNotSupported);
     }
     return writer.Finish();
 }
@@ -254,6 +249,6 @@ int ID_Reset(uint16_t, const ObjRequestDescriptor& request, ObjReplyDescriptor& 
     // The reset type is optional: read only when the request carries it.
     const uint8_t resetType = request.wDataLength >= 1 && request.lpbyData != nullptr ? request.lpbyData[0] : 0;
     if (!gReset(resetType))
-        return writer.FinishError(kCipEmbeddedServiceError);
+        return writer.FinishError(korvo::cip::status::kEmbeddedServiceError);
     return writer.Finish();
 }

@@ -2,13 +2,13 @@
 
 #include "MessageRouter.h"
 
-#include "CipCodes.h"
+#include "wire/CipVocabulary.h"
 #include "MrRequest.h"
 #include "ObjectManager.h"
 
 #include "../connections/LinkRecord.h"
 #include "../os/Trace.h"
-#include "../stack/EipStack.h"
+#include "../network/StackLayers.h"
 
 #include <atomic>
 #include <cstring>
@@ -36,14 +36,14 @@ int Answer(MrRequest* request, uint8_t generalStatus)
 bool SplitRequest(MrRequest* request)
 {
     if (request->lpbyRequest == nullptr || request->wRequestLength < 2) {
-        Answer(request, kCipNotEnoughData);
+        Answer(request, korvo::cip::status::kNotEnoughData);
         return false;
     }
     request->byService = request->lpbyRequest[0];
     request->byPathWords = request->lpbyRequest[1];
     if (2u * request->byPathWords > request->wRequestLength - 2u) {
         TRACE_Error("MR_ProcessRequest : Bad Path Size (%d words)", request->byPathWords);
-        Answer(request, kCipPathSizeInvalid);
+        Answer(request, korvo::cip::status::kPathSizeInvalid);
         return false;
     }
     request->lpbyPath = request->lpbyRequest + 2;
@@ -74,25 +74,25 @@ bool MR_Init()
     gRouterClassData.wRevision = kRouterRevision;
     gRouterClassData.wMaxInstanceAttribute = kRouterMaxInstanceAttribute;
     OmRegistration registration;
-    registration.wClassId = kCipClassMessageRouter;
+    registration.wClassId = korvo::cip::classid::kMessageRouter;
     registration.bConnectable = true;
     registration.serviceEntry = MR_ProcessRequest;
     registration.wMaxInstances = kRouterMaxInstances;
     registration.wInstanceSize = kRouterInstanceSize;
     registration.classData = &gRouterClassData;
-    return OM_RegisterObject(registration) && OM_CreateObject(kCipClassMessageRouter, 1) != nullptr;
+    return OM_RegisterObject(registration) && OM_CreateObject(korvo::cip::classid::kMessageRouter, 1) != nullptr;
 }
 
 void MR_Exit()
 {
-    OM_UnRegisterObject(kCipClassMessageRouter);
+    OM_UnRegisterObject(korvo::cip::classid::kMessageRouter);
 }
 
 int MR_ProcessRequest(MrRequest* request)
 {
     if (request == nullptr || request->lpbyReplyData == nullptr)
         return 0;
-    request->byGeneralStatus = kCipSuccess;
+    request->byGeneralStatus = korvo::cip::status::kSuccess;
     request->wExtendedStatus = 0;
     request->wReplyLength = 0;
     request->bReplyDeferred = false;
@@ -100,12 +100,12 @@ int MR_ProcessRequest(MrRequest* request)
         return 1;
     // Only a node that was given an identity serves requests, and then only
     // its Identity object.
-    if (!EIP_AdapterSideOn() || !MR_HasClass(*request) || request->stPath.wClass != kCipClassIdentity)
-        return Answer(request, kCipPathDestinationUnknown);
-    const OmServiceEntry entry = OM_GetServiceFunc(kCipClassIdentity);
+    if (!EIP_Layers().adapterSideOn() || !MR_HasClass(*request) || request->stPath.wClass != korvo::cip::classid::kIdentity)
+        return Answer(request, korvo::cip::status::kPathDestinationUnknown);
+    const OmServiceEntry entry = OM_GetServiceFunc(korvo::cip::classid::kIdentity);
     if (entry == nullptr)
-        return Answer(request, kCipPathDestinationUnknown);
-    OM_getUnSolRecListPtr(kCipClassIdentity, &request->lpstListRecord);
+        return Answer(request, korvo::cip::status::kPathDestinationUnknown);
+    OM_getUnSolRecListPtr(korvo::cip::classid::kIdentity, &request->lpstListRecord);
     return entry(request);
 }
 
@@ -130,7 +130,7 @@ int MR_DispatchRequest(MrRequest* request)
     request->lpstLink = link;
     const OmServiceEntry entry = OM_GetServiceFunc(link->wClass);
     if (entry == nullptr)
-        return Answer(request, kCipPathSegmentError);
+        return Answer(request, korvo::cip::status::kPathSegmentError);
     if (!MR_DecodeRequest(request))
         return 1;
     OM_getUnSolRecListPtr(link->wClass, &request->lpstListRecord);

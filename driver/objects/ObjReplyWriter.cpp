@@ -2,9 +2,9 @@
 
 #include "ObjReplyWriter.h"
 
-#include "CipCodes.h"
+#include "wire/CipVocabulary.h"
 
-#include "../os/ByteOrder.h"
+#include "wire/ByteOrder.h"
 
 #include <cstring>
 
@@ -14,7 +14,7 @@ constexpr uint32_t kReplyHeaderSize = 4;
 
 void WriteHeader(uint8_t* out, uint8_t service, uint8_t generalStatus)
 {
-    out[0] = static_cast<uint8_t>(service | kCipReplyBit);
+    out[0] = static_cast<uint8_t>(service | korvo::cip::kReplyBit);
     out[1] = 0;
     out[2] = generalStatus;
     out[3] = 0;
@@ -29,7 +29,7 @@ ObjReplyWriter::ObjReplyWriter(ObjReplyDescriptor& reply, uint8_t service)
         m_overflow = true;
         return;
     }
-    WriteHeader(m_reply.lpbyBuffer, service, kCipSuccess);
+    WriteHeader(m_reply.lpbyBuffer, service, korvo::cip::status::kSuccess);
     m_length = kReplyHeaderSize;
 }
 
@@ -62,21 +62,21 @@ void ObjReplyWriter::PutU8(uint8_t value)
 void ObjReplyWriter::PutU16(uint16_t value)
 {
     uint8_t bytes[2];
-    ciplink::PutU16Le(bytes, value);
+    korvo::wire::StoreU16Le(bytes, value);
     PutBytes(bytes, sizeof bytes);
 }
 
 void ObjReplyWriter::PutU32(uint32_t value)
 {
     uint8_t bytes[4];
-    ciplink::PutU32Le(bytes, value);
+    korvo::wire::StoreU32Le(bytes, value);
     PutBytes(bytes, sizeof bytes);
 }
 
 int ObjReplyWriter::Finish()
 {
     if (m_overflow)
-        return FinishError(kCipReplyDataTooLarge);
+        return FinishError(korvo::cip::status::kReplyDataTooLarge);
     m_reply.wLength = static_cast<uint16_t>(m_length);
     return 1;
 }

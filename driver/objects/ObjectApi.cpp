@@ -3,18 +3,17 @@
 #include "ObjectApi.h"
 
 #include "AppTransactions.h"
-#include "CipCodes.h"
+#include "wire/CipVocabulary.h"
 #include "ExpMsgServer.h"
 #include "MrRequest.h"
 #include "ObjReplyWriter.h"
 
 #include "../connections/TsPath.h"
-#include "../os/ByteOrder.h"
+#include "wire/ByteWriter.h"
 #include "../os/Trace.h"
-#include "../stack/EipStack.h"
-#include "../stack/Mail.h"
-#include "../stack/StackLayers.h"
-#include "../stack/StackState.h"
+#include "../os/Mail.h"
+#include "../network/StackLayers.h"
+#include "../network/StackCodes.h"
 
 #include <atomic>
 #include <cstring>
@@ -22,8 +21,6 @@
 
 namespace {
 
-using ciplink::GetU16Le;
-using ciplink::PutU16Le;
 
 struct ServiceTable {
     uint16_t wCount = 0;
@@ -85,7 +82,7 @@ ObjServiceHandler gUnconnectedSendHandler = nullptr;
 
 bool PostToStackTask(const uint8_t* bytes, uint32_t length)
 {
-    return EIP_PostCommandBytes(kCmdUserReply, bytes, length);
+    return EIP_Layers().postCommandBytes(kCmdUserReply, bytes, length);
 }
 
 ObjReplyPoster gReplyPoster = PostToStackTask;
@@ -100,7 +97,7 @@ constexpr uint32_t kRequestMailHeader = 6;
 
 bool StackReady()
 {
-    return AS_GetStackState() == MODULE_READY;
+    return EIP_Layers().stackState() == MODULE_READY;
 }
 
 ObjectEntry* FindEntry(uint16_t classId)
@@ -145,27 +142,27 @@ uint8_t FindHandler(const ObjRequestDescriptor& request, ObjServiceHandler& hand
 {
     const ObjectEntry* entry = FindEntry(request.wClassId);
     if (entry == nullptr)
-        return kCipPathDestinationUnknown;
+        return korvo::cip::status::kPathDestinationUnknown;
     if (request.dwInstance == 0) {
         handler = entry->classServices.Find(request.byService);
         if (handler == nullptr)
-            return kCipServiceNotSupported;
+            return korvo::cip::status::kServiceNotSupported;
         if (request.bHasAttribute && !entry->classAttributes.Contains(request.wAttribute))
-            return kCipAttributeNotSupported;
-        return kCipSuccess;
+            return korvo::cip::status::kAttributeNotSupported;
+        return korvo::cip::status::kSuccess;
     }
     if (!entry->instances.Contains(request.dwInstance))
-        return kCipPathDestinationUnknown;
+        return korvo::cip::status::kPathDestinationUnknown;
     handler = entry->instanceServices.Find(request.byService);
     if (handler == nullptr)
-        return kCipServiceNotSupported;
+        return korvo::cip::status::kServiceNotSupported;
     if (request.bHasAttribute) {
         if (!entry->instanceAttributes.Contains(request.wAttribute))
-            return kCipAttributeNotSupported;
-    } else if (request.byService == kCipGetAttributeSingle || request.byService == kCipSetAttributeSingle) {
-        return kCipPathSegmentError;
+            return korvo::cip::status::kAttributeNotSupported;
+    } else if (request.byService == korvo::cip::service::kGetAttributeSingle || request.byService == korvo::cip::service::kSetAttributeSingle) {
+        return korvo::cip::status::kPathSegmentError;
     }
-    return kCipSuccess;
+    return korvo::cip::status::kSuccess;
 }
 
 // The raw request taken apart again; false when it does not hold what it
@@ -200,22 +197,22 @@ void ServeRequest(uint16_t transaction, uint16_t classId, const uint8_t* raw, ui
     const uint8_t service = size >= 1 ? raw[0] : 0;
     ObjRequestDescriptor request;
     if (!DecodeRequest(raw, size, classId, request)) {
-        SendErrorReply(transaction, service, kCipResourceUnavailable);
+        SendErrorReply(transaction, service, korvo::cip::status::kResourceUnavailable);
         return;
     }
     ObjServiceHandler handler = nullptr;
     if (transaction > kAppTransactionLastId) {
         handler = gUnconnectedSendHandler;
         if (handler == nullptr) {
-            SendErrorReply(transaction, service, kCipServiceNotSupported);
+            SendErrorReply(transaction, service, korvo::cip::status::kServiceNotSupported);
             return;
         }
-    } else if (const uint8_t status = FindHandler(request, handler); status != kCipSuccess) {
+    } else if (const uint8_t status = FindHandler(request, handler); status != korvo::cip::status::kSuccess) {
         SendErrorReply(transaction, service, status);
         return;
     }
-    uint8_t buffer[kCipMaxReplySize];
-    ObjReplyDescriptor reply{buffer, kCipMaxReplySize};
+    uint8_t buffer[korvo::cip::kMaxReplySize];
+    ObjReplyDescriptor reply{buffer, korvo::cip::kMaxReplySize};
     const int result = handler(transaction, request, reply);
     if (result == 1 || (transaction > kAppTransactionLastId && result != 0))
         OBJ_SendReply(transaction, reply);
@@ -252,7 +249,7 @@ bool EIP_CreateObject(uint16_t classId)
 {
     if (!StackReady())
         return false;
-    if (classId == kCipClassMessageRouter || classId == kCipClassConnectionManager)
+    if (classId == korvo::cip::classid::kMessageRouter || classId == korvo::cip::classid::kConnectionManager)
         return true;
     if (EMSRV_IsClassOnList(EMSRV_OwnListId(), classId) || FindEntry(classId) != nullptr) {
         TRACE_Error(" - EIP_CreateObject, wClassID => 0x%x already create !", classId);
@@ -274,7 +271,7 @@ bool EIP_CreateObject(uint16_t classId)
 
 bool OBJ_DeleteObject(uint16_t classId)
 {
-    if (classId == kCipClassConnectionManager)
+    if (classId == korvo::cip::classid::kConnectionManager)
         return true;
     ObjectEntry* entry = FindEntry(classId);
     if (entry == nullptr)
@@ -310,7 +307,7 @@ bool EIP_AddInstance(uint16_t classId, uint32_t instance)
 {
     if (!StackReady())
         return false;
-    if (classId == kCipClassConnectionManager)
+    if (classId == korvo::cip::classid::kConnectionManager)
         return instance == 1;
     ObjectEntry* entry = FindEntry(classId);
     return entry != nullptr && entry->instances.Add(instance);
@@ -320,7 +317,7 @@ bool EIP_AddInstanceService(uint16_t classId, uint8_t service, ObjServiceHandler
 {
     if (!StackReady())
         return false;
-    if (classId == kCipClassConnectionManager && service == kCipUnconnectedSend) {
+    if (classId == korvo::cip::classid::kConnectionManager && service == korvo::cip::service::kUnconnectedSend) {
         if (handler == nullptr)
             return false;
         uint32_t status = 0;
@@ -375,9 +372,9 @@ int OBJ_NewRequest(MrRequest* request)
     if (status == kEmsrvDone) {
         if (StackMail* mail = MAIL_Alloc()) {
             uint8_t* out = mail->m_lpbyData;
-            PutU16Le(out, transaction);
-            PutU16Le(out + 2, messageClass);
-            PutU16Le(out + 4, size);
+            korvo::wire::StoreU16Le(out, transaction);
+            korvo::wire::StoreU16Le(out + 2, messageClass);
+            korvo::wire::StoreU16Le(out + 4, size);
             std::memcpy(out + kRequestMailHeader, raw, size);
             mail->m_dwLen = kRequestMailHeader + size;
             const StackLayers& layers = EIP_Layers();
@@ -390,7 +387,7 @@ int OBJ_NewRequest(MrRequest* request)
                 MAIL_Free(mail);
                 return 1;
             }
-            if (layers.postToApplication(kObjRequestEvent, mail))
+            if (layers.postToApplication(EVT_EIP_APP_OBJ_REQUEST, mail))
                 return 1;
             MAIL_Free(mail);
         }
@@ -408,9 +405,9 @@ void OBJ_ProcessRequest(StackMail* mail)
         return;
     const uint8_t* bytes = mail->m_lpbyData;
     if (mail->m_dwLen >= kRequestMailHeader) {
-        const uint16_t transaction = GetU16Le(bytes);
-        const uint16_t classId = GetU16Le(bytes + 2);
-        const uint16_t size = GetU16Le(bytes + 4);
+        const uint16_t transaction = korvo::wire::LoadU16Le(bytes);
+        const uint16_t classId = korvo::wire::LoadU16Le(bytes + 2);
+        const uint16_t size = korvo::wire::LoadU16Le(bytes + 4);
         if (kRequestMailHeader + size <= mail->m_dwLen)
             ServeRequest(transaction, classId, bytes + kRequestMailHeader, size);
     }
@@ -418,12 +415,12 @@ void OBJ_ProcessRequest(StackMail* mail)
 
 bool OBJ_SendReply(uint16_t transaction, const ObjReplyDescriptor& reply)
 {
-    if (!AS_StateTest(kStateMaskOnline) || reply.lpbyBuffer == nullptr || reply.wLength > kCipMaxReplySize)
+    if (!EIP_Layers().stateTest(kStateMaskOnline) || reply.lpbyBuffer == nullptr || reply.wLength > korvo::cip::kMaxReplySize)
         return false;
     ReleasePending();
-    uint8_t bytes[4 + kCipMaxReplySize];
-    PutU16Le(bytes, transaction);
-    PutU16Le(bytes + 2, reply.wLength);
+    uint8_t bytes[4 + korvo::cip::kMaxReplySize];
+    korvo::wire::StoreU16Le(bytes, transaction);
+    korvo::wire::StoreU16Le(bytes + 2, reply.wLength);
     std::memcpy(bytes + 4, reply.lpbyBuffer, reply.wLength);
     return gReplyPoster(bytes, 4u + reply.wLength);
 }
@@ -439,8 +436,8 @@ uint32_t OBJ_StackUserReply(const void* data, uint32_t)
     if (mail == nullptr || mail->m_dwLen < 4)
         return 0;
     const uint8_t* bytes = mail->m_lpbyData;
-    const uint16_t transaction = GetU16Le(bytes);
-    const uint16_t length = GetU16Le(bytes + 2);
+    const uint16_t transaction = korvo::wire::LoadU16Le(bytes);
+    const uint16_t length = korvo::wire::LoadU16Le(bytes + 2);
     if (4u + length > mail->m_dwLen)
         return 0;
     uint32_t status = kEmsrvInternalError;
@@ -459,19 +456,14 @@ bool OBJ_GetObjectList(uint16_t start, uint8_t* buffer, uint16_t capacity, uint1
     while (index < NB_OBJECT && gObjects[index].dwInUse == 0)
         ++index;
     if (start > NB_OBJECT || index >= NB_OBJECT) {
-        *generalStatus = kCipNoMoreEntries;
+        *generalStatus = korvo::cip::status::kNoMoreEntries;
         return true;
     }
     const ObjectEntry& entry = gObjects[index];
     std::vector<uint8_t> out;
-    auto put16 = [&out](uint32_t value) {
-        out.push_back(static_cast<uint8_t>(value));
-        out.push_back(static_cast<uint8_t>(value >> 8));
-    };
-    auto put32 = [&](uint32_t value) {
-        put16(value & 0xFFFF);
-        put16(value >> 16);
-    };
+    korvo::wire::ByteWriter writer(out);
+    auto put16 = [&writer](uint32_t value) { writer.u16le(static_cast<uint16_t>(value)); };
+    auto put32 = [&writer](uint32_t value) { writer.u32le(value); };
     put16(index);
     put16(entry.wClassId);
     put16(NB_INSTANCE);
@@ -496,9 +488,9 @@ bool OBJ_GetObjectList(uint16_t start, uint8_t* buffer, uint16_t capacity, uint1
     for (uint32_t next = index + 1; next < NB_OBJECT; ++next)
         if (gObjects[next].dwInUse != 0)
             *extendedStatus = 1;
-    *generalStatus = kCipSuccess;
+    *generalStatus = korvo::cip::status::kSuccess;
     if (out.size() > capacity) {
-        *generalStatus = kCipReplyDataTooLarge;
+        *generalStatus = korvo::cip::status::kReplyDataTooLarge;
         return true;
     }
     std::memcpy(buffer, out.data(), out.size());

@@ -6,6 +6,8 @@
 
 #include "ObjRequest.h"
 
+#include "../network/StackCodes.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -17,9 +19,6 @@ constexpr uint32_t NB_INSTANCE = 256;
 constexpr uint32_t NB_ATTRIBUTE = 256;
 constexpr uint32_t NB_SERVICE = 16;
 
-// Event of the application task's queue for a request of an object-API
-// class (the task's EVT_EIP_APP_OBJ_REQUEST).
-constexpr uint32_t kObjRequestEvent = 1;
 
 // The object table and the object API's unsolicited list.
 bool OBJ_Init();

@@ -12,7 +12,7 @@
 #include "RequestFrame.h"
 #include "TcpIpObject.h"
 
-#include "../stack/StackLayers.h"
+#include "../network/StackLayers.h"
 
 namespace {
 

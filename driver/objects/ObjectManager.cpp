@@ -2,7 +2,7 @@
 
 #include "ObjectManager.h"
 
-#include "CipCodes.h"
+#include "wire/CipVocabulary.h"
 #include "ObjReplyWriter.h"
 
 #include "../os/AtList.h"
@@ -217,7 +217,7 @@ uint32_t OM_RegisteredCount()
 
 int OM_GetClassAttributeAll(const OmClassData& classData, ObjReplyDescriptor& reply)
 {
-    ObjReplyWriter writer(reply, kCipGetAttributesAll);
+    ObjReplyWriter writer(reply, korvo::cip::service::kGetAttributesAll);
     writer.PutU16(classData.wRevision);
     writer.PutU16(classData.wMaxInstance);
     writer.PutU16(classData.wNumInstances);
@@ -227,9 +227,9 @@ int OM_GetClassAttributeAll(const OmClassData& classData, ObjReplyDescriptor& re
 int OM_GetClassAttributeSingle(const OmClassData& classData, bool hasAttribute, uint16_t attribute,
                                ObjReplyDescriptor& reply)
 {
-    ObjReplyWriter writer(reply, kCipGetAttributeSingle);
+    ObjReplyWriter writer(reply, korvo::cip::service::kGetAttributeSingle);
     if (!hasAttribute)
-        return writer.FinishError(kCipPathSegmentError);
+        return writer.FinishError(korvo::cip::status::kPathSegmentError);
     switch (attribute) {
     case 1:
         writer.PutU16(classData.wRevision);
@@ -241,7 +241,7 @@ int OM_GetClassAttributeSingle(const OmClassData& classData, bool hasAttribute, 
         writer.PutU16(classData.wNumInstances);
         break;
     default:
-        return writer.FinishError(kCipAttributeNotSupported);
+        return writer.FinishError(korvo::cip::status::kAttributeNotSupported);
     }
     return writer.Finish();
 }

@@ -2,14 +2,14 @@
 
 #include "RequestFrame.h"
 
-#include "CipCodes.h"
+#include "wire/CipVocabulary.h"
 #include "MessageRouter.h"
 #include "MrRequest.h"
 
 #include "../network/PfFrame.h"
 #include "../os/Trace.h"
-#include "../stack/Mail.h"
-#include "../stack/NetMail.h"
+#include "../os/Mail.h"
+#include "../network/NetMail.h"
 
 #include <cstring>
 
@@ -31,11 +31,11 @@ bool CancelRequest(StackMail* mail, void* session)
 bool SendAnswer(StackMail* mail, const PfFrame& request, const MrRequest& record, const uint8_t* replyData)
 {
     PfReplyHeader header;
-    header.service = static_cast<uint8_t>(record.byService | kCipReplyBit);
+    header.service = static_cast<uint8_t>(record.byService | korvo::cip::kReplyBit);
     header.generalStatus = record.byGeneralStatus;
     uint16_t length = record.wReplyLength;
     if (length > record.wMaxReplySize) {
-        header.generalStatus = kCipReplyDataTooLarge;
+        header.generalStatus = korvo::cip::status::kReplyDataTooLarge;
         length = 0;
     } else if (record.wExtendedStatus != 0) {
         header.additionalWords = 1;
@@ -81,7 +81,7 @@ bool MR_ReceiveRequestFrame(StackMail* mail)
     // The answer is built in this mail: the request is read from a copy.
     uint8_t request[kMailDataAreaSize];
     std::memcpy(request, frame.lpBufCurrentPtr, size);
-    uint8_t replyData[kCipMaxReplySize];
+    uint8_t replyData[korvo::cip::kMaxReplySize];
     MrRequest record;
     record.lpstFrame = &frame;
     record.bConnected = connected;
@@ -90,7 +90,7 @@ bool MR_ReceiveRequestFrame(StackMail* mail)
     record.wRequestLength = size;
     record.lpbyReplyData = replyData;
     record.wReplyCapacity = sizeof replyData;
-    record.wMaxReplySize = kCipMaxReplySize;
+    record.wMaxReplySize = korvo::cip::kMaxReplySize;
     const int result = MR_DispatchRequest(&record);
     if (result != 1)
         return CancelRequest(mail, frame.session);

@@ -2,7 +2,7 @@
 
 #include "StandardClassLevel.h"
 
-#include "CipCodes.h"
+#include "wire/CipVocabulary.h"
 #include "ObjReplyWriter.h"
 
 int StandardClassLevel::GetAll(const ObjRequestDescriptor& request, ObjReplyDescriptor& reply) const
@@ -17,9 +17,9 @@ int StandardClassLevel::GetSingle(const ObjRequestDescriptor& request, ObjReplyD
 {
     ObjReplyWriter writer(reply, request.byService);
     if (!request.bHasAttribute)
-        return writer.FinishError(kCipPathSegmentError);
+        return writer.FinishError(korvo::cip::status::kPathSegmentError);
     if (request.wAttribute < 1 || request.wAttribute > 3)
-        return writer.FinishError(kCipAttributeNotSupported);
+        return writer.FinishError(korvo::cip::status::kAttributeNotSupported);
     writer.PutU16(awAttribute[request.wAttribute - 1]);
     return writer.Finish();
 }

@@ -2,21 +2,19 @@
 
 #include "TcpIpObject.h"
 
-#include "CipCodes.h"
+#include "wire/CipVocabulary.h"
 #include "ObjReplyWriter.h"
 #include "ObjectApi.h"
 #include "StandardClassLevel.h"
 
-#include "../os/ByteOrder.h"
-#include "../stack/EipStack.h"
+#include "wire/ByteOrder.h"
+#include "../network/StackLayers.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace {
 
-using ciplink::GetU16Le;
-using ciplink::GetU32Le;
 
 constexpr StandardClassLevel kTcpClassLevel{{1, 1, 1, 0}, 3, {1, 1, 1}};
 constexpr uint16_t kLastAttribute = 6;
@@ -85,36 +83,36 @@ uint8_t TakeInterfaceConfiguration(const ObjRequestDescriptor& request, TcpIpVal
 {
     const uint8_t* data = request.lpbyData;
     if (request.wDataLength > kInterfaceConfigurationMaxSize)
-        return kCipTooMuchData;
+        return korvo::cip::status::kTooMuchData;
     if (request.wDataLength < kInterfaceConfigurationFixedSize)
-        return kCipNotEnoughData;
-    values.dwIpAddress = GetU32Le(data);
-    values.dwNetworkMask = GetU32Le(data + 4);
-    values.dwGateway = GetU32Le(data + 8);
-    values.dwNameServer = GetU32Le(data + 12);
-    values.dwNameServer2 = GetU32Le(data + 16);
-    values.wDomainNameLength = GetU16Le(data + 20);
+        return korvo::cip::status::kNotEnoughData;
+    values.dwIpAddress = korvo::wire::LoadU32Le(data);
+    values.dwNetworkMask = korvo::wire::LoadU32Le(data + 4);
+    values.dwGateway = korvo::wire::LoadU32Le(data + 8);
+    values.dwNameServer = korvo::wire::LoadU32Le(data + 12);
+    values.dwNameServer2 = korvo::wire::LoadU32Le(data + 16);
+    values.wDomainNameLength = korvo::wire::LoadU16Le(data + 20);
     const uint8_t status = TCP_ValidIPAdress(values.dwIpAddress, values.dwNetworkMask, values.dwGateway,
                                              values.dwNameServer, values.dwNameServer2, values.wDomainNameLength);
-    if (status != kCipSuccess)
+    if (status != korvo::cip::status::kSuccess)
         return status;
     if (kInterfaceConfigurationFixedSize + values.wDomainNameLength > request.wDataLength)
-        return kCipNotEnoughData;
+        return korvo::cip::status::kNotEnoughData;
     std::memcpy(values.abyDomainName, data + kInterfaceConfigurationFixedSize, values.wDomainNameLength);
-    return kCipSuccess;
+    return korvo::cip::status::kSuccess;
 }
 
 uint8_t TakeHostName(const ObjRequestDescriptor& request, TcpIpValues& values)
 {
     if (request.wDataLength > kHostNameMaxSize)
-        return kCipTooMuchData;
+        return korvo::cip::status::kTooMuchData;
     if (request.wDataLength < 2)
-        return kCipNotEnoughData;
-    values.wHostNameLength = std::min(GetU16Le(request.lpbyData), kTcpMaxHostName);
+        return korvo::cip::status::kNotEnoughData;
+    values.wHostNameLength = std::min(korvo::wire::LoadU16Le(request.lpbyData), kTcpMaxHostName);
     if (2u + values.wHostNameLength > request.wDataLength)
-        return kCipNotEnoughData;
+        return korvo::cip::status::kNotEnoughData;
     std::memcpy(values.abyHostName, request.lpbyData + 2, values.wHostNameLength);
-    return kCipSuccess;
+    return korvo::cip::status::kSuccess;
 }
 
 } // namespace
@@ -123,24 +121,24 @@ uint8_t TCP_ValidIPAdress(uint32_t ipAddress, uint32_t networkMask, uint32_t gat
                           uint32_t nameServer2, uint16_t domainNameLength)
 {
     if (ipAddress == 0 || IsMulticastOrReserved(ipAddress) || IsLoopbackOrBroadcast(ipAddress))
-        return kCipInvalidAttributeValue;
+        return korvo::cip::status::kInvalidAttributeValue;
     const uint32_t hostMask = ~networkMask;
     const uint32_t hostPart = ipAddress & hostMask;
     if (hostPart == 0 || hostPart == hostMask)
-        return kCipInvalidAttributeValue;
+        return korvo::cip::status::kInvalidAttributeValue;
     if (IsMulticastOrReserved(gateway) || IsLoopbackOrBroadcast(gateway))
-        return kCipInvalidAttributeValue;
+        return korvo::cip::status::kInvalidAttributeValue;
     if (gateway != 0) {
         if (gateway == ipAddress)
-            return kCipInvalidAttributeValue;
+            return korvo::cip::status::kInvalidAttributeValue;
         if (networkMask != 0 && (gateway & networkMask) != (ipAddress & networkMask))
-            return kCipInvalidAttributeValue;
+            return korvo::cip::status::kInvalidAttributeValue;
     }
     if (IsMulticastOrReserved(nameServer) || IsMulticastOrReserved(nameServer2))
-        return kCipInvalidAttributeValue;
+        return korvo::cip::status::kInvalidAttributeValue;
     if (domainNameLength > kTcpMaxDomainName)
-        return kCipTooMuchData;
-    return kCipSuccess;
+        return korvo::cip::status::kTooMuchData;
+    return korvo::cip::status::kSuccess;
 }
 
 void TCP_SetUserHooks(TcpIpValueHook getValue, TcpIpValueHook setValue)
@@ -152,19 +150,19 @@ void TCP_SetUserHooks(TcpIpValueHook getValue, TcpIpValueHook setValue)
 bool TCP_bInit()
 {
     ObjectRegistration registration;
-    registration.wClassId = kCipClassTcpIpInterface;
-    registration.classServices = {{kCipGetAttributesAll, TCP_GetClassAttributeAll},
-                                  {kCipGetAttributeSingle, TCP_GetClassAttributeSingle}};
-    registration.instanceServices = {{kCipGetAttributesAll, TCP_GetAttributeAll},
-                                     {kCipGetAttributeSingle, TCP_GetAttributeSingle},
-                                     {kCipSetAttributeSingle, TCP_SetSingleAttribute}};
-    registration.wInstanceAttributeCount = EIP_OptionFlag() ? kOptionalAttribute : kLastAttribute;
+    registration.wClassId = korvo::cip::classid::kTcpIpInterface;
+    registration.classServices = {{korvo::cip::service::kGetAttributesAll, TCP_GetClassAttributeAll},
+                                  {korvo::cip::service::kGetAttributeSingle, TCP_GetClassAttributeSingle}};
+    registration.instanceServices = {{korvo::cip::service::kGetAttributesAll, TCP_GetAttributeAll},
+                                     {korvo::cip::service::kGetAttributeSingle, TCP_GetAttributeSingle},
+                                     {korvo::cip::service::kSetAttributeSingle, TCP_SetSingleAttribute}};
+    registration.wInstanceAttributeCount = EIP_Layers().optionFlag() ? kOptionalAttribute : kLastAttribute;
     return OBJ_RegisterStandardObject(registration);
 }
 
 bool TCP_Exit()
 {
-    return OBJ_DeleteObject(kCipClassTcpIpInterface);
+    return OBJ_DeleteObject(korvo::cip::classid::kTcpIpInterface);
 }
 
 int TCP_GetClassAttributeAll(uint16_t, const ObjRequestDescriptor& request, ObjReplyDescriptor& reply)
@@ -182,14 +180,14 @@ int TCP_GetAttributeAll(uint16_t, const ObjRequestDescriptor& request, ObjReplyD
     ObjReplyWriter writer(reply, request.byService);
     TcpIpValues values;
     if (!gGetValue(0, values))
-        return writer.FinishError(kCipEmbeddedServiceError);
+        return writer.FinishError(korvo::cip::status::kEmbeddedServiceError);
     writer.PutU32(values.dwStatus);
     writer.PutU32(values.dwConfigurationCapability);
     writer.PutU32(values.dwConfigurationControl);
     PutPath(writer, values);
     PutInterfaceConfiguration(writer, values);
     PutHostName(writer, values);
-    if (EIP_OptionFlag())
+    if (EIP_Layers().optionFlag())
         writer.PutBytes(values.abyAttribute7, kTcpAttribute7Size);
     return writer.Finish();
 }
@@ -199,7 +197,7 @@ int TCP_GetAttributeSingle(uint16_t, const ObjRequestDescriptor& request, ObjRep
     ObjReplyWriter writer(reply, request.byService);
     TcpIpValues values;
     if (!gGetValue(request.wAttribute, values))
-        return writer.FinishError(kCipEmbeddedServiceError);
+        return writer.FinishError(korvo::cip::status::kEmbeddedServiceError);
     switch (request.wAttribute) {
     case 1:
         writer.PutU32(values.dwStatus);
@@ -223,7 +221,7 @@ int TCP_GetAttributeSingle(uint16_t, const ObjRequestDescriptor& request, ObjRep
         writer.PutBytes(values.abyAttribute7, kTcpAttribute7Size);
         break;
     default:
-        return writer.FinishError(kCipAttributeNotSupported);
+        return writer.FinishError(korvo::cip::status::kAttributeNotSupported);
     }
     return writer.Finish();
 }
@@ -232,13 +230,13 @@ int TCP_SetSingleAttribute(uint16_t, const ObjRequestDescriptor& request, ObjRep
 {
     ObjReplyWriter writer(reply, request.byService);
     TcpIpValues values;
-    uint8_t status = kCipSuccess;
+    uint8_t status = korvo::cip::status::kSuccess;
     switch (request.wAttribute) {
     case 3:
         if (request.wDataLength != 4)
-            status = kCipInvalidAttributeValue;
+            status = korvo::cip::status::kInvalidAttributeValue;
         else
-            values.dwConfigurationControl = GetU32Le(request.lpbyData);
+            values.dwConfigurationControl = korvo::wire::LoadU32Le(request.lpbyData);
         break;
     case 5:
         status = TakeInterfaceConfiguration(request, values);
@@ -247,13 +245,13 @@ int TCP_SetSingleAttribute(uint16_t, const ObjRequestDescriptor& request, ObjRep
         status = TakeHostName(request, values);
         break;
     default:
-        status = kCipAttributeNotSettable;
+        status = korvo::cip::status::kAttributeNotSettable;
         break;
     }
-    if (status != kCipSuccess)
+    if (status != korvo::cip::status::kSuccess)
         return writer.FinishError(status);
     // A refused value is reported as such, never as a success.
     if (!gSetValue(request.wAttribute, values))
-        return writer.FinishError(kCipEmbeddedServiceError);
+        return writer.FinishError(korvo::cip::status::kEmbeddedServiceError);
     return writer.Finish();
 }

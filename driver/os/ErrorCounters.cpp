@@ -3,7 +3,7 @@
 
 #include "ErrorCounters.h"
 
-#include "ByteOrder.h"
+#include "wire/ByteOrder.h"
 
 #include <atomic>
 
@@ -36,8 +36,8 @@ bool AS_GetErrorCounters(uint8_t* buffer, uint32_t capacity, uint32_t* length)
 {
     if (buffer == nullptr || length == nullptr || capacity < kErrorCounterReportSize)
         return false;
-    ciplink::PutU16Le(buffer, kReportVersion);
-    ciplink::PutU16Le(buffer + 2, static_cast<uint16_t>(kErrorCounterCount - 1));
+    korvo::wire::StoreU16Le(buffer, kReportVersion);
+    korvo::wire::StoreU16Le(buffer + 2, static_cast<uint16_t>(kErrorCounterCount - 1));
     for (uint32_t index = 0; index < kErrorCounterCount; ++index)
         buffer[4 + index] = gabyErrorCounters[index].load(std::memory_order_relaxed);
     *length = kErrorCounterReportSize;

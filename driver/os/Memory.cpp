@@ -2,7 +2,7 @@
 
 #include "Memory.h"
 
-#include "ByteOrder.h"
+#include "wire/ByteOrder.h"
 #include "ErrorCounters.h"
 #include "Trace.h"
 
@@ -102,8 +102,8 @@ void AS_CopySwap32(void* destination, const void* source, uint32_t count)
     auto* out = static_cast<uint8_t*>(destination);
     const auto* in = static_cast<const uint8_t*>(source);
     for (uint32_t i = 0; i < count; ++i) {
-        const uint32_t value = ciplink::GetU32Le(in + 4 * i);
-        ciplink::PutU32Be(out + 4 * i, value);
+        const uint32_t value = korvo::wire::LoadU32Le(in + 4 * i);
+        korvo::wire::StoreU32Be(out + 4 * i, value);
     }
 }
 

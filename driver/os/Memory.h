@@ -30,3 +30,12 @@ uint16_t AS_Swap16(uint16_t value);
 // stored little-endian comes out as its big-endian byte sequence and back.
 void AS_CopySwap16(void* destination, const void* source, uint32_t count);
 void AS_CopySwap32(void* destination, const void* source, uint32_t count);
+
+namespace ciplink {
+
+// Host-order IPv4 address (first octet most significant) to the value whose
+// in-memory bytes are the address in network order, and back.
+uint32_t HostToNetwork32(uint32_t value);
+uint32_t NetworkToHost32(uint32_t value);
+
+} // namespace ciplink

@@ -2,7 +2,7 @@
 
 #include "Trace.h"
 
-#include "ByteOrder.h"
+#include "wire/ByteOrder.h"
 #include "ErrorCounters.h"
 #include "OsNetwork.h"
 #include "UdpSocket.h"
@@ -154,8 +154,8 @@ void TRACE_Output(uint32_t kind, const char* text)
     if (length > sizeof datagram)
         return;
     ++channel.sequence;
-    ciplink::PutU32Le(datagram, channel.sequence);
-    ciplink::PutU32Le(datagram + 4, kind);
+    korvo::wire::StoreU32Le(datagram, channel.sequence);
+    korvo::wire::StoreU32Le(datagram + 4, kind);
     std::memcpy(datagram + kDatagramHeaderSize, text, textLength + 1);
     // Like the platform the trace was made for, there is no sending to the
     // unset address 0.

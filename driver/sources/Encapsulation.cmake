@@ -9,6 +9,10 @@ target_sources(CipLinkCore PRIVATE
   network/EpicHeader.cpp
   network/EpicLayer.h
   network/EpicLayer.cpp
+  network/EpicLayerParts.h
+  network/EpicOriginator.cpp
+  network/EpicTarget.cpp
+  network/EpicUdp.cpp
   network/EpicListIdentity.h
   network/EpicListIdentity.cpp
   network/EpicSession.h
@@ -18,16 +22,16 @@ target_sources(CipLinkCore PRIVATE
   network/PfFrame.cpp)
 
 list(APPEND CIPLINK_AREA_TEST_SOURCES
-  CipLinkDetectionTest.cpp
-  CipLinkEpathTest.cpp
-  CipLinkEpicCaptureTest.cpp
-  CipLinkEpicSessionTest.cpp
-  CipLinkEpicTargetTest.cpp
-  CipLinkEpicHeaderTest.cpp
-  CipLinkListIdentityTest.cpp
-  CipLinkNetnsDetectionTest.cpp
-  CipLinkPfFrameTest.cpp
-  CipLinkSessionRecoveryTest.cpp
-  CipLinkTargetPoolTest.cpp
-  EpicTestSupport.h
-  EpicTestSupport.cpp)
+  network/CipLinkDetectionTest.cpp
+  connections/CipLinkEpathTest.cpp
+  network/CipLinkEpicCaptureTest.cpp
+  network/CipLinkEpicSessionTest.cpp
+  network/CipLinkEpicTargetTest.cpp
+  network/CipLinkEpicHeaderTest.cpp
+  network/CipLinkListIdentityTest.cpp
+  network/CipLinkNetnsDetectionTest.cpp
+  network/CipLinkPfFrameTest.cpp
+  network/CipLinkSessionRecoveryTest.cpp
+  network/CipLinkTargetPoolTest.cpp
+  network/EpicTestSupport.h
+  network/EpicTestSupport.cpp)

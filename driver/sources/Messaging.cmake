@@ -20,6 +20,7 @@ target_sources(CipLinkCore PRIVATE
   connections/ForwardOpenCodec.cpp
   connections/LinkRecord.h
   connections/LinkTable.h
+  connections/ScnDeviceRecord.h
   connections/LinkTable.cpp
   connections/OriginatorSerial.h
   connections/OriginatorSerial.cpp
@@ -38,16 +39,16 @@ target_sources(CipLinkCore PRIVATE
   stack/ScannerImage.cpp)
 
 list(APPEND CIPLINK_AREA_TEST_SOURCES
-  CipLinkAppDeviceCacheTest.cpp
-  CipLinkConnectionObjectsTest.cpp
-  CipLinkDefaultLayersTest.cpp
-  CipLinkExplicitCaptureTest.cpp
-  CipLinkExplicitMessagingTest.cpp
-  CipLinkExplicitRequestTest.cpp
-  CipLinkForwardOpenCodecTest.cpp
-  CipLinkLinkTableTest.cpp
-  CipLinkOriginatorSerialTest.cpp
-  CipLinkScannerDevicesTest.cpp
-  CipLinkScannerImageTest.cpp
-  MessagingTestSupport.h
-  MessagingTestSupport.cpp)
+  stack/CipLinkAppDeviceCacheTest.cpp
+  connections/CipLinkConnectionObjectsTest.cpp
+  stack/CipLinkDefaultLayersTest.cpp
+  connections/CipLinkExplicitCaptureTest.cpp
+  stack/CipLinkExplicitMessagingTest.cpp
+  connections/CipLinkExplicitRequestTest.cpp
+  connections/CipLinkForwardOpenCodecTest.cpp
+  connections/CipLinkLinkTableTest.cpp
+  connections/CipLinkOriginatorSerialTest.cpp
+  stack/CipLinkScannerDevicesTest.cpp
+  stack/CipLinkScannerImageTest.cpp
+  stack/MessagingTestSupport.h
+  stack/MessagingTestSupport.cpp)

@@ -5,7 +5,6 @@
 target_sources(CipLinkCore PRIVATE
   objects/AppTransactions.h
   objects/AppTransactions.cpp
-  objects/CipCodes.h
   objects/EthernetLinkObject.h
   objects/EthernetLinkObject.cpp
   objects/ExpMsgServer.h
@@ -32,13 +31,13 @@ target_sources(CipLinkCore PRIVATE
   objects/TcpIpObject.cpp)
 
 list(APPEND CIPLINK_AREA_TEST_SOURCES
-  CipLinkEthernetLinkObjectTest.cpp
-  CipLinkExpMsgServerTest.cpp
-  CipLinkIdentityObjectTest.cpp
-  CipLinkMessageRouterTest.cpp
-  CipLinkObjectApiTest.cpp
-  CipLinkObjectManagerTest.cpp
-  CipLinkTargetIdentityTest.cpp
-  CipLinkTcpIpObjectTest.cpp
-  ObjectsTestSupport.h
-  ObjectsTestSupport.cpp)
+  objects/CipLinkEthernetLinkObjectTest.cpp
+  objects/CipLinkExpMsgServerTest.cpp
+  objects/CipLinkIdentityObjectTest.cpp
+  objects/CipLinkMessageRouterTest.cpp
+  objects/CipLinkObjectApiTest.cpp
+  objects/CipLinkObjectManagerTest.cpp
+  objects/CipLinkTargetIdentityTest.cpp
+  objects/CipLinkTcpIpObjectTest.cpp
+  objects/ObjectsTestSupport.h
+  objects/ObjectsTestSupport.cpp)

@@ -16,14 +16,19 @@ target_sources(CipLinkCore PRIVATE
   stack/AppMail.cpp
   stack/EipStack.h
   stack/EipStack.cpp
-  stack/Mail.h
-  stack/Mail.cpp
-  stack/NetMail.h
-  stack/NetMail.cpp
+  os/Mail.h
+  os/Mail.cpp
+  stack/NetworkSwitch.h
+  stack/NetworkSwitch.cpp
   stack/StackCommands.cpp
   stack/StackDriver.h
   stack/StackDriver.cpp
-  stack/StackLayers.h
+  network/NetMail.h
+  network/NetMail.cpp
+  network/StackCodes.h
+  network/StackLayers.h
+  network/UserUpcalls.h
+  network/UserUpcalls.cpp
   stack/StackLayers.cpp
   stack/StackState.h
   stack/StackState.cpp
@@ -31,11 +36,11 @@ target_sources(CipLinkCore PRIVATE
   stack/Timer.cpp)
 
 list(APPEND CIPLINK_AREA_TEST_SOURCES
-  CipLinkMailTest.cpp
-  CipLinkNetworkTest.cpp
-  CipLinkSocketTaskTest.cpp
-  CipLinkStackLifeTest.cpp
-  CipLinkStackStateTest.cpp
-  CipLinkTimerTest.cpp
-  StackTestSupport.h
-  StackTestSupport.cpp)
+  network/CipLinkMailTest.cpp
+  network/CipLinkNetworkTest.cpp
+  network/CipLinkSocketTaskTest.cpp
+  stack/CipLinkStackLifeTest.cpp
+  stack/CipLinkStackStateTest.cpp
+  stack/CipLinkTimerTest.cpp
+  stack/StackTestSupport.h
+  stack/StackTestSupport.cpp)

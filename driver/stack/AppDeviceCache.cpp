@@ -3,15 +3,15 @@
 
 #include "AppDeviceCache.h"
 
-#include "../os/ByteOrder.h"
+#include "CipLink.h"
+
+#include "wire/ByteOrder.h"
 #include "../os/Trace.h"
 
 #include <cstring>
 
 namespace {
 
-constexpr uint32_t kStatusSystemFailure = 52;
-constexpr uint32_t kStatusNoResource = 66;
 
 } // namespace
 
@@ -26,10 +26,10 @@ bool AppDeviceSlots::Alloc(const CipLinkConnectionParams& parameters, uint16_t& 
         entry.parameters.dwReserved = 0;
         entry.pathRecord.assign(2, 0);
         if (parameters.lpConnectionPath != nullptr) {
-            const uint16_t count = ciplink::GetU16Le(parameters.lpConnectionPath);
+            const uint16_t count = korvo::wire::LoadU16Le(parameters.lpConnectionPath);
             entry.pathRecord.insert(entry.pathRecord.end(), parameters.lpConnectionPath + 2,
                                     parameters.lpConnectionPath + 2 + count);
-            ciplink::PutU16Le(entry.pathRecord.data(), count);
+            korvo::wire::StoreU16Le(entry.pathRecord.data(), count);
         }
         entry.parameters.lpConnectionPath = nullptr;
         slot = index;
@@ -88,7 +88,7 @@ uint32_t AppDeviceCache::Route(uint32_t ipAddress, uint16_t slot, uint16_t apiTr
                                AppRouting& routing)
 {
     if (m_pendingCount >= kMaxPendingRequests)
-        return kStatusNoResource;
+        return CIPLINK_STATUS_NO_RESOURCE;
     ++m_clock;
     const bool full = m_usedCount >= kCacheEntries;
     uint16_t hit = 0;
@@ -112,18 +112,18 @@ uint32_t AppDeviceCache::Route(uint32_t ipAddress, uint16_t slot, uint16_t apiTr
         if (full) {
             if (candidate == 0) {
                 TRACE_Error(" BUG in research oldest device");
-                return kStatusSystemFailure;
+                return CIPLINK_STATUS_SYSTEM_FAILURE;
             }
             if (!removeDevice || !removeDevice(static_cast<uint16_t>(candidate + kCacheDeviceBase))) {
                 TRACE_Error("EIP_RemoveDevice ERROR  %d", candidate + kCacheDeviceBase);
-                return kStatusSystemFailure;
+                return CIPLINK_STATUS_SYSTEM_FAILURE;
             }
             m_entries[candidate].ipAddress = 0;
             chosen = candidate;
         } else {
             if (freeEntry == 0) {
                 TRACE_Error(" BUG in research Free device");
-                return kStatusSystemFailure;
+                return CIPLINK_STATUS_SYSTEM_FAILURE;
             }
             chosen = freeEntry;
             ++m_usedCount;
@@ -140,7 +140,7 @@ uint32_t AppDeviceCache::Route(uint32_t ipAddress, uint16_t slot, uint16_t apiTr
             // The entry keeps no device: free it again.
             entry = {};
             --m_usedCount;
-            return kStatusSystemFailure;
+            return CIPLINK_STATUS_SYSTEM_FAILURE;
         }
     }
     AppCacheEntry& entry = m_entries[chosen];
@@ -210,15 +210,15 @@ bool AppDeviceCache::Report(uint8_t* buffer, uint32_t capacity, uint32_t& length
 {
     if (buffer == nullptr || capacity < kCacheReportMinimum)
         return false;
-    ciplink::PutU16Le(buffer, 127);
+    korvo::wire::StoreU16Le(buffer, 127);
     uint8_t* at = buffer + 2;
     for (uint16_t index = 1; index <= 127; ++index, at += 14) {
         const AppCacheEntry& entry = m_entries[index];
-        ciplink::PutU32Le(at, entry.ipAddress);
-        ciplink::PutU16Le(at + 4, entry.connectionType);
-        ciplink::PutU16Le(at + 6, static_cast<uint16_t>(entry.pending));
-        ciplink::PutU16Le(at + 8, entry.apiTransaction);
-        ciplink::PutU32Le(at + 10, entry.stamp);
+        korvo::wire::StoreU32Le(at, entry.ipAddress);
+        korvo::wire::StoreU16Le(at + 4, entry.connectionType);
+        korvo::wire::StoreU16Le(at + 6, static_cast<uint16_t>(entry.pending));
+        korvo::wire::StoreU16Le(at + 8, entry.apiTransaction);
+        korvo::wire::StoreU32Le(at + 10, entry.stamp);
     }
     length = kCacheReportSize;
     return true;

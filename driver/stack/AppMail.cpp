@@ -5,12 +5,12 @@
 #include "CipLink.h"
 
 #include "EipStack.h"
-#include "Mail.h"
-#include "NetMail.h"
-#include "StackLayers.h"
+#include "../os/Mail.h"
+#include "NetworkSwitch.h"
+#include "../network/StackLayers.h"
 #include "StackState.h"
 
-#include "../os/ByteOrder.h"
+#include "wire/ByteOrder.h"
 #include "../os/ErrorCounters.h"
 #include "../os/Trace.h"
 
@@ -214,28 +214,28 @@ ExpMsgOutcome AS_MapExpMsgOutcome(bool replyReceived, bool replyTimedOut, uint16
 
 void AS_WriteReplyRecord(uint8_t* buffer, const ExpMsgReply& reply)
 {
-    std::memset(buffer, 0, kReplyExtStatusOffset + 4);
+    std::memset(buffer, 0, kEmMailExtStatusOffset + 4);
     const uint32_t length = std::min(reply.length, kReplyMaxBytes);
-    ciplink::PutU16Le(buffer + kReplyDeviceOffset, reply.deviceNumber);
-    ciplink::PutU16Le(buffer + kReplyTransactionOffset, reply.transaction);
+    korvo::wire::StoreU16Le(buffer + kReplyDeviceOffset, reply.deviceNumber);
+    korvo::wire::StoreU16Le(buffer + kEmMailTransactionOffset, reply.transaction);
     if (reply.bytes != nullptr && length > 0)
-        std::memcpy(buffer + kReplyBytesOffset, reply.bytes, length);
-    ciplink::PutU16Le(buffer + kReplyLengthOffset, static_cast<uint16_t>(length));
-    ciplink::PutU32Le(buffer + kReplyStatusOffset, reply.status);
-    ciplink::PutU32Le(buffer + kReplyExtStatusOffset, reply.extendedStatus);
+        std::memcpy(buffer + kEmMailBytesOffset, reply.bytes, length);
+    korvo::wire::StoreU16Le(buffer + kEmMailLengthOffset, static_cast<uint16_t>(length));
+    korvo::wire::StoreU32Le(buffer + kEmMailStatusOffset, reply.status);
+    korvo::wire::StoreU32Le(buffer + kEmMailExtStatusOffset, reply.extendedStatus);
 }
 
 bool AS_ReadReplyRecord(const uint8_t* buffer, ExpMsgReply& reply)
 {
-    const uint16_t length = ciplink::GetU16Le(buffer + kReplyLengthOffset);
+    const uint16_t length = korvo::wire::LoadU16Le(buffer + kEmMailLengthOffset);
     if (length > kReplyMaxBytes)
         return false;
-    reply.deviceNumber = ciplink::GetU16Le(buffer + kReplyDeviceOffset);
-    reply.transaction = ciplink::GetU16Le(buffer + kReplyTransactionOffset);
-    reply.bytes = buffer + kReplyBytesOffset;
+    reply.deviceNumber = korvo::wire::LoadU16Le(buffer + kReplyDeviceOffset);
+    reply.transaction = korvo::wire::LoadU16Le(buffer + kEmMailTransactionOffset);
+    reply.bytes = buffer + kEmMailBytesOffset;
     reply.length = length;
-    reply.status = ciplink::GetU32Le(buffer + kReplyStatusOffset);
-    reply.extendedStatus = ciplink::GetU32Le(buffer + kReplyExtStatusOffset);
+    reply.status = korvo::wire::LoadU32Le(buffer + kEmMailStatusOffset);
+    reply.extendedStatus = korvo::wire::LoadU32Le(buffer + kEmMailExtStatusOffset);
     return true;
 }
 
@@ -249,7 +249,7 @@ bool AS_PostExpMsgReply(const ExpMsgReply& reply)
     AS_WriteReplyRecord(static_cast<uint8_t*>(buffer), reply);
     const StackLayers& layers = EIP_Layers();
     if (layers.postToApplication == nullptr ||
-        !layers.postToApplication(EVT_EIP_APP_RCV_RES_EM, static_cast<StackMail*>(buffer))) {
+        !layers.postToApplication(EVT_EIP_APP_RCV_RES_EM_EVENT, static_cast<StackMail*>(buffer))) {
         AS_CountError(kErrorQueueFull);
         MAIL_BufferFree(buffer);
         return false;

@@ -4,12 +4,11 @@
 // the reply record by which a finished explicit request goes back to the
 // application task, with the mapping of link failures to reply statuses.
 
+#include "../network/StackCodes.h"
+
 #include <cstdint>
 
 struct StackMail;
-
-// Network statuses of mails: 1000 + the network layer's error code.
-constexpr uint32_t kNetworkStatusBase = 1000;
 
 // A non-zero status empties the mail (m_dwLen 0); posts it as stack command
 // 1. On failure (errors 163 and 340) the mail is freed.
@@ -34,16 +33,22 @@ struct ExpMsgOutcome
 ExpMsgOutcome AS_MapExpMsgOutcome(bool replyReceived, bool replyTimedOut, uint16_t linkStatus,
                                   uint16_t linkDetail);
 
-// Offsets of the application reply record in a mail buffer.
+// Offsets of the explicit-request mail (the reply travels in the same
+// layout).
+constexpr uint32_t kEmMailIpOffset = 0;
+constexpr uint32_t kEmMailDeviceOffset = 4;
+constexpr uint32_t kEmMailTypeOffset = 6;
+constexpr uint32_t kEmMailTransactionOffset = 8;
+constexpr uint32_t kEmMailTimeoutOffset = 12;
+constexpr uint32_t kEmMailBytesOffset = 18;
+constexpr uint32_t kEmMailLengthOffset = 1432;
+constexpr uint32_t kEmMailStatusOffset = 1436;
+constexpr uint32_t kEmMailExtStatusOffset = 1440;
+
+// The reply record travels in the same layout; its device number sits at
+// the start, and at most kReplyMaxBytes reply bytes are kept.
 constexpr uint32_t kReplyDeviceOffset = 0;
-constexpr uint32_t kReplyTransactionOffset = 8;
-constexpr uint32_t kReplyBytesOffset = 18;
 constexpr uint32_t kReplyMaxBytes = 1414;
-constexpr uint32_t kReplyLengthOffset = 1432;
-constexpr uint32_t kReplyStatusOffset = 1436;
-constexpr uint32_t kReplyExtStatusOffset = 1440;
-// Event of the application task's queue for a finished request.
-constexpr uint32_t EVT_EIP_APP_RCV_RES_EM = 3;
 
 struct ExpMsgReply
 {

@@ -2,16 +2,18 @@
 
 #include "AppTask.h"
 
+#include "CipLink.h"
+
 #include "AppDeviceCache.h"
 #include "AppMail.h"
 #include "EipStack.h"
 #include "EmBlocks.h"
-#include "Mail.h"
+#include "../os/Mail.h"
 #include "ScannerDevices.h"
-#include "StackLayers.h"
+#include "../network/StackLayers.h"
 #include "StackState.h"
 
-#include "../api/CipLinkUpcalls.h"
+#include "../network/UserUpcalls.h"
 #include "../connections/CcoConnectionRecord.h"
 #include "../connections/CipFrame.h"
 #include "../connections/ExplicitFrames.h"
@@ -23,7 +25,7 @@
 #include "../connections/UserConnections.h"
 #include "../objects/IdentityObject.h"
 #include "../objects/ObjectApi.h"
-#include "../os/ByteOrder.h"
+#include "wire/ByteOrder.h"
 #include "../os/ErrorCounters.h"
 #include "../os/OsMsgQ.h"
 #include "../os/OsTask.h"
@@ -37,11 +39,7 @@
 
 namespace {
 
-constexpr uint32_t kStatusBadState = 4;
-constexpr uint32_t kStatusBadArgument = 32;
 constexpr uint32_t kStatusBadDevice = 36;
-constexpr uint32_t kStatusSystemFailure = 52;
-constexpr uint32_t kStatusNoResource = 66;
 constexpr uint32_t kAppQueueSize = 384;
 constexpr unsigned kAppPriority = 100;
 constexpr unsigned kAppStackSize = 10000;
@@ -99,8 +97,8 @@ bool AddDevice(uint16_t deviceNumber, uint32_t ipAddress, uint16_t slot)
             return false;
     }
     parameters.lpConnectionPath = state.addPath.data();
-    ciplink::PutU16Le(state.addCommand, deviceNumber);
-    ciplink::PutU32Le(state.addCommand + 2, ipAddress);
+    korvo::wire::StoreU16Le(state.addCommand, deviceNumber);
+    korvo::wire::StoreU32Le(state.addCommand + 2, ipAddress);
     std::memcpy(state.addCommand + 6, &parameters, sizeof parameters);
     return SyncDeviceCommand(kCmdSetDevice, state.addCommand, sizeof state.addCommand) != 0;
 }
@@ -108,31 +106,31 @@ bool AddDevice(uint16_t deviceNumber, uint32_t ipAddress, uint16_t slot)
 bool RemoveDevice(uint16_t deviceNumber)
 {
     AppTaskState& state = State();
-    ciplink::PutU16Le(state.removeCommand, deviceNumber);
+    korvo::wire::StoreU16Le(state.removeCommand, deviceNumber);
     return SyncDeviceCommand(kCmdRemoveDevice, state.removeCommand, sizeof state.removeCommand) != 0;
 }
 
 void ReplyToApi(uint16_t transaction, const uint8_t* bytes, uint32_t length, uint32_t status,
                 uint32_t extStatus)
 {
-    USER_EM_ReceiveRes(transaction, bytes, length, status, extStatus);
+    USER_DeliverEmReply(transaction, bytes, length, status, extStatus);
 }
 
 // Steps of EIP_SendEM on a request mail: 0 when it went to the stack.
 uint32_t SendEM(uint8_t* mail)
 {
     AppTaskState& state = State();
-    const uint32_t ipAddress = ciplink::GetU32Le(mail + kEmMailIpOffset);
-    const uint16_t slot = ciplink::GetU16Le(mail + kEmMailTypeOffset);
-    const uint16_t apiTransaction = ciplink::GetU16Le(mail + kEmMailTransactionOffset);
-    const uint32_t timeoutSec = ciplink::GetU32Le(mail + kEmMailTimeoutOffset);
+    const uint32_t ipAddress = korvo::wire::LoadU32Le(mail + kEmMailIpOffset);
+    const uint16_t slot = korvo::wire::LoadU16Le(mail + kEmMailTypeOffset);
+    const uint16_t apiTransaction = korvo::wire::LoadU16Le(mail + kEmMailTransactionOffset);
+    const uint32_t timeoutSec = korvo::wire::LoadU32Le(mail + kEmMailTimeoutOffset);
     AppRouting routing{};
     const uint32_t status = state.cache.Route(ipAddress, slot, apiTransaction, routing);
     if (status != 0)
         return status;
-    ciplink::PutU16Le(mail + kEmMailDeviceOffset, routing.deviceNumber);
-    ciplink::PutU16Le(mail + kEmMailTypeOffset, routing.explicitType);
-    ciplink::PutU16Le(mail + kEmMailTransactionOffset, routing.stackTransaction);
+    korvo::wire::StoreU16Le(mail + kEmMailDeviceOffset, routing.deviceNumber);
+    korvo::wire::StoreU16Le(mail + kEmMailTypeOffset, routing.explicitType);
+    korvo::wire::StoreU16Le(mail + kEmMailTransactionOffset, routing.stackTransaction);
 
     ScnDevice* device = SCN_Device(routing.deviceNumber);
     if (ScnEncapParameters* encap = SCN_Encap(device); encap != nullptr) {
@@ -149,7 +147,7 @@ uint32_t SendEM(uint8_t* mail)
         TRACE_IpText(ipAddress, text, sizeof text);
         TRACE_Error("EIP_SendEM ERROR @IP %s, wDeviceNumber %d, wEMCnxnType = %d, wTransactionID = %d", text,
                     routing.deviceNumber, routing.explicitType, routing.stackTransaction);
-        return kStatusNoResource;
+        return CIPLINK_STATUS_NO_RESOURCE;
     }
     state.cache.MarkPending(routing.entry);
     return 0;
@@ -185,7 +183,7 @@ void AnswerRemove(uint32_t result)
     void* answer = MAIL_BufferAlloc();
     if (answer == nullptr)
         return;
-    ciplink::PutU32Le(static_cast<uint8_t*>(answer), result);
+    korvo::wire::StoreU32Le(static_cast<uint8_t*>(answer), result);
     if (!OS_MsgQSend(State().responses, 1, answer, 4, kMsgQNoWait)) {
         AS_CountError(kErrorQueueFull);
         MAIL_BufferFree(answer);
@@ -208,7 +206,7 @@ void AppTaskEntry(void*)
         case EVT_EIP_APP_SEND_EM: {
             const uint32_t status = SendEM(mail);
             if (status != 0)
-                ReplyToApi(ciplink::GetU16Le(mail + kEmMailTransactionOffset), nullptr, 0, status, 0);
+                ReplyToApi(korvo::wire::LoadU16Le(mail + kEmMailTransactionOffset), nullptr, 0, status, 0);
             break;
         }
         case EVT_EIP_APP_RCV_RES_EM_EVENT:
@@ -219,7 +217,7 @@ void AppTaskEntry(void*)
                 MAIL_BufferFree(mail);
             return;
         case EVT_EIP_APP_REMOVE_DEVICE:
-            AnswerRemove(ClearConnection(ciplink::GetU16Le(mail)));
+            AnswerRemove(ClearConnection(korvo::wire::LoadU16Le(mail)));
             break;
         case EVT_EIP_APP_OBJ_REQUEST:
             // The objects serve the request; the mail stays ours to free.
@@ -404,19 +402,19 @@ uint32_t EIP_PostEmRequest(uint32_t ipAddress, uint16_t slot, uint16_t transacti
                            const uint8_t* bytes, uint16_t length)
 {
     if (ipAddress == 0 || bytes == nullptr || length == 0 || length > kEmMaxBytes)
-        return kStatusBadArgument;
+        return CIPLINK_STATUS_BAD_ARGUMENT;
     if (!AS_StateTest(kStateMaskOnline))
-        return kStatusBadState;
+        return CIPLINK_STATUS_BAD_STACK_STATE;
     uint8_t request[kEmMailExtStatusOffset + 4] = {};
-    ciplink::PutU32Le(request + kEmMailIpOffset, ipAddress);
-    ciplink::PutU16Le(request + kEmMailTypeOffset, slot);
-    ciplink::PutU16Le(request + kEmMailTransactionOffset, transaction);
-    ciplink::PutU32Le(request + kEmMailTimeoutOffset, timeoutSec);
+    korvo::wire::StoreU32Le(request + kEmMailIpOffset, ipAddress);
+    korvo::wire::StoreU16Le(request + kEmMailTypeOffset, slot);
+    korvo::wire::StoreU16Le(request + kEmMailTransactionOffset, transaction);
+    korvo::wire::StoreU32Le(request + kEmMailTimeoutOffset, timeoutSec);
     std::memcpy(request + kEmMailBytesOffset, bytes, length);
-    ciplink::PutU16Le(request + kEmMailLengthOffset, length);
+    korvo::wire::StoreU16Le(request + kEmMailLengthOffset, length);
     if (!PostToApp(EVT_EIP_APP_SEND_EM, request, sizeof request)) {
         TRACE_Error("EM_SendExpMsgReq, MAIL_BufferAlloc() Failed !");
-        return kStatusNoResource;
+        return CIPLINK_STATUS_NO_RESOURCE;
     }
     return 0;
 }
@@ -456,12 +454,12 @@ bool EIP_PostRemoveDevice(uint16_t slot, uint32_t timeoutMs)
     while (state.responses != nullptr && OS_MsgQReceive(state.responses, &code, &data, &length, kMsgQNoWait))
         MAIL_BufferFree(data);
     uint8_t bytes[2];
-    ciplink::PutU16Le(bytes, slot);
+    korvo::wire::StoreU16Le(bytes, slot);
     if (!PostToApp(EVT_EIP_APP_REMOVE_DEVICE, bytes, sizeof bytes))
         return false;
     if (!OS_MsgQReceiveTimed(state.responses, &code, &data, &length, timeoutMs))
         return false;
-    const uint32_t result = data != nullptr ? ciplink::GetU32Le(static_cast<uint8_t*>(data)) : 0;
+    const uint32_t result = data != nullptr ? korvo::wire::LoadU32Le(static_cast<uint8_t*>(data)) : 0;
     MAIL_BufferFree(data);
     return result != 0;
 }
@@ -491,9 +489,9 @@ uint32_t EM_SendExpMsgReq(uint32_t ipAddress, uint16_t deviceNumber, uint16_t co
         const uint32_t size = record.byAttributeSelection == 1 ? (record.dwLargeNetParamOT & 0xFFFF)
                                                                : (record.wNetParamOT & 0x1FF);
         if (length > size)
-            return kStatusBadArgument;
+            return CIPLINK_STATUS_BAD_ARGUMENT;
     } else if (length > kEmMaxBytes) {
-        return kStatusBadArgument;
+        return CIPLINK_STATUS_BAD_ARGUMENT;
     }
     return AS_ExpMsgMail({deviceNumber, connected, transaction, bytes, length});
 }
@@ -507,17 +505,17 @@ void EipApiSendEM(void* data, uint32_t length)
         return;
     }
     const uint16_t bytesLength =
-        std::min<uint16_t>(ciplink::GetU16Le(mail + kEmMailLengthOffset), kEmMaxBytes);
+        std::min<uint16_t>(korvo::wire::LoadU16Le(mail + kEmMailLengthOffset), kEmMaxBytes);
     const uint32_t status = EM_SendExpMsgReq(
-        ciplink::GetU32Le(mail + kEmMailIpOffset), ciplink::GetU16Le(mail + kEmMailDeviceOffset),
-        ciplink::GetU16Le(mail + kEmMailTypeOffset), ciplink::GetU16Le(mail + kEmMailTransactionOffset),
+        korvo::wire::LoadU32Le(mail + kEmMailIpOffset), korvo::wire::LoadU16Le(mail + kEmMailDeviceOffset),
+        korvo::wire::LoadU16Le(mail + kEmMailTypeOffset), korvo::wire::LoadU16Le(mail + kEmMailTransactionOffset),
         mail + kEmMailBytesOffset, bytesLength);
     if (status == 0) {
         MAIL_BufferFree(mail);
         return;
     }
-    ExpMsgReply reply{ciplink::GetU16Le(mail + kEmMailDeviceOffset),
-                      ciplink::GetU16Le(mail + kEmMailTransactionOffset),
+    ExpMsgReply reply{korvo::wire::LoadU16Le(mail + kEmMailDeviceOffset),
+                      korvo::wire::LoadU16Le(mail + kEmMailTransactionOffset),
                       nullptr,
                       0,
                       status,
@@ -537,7 +535,7 @@ uint32_t EIP_SetDeviceCommand(const void* data, uint32_t length)
     const auto* bytes = static_cast<const uint8_t*>(data);
     CipLinkConnectionParams parameters{};
     std::memcpy(&parameters, bytes + 6, sizeof parameters);
-    return SCN_SetDeviceConfiguration(ciplink::GetU16Le(bytes), ciplink::GetU32Le(bytes + 2), parameters) ? 1
+    return SCN_SetDeviceConfiguration(korvo::wire::LoadU16Le(bytes), korvo::wire::LoadU32Le(bytes + 2), parameters) ? 1
                                                                                                           : 0;
 }
 
@@ -545,7 +543,7 @@ uint32_t EIP_ClearDeviceCommand(const void* data, uint32_t length)
 {
     if (data == nullptr || length < 2)
         return 0;
-    return SCN_ClearDeviceConfiguration(ciplink::GetU16Le(static_cast<const uint8_t*>(data))) ? 1 : 0;
+    return SCN_ClearDeviceConfiguration(korvo::wire::LoadU16Le(static_cast<const uint8_t*>(data))) ? 1 : 0;
 }
 
 void MSG_FillLayers(StackLayers& layers)

@@ -4,6 +4,7 @@
 // device, and hands the stack's replies back to the API. Also the stack
 // task's side of a request (command 12) and the device commands 10 and 11.
 
+#include "AppMail.h"
 #include "CipLink.h"
 
 #include <cstdint>
@@ -11,26 +12,6 @@
 struct StackLayers;
 struct StackMail;
 
-// Offsets of the explicit-request mail (the reply travels in the same
-// layout).
-constexpr uint32_t kEmMailIpOffset = 0;
-constexpr uint32_t kEmMailDeviceOffset = 4;
-constexpr uint32_t kEmMailTypeOffset = 6;
-constexpr uint32_t kEmMailTransactionOffset = 8;
-constexpr uint32_t kEmMailTimeoutOffset = 12;
-constexpr uint32_t kEmMailBytesOffset = 18;
-constexpr uint32_t kEmMailLengthOffset = 1432;
-constexpr uint32_t kEmMailStatusOffset = 1436;
-constexpr uint32_t kEmMailExtStatusOffset = 1440;
-
-// Events of "msgQEipApp".
-enum AppEvent : uint32_t {
-    EVT_EIP_APP_OBJ_REQUEST = 1,
-    EVT_EIP_APP_SEND_EM = 2,
-    EVT_EIP_APP_RCV_RES_EM_EVENT = 3,
-    EVT_EIP_TASK_FINALYZE = 4,
-    EVT_EIP_APP_REMOVE_DEVICE = 5,
-};
 
 // The request time-out byte of a device (unit 0.5 s) for t seconds: 2 x t,
 // held at 255 (127.5 s) for longer time-outs, where the byte would wrap

@@ -3,8 +3,8 @@
 
 #include "EipStack.h"
 
-#include "NetMail.h"
-#include "StackLayers.h"
+#include "NetworkSwitch.h"
+#include "../network/StackLayers.h"
 #include "StackState.h"
 #include "Timer.h"
 

@@ -2,6 +2,8 @@
 
 #include "EmBlocks.h"
 
+#include "CipLink.h"
+
 #include "AppMail.h"
 #include "ScannerDevices.h"
 
@@ -29,10 +31,6 @@ constexpr uint32_t kErrorBadConnectionState = 91;
 constexpr uint32_t kErrorBlockWrongState = 92;
 constexpr uint32_t kErrorTxErrorNoReply = 93;
 
-constexpr uint32_t kStatusBadState = 4;
-constexpr uint32_t kStatusBadArgument = 32;
-constexpr uint32_t kStatusSystemFailure = 52;
-constexpr uint32_t kStatusNoResource = 66;
 
 constexpr uint16_t kLinkConnectionFailure = 251;
 constexpr uint16_t kDetailConnectingTimeout = 0xFB01;
@@ -331,7 +329,7 @@ uint32_t AS_ExpMsgMail(const EmStartRequest& request)
     if (block == nullptr) {
         TRACE_Error("AS_ExpMsgMail : No more EM blocks available");
         AS_CountError(kErrorNoBlock);
-        return kStatusNoResource;
+        return CIPLINK_STATUS_NO_RESOURCE;
     }
     block->wKind = request.connected != 0 ? kEmConnected : kEmUnconnected;
     block->wClientTransaction = request.transaction;
@@ -341,7 +339,7 @@ uint32_t AS_ExpMsgMail(const EmStartRequest& request)
         TRACE_Error("AS_ProcessExpMsg : Bad paramater into lpMBuf !!!");
         AS_CountError(kErrorBadRequest);
         EM_FreeBlock(block);
-        return kStatusSystemFailure;
+        return CIPLINK_STATUS_SYSTEM_FAILURE;
     }
     std::memcpy(block->abyRequest, request.bytes, request.length);
     block->dwRequestLength = request.length;
@@ -351,16 +349,16 @@ uint32_t AS_ExpMsgMail(const EmStartRequest& request)
         SCN_DeviceLink(request.deviceNumber, request.connected != 0 ? kConnectedLink : kUnconnectedLink);
     if (device == nullptr || link == nullptr || !device->wConfigured || device->lpStd == nullptr) {
         EM_FreeBlock(block);
-        return kStatusBadArgument;
+        return CIPLINK_STATUS_BAD_ARGUMENT;
     }
     if (LinkBusy(link) || (link->wUsedBy != USEDBY_FREE && link->wUsedBy != USEDBY_EM_CONNECTED)) {
         TRACE_Error("Link (0x%lX) Already Used - usedby (%u) - Mail to be Restore ", Id(link), link->wUsedBy);
         EM_FreeBlock(block);
-        return kStatusBadState;
+        return CIPLINK_STATUS_BAD_STACK_STATE;
     }
     if (block->wKind == kEmUnconnected && link->lpCnxn != nullptr) {
         EM_FreeBlock(block);
-        return kStatusBadState;
+        return CIPLINK_STATUS_BAD_STACK_STATE;
     }
     TRACE_Detail("EXP_MSG : DeviceParPtr : 0x%lX", Id(device));
     block->stContext = {device, device->lpCcoEM, link, request.transaction, kConnectionTypeExplicit};
@@ -379,14 +377,14 @@ uint32_t AS_ExpMsgMail(const EmStartRequest& request)
         if (!UM_EstablishConn(&block->stContext)) {
             AS_CountError(kErrorConnectFailed);
             EM_FreeBlock(block);
-            return kStatusSystemFailure;
+            return CIPLINK_STATUS_SYSTEM_FAILURE;
         }
         return 0;
     }
     if (!EM_SendExpMsg(block)) {
         AS_CountError(kErrorSendFailed);
         EM_FreeBlock(block);
-        return kStatusSystemFailure;
+        return CIPLINK_STATUS_SYSTEM_FAILURE;
     }
     return 0;
 }

@@ -9,7 +9,7 @@
 #include "../connections/ForwardOpenCodec.h"
 #include "../connections/OriginatorSerial.h"
 #include "../connections/UserConnections.h"
-#include "../os/ByteOrder.h"
+#include "wire/ByteOrder.h"
 #include "../os/ErrorCounters.h"
 #include "../os/Memory.h"
 #include "../os/Trace.h"
@@ -165,7 +165,7 @@ bool SCN_SetDeviceConfiguration(uint16_t deviceNumber, uint32_t ipAddress,
     uint16_t pathLength = 0;
     const uint8_t* pathSource = nullptr;
     if (parameters.lpConnectionPath != nullptr) {
-        pathLength = ciplink::GetU16Le(parameters.lpConnectionPath);
+        pathLength = korvo::wire::LoadU16Le(parameters.lpConnectionPath);
         pathSource = parameters.lpConnectionPath + 2;
     }
     if (pathLength > kMaxDevicePathBytes) {

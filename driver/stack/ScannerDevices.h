@@ -4,55 +4,17 @@
 // connection request record and three links. Devices are made and unmade
 // here; the application task keeps its explicit-message devices 129..256.
 
-#include "../connections/CcoConnectionRecord.h"
-#include "../connections/LinkRecord.h"
-#include "../network/EpicLayer.h"
+#include "../connections/ScnDeviceRecord.h"
 
 #include <cstdint>
 
 struct CipLinkConnectionParams;
-
-// Per device, what the encapsulation layer needs: the peer address in
-// network order and the request time-out.
-struct ScnEncapParameters
-{
-    uint32_t dwIpNetOrder;
-    uint8_t byTimeOut; // unit 0.5 s
-    uint8_t bUseGeneralTimeOut;
-    void* lpSession; // the encapsulation session, set by that layer
-};
-
-// The standard record of a device: what the encapsulation layer knows of
-// it (its parameters, number, address and port). Network mails name a
-// device by this record.
-using ScnStdRecord = EpicDeviceRecord;
-
-constexpr uint32_t kDeviceLinkCount = 3;
-constexpr uint32_t kMaxDevicePathBytes = 510;
-
-// The records live inside the entry, so that a network mail still on its
-// way when the device is cleared never points at freed memory.
-struct ScnDevice
-{
-    uint16_t wConfigured;
-    ScnStdRecord* lpStd;          // &stStd while configured, else null
-    CcoConnectionRecord* lpCcoEM; // &stCco while configured, else null
-    uint32_t dwOne;
-    LinkRecord links[kDeviceLinkCount];
-    uint32_t dwErrorCount;
-    ScnStdRecord stStd;
-    ScnEncapParameters stEncap;
-    CcoConnectionRecord stCco;
-    uint8_t abyPath[kMaxDevicePathBytes + 2];
-};
 
 // The encapsulation parameters of a configured device, or null.
 ScnEncapParameters* SCN_Encap(const ScnDevice* device);
 // The device whose standard record this is (null when none).
 ScnDevice* SCN_DeviceOfRecord(const void* standardRecord);
 
-constexpr uint16_t kDeviceCount = 257;
-constexpr uint16_t kLastDeviceNumber = 256;
 constexpr uint16_t kEncapsulationPort = 44818;
 // Largest O->T size a large Forward Open of an explicit device may ask for.
 constexpr uint32_t kMaxExplicitSize = 1414;

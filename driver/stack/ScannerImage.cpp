@@ -8,7 +8,7 @@
 #include "ScannerDevices.h"
 
 #include "../connections/ConnectionManager.h"
-#include "../os/ByteOrder.h"
+#include "wire/ByteOrder.h"
 #include "../os/Trace.h"
 
 #include <algorithm>
@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr uint32_t kStatusBadArgument = 32;
 constexpr uint32_t kHeaderSize = 28;
 constexpr uint32_t kConfigurationSectionSize = 26;
 constexpr uint32_t kParameterSectionSize = 22;
@@ -38,9 +37,9 @@ class ImageReader
 public:
     ImageReader(const uint8_t* image, uint32_t size) : m_image(image), m_size(size) {}
     bool Has(uint32_t offset, uint32_t length) const { return offset <= m_size && length <= m_size - offset; }
-    uint16_t U16(uint32_t offset) const { return ciplink::GetU16Le(m_image + offset); }
-    uint32_t U32(uint32_t offset) const { return ciplink::GetU32Le(m_image + offset); }
-    uint32_t U32Be(uint32_t offset) const { return ciplink::GetU32Be(m_image + offset); }
+    uint16_t U16(uint32_t offset) const { return korvo::wire::LoadU16Le(m_image + offset); }
+    uint32_t U32(uint32_t offset) const { return korvo::wire::LoadU32Le(m_image + offset); }
+    uint32_t U32Be(uint32_t offset) const { return korvo::wire::LoadU32Be(m_image + offset); }
     const uint8_t* At(uint32_t offset) const { return m_image + offset; }
 
 private:
@@ -58,14 +57,14 @@ bool ReadDevice(const ImageReader& image, uint32_t at)
     const uint8_t* p = image.At(at + 6);
     parameters.byPriorityTimeTick = p[0];
     parameters.byTimeOutTicks = p[1];
-    parameters.wVendorId = ciplink::GetU16Le(p + 2);
-    parameters.dwOriSerialNum = ciplink::GetU32Le(p + 4);
-    parameters.dwRPIOT = ciplink::GetU32Le(p + 8);
-    parameters.dwNetOTConnId = ciplink::GetU32Le(p + 12);
-    parameters.wNetOTConnParam = ciplink::GetU16Le(p + 16);
-    parameters.dwRPITO = ciplink::GetU32Le(p + 18);
-    parameters.dwNetTOConnId = ciplink::GetU32Le(p + 22);
-    parameters.wNetTOConnParam = ciplink::GetU16Le(p + 26);
+    parameters.wVendorId = korvo::wire::LoadU16Le(p + 2);
+    parameters.dwOriSerialNum = korvo::wire::LoadU32Le(p + 4);
+    parameters.dwRPIOT = korvo::wire::LoadU32Le(p + 8);
+    parameters.dwNetOTConnId = korvo::wire::LoadU32Le(p + 12);
+    parameters.wNetOTConnParam = korvo::wire::LoadU16Le(p + 16);
+    parameters.dwRPITO = korvo::wire::LoadU32Le(p + 18);
+    parameters.dwNetTOConnId = korvo::wire::LoadU32Le(p + 22);
+    parameters.wNetTOConnParam = korvo::wire::LoadU16Le(p + 26);
     parameters.byConnTimeOutX = p[28];
     parameters.byTransClass = p[29];
     // The path follows the fixed fields inside the record.
@@ -75,7 +74,7 @@ bool ReadDevice(const ImageReader& image, uint32_t at)
         return false;
     }
     uint8_t pathRecord[2 + kDevicePathRoom] = {};
-    ciplink::PutU16Le(pathRecord, pathLength);
+    korvo::wire::StoreU16Le(pathRecord, pathLength);
     std::memcpy(pathRecord + 2, image.At(at + kDevicePathOffset), pathLength);
     parameters.lpConnectionPath = pathRecord;
     if (!SCN_SetDeviceConfiguration(number, ip, parameters)) {
@@ -224,10 +223,10 @@ void SCN_ExchangeStep(const uint8_t* stackInputs, uint8_t* stackOutputs, uint32_
 uint32_t SCN_ReadInputs(uint32_t offset, uint8_t* out, uint32_t length)
 {
     if (!gExchangeActive || out == nullptr)
-        return kStatusBadArgument;
+        return CIPLINK_STATUS_BAD_ARGUMENT;
     const uint8_t* image = EIP_InputImage(0);
     if (image == nullptr)
-        return kStatusBadArgument;
+        return CIPLINK_STATUS_BAD_ARGUMENT;
     if (offset > kImageMaxDataSize)
         return 0;
     std::memcpy(out, image + offset, std::min(length, kImageMaxDataSize - offset));
@@ -237,10 +236,10 @@ uint32_t SCN_ReadInputs(uint32_t offset, uint8_t* out, uint32_t length)
 uint32_t SCN_WriteOutputs(uint32_t offset, const uint8_t* bytes, uint32_t length)
 {
     if (!gExchangeActive || bytes == nullptr)
-        return kStatusBadArgument;
+        return CIPLINK_STATUS_BAD_ARGUMENT;
     uint8_t* image = EIP_OutputImage(0);
     if (image == nullptr)
-        return kStatusBadArgument;
+        return CIPLINK_STATUS_BAD_ARGUMENT;
     if (offset > kImageMaxDataSize)
         return 0;
     std::memcpy(image + offset, bytes, std::min(length, kImageMaxDataSize - offset));

@@ -2,10 +2,10 @@
 
 #include "EipStack.h"
 
-#include "Mail.h"
+#include "../os/Mail.h"
 #include "StackState.h"
 
-#include "../os/ByteOrder.h"
+#include "wire/ByteOrder.h"
 #include "../os/ErrorCounters.h"
 #include "../os/OsMsgQ.h"
 #include "../os/OsTask.h"
@@ -47,7 +47,7 @@ bool AwaitAnswer(OsMsgQ* responses, uint32_t answerCode, uint32_t& result)
             continue;
         }
         const uint8_t* bytes = mail->m_lpbyData;
-        result = length >= 4 ? ciplink::GetU32Le(bytes) : (length >= 2 ? ciplink::GetU16Le(bytes) : 0);
+        result = length >= 4 ? korvo::wire::LoadU32Le(bytes) : (length >= 2 ? korvo::wire::LoadU16Le(bytes) : 0);
         MAIL_Free(mail);
         return true;
     }
@@ -98,14 +98,14 @@ bool EIP_PostCommandBytes(uint32_t code, const void* bytes, uint32_t length)
 void EIP_Answer(uint32_t code, uint32_t result)
 {
     uint8_t bytes[4];
-    ciplink::PutU32Le(bytes, result);
+    korvo::wire::StoreU32Le(bytes, result);
     AnswerBytes(code, bytes, sizeof bytes);
 }
 
 void EIP_Answer16(uint32_t code, uint16_t result)
 {
     uint8_t bytes[2];
-    ciplink::PutU16Le(bytes, result);
+    korvo::wire::StoreU16Le(bytes, result);
     AnswerBytes(code, bytes, sizeof bytes);
 }
 

@@ -4,10 +4,9 @@
 #include "StackDriver.h"
 
 #include "EipStack.h"
-#include "StackLayers.h"
+#include "../network/StackLayers.h"
 #include "StackState.h"
 
-#include "CipLinkRecords.h"
 
 #include "../os/OsSharedLock.h"
 #include "../os/OsWait.h"

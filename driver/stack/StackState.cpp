@@ -5,12 +5,12 @@
 
 #include "AppMail.h"
 #include "EipStack.h"
-#include "Mail.h"
-#include "NetMail.h"
-#include "StackLayers.h"
+#include "../os/Mail.h"
+#include "NetworkSwitch.h"
+#include "../network/StackLayers.h"
 
 #include "../network/Ntw.h"
-#include "../os/ByteOrder.h"
+#include "wire/ByteOrder.h"
 #include "../os/ErrorCounters.h"
 #include "../os/Trace.h"
 
@@ -103,7 +103,7 @@ const uint8_t* CommandBytes(void* data, uint32_t length, uint32_t needed)
 void HandleOnlineReport(void* data, uint32_t length)
 {
     const uint8_t* bytes = CommandBytes(data, length, 4 + kNetworkDataSize);
-    uint32_t result = bytes != nullptr ? ciplink::GetU32Le(bytes) : 0;
+    uint32_t result = bytes != nullptr ? korvo::wire::LoadU32Le(bytes) : 0;
     if (result == 1) {
         const StackLayers& layers = EIP_Layers();
         if (layers.storeNetworkData != nullptr)
@@ -123,7 +123,7 @@ void HandleOnlineReport(void* data, uint32_t length)
 void HandleOfflineReport(void* data, uint32_t length)
 {
     const uint8_t* bytes = CommandBytes(data, length, 4);
-    const uint32_t result = bytes != nullptr ? ciplink::GetU32Le(bytes) : 0;
+    const uint32_t result = bytes != nullptr ? korvo::wire::LoadU32Le(bytes) : 0;
     if (result == 1) {
         gState.handlerOnline.store(false);
         AS_SetStackState(kEventReady);
@@ -143,7 +143,7 @@ uint32_t DeviceCommand(uint32_t (*handler)(const void*, uint32_t), const void* d
     const uint32_t result = handler != nullptr ? handler(data, length) : 0;
     if (result == 0)
         TRACE_Error(failureText, data != nullptr && length >= 2
-                                     ? ciplink::GetU16Le(static_cast<const uint8_t*>(data))
+                                     ? korvo::wire::LoadU16Le(static_cast<const uint8_t*>(data))
                                      : 0);
     return result;
 }
@@ -416,8 +416,8 @@ bool EIP_CommonOnline(uint8_t* networkData)
     }
     gState.sendingSocket.store(sending);
     const int32_t ioSocket = layers.ioSocket != nullptr ? layers.ioSocket() : -1;
-    ciplink::PutU32Le(networkData, static_cast<uint32_t>(ioSocket));
-    ciplink::PutU32Le(networkData + 4, kIoSocketPartner);
+    korvo::wire::StoreU32Le(networkData, static_cast<uint32_t>(ioSocket));
+    korvo::wire::StoreU32Le(networkData + 4, kIoSocketPartner);
     return true;
 }
 

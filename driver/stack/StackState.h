@@ -3,50 +3,9 @@
 // of the stack task in its offline and online modes, and the calls that
 // drive the stack through its states.
 
+#include "../network/StackCodes.h"
+
 #include <cstdint>
-
-enum StackState : uint16_t {
-    MODULE_NONEXISTENT = 0,
-    MODULE_READY = 1,
-    MODULE_STATE_STANDBY = 2,
-    MODULE_STATE_IO_RUNNING = 3,
-};
-
-// Masks of the state test: one bit per accepted state.
-constexpr uint16_t kStateMaskNonexistent = 2;
-constexpr uint16_t kStateMaskReady = 4;
-constexpr uint16_t kStateMaskStandby = 8;
-constexpr uint16_t kStateMaskRunning = 16;
-// Explicit requests and detection: standby or running.
-constexpr uint16_t kStateMaskOnline = kStateMaskStandby | kStateMaskRunning;
-
-// Events of AS_SetStackState.
-enum StackEvent : uint16_t {
-    kEventNonexistent = 0,
-    kEventReady = 1,
-    kEventSocketsOpen = 2,
-    kEventStackConfigured = 4,
-    kEventStartScanner = 8,
-    kEventStopScanner = 16,
-};
-
-// Commands of the "Stack" queue.
-enum StackCommand : uint32_t {
-    kCmdNetMail = 1,
-    kCmdGoOnline = 2,
-    kCmdOnlineReport = 3,
-    kCmdGoOffline = 4,
-    kCmdOfflineReport = 5,
-    kCmdStartScanner = 6,
-    kCmdStopScanner = 7,
-    kCmdIoRun = 8,
-    kCmdIoIdle = 9,
-    kCmdSetDevice = 10,
-    kCmdRemoveDevice = 11,
-    kCmdExplicitRequest = 12,
-    kCmdUserReply = 13,
-    kCmdAdapterSummary = 14,
-};
 
 uint16_t AS_GetStackState();
 // Set only where the state may change: the stack task, or the caller of

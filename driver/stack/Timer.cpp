@@ -2,7 +2,7 @@
 
 #include "Timer.h"
 
-#include "StackLayers.h"
+#include "../network/StackLayers.h"
 
 #include "../os/ErrorCounters.h"
 #include "../os/OsMonitor.h"

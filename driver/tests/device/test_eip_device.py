@@ -19,7 +19,10 @@ sys.path.insert(0, HERE)
 import eip_device as eip  # noqa: E402
 
 DEVICE_SCRIPT = os.path.join(HERE, "eip_device.py")
-SHARED_EDS_DIR = "/work/shared/eds"
+# The shared EDS files sit beside the project, as the C++ tests find them
+# (KORVO_SHARED_EDS names another folder).
+PROJECT_DIR = os.path.dirname(os.path.dirname(os.path.dirname(HERE)))
+SHARED_EDS_DIR = os.environ.get("KORVO_SHARED_EDS") or os.path.join(os.path.dirname(PROJECT_DIR), "shared", "eds")
 TIMEOUT_S = 2.0
 CONTEXT = b"ctx-1234"
 

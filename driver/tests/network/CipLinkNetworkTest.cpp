@@ -1,0 +1,281 @@
+// The network layer driven round by round on loopback: accepting,
+// connecting, refusing, the registry's limits, binding rules and the error
+// codes.
+
+#include "../stack/StackTestSupport.h"
+
+#include "../../network/Ntw.h"
+#include "../../os/OsSocketCalls.h"
+#include "../../network/StackLayers.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <vector>
+
+namespace ciplink::test {
+namespace {
+
+constexpr uint32_t kLocalIp = 0x7F510201; // 127.81.2.1
+constexpr uint32_t kRoundMs = 2000;
+
+struct Events
+{
+    std::vector<int32_t> accepted;
+    std::vector<int32_t> connected;
+    std::vector<int32_t> disconnected;
+    std::vector<uint32_t> disconnectErrors;
+};
+Events gEvents;
+
+// A socket of the test itself, outside the network layer.
+class PeerSocket
+{
+public:
+    explicit PeerSocket(OsSocketKind kind) : m_handle(OsNetSocket(kind, nullptr)) {}
+    ~PeerSocket() { OsNetClose(m_handle); }
+    int Handle() const { return m_handle; }
+    uint16_t Port() const
+    {
+        uint32_t address = 0;
+        uint16_t port = 0;
+        OsNetLocalAddress(m_handle, address, port);
+        return port;
+    }
+
+private:
+    int m_handle;
+};
+
+class CipLinkNetworkTest : public StackFixture
+{
+protected:
+    void SetUp() override
+    {
+        StackFixture::SetUp();
+        gEvents = Events{};
+        StackLayers& layers = EIP_Layers();
+        layers.tcpAccepted = [](int32_t handle) { gEvents.accepted.push_back(handle); };
+        layers.tcpConnected = [](int32_t handle) { gEvents.connected.push_back(handle); };
+        layers.tcpDisconnected = [](int32_t handle) {
+            gEvents.disconnected.push_back(handle);
+            gEvents.disconnectErrors.push_back(NTW_LastError());
+        };
+        uint32_t flag = 0;
+        ASSERT_NE(USER_NetworkInit(kLocalIp, 0xFFFF0000u, &flag), 0u);
+        EXPECT_EQ(flag, 1u);
+    }
+    void TearDown() override
+    {
+        NTW_Exit();
+        StackFixture::TearDown();
+    }
+    // Runs rounds until the condition holds (bounded).
+    bool RoundsUntil(const std::function<bool()>& condition)
+    {
+        for (int round = 0; round < 50 && !condition(); ++round)
+            NTW_Round(kRoundMs / 50);
+        return condition();
+    }
+    static uint32_t Count(NtwList list)
+    {
+        int32_t handles[kNtwMaxSetHandles];
+        return NTW_Handles(list, handles, kNtwMaxSetHandles);
+    }
+};
+
+TEST_F(CipLinkNetworkTest, AcceptsAConnectionOnAListeningSocket)
+{
+    const int32_t listening = NTW_TcpListen(kLocalIp, 0);
+    ASSERT_GE(listening, 0);
+    uint32_t address = 0;
+    uint16_t port = 0;
+    ASSERT_TRUE(OsNetLocalAddress(listening, address, port));
+    EXPECT_EQ(address, kLocalIp);
+    PeerSocket client(OsSocketKind::Tcp);
+    ASSERT_TRUE(OsNetConnect(client.Handle(), kLocalIp, port));
+    ASSERT_TRUE(RoundsUntil([] { return !gEvents.accepted.empty(); }));
+    EXPECT_EQ(Count(NtwList::Established), 1u);
+    uint32_t peerIp = 0;
+    uint16_t peerPort = 0;
+    ASSERT_TRUE(NTW_TcpPeer(gEvents.accepted[0], &peerIp, &peerPort));
+    EXPECT_EQ(peerPort, client.Port());
+}
+
+TEST_F(CipLinkNetworkTest, FinishedConnectMovesToEstablished)
+{
+    PeerSocket server(OsSocketKind::Tcp);
+    ASSERT_TRUE(OsNetBind(server.Handle(), kLocalIp + 1, 0));
+    ASSERT_TRUE(OsNetListen(server.Handle(), 1));
+    int32_t handle = NTW_INVALID_HANDLE;
+    ASSERT_TRUE(NTW_TcpConnect(kLocalIp + 1, server.Port(), &handle));
+    EXPECT_EQ(Count(NtwList::InProgress), 1u);
+    ASSERT_TRUE(RoundsUntil([] { return !gEvents.connected.empty(); }));
+    EXPECT_EQ(gEvents.connected[0], handle);
+    EXPECT_EQ(Count(NtwList::InProgress), 0u);
+    EXPECT_EQ(Count(NtwList::Established), 1u);
+    const uint8_t bytes[] = {1, 2, 3};
+    EXPECT_TRUE(NTW_TcpSend(handle, bytes, sizeof bytes));
+    EXPECT_FALSE(NTW_TcpSend(handle, bytes, 0));
+    EXPECT_EQ(NTW_LastError(), kNetErrorNoData);
+}
+
+TEST_F(CipLinkNetworkTest, RefusedConnectReportsErrorSixtyOneAndIsGoneAfterTheRound)
+{
+    // Bound but not listening: a connection to it is refused.
+    PeerSocket closedPort(OsSocketKind::Tcp);
+    ASSERT_TRUE(OsNetBind(closedPort.Handle(), kLocalIp + 2, 0));
+    int32_t handle = NTW_INVALID_HANDLE;
+    ASSERT_TRUE(NTW_TcpConnect(kLocalIp + 2, closedPort.Port(), &handle));
+    ASSERT_TRUE(RoundsUntil([] { return !gEvents.disconnected.empty(); }));
+    EXPECT_EQ(gEvents.disconnected[0], handle);
+    EXPECT_EQ(gEvents.disconnectErrors[0], kNetErrorConnectionRefused);
+    EXPECT_TRUE(gEvents.connected.empty());
+    EXPECT_EQ(Count(NtwList::InProgress), 0u);
+    EXPECT_EQ(Count(NtwList::Established), 0u);
+}
+
+TEST_F(CipLinkNetworkTest, PeerClosingAnEstablishedConnectionClosesIt)
+{
+    EIP_Layers().tcpReadable = [](int32_t handle) {
+        uint8_t buffer[64];
+        if (NTW_TcpReceive(handle, buffer, sizeof buffer) < 0)
+            gEvents.disconnectErrors.push_back(NTW_LastError());
+    };
+    const int32_t listening = NTW_TcpListen(kLocalIp, 0);
+    uint32_t address = 0;
+    uint16_t port = 0;
+    ASSERT_TRUE(OsNetLocalAddress(listening, address, port));
+    {
+        PeerSocket client(OsSocketKind::Tcp);
+        ASSERT_TRUE(OsNetConnect(client.Handle(), kLocalIp, port));
+        ASSERT_TRUE(RoundsUntil([] { return !gEvents.accepted.empty(); }));
+    }
+    ASSERT_TRUE(RoundsUntil([] { return !gEvents.disconnectErrors.empty(); }));
+    EXPECT_EQ(gEvents.disconnectErrors[0], kNetErrorDisconnected);
+    EXPECT_EQ(Count(NtwList::Established), 0u);
+}
+
+TEST_F(CipLinkNetworkTest, FullTcpRegistryClosesTheNewSocketWithError132)
+{
+    PeerSocket closedPort(OsSocketKind::Tcp);
+    ASSERT_TRUE(OsNetBind(closedPort.Handle(), kLocalIp + 3, 0));
+    for (uint32_t i = 0; i < kNtwTcpNodeCount; ++i) {
+        int32_t handle = NTW_INVALID_HANDLE;
+        ASSERT_TRUE(NTW_TcpConnect(kLocalIp + 3, closedPort.Port(), &handle)) << i;
+    }
+    const uint32_t descriptors = DescriptorCount();
+    int32_t handle = 0;
+    EXPECT_FALSE(NTW_TcpConnect(kLocalIp + 3, closedPort.Port(), &handle));
+    EXPECT_EQ(handle, NTW_INVALID_HANDLE);
+    EXPECT_EQ(NTW_LastError(), kNetErrorNoListNode);
+    EXPECT_EQ(DescriptorCount(), descriptors);
+    EXPECT_EQ(NTW_TcpListen(kLocalIp, 0), NTW_INVALID_HANDLE);
+    EXPECT_EQ(NTW_HighestSocketUse(), kNtwTcpNodeCount);
+}
+
+TEST_F(CipLinkNetworkTest, LimitedBroadcastAddressBindsToAnyAddress)
+{
+    const int32_t handle = NTW_UdpOpen(0xFFFFFFFFu, 0, UdpOwner::Io);
+    ASSERT_GE(handle, 0);
+    uint32_t address = 1;
+    uint16_t port = 0;
+    ASSERT_TRUE(OsNetLocalAddress(handle, address, port));
+    EXPECT_EQ(address, 0u);
+    NTW_UdpClose(handle);
+}
+
+TEST_F(CipLinkNetworkTest, UdpRegistryHoldsSevenSockets)
+{
+    std::vector<int32_t> handles;
+    for (uint32_t i = 0; i < kNtwUdpNodeCount; ++i) {
+        handles.push_back(NTW_UdpOpenForSending(kLocalIp, UdpOwner::Io));
+        ASSERT_GE(handles.back(), 0);
+    }
+    EXPECT_EQ(NTW_UdpOpenForSending(kLocalIp, UdpOwner::Io), NTW_INVALID_HANDLE);
+    EXPECT_EQ(NTW_LastError(), kNetErrorNoListNode);
+    NTW_UdpClose(handles[0]);
+    EXPECT_GE(NTW_UdpOpenForSending(kLocalIp, UdpOwner::Io), 0);
+}
+
+TEST_F(CipLinkNetworkTest, DatagramTooLongForTheReceiveIsLost)
+{
+    const int32_t handle = NTW_UdpOpen(kLocalIp, 0, UdpOwner::Encapsulation);
+    uint32_t address = 0;
+    uint16_t port = 0;
+    ASSERT_TRUE(OsNetLocalAddress(handle, address, port));
+    PeerSocket sender(OsSocketKind::Udp);
+    std::vector<uint8_t> big(600, 0xAB);
+    ASSERT_EQ(OsNetSendTo(sender.Handle(), big.data(), big.size(), kLocalIp, port), 600);
+    ASSERT_EQ(OsNetSendTo(sender.Handle(), big.data(), 529, kLocalIp, port), 529);
+    uint8_t buffer[kNtwUdpReceiveSize];
+    uint32_t from = 0;
+    uint16_t fromPort = 0;
+    ASSERT_TRUE(WaitUntil([&] {
+        OsPollEntry entry{handle, true, false, false, false, false};
+        return OsNetPoll(&entry, 1, 0) > 0;
+    }));
+    EXPECT_EQ(NTW_UdpReceiveFrom(handle, buffer, sizeof buffer, &from, &fromPort), -1);
+    EXPECT_EQ(NTW_UdpReceiveFrom(handle, buffer, sizeof buffer, &from, &fromPort), 529);
+    EXPECT_EQ(fromPort, sender.Port());
+    EXPECT_EQ(NTW_UdpReceiveFrom(handle, buffer, sizeof buffer, &from, &fromPort), -1) << "nothing waiting";
+}
+
+TEST_F(CipLinkNetworkTest, JoinsAndLeavesTheDeviceMulticastGroup)
+{
+    const int32_t handle = NTW_UdpOpen(kLocalIp, 0, UdpOwner::Io);
+    ASSERT_GE(handle, 0);
+    const uint32_t group = NTW_MulticastAddress(kLocalIp, NTW_Mask());
+    if (!NTW_MulticastJoin(handle, group))
+        GTEST_SKIP() << "this host's loopback takes no multicast membership (code " << NTW_LastError() << ")";
+    EXPECT_TRUE(NTW_MulticastLeave(handle, group));
+    NTW_UdpClose(handle);
+}
+
+TEST_F(CipLinkNetworkTest, WakeEndsARoundWithoutTimeOut)
+{
+    ASSERT_TRUE(NTW_Wake());
+    EXPECT_TRUE(NTW_Round(kWaitForever));
+}
+
+TEST(CipLinkNetwork, MulticastAddressOfTheDevice)
+{
+    // 192.168.1.10 / 255.255.0.0 -> 239.192.34.32
+    EXPECT_EQ(NTW_MulticastAddress(0xC0A8010A, 0xFFFF0000), 0xEFC02220u);
+    // Host part 1: (1 - 1) & 0x3FF = 0 -> the base address.
+    EXPECT_EQ(NTW_MulticastAddress(0x0A000001, 0xFFFF0000), 0xEFC00100u);
+}
+
+TEST(CipLinkNetwork, HostErrorsMapToSocketErrorCodes)
+{
+    struct Case
+    {
+        int hostError;
+        uint32_t code;
+    };
+    const Case cases[] = {
+        {0, 0},
+        {EWOULDBLOCK, 35},
+        {EINPROGRESS, 36},
+        {EADDRINUSE, 48},
+        {EADDRNOTAVAIL, 49},
+        {ENETUNREACH, 51},
+        {ECONNABORTED, 53},
+        {ECONNRESET, 54},
+        {EPIPE, 54},
+        {ENOBUFS, 55},
+        {ENOTCONN, 57},
+        {ETIMEDOUT, 60},
+        {ECONNREFUSED, 61},
+        {EHOSTUNREACH, 65},
+        {EBADF, 9},
+        {EINVAL, 22},
+        {EMFILE, 24},
+        {ENOENT, 128},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(OsNetworkErrorCode(c.hostError), c.code) << "errno " << c.hostError;
+}
+
+} // namespace
+} // namespace ciplink::test

@@ -1,0 +1,27 @@
+#pragma once
+// What the entry layer asks of the configuration model: one narrow
+// interface, so that the entry layer builds and tests without the model.
+// The library's own model answers unless another one is set.
+
+#include <QString>
+#include <QStringList>
+
+class CUserConfigModel
+{
+public:
+    virtual ~CUserConfigModel() = default;
+
+    // Reads the local adapter's address (IP_ADDRESS of section Option of
+    // option.ini in the EDS library folder, "0.0.0.0" when absent).
+    virtual void LoadLocalAdapterIp() = 0;
+    virtual QString GetLocalAdapterIp() = 0;
+    // Deletes the files of one channel's configuration.
+    virtual void DeleteChannelConfigFiles(quint32 board, quint32 channel) = 0;
+};
+
+// The model in use; null puts the library's own back.
+CUserConfigModel& GetConfigModel();
+void SetConfigModel(CUserConfigModel* model);
+
+// The file-name patterns of a channel, formatted with board and channel.
+const QStringList& ChannelConfigFilePatterns();

@@ -1,0 +1,28 @@
+#pragma once
+// The folders the library works in, set when it is loaded from the
+// installation settings: configuration, installation, XML descriptions,
+// ini files, stored data and the EDS library. Paths use '/'; a folder
+// whose setting cannot be read is built from an empty text.
+
+#include <QString>
+
+// Reads the settings and sets every folder; the configuration folder also
+// becomes the developer log's folder and the installation folder the XML
+// schema folder.
+void InitFolders();
+
+QString GetConfigPath();     // ends with '/'
+QString GetInstallPath();    // as read
+QString GetXmlPath();        // <installation>/xml/KORVO_Protocol.dll/
+QString GetIniPath();        // <installation>/ini
+QString GetStoredDataPath(); // ends with '/'
+QString GetEdsLibraryPath(); // <stored data>/Device Library/ETHERNET_IP_EDS/
+
+// The two texts with exactly one separator between them; an empty folder
+// gives the name alone.
+QString JoinFolder(const QString& folder, const QString& name);
+// The folder with one separator at its end; empty stays empty.
+QString FolderWithSeparator(const QString& folder);
+
+// The installation setting of that id, empty when it cannot be read.
+QString ReadSettingsValue(int id);

@@ -1,0 +1,198 @@
+#pragma once
+// Test doubles of the host's interfaces: a message sink that records, an
+// item interface that records its calls, and a tree control kept in memory.
+
+#include "KorvoProtocol.h"
+
+#include "COutputInfoInterface.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+namespace korvo::test {
+
+struct RecordingSink : COutputInfoInterface
+{
+    QStringList messages;
+    QList<int> levels;
+    void AddMessage(QString text, int level) override
+    {
+        messages.append(text);
+        levels.append(level);
+    }
+    void AddDebugMessage(QString text) override
+    {
+        messages.append(text);
+        levels.append(COutputInfoInterface::Debug);
+    }
+};
+
+// Records each call as "Operation(arguments)".
+struct RecordingInterfaceTag : CInterfaceTag
+{
+    QStringList calls;
+    int insertResult = 0;
+
+    void DeclareDevice(HTREEITEM device, int number, int parentNumber, int state, int image) override
+    {
+        calls.append(QStringLiteral("DeclareDevice(%1,%2,%3,%4,%5)")
+                         .arg(reinterpret_cast<quintptr>(device))
+                         .arg(number)
+                         .arg(parentNumber)
+                         .arg(state)
+                         .arg(image));
+    }
+    void DeclareModule(const QString& name, int image, const QString& key, int inputBits,
+                       int outputBits) override
+    {
+        calls.append(QStringLiteral("DeclareModule(%1,%2,%3,%4,%5)")
+                         .arg(name)
+                         .arg(image)
+                         .arg(key)
+                         .arg(inputBits)
+                         .arg(outputBits));
+    }
+    void EndDeclaration() override { calls.append(QStringLiteral("EndDeclaration()")); }
+    int InsertItem(const QString& name, const ST_ITEM_DESC* description, const QString& key) override
+    {
+        calls.append(QStringLiteral("InsertItem(%1,%2,%3)").arg(name).arg(description ? 1 : 0).arg(key));
+        return insertResult;
+    }
+    void RenameModule(const QString& root, int renameItems) override
+    {
+        calls.append(QStringLiteral("RenameModule(%1,%2)").arg(root).arg(renameItems));
+    }
+    int SetDeviceName(HTREEITEM, QString&) override { return 1; }
+    int GetDeviceName(HTREEITEM, QString*) override { return 1; }
+    void GetDefaultDeviceName(QString*, int) override {}
+    int CheckDeviceName(HTREEITEM, QString&) override { return 1; }
+    int CheckItemRoot(QString&) override { return 1; }
+    int GetModuleName(HTREEITEM, const QString&, QString*) override { return 1; }
+    void RemoveModuleItems() override {}
+    void RemoveDevice(QString) override {}
+    int SaveItems() override { return 1; }
+    void SetTreeCtrl(CTreeCtrlInterface*) override {}
+    int CheckName(QString, int, int) override { return 1; }
+    int IsDeviceNameUsed(int, const QString&) override { return 1; }
+    int LoadItems() override { return 1; }
+};
+
+// A tree control in memory: items in insertion order below their parent.
+class FakeTreeCtrl : public CTreeCtrlInterface
+{
+public:
+    struct Item
+    {
+        Item* parent = nullptr;
+        std::vector<Item*> children;
+        TVITEM data;
+        unsigned expandCode = 0;
+    };
+
+    HTREEITEM InsertItem(const TVINSERTSTRUCT& insert) override
+    {
+        Item* parent = insert.hParent == TVI_ROOT ? nullptr : fromHandle(insert.hParent);
+        m_items.push_back(std::make_unique<Item>());
+        Item* item = m_items.back().get();
+        item->parent = parent;
+        item->data = insert.item;
+        childrenOf(parent).push_back(item);
+        return handle(item);
+    }
+    bool DeleteItem(HTREEITEM handleToDelete) override
+    {
+        Item* item = fromHandle(handleToDelete);
+        if (!item || !alive(item))
+            return false;
+        while (!item->children.empty())
+            DeleteItem(handle(item->children.front()));
+        std::vector<Item*>& siblings = childrenOf(item->parent);
+        std::erase(siblings, item);
+        if (m_selected == item)
+            m_selected = nullptr;
+        std::erase_if(m_items, [item](const std::unique_ptr<Item>& owned) { return owned.get() == item; });
+        return true;
+    }
+    HTREEITEM GetRootItem() override { return m_roots.empty() ? nullptr : handle(m_roots.front()); }
+    HTREEITEM GetChildItem(HTREEITEM parent) override
+    {
+        Item* item = fromHandle(parent);
+        return item && !item->children.empty() ? handle(item->children.front()) : nullptr;
+    }
+    HTREEITEM GetNextSiblingItem(HTREEITEM current) override
+    {
+        Item* item = fromHandle(current);
+        if (!item)
+            return nullptr;
+        const std::vector<Item*>& siblings = childrenOf(item->parent);
+        for (std::size_t i = 0; i + 1 < siblings.size(); ++i) {
+            if (siblings[i] == item)
+                return handle(siblings[i + 1]);
+        }
+        return nullptr;
+    }
+    quintptr GetItemData(HTREEITEM item) override
+    {
+        return fromHandle(item) ? fromHandle(item)->data.lParam : 0;
+    }
+    bool SetItemText(HTREEITEM item, const QString& text) override
+    {
+        if (!fromHandle(item))
+            return false;
+        fromHandle(item)->data.text = text;
+        return true;
+    }
+    HTREEITEM GetSelectedItem() override { return m_selected ? handle(m_selected) : nullptr; }
+    bool SelectItem(HTREEITEM item) override
+    {
+        m_selected = fromHandle(item);
+        return true;
+    }
+    bool Expand(HTREEITEM item, unsigned code) override
+    {
+        if (!fromHandle(item))
+            return false;
+        fromHandle(item)->expandCode = code;
+        return true;
+    }
+
+    // An item of the test's own, with item data that is no record.
+    HTREEITEM AddForeignItem(quintptr data)
+    {
+        TVINSERTSTRUCT insert;
+        insert.hParent = TVI_ROOT;
+        insert.item.lParam = data;
+        return InsertItem(insert);
+    }
+    std::size_t Count() const { return m_items.size(); }
+    const Item* Get(HTREEITEM item) const { return fromHandle(item); }
+    const std::vector<Item*>& Roots() const { return m_roots; }
+
+private:
+    static HTREEITEM handle(Item* item) { return reinterpret_cast<HTREEITEM>(item); }
+    static Item* fromHandle(HTREEITEM item)
+    {
+        if (item == TVI_ROOT || item == TVI_FIRST || item == TVI_LAST)
+            return nullptr;
+        return reinterpret_cast<Item*>(item);
+    }
+    bool alive(const Item* item) const
+    {
+        for (const std::unique_ptr<Item>& owned : m_items) {
+            if (owned.get() == item)
+                return true;
+        }
+        return false;
+    }
+    std::vector<Item*>& childrenOf(Item* parent) { return parent ? parent->children : m_roots; }
+
+    std::vector<std::unique_ptr<Item>> m_items;
+    std::vector<Item*> m_roots;
+    Item* m_selected = nullptr;
+};
+
+} // namespace korvo::test

@@ -1,0 +1,184 @@
+#pragma once
+// Reads one EDS file (bracketed sections of "keyword = value, value, ...;"
+// entries) into a tree of parameters under a device group: one child group
+// per known section, one parameter or group per known entry. The keyword
+// table of the device library says which sections and entries are known and
+// which reader handles each; everything else is skipped. Any failure is
+// reported to the host with the file's name (and the line of the statement)
+// and makes the analysis answer 0.
+
+#include "CEdsKeyword.h"
+
+#include <QFile>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+
+class CAppParam;
+class CAppParamGroup;
+
+class CAnalyzeEDS {
+public:
+    // Analysis modes of Init.
+    enum { MODE_FULL = 1, MODE_FAST = 2 };
+    // The unit in which the file is read.
+    static constexpr int kReadBufferSize = 16384;
+    // Reader types run from 0 (section header) to this one.
+    static constexpr qint32 kLastReaderType = 18;
+
+    CAnalyzeEDS();
+    ~CAnalyzeEDS();
+    CAnalyzeEDS(const CAnalyzeEDS&) = delete;
+    CAnalyzeEDS& operator=(const CAnalyzeEDS&) = delete;
+
+    // Loads the keyword table of the mode (MODE_FULL or MODE_FAST) once per
+    // object: 1 on success or when already loaded, 0 after a message box.
+    int Init(int mode);
+    // Analyses the file into the device group: 1 on success, 0 after the
+    // failure was reported. *warning (when given) ends 1 when a warning was
+    // reported.
+    int Run(const QString& path, CAppParamGroup* device, int* warning = nullptr);
+    // Deletes the keyword table and closes the file; stays initialised.
+    void Clear();
+
+    // The text of the last error or warning.
+    QString GetMessage() const { return m_strMessage; }
+    // The part of the path after its last "/".
+    QString GetFileName() const { return m_strFileName; }
+
+    // The steps of an analysis. They are reached from outside only by the
+    // tests and the fuzz targets, which drive the reader on byte fixtures.
+
+    // Run's reset: counters, flags and buffer; the keyword table stays.
+    void ResetRunState();
+    // Opens the file for reading from its start: 1, or 0 when it cannot be.
+    int OpenFile(const QString& path);
+    void CloseFile();
+    // The next byte of the file, 0 at its end (a zero byte ends it too).
+    int GetChar()
+    {
+        if (m_nBufferPos >= m_nBufferSize && !Refill())
+            return 0;
+        return static_cast<unsigned char>(m_Buffer[static_cast<size_t>(m_nBufferPos++)]);
+    }
+    // Reads the next statement into the token list: 1, or 0 at the end of
+    // the input (the tokens of that last call still form a statement).
+    int GetArg();
+    // Stores the token being assembled; see GetArg.
+    void AddValue(bool first, QChar separator = QChar());
+    // Replaces the escape sequences of a closed string in the token text.
+    void ManageEscapeSequence();
+    // The keyword record of the current statement, or null when unknown.
+    CEdsKeyword* FindKey();
+    const QStringList& GetTokens() const { return m_listArg; }
+    int GetLine() const { return m_nLine; }
+    CAppParamGroup* GetCurrentSection() const { return m_pCurrentGroup; }
+
+    // The readers, one per reader type; 1 success, 0 failure.
+    int ReadGroupStart();
+    int ReadParamString();
+    int ReadParamNumeric();
+    int ReadParamStringIncrement();
+    int ReadWidth();
+    int ReadQuery();
+    int ReadTSpec();
+    int QuickConnTarget();
+    int QuickConnOriginator();
+    int ReadFixed();
+
+    // The end of an analysis.
+    int SetEDSType(CAppParamGroup* device);
+    int CheckRequiredKey(CAppParamGroup* device);
+    CAppParam* TestParam(const QString& key, CAppParamGroup* parent, const QString& fileName);
+    int EndCheckNumericSize(const QString& key, quint32 largest);
+
+private:
+    using Reader = int (CAnalyzeEDS::*)();
+
+    // Runs the body; any exception is reported with string 11237 and the
+    // method's name, and the method answers 0.
+    template <typename Body>
+    int Guarded(const char* method, Body body)
+    {
+        try {
+            return body();
+        } catch (...) {
+            ReportUnexpected(method);
+            return 0;
+        }
+    }
+    void ReportUnexpected(const char* method);
+
+    int InitTable(int mode);
+    int RunAnalysis(const QString& path, CAppParamGroup* device, int* warning);
+    // One statement through the minimum-token check and its reader.
+    int DispatchStatement();
+    // Run's end: naming, classification, required keys; 1, or 0 once the
+    // failure was reported.
+    int CloseAnalysis();
+    int FailRun(unsigned textId, bool withLine);
+    bool Refill();
+    void AppendToToken(int c)
+    {
+        m_strToken.append(QChar(c));
+        if (c == '\\')
+            m_bTokenHasBackslash = true;
+    }
+    // Empties the token text and keeps its buffer.
+    void ClearToken()
+    {
+        m_strToken.truncate(0);
+        m_bTokenHasBackslash = false;
+    }
+
+    // The token at the index; a missing token raises.
+    const QString& Token(int index) const;
+    // Whether the token at the index is "=", or else the message is set.
+    bool CheckEquals(int index);
+    // The display text of the current keyword.
+    QString KeywordText() const;
+    // Token 0 and, for a numbered keyword, token 1.
+    QString NumberedKey() const { return Token(0) + Token(1); }
+    // Adds the parameter to the group under the key; a refusal deletes it,
+    // sets "Memory error." and answers null.
+    CAppParam* AddTo(CAppParamGroup* group, const QString& key, std::unique_ptr<CAppParam> param);
+    CAppParam* AddValueParam(CAppParamGroup* group, const QString& key, const QString& name,
+                             const QString& value);
+    CAppParam* AddNumericParam(CAppParamGroup* group, const QString& key, const QString& name,
+                               const QString& text);
+
+    std::unique_ptr<QFile> m_pFile;
+    std::unordered_map<QString, std::unique_ptr<CEdsKeyword>> m_mapKeyword;
+    std::array<Reader, kLastReaderType + 1> m_Readers{};
+    bool m_bWarning = false;
+    int m_nLastResult = 1;
+    QStringList m_listArg;
+    CEdsKeyword* m_pCurrentKeyword = nullptr;
+    int m_nLine = 0;
+    QString m_strToken;
+    bool m_bTokenHasBackslash = false;
+    QString m_strPath;
+    QString m_strFileName;
+    QStringList m_listPending;
+    int m_nBufferPos = 0;
+    int m_nBufferSize = 0;
+    std::unique_ptr<char[]> m_Buffer;
+    CAppParamGroup* m_pDevice = nullptr;
+    CAppParamGroup* m_pCurrentGroup = nullptr;
+    bool m_bPort = false;
+    bool m_bEnumPar = false;
+    bool m_bInit = false;
+    QString m_strMessage;
+    int m_nMode = 0;
+    int m_nSectionCount = 0;
+    int m_nSectionCountdown = 0;
+    // The section keywords opened in this run: a repeated header does not
+    // count down again.
+    std::unordered_set<const CEdsKeyword*> m_openedSections;
+    // Exceptions reported so far (a failed read ends the run as a failure).
+    int m_nUnexpected = 0;
+};

@@ -1,0 +1,31 @@
+// Feeds arbitrary bytes to the statement reader: every call ends, reads at
+// least one byte, and yields tokens; a crash or a sanitizer report is a
+// finding.
+
+#include "EdsFuzzInput.h"
+#include "EdsFixtureHost.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static eds::test::Host host;
+    static CAnalyzeEDS analyzer;
+    static const int initialised = analyzer.Init(CAnalyzeEDS::MODE_FULL);
+    if (!initialised)
+        std::abort();
+    const QString path = eds::fuzz::WriteInput(data, size);
+    analyzer.ResetRunState();
+    if (!analyzer.OpenFile(path))
+        std::abort();
+    // Each statement uses up at least one byte, so the input bounds the calls.
+    size_t statements = 0;
+    while (analyzer.GetArg()) {
+        if (++statements > size + 1)
+            std::abort();
+    }
+    analyzer.CloseFile();
+    host.ClearMessages();
+    return 0;
+}

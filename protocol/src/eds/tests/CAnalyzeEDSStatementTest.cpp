@@ -1,0 +1,135 @@
+#include "EdsTestHost.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using eds::test::Statements;
+
+class StatementReader : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(analyzer.Init(CAnalyzeEDS::MODE_FULL), 1); }
+
+    std::vector<QStringList> Read(const std::string& bytes) { return Statements(analyzer, folder, bytes); }
+
+    eds::test::Host host;
+    CAnalyzeEDS analyzer;
+    korvo::test::ScopedTempDir folder;
+};
+
+struct StatementCase {
+    const char* name;
+    std::string bytes;
+    // The statements with tokens, in order (statements without any left out).
+    std::vector<QStringList> statements;
+};
+
+std::vector<QStringList> WithTokens(const std::vector<QStringList>& statements)
+{
+    std::vector<QStringList> kept;
+    for (const QStringList& tokens : statements) {
+        if (!tokens.isEmpty())
+            kept.push_back(tokens);
+    }
+    return kept;
+}
+
+TEST_F(StatementReader, CutsStatementsIntoTokens)
+{
+    const std::vector<StatementCase> cases = {
+        {"numbered keyword", "Param12 = 1, 2;\n", {{"Param", "12", "=", "1", "2"}}},
+        {"plain keyword", "VendCode = 90;\n", {{"VendCode", "=", "90"}}},
+        {"joined strings", "Key = \"abc\" \"def\";\n", {{"Key", "=", "abcdef"}}},
+        {"strings joined across lines", "Key = \"abc\"\n   \"def\";\n", {{"Key", "=", "abcdef"}}},
+        {"escaped quote", "Key = \"a\\\"b\";\n", {{"Key", "=", "a\"b"}}},
+        {"empty fields", "Key = , 5, , ;\n", {{"Key", "=", " ", "5", " ", " "}}},
+        {"empty value", "Key = ;\n", {{"Key", "="}}},
+        {"empty string", "Key = \"\";\n", {{"Key", "=", " "}}},
+        {"blanks inside a keyword", "Vendor Name = 1;\n", {{"VendorName", "=", "1"}}},
+        {"digits of later tokens stay", "Assem100 = 1, Param2;\n", {{"Assem", "100", "=", "1", "Param2"}}},
+        {"missing semicolon carries key and equals",
+         "Key1 = 5\nKey2 = 3;\n",
+         {{"Key", "1", "=", "5"}, {"Key2", "=", "3"}}},
+        {"missing semicolon before a section",
+         "Key1 = 5\n[Device]\nVendCode = 1;\n",
+         {{"Key", "1", "=", "5"}, {"Device"}, {"VendCode", "=", "1"}}},
+        {"comment inside a multi-line entry",
+         "Param1 =\n   0,   $ first field, with = and ; and \"quotes\n   7;\n",
+         {{"Param", "1", "=", "0", "7"}}},
+        {"comment lines and blank lines", "$ heading\n\n  \t\nKey = 1; $ trailing\n", {{"Key", "=", "1"}}},
+        {"string ending a line with no entry open is dropped", "\"dropped\"\nKey = 1;\n", {{"Key", "=", "1"}}},
+        {"section header", "[Device Classification]\n", {{"DeviceClassification"}}},
+        {"control characters dropped", "Ke\x01y = 1\x7f;\n", {{"Key", "=", "1\x7f"}}},
+        {"a zero byte ends the file", std::string("A = 1;\nB = 2;\0\nC = 3;\n", 22), {{"A", "=", "1"}, {"B", "=", "2"}}},
+        {"last statement without line feed", "A = 1;", {{"A", "=", "1"}}},
+        {"escape sequences in order",
+         "Key = \"a\\nb\\tc\\?d\\'e\\x41\\u2\\0z\";\n",
+         {{"Key", "=", "abc?d'e0x410x2z"}}},
+        {"a backslash before f is an escape of its own", "Key = \"\\\\f\";\n", {{"Key", "=", "\\"}}},
+    };
+    for (const StatementCase& c : cases)
+        EXPECT_EQ(WithTokens(Read(c.bytes)), c.statements) << c.name;
+}
+
+TEST_F(StatementReader, ReadsCarriageReturnLineFeedAsLineFeed)
+{
+    const std::string lines = "[File]\n  DescText = \"x\";\nKey =\n , 5;\nList = 1,\n ,2;\nA1 = 3\nB = 4;\n";
+    std::string crlf;
+    for (char c : lines) {
+        if (c == '\n')
+            crlf += '\r';
+        crlf += c;
+    }
+    const std::vector<QStringList> expected = {{"File"}, {"DescText", "=", "x"}, {"Key", "=", " ", "5"},
+                                               {"List", "=", "1", " ", "2"}, {"A", "1", "=", "3"},
+                                               {"B", "=", "4"}};
+    EXPECT_EQ(WithTokens(Read(lines)), expected);
+    EXPECT_EQ(WithTokens(Read(crlf)), expected);
+}
+
+TEST_F(StatementReader, StatementAcrossTheReadBufferBoundary)
+{
+    // Comment lines fill the first buffer up to a few bytes before its end,
+    // so the entry's bytes lie on both sides of the boundary.
+    for (int before : {1, 5, 9, 13}) {
+        std::string bytes;
+        int lines = 0;
+        while (bytes.size() + 80 < static_cast<size_t>(CAnalyzeEDS::kReadBufferSize - before)) {
+            bytes += "$ " + std::string(76, 'x') + "\n";
+            ++lines;
+        }
+        bytes += "$" + std::string(CAnalyzeEDS::kReadBufferSize - before - bytes.size() - 2, 'y') + "\n";
+        ++lines;
+        ASSERT_EQ(bytes.size(), static_cast<size_t>(CAnalyzeEDS::kReadBufferSize - before));
+        bytes += "Param7 = \"across the boundary\", 0x1234;\nLast = 1;\n";
+        const std::vector<QStringList> statements = WithTokens(Read(bytes));
+        const std::vector<QStringList> expected = {{"Param", "7", "=", "across the boundary", "0x1234"},
+                                                   {"Last", "=", "1"}};
+        EXPECT_EQ(statements, expected) << before;
+        EXPECT_EQ(analyzer.GetLine(), lines + 2) << before;
+    }
+}
+
+TEST_F(StatementReader, CountsLinesOfTheStatement)
+{
+    analyzer.ResetRunState();
+    ASSERT_EQ(analyzer.OpenFile(eds::test::WriteEds(folder, "$ one\n\nParam1 =\n 1,\n 2;\nB = 1;\n")), 1);
+    while (analyzer.GetArg() && analyzer.GetTokens().isEmpty()) {
+    }
+    EXPECT_EQ(analyzer.GetTokens(), (QStringList{"Param", "1", "=", "1", "2"}));
+    EXPECT_EQ(analyzer.GetLine(), 5);
+}
+
+TEST_F(StatementReader, EmptyAndMissingFiles)
+{
+    EXPECT_EQ(WithTokens(Read("")), std::vector<QStringList>{});
+    analyzer.ResetRunState();
+    EXPECT_EQ(analyzer.OpenFile(QString::fromStdString((folder / "absent.eds").string())), 0);
+    EXPECT_EQ(analyzer.GetArg(), 0);
+    EXPECT_TRUE(analyzer.GetTokens().isEmpty());
+}
+
+} // namespace
