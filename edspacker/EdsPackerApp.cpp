@@ -14,6 +14,7 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace edspacker {
 
@@ -273,6 +274,11 @@ int EdsPackerApp::decompress(const std::string& name)
 std::FILE* EdsPackerApp::openOutput(std::unique_ptr<AtomicFile>& output, const std::string& outputName,
                                     const std::string& nameInError)
 {
+    // A file that could not be opened for writing is not replaced either.
+    if (::access(outputName.c_str(), F_OK) == 0 && ::access(outputName.c_str(), W_OK) != 0) {
+        reportSystemError(nameInError, errno);
+        return nullptr;
+    }
     output = std::make_unique<AtomicFile>(outputName);
     std::FILE* file = output->open();
     if (!file)
