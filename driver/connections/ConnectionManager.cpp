@@ -151,9 +151,11 @@ uint16_t CM_NextCidSequence()
     return next;
 }
 
+// Computed in 64 bits and saturated: 255 ticks of 2^15 ms do not fit in 32 bits.
 uint32_t CM_ConnectingTimeUs(uint8_t tick, uint8_t ticks)
 {
-    return static_cast<uint32_t>(ticks) * (1u << (tick & 0x0F)) * 1000u;
+    const uint64_t value = static_cast<uint64_t>(ticks) * (uint64_t{1} << (tick & 0x0F)) * 1000u;
+    return value > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(value);
 }
 
 bool CM_CreateCnxn(LinkRecord* link, uint16_t side)

@@ -77,6 +77,14 @@ void DropLink(LinkRecord* link)
         CM_DeleteCnxn(link);
 }
 
+// The device's answer as the link image shows it: the extended status
+// only goes with an error.
+void CopyReplyStatus(const ciplink::MessageRouterReply& reply, LinkRecord* link)
+{
+    link->wGeneralStatus = reply.generalStatus;
+    link->wExtendedStatus = reply.generalStatus != 0 ? reply.extendedStatus : 0;
+}
+
 } // namespace
 
 bool UM_EstablishConn(EmRequestContext* context)
@@ -311,11 +319,15 @@ bool PF_ReceiveResponseFrame(const CipReplyFrame& frame)
 bool MR_DispatchResponse(const CipReplyFrame& frame, LinkRecord* link)
 {
     TRACE_Detail("MR_DispatchResponse UsedBy %d", link->wUsedBy);
-    if (link->wUsedBy == USEDBY_EM_REQUEST)
-        return EIP_Layers().emReceiveReply(frame, link);
     ciplink::MessageRouterReply reply{};
     // The reply's own lengths are checked before anything in it is read.
-    if (!ciplink::DecodeMessageRouterReply(frame.lpbyReply, frame.dwLength, reply)) {
+    const bool decoded = ciplink::DecodeMessageRouterReply(frame.lpbyReply, frame.dwLength, reply);
+    if (decoded)
+        CopyReplyStatus(reply, link);
+    // An explicit request's client gets the reply bytes as they came.
+    if (link->wUsedBy == USEDBY_EM_REQUEST)
+        return EIP_Layers().emReceiveReply(frame, link);
+    if (!decoded) {
         TRACE_Error("*** MR_DispatchResponse : reply too short (%u bytes)", frame.dwLength);
         if (link->wUsedBy == USEDBY_EM_CONNECTING || link->wUsedBy == USEDBY_WAITING_IO_CONNECTED) {
             link->wGeneralStatus = 0xFB;
@@ -329,8 +341,6 @@ bool MR_DispatchResponse(const CipReplyFrame& frame, LinkRecord* link)
         TRACE_Error("*** MR_DispatchResponse : Service isn't a response (0x%X)", reply.service);
         return false;
     }
-    link->wGeneralStatus = reply.generalStatus;
-    link->wExtendedStatus = reply.generalStatus != 0 ? reply.extendedStatus : 0;
     if (frame.wCipType != kCipUnconnected) {
         TRACE_Error("MR_DispatchResponse: Unknown Cip Type in the Frame (%u)", frame.wCipType);
         return false;

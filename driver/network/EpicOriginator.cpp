@@ -323,11 +323,16 @@ void NET_AbortCommand(void* device, uint16_t abortType)
         AS_CountError(kErrorAbortNoSlot);
         return;
     }
-    FreeMails(*slot);
     // A registration under way is closed with its request: its reply would
     // find nobody waiting, and the connection could not register again.
-    if (slot->wState == kEpicStateNone || slot->wState == kEpicStateConnected || abortType == kAbortCloses)
+    if (slot->wState == kEpicStateNone || slot->wState == kEpicStateConnected || abortType == kAbortCloses) {
         CloseOriginator(*slot);
+        return;
+    }
+    // The session stays: only the waiting command ends. A reply half read
+    // keeps its mail, or the rest of it would be read as the next header.
+    MAIL_Free(slot->lpstMailFromCip);
+    slot->lpstMailFromCip = nullptr;
 }
 
 void NTW_TCPConnectIndication(int32_t handle)

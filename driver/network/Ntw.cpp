@@ -71,6 +71,8 @@ struct TcpNode
     TcpList list = TcpList::None;
     bool closed = false;
     uint32_t generation = 0;
+    // Bytes a full send buffer did not take, sent before anything later.
+    std::vector<uint8_t> unsent;
 };
 
 struct UdpNode
@@ -165,6 +167,7 @@ bool RegisterTcp(int32_t handle, TcpList list)
     node.handle = handle;
     node.list = list;
     node.closed = false;
+    node.unsent.clear();
     ++node.generation;
     ListOf(list).push_back(index);
     gNet.highestUse = std::max(gNet.highestUse, TcpInUse());
@@ -204,6 +207,7 @@ void CollectClosedNodes()
             node.handle = NTW_INVALID_HANDLE;
             node.list = TcpList::None;
             node.closed = false;
+            node.unsent.clear();
             gNet.freeTcp.push_back(index);
             return true;
         });
@@ -308,8 +312,14 @@ void BuildSets()
         if (node.inUse && node.owner == UdpOwner::Pipe)
             addRead(EntryKind::Udp, static_cast<uint16_t>(&node - gNet.udp.data()), node.handle);
     }
-    for (uint16_t index : gNet.established)
-        addRead(EntryKind::Established, index, gNet.tcp[index].handle);
+    for (uint16_t index : gNet.established) {
+        if (readCount >= kNtwMaxSetHandles)
+            break;
+        // A connection with unsent bytes also waits for room to send them.
+        const TcpNode& node = gNet.tcp[index];
+        AddEntry(EntryKind::Established, index, node.handle, true, !node.unsent.empty());
+        ++readCount;
+    }
     for (uint16_t index : gNet.listening)
         addRead(EntryKind::Listening, index, gNet.tcp[index].handle);
     for (uint16_t index : gNet.inProgress) {
@@ -335,6 +345,61 @@ void DrainClosedConnection(int32_t handle)
 {
     uint8_t buffer[kNtwUdpReceiveSize];
     while (NTW_TcpReceive(handle, buffer, sizeof buffer) > 0) {
+    }
+}
+
+// One send that may take only part of the bytes: how many it took (0 when
+// the send buffer is full), or -1 when the connection failed.
+long SendSome(int32_t handle, const uint8_t* data, size_t length)
+{
+    const long sent = OsNetSend(handle, data, length);
+    if (sent >= 0)
+        return sent;
+    const uint32_t code = OsLastNetworkError();
+    if (code == kNetErrorWouldBlock || code == kNetErrorInterrupted)
+        return 0;
+    SetLastError(code);
+    return -1;
+}
+
+// Keeps what the socket did not take; false when that is more than a peer
+// that reads could leave waiting.
+bool KeepUnsent(TcpNode& node, const uint8_t* data, size_t length)
+{
+    if (node.unsent.size() + length > kNtwTcpUnsentLimit) {
+        SetLastError(kNetErrorNoBuffers);
+        return false;
+    }
+    node.unsent.insert(node.unsent.end(), data, data + length);
+    return true;
+}
+
+// The socket has room again: sends what was kept. A failure closes the
+// connection as a send error, told to the layer above like a lost one.
+void FlushUnsent(uint16_t index)
+{
+    TcpNode& node = gNet.tcp[index];
+    const long sent = SendSome(node.handle, node.unsent.data(), node.unsent.size());
+    if (sent < 0) {
+        CountTcp(kTcpSend);
+        const StackLayers& layers = EIP_Layers();
+        if (layers.tcpDisconnected != nullptr)
+            layers.tcpDisconnected(node.handle);
+        CloseTcpNode(index);
+        return;
+    }
+    node.unsent.erase(node.unsent.begin(), node.unsent.begin() + sent);
+}
+
+void HandleWritable()
+{
+    for (size_t i = 0; i < gNet.entries.size(); ++i) {
+        const EntryRef& ref = gNet.refs[i];
+        const OsPollEntry& entry = gNet.entries[i];
+        if (ref.kind != EntryKind::Established || !entry.writable || !StillOpen(ref))
+            continue;
+        if (!gNet.tcp[ref.node].unsent.empty())
+            FlushUnsent(ref.node);
     }
 }
 
@@ -554,15 +619,25 @@ bool NTW_TcpSend(int32_t handle, const uint8_t* data, uint32_t length)
         CountTcp(kTcpNoData);
         return false;
     }
-    const long sent = OsNetSend(handle, data, length);
-    if (sent < 0) {
-        SetLastError(OsLastNetworkError());
+    const uint16_t index = FindTcp(handle);
+    TcpNode* node = index != kNoNode ? &gNet.tcp[index] : nullptr;
+    bool sending = true;
+    if (node != nullptr && !node->unsent.empty()) {
+        // Bytes still waiting go first: a later packet queues behind them.
+        sending = KeepUnsent(*node, data, length);
+    } else {
+        const long sent = SendSome(handle, data, length);
+        sending = sent >= 0;
+        if (sending && static_cast<uint32_t>(sent) != length) {
+            CountTcp(kTcpShortSend);
+            sending = node != nullptr && KeepUnsent(*node, data + sent, length - static_cast<uint32_t>(sent));
+        }
+    }
+    if (!sending) {
         CountTcp(kTcpSend);
         NTW_TcpClose(handle);
         return false;
     }
-    if (static_cast<uint32_t>(sent) != length)
-        CountTcp(kTcpShortSend);
     return true;
 }
 
@@ -749,6 +824,7 @@ bool NTW_Round(uint32_t timeoutMs)
     if (gNet.entries[0].readable)
         gNet.wake.Consume();
     HandleReadable(EntryKind::Listening);
+    HandleWritable();
     HandleReadable(EntryKind::Established);
     HandleInProgress();
     HandleReadable(EntryKind::Udp);

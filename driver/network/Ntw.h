@@ -13,6 +13,9 @@ constexpr uint32_t kNtwUdpNodeCount = 7;
 // Handles of one poll set; one more is not polled in that round.
 constexpr uint32_t kNtwMaxSetHandles = 317;
 constexpr uint32_t kNtwUdpReceiveSize = 529;
+// Bytes of one TCP connection kept while its peer does not read; past
+// that the connection is closed as a send error.
+constexpr uint32_t kNtwTcpUnsentLimit = 256 * 1024;
 
 // Who reads a UDP socket's datagrams.
 enum class UdpOwner : uint8_t { Io, Encapsulation, Pipe };
@@ -33,7 +36,9 @@ int32_t NTW_TcpListen(uint32_t ip, uint16_t port);
 bool NTW_TcpConnect(uint32_t ip, uint16_t port, int32_t* handle);
 // Accepts one connection (keep-alive on); the handle or -1.
 int32_t NTW_TcpAccept(int32_t listeningHandle);
-// One send of the whole length; a failed send closes the socket.
+// Sends the whole length: what a full send buffer does not take is kept and
+// sent, in order and before any later packet, when the socket has room
+// again. A failed send closes the socket.
 bool NTW_TcpSend(int32_t handle, const uint8_t* data, uint32_t length);
 // One receive: the bytes read (0 when nothing is waiting), or -1 when the
 // connection closed or failed (the socket is then closed).

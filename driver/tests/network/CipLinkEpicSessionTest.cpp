@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
 #include <cstring>
@@ -196,10 +197,13 @@ std::vector<uint8_t> Join(std::vector<uint8_t> a, const std::vector<uint8_t>& b)
 }
 
 // A peer that registers the session and then answers every data request
-// with the next of its scripted packets.
+// with the next of its scripted packets. With a split, the first answer
+// goes out in two parts: its first bytes at once, the rest only once the
+// next request has arrived (just before that request's answer).
 class ScriptedPeer {
 public:
-    ScriptedPeer(uint32_t ip, std::vector<std::vector<uint8_t>> answers) : m_answers(std::move(answers))
+    ScriptedPeer(uint32_t ip, std::vector<std::vector<uint8_t>> answers, size_t splitFirstAt = 0)
+        : m_answers(std::move(answers)), m_splitFirstAt(splitFirstAt)
     {
         m_listener = socket(AF_INET, SOCK_STREAM, 0);
         const int on = 1;
@@ -220,6 +224,7 @@ public:
         close(m_listener);
     }
     bool Ok() const { return m_ok; }
+    bool FirstPartSent() const { return m_firstPartSent; }
 
 private:
     bool ReadPacket(int connection, std::vector<uint8_t>& packet)
@@ -266,7 +271,16 @@ private:
                 std::vector<uint8_t> answer = m_answers[next++];
                 if (answer.size() >= 20)
                     std::copy(packet.begin() + 12, packet.begin() + 20, answer.begin() + 12);
-                send(connection, answer.data(), answer.size(), MSG_NOSIGNAL);
+                if (!m_rest.empty())
+                    send(connection, m_rest.data(), m_rest.size(), MSG_NOSIGNAL);
+                m_rest.clear();
+                size_t now = answer.size();
+                if (next == 1 && m_splitFirstAt > 0 && m_splitFirstAt < answer.size()) {
+                    now = m_splitFirstAt;
+                    m_rest.assign(answer.begin() + static_cast<long>(now), answer.end());
+                }
+                send(connection, answer.data(), now, MSG_NOSIGNAL);
+                m_firstPartSent = true;
             }
         }
         if (connection >= 0)
@@ -274,6 +288,9 @@ private:
     }
 
     std::vector<std::vector<uint8_t>> m_answers;
+    size_t m_splitFirstAt = 0;
+    std::vector<uint8_t> m_rest;
+    std::atomic<bool> m_firstPartSent{false};
     int m_listener = -1;
     bool m_ok = false;
     std::atomic<bool> m_stop{false};
@@ -315,6 +332,46 @@ TEST_F(CipLinkEpicSession, RepliesWhoseLengthsDoNotHoldNeverReadPast)
     SendIdentityRequest(4);
     ASSERT_TRUE(WaitUntil([] { return ReceivedCount() == 3; }));
     EXPECT_EQ(gReceived[2].bytes.size(), 18u) << "the CPF part as declared, for the frame layer to check";
+}
+
+TEST_F(CipLinkEpicSession, RequestTimedOutWhileItsReplyArrivesLeavesTheSessionInStep)
+{
+    constexpr uint32_t kAddress = 0x7F0A0806;
+    const std::vector<uint8_t> first = Join(Hex("6f00 1600 55000000 00000000 0000000000000000 00000000"
+                                                "00000000 0000 0200 0000 0000 b200 0600"),
+                                            Hex("8100 0000 1111"));
+    const std::vector<uint8_t> second = Join(Hex("6f00 1600 55000000 00000000 0000000000000000 00000000"
+                                                 "00000000 0000 0200 0000 0000 b200 0600"),
+                                             Hex("8100 0000 2222"));
+    // The first reply stops after its header and six bytes of its data.
+    ScriptedPeer peer(kAddress, {first, second}, 30);
+    ASSERT_TRUE(peer.Ok());
+    SetDevice(kAddress);
+    SendIdentityRequest(1);
+    ASSERT_TRUE(WaitUntil([&peer] { return peer.FirstPartSent(); }));
+    // Time for the socket task to read the first part.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The request times out: the stack aborts it, and the session stays.
+    StackMail* abort = MAIL_Alloc();
+    ASSERT_NE(abort, nullptr);
+    abort->m_wCtrl = kNetEventAbort;
+    abort->m_wCmd = 1;
+    abort->lpDeviceParPtr = &m_device;
+    ASSERT_TRUE(AM_SendNetMail(abort));
+    SendIdentityRequest(2);
+    ASSERT_TRUE(WaitUntil([] {
+        const std::lock_guard<std::mutex> lock(gLock);
+        return std::any_of(gReceived.begin(), gReceived.end(), [](const Received& r) { return r.context[0] == 2; });
+    })) << "the next request on the session gets no reply";
+    const std::lock_guard<std::mutex> lock(gLock);
+    ASSERT_EQ(gReceived.size(), 2u) << "the late reply, then the next one";
+    EXPECT_EQ(gReceived[0].context[0], 1);
+    EXPECT_EQ(gReceived[0].bytes, std::vector<uint8_t>(first.begin() + 30, first.end()));
+    EXPECT_EQ(gReceived[1].status, 0u);
+    EXPECT_EQ(gReceived[1].command, kNetCmdResponse);
+    EXPECT_EQ(gReceived[1].bytes, std::vector<uint8_t>(second.begin() + 30, second.end()));
+    EXPECT_EQ(EPIC_Counters().droppedFrames, 0u);
+    EXPECT_EQ(EPIC_OriginatorSlot(0).wState, kEpicStateRegistered);
 }
 
 } // namespace

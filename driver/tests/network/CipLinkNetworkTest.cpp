@@ -11,7 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+
+#include <algorithm>
 #include <cerrno>
+#include <memory>
 #include <vector>
 
 using korvo::test::OwnLoopback;
@@ -121,6 +125,123 @@ TEST_F(CipLinkNetworkTest, FinishedConnectMovesToEstablished)
     EXPECT_TRUE(NTW_TcpSend(handle, bytes, sizeof bytes));
     EXPECT_FALSE(NTW_TcpSend(handle, bytes, 0));
     EXPECT_EQ(NTW_LastError(), kNetErrorNoData);
+}
+
+// A connection whose accepted end (ours) and peer end (the test's) both
+// have small buffers, so that a peer that does not read soon fills them.
+struct SmallBufferConnection
+{
+    std::unique_ptr<PeerSocket> peer = std::make_unique<PeerSocket>(OsSocketKind::Tcp);
+    int32_t handle = NTW_INVALID_HANDLE;
+};
+
+void ShrinkBuffer(int handle, int option)
+{
+    const int size = 4096;
+    setsockopt(handle, SOL_SOCKET, option, &size, sizeof size);
+}
+
+// Frame i: u16 index, u16 length, then length bytes of (index + offset).
+std::vector<uint8_t> NumberedFrame(uint16_t index)
+{
+    const uint16_t length = static_cast<uint16_t>(600 + (index * 37) % 800);
+    std::vector<uint8_t> frame(4 + length);
+    frame[0] = static_cast<uint8_t>(index);
+    frame[1] = static_cast<uint8_t>(index >> 8);
+    frame[2] = static_cast<uint8_t>(length);
+    frame[3] = static_cast<uint8_t>(length >> 8);
+    for (uint16_t i = 0; i < length; ++i)
+        frame[4 + i] = static_cast<uint8_t>(index + i);
+    return frame;
+}
+
+class CipLinkNetworkSendTest : public CipLinkNetworkTest
+{
+protected:
+    bool Connect(SmallBufferConnection& connection)
+    {
+        const int32_t listening = NTW_TcpListen(kLocalIp, 0);
+        uint32_t address = 0;
+        uint16_t port = 0;
+        if (listening < 0 || !OsNetLocalAddress(listening, address, port))
+            return false;
+        ShrinkBuffer(connection.peer->Handle(), SO_RCVBUF);
+        if (!OsNetConnect(connection.peer->Handle(), kLocalIp, port) ||
+            !RoundsUntil([] { return !gEvents.accepted.empty(); }))
+            return false;
+        connection.handle = gEvents.accepted.back();
+        ShrinkBuffer(connection.handle, SO_SNDBUF);
+        return true;
+    }
+};
+
+TEST_F(CipLinkNetworkSendTest, FramesCutShortByAFullSendBufferArriveWholeAndInOrder)
+{
+    SmallBufferConnection connection;
+    ASSERT_TRUE(Connect(connection));
+    const uint32_t failuresBefore = NTW_TcpFailures();
+    std::vector<uint8_t> expected;
+    constexpr uint16_t kFrames = 120;
+    for (uint16_t index = 0; index < kFrames; ++index) {
+        const std::vector<uint8_t> frame = NumberedFrame(index);
+        ASSERT_TRUE(NTW_TcpSend(connection.handle, frame.data(), static_cast<uint32_t>(frame.size()))) << index;
+        expected.insert(expected.end(), frame.begin(), frame.end());
+    }
+    ASSERT_GT(NTW_TcpFailures(), failuresBefore) << "the peer's buffers took every frame: nothing was cut short";
+
+    // The peer starts reading; the rounds send what was kept.
+    std::vector<uint8_t> received;
+    uint8_t buffer[8192];
+    for (int round = 0; round < 2000 && received.size() < expected.size(); ++round) {
+        NTW_Round(5);
+        long got = 0;
+        while ((got = OsNetReceive(connection.peer->Handle(), buffer, sizeof buffer)) > 0)
+            received.insert(received.end(), buffer, buffer + got);
+    }
+    ASSERT_EQ(received.size(), expected.size());
+    size_t at = 0;
+    for (uint16_t index = 0; index < kFrames; ++index) {
+        const std::vector<uint8_t> frame = NumberedFrame(index);
+        ASSERT_TRUE(std::equal(frame.begin(), frame.end(), received.begin() + static_cast<long>(at)))
+            << "frame " << index << " at byte " << at;
+        at += frame.size();
+    }
+    EXPECT_TRUE(gEvents.disconnected.empty());
+    EXPECT_EQ(Count(NtwList::Established), 1u);
+}
+
+TEST_F(CipLinkNetworkSendTest, PeerThatNeverReadsIsClosedOnceTheKeptBytesReachTheLimit)
+{
+    SmallBufferConnection connection;
+    ASSERT_TRUE(Connect(connection));
+    const std::vector<uint8_t> frame = NumberedFrame(1);
+    const uint32_t limitFrames = kNtwTcpUnsentLimit / static_cast<uint32_t>(frame.size()) + 64;
+    uint32_t sent = 0;
+    while (sent < limitFrames && NTW_TcpSend(connection.handle, frame.data(), static_cast<uint32_t>(frame.size())))
+        ++sent;
+    ASSERT_LT(sent, limitFrames) << "every send was taken";
+    EXPECT_EQ(NTW_LastError(), kNetErrorNoBuffers);
+    NTW_Round(5);
+    EXPECT_EQ(Count(NtwList::Established), 0u);
+}
+
+TEST_F(CipLinkNetworkSendTest, FailureToSendTheKeptBytesClosesTheConnectionAsASendError)
+{
+    SmallBufferConnection connection;
+    ASSERT_TRUE(Connect(connection));
+    const uint32_t failuresBefore = NTW_TcpFailures();
+    const std::vector<uint8_t> frame = NumberedFrame(2);
+    for (int i = 0; i < 60; ++i)
+        ASSERT_TRUE(NTW_TcpSend(connection.handle, frame.data(), static_cast<uint32_t>(frame.size())));
+    ASSERT_GT(NTW_TcpFailures(), failuresBefore);
+    // The peer goes away with unread data: the connection is reset.
+    const linger reset{1, 0};
+    setsockopt(connection.peer->Handle(), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    connection.peer.reset();
+    ASSERT_TRUE(RoundsUntil([] { return !gEvents.disconnected.empty(); }));
+    EXPECT_EQ(gEvents.disconnected[0], connection.handle);
+    EXPECT_NE(gEvents.disconnectErrors[0], kNetErrorNone);
+    EXPECT_EQ(Count(NtwList::Established), 0u);
 }
 
 TEST_F(CipLinkNetworkTest, RefusedConnectReportsErrorSixtyOneAndIsGoneAfterTheRound)
