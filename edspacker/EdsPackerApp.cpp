@@ -14,6 +14,7 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace edspacker {
 
@@ -212,6 +213,9 @@ int EdsPackerApp::writeCHeader(const std::string& archiveName)
 
 // ---- decompression ---------------------------------------------------------
 
+// Each output is written beside its target and renamed over it only once the
+// members it holds ended with a matching CRC-32 and length: a damaged or cut
+// archive leaves an older file of that name whole, and no partial one.
 int EdsPackerApp::decompress(const std::string& name)
 {
     const DecompressNames names = decompressNamesFor(name);
@@ -224,11 +228,10 @@ int EdsPackerApp::decompress(const std::string& name)
     std::string outputName = outputNameFor(reader.firstHeader(), names.input, input.get(), names.output);
     if (outputName.empty())
         return kExitFailure;
-    FilePointer output(std::fopen(outputName.c_str(), "wb"));
-    if (!output) {
-        reportSystemError(name, errno);
+    std::unique_ptr<AtomicFile> output;
+    std::FILE* outputFile = openOutput(output, outputName, name);
+    if (!outputFile)
         return kExitFailure;
-    }
     std::fprintf(m_err, "Decompressing %s\n", names.input.c_str());
     std::fprintf(m_err, "Writing to %s\n", outputName.c_str());
 
@@ -236,7 +239,7 @@ int EdsPackerApp::decompress(const std::string& name)
     // At least one read, so that a failure found with the first header shows.
     do {
         std::size_t got = reader.read(block.data(), block.size());
-        if (got > 0 && std::fwrite(block.data(), 1, got, output.get()) != got) {
+        if (got > 0 && std::fwrite(block.data(), 1, got, outputFile) != got) {
             reportError("failed fwrite");
             return kExitFailure;
         }
@@ -246,31 +249,51 @@ int EdsPackerApp::decompress(const std::string& name)
         }
         const GzMemberHeader& next = reader.pendingHeader();
         if (next.carriesName()) {
+            // The members before this header all ended whole.
+            if (!commitOutput(*output))
+                return kExitFailure;
             outputName = outputNameFor(next, names.input, input.get(), std::string());
             if (outputName.empty())
                 return kExitFailure;
-            if (!closeFile(output)) {
-                reportError("failed fclose");
+            outputFile = openOutput(output, outputName, outputName);
+            if (!outputFile)
                 return kExitFailure;
-            }
-            output.reset(std::fopen(outputName.c_str(), "wb"));
-            if (!output) {
-                reportSystemError(outputName, errno);
-                return kExitFailure;
-            }
             std::fprintf(m_out, "Writing to %s\n", outputName.c_str());
         }
         reader.markHeaderUsed();
     } while (!reader.finished());
-    if (!closeFile(output)) {
-        reportError("failed fclose");
+    if (!commitOutput(*output))
         return kExitFailure;
-    }
     if (!closeFile(input)) {
         reportError("failed gzclose");
         return kExitFailure;
     }
     return kExitSuccess;
+}
+
+std::FILE* EdsPackerApp::openOutput(std::unique_ptr<AtomicFile>& output, const std::string& outputName,
+                                    const std::string& nameInError)
+{
+    // A file that could not be opened for writing is not replaced either.
+    if (::access(outputName.c_str(), F_OK) == 0 && ::access(outputName.c_str(), W_OK) != 0) {
+        reportSystemError(nameInError, errno);
+        return nullptr;
+    }
+    output = std::make_unique<AtomicFile>(outputName);
+    std::FILE* file = output->open();
+    if (!file)
+        reportSystemError(nameInError, errno);
+    return file;
+}
+
+bool EdsPackerApp::commitOutput(AtomicFile& output)
+{
+    if (output.commit())
+        return true;
+    int error = errno;
+    reportError("failed fclose");
+    reportSystemError(output.targetName(), error);
+    return false;
 }
 
 std::string EdsPackerApp::outputNameFor(const GzMemberHeader& header, const std::string& input,

@@ -39,6 +39,12 @@ private:
     // printed) when it must not be created.
     std::string outputNameFor(const GzMemberHeader& header, const std::string& input, std::FILE* inputFile,
                               const std::string& fallback);
+    // Starts the temporary file of an output; nullptr, with the system's
+    // reason for nameInError printed, when it cannot be created.
+    std::FILE* openOutput(std::unique_ptr<AtomicFile>& output, const std::string& outputName,
+                          const std::string& nameInError);
+    // Puts a finished output in its target's place, printing why it failed.
+    bool commitOutput(AtomicFile& output);
     bool refuseIfArchive(const std::string& outputName, const std::string& input, std::FILE* inputFile);
 
     void reportSystemError(const std::string& name, int error);

@@ -1,12 +1,14 @@
 // The diagnostics client end to end: the shipped CipProbe library over the
 // real CipLink driver, against the Python EtherNet/IP test device on its own
-// loopback address. Each case starts the driver on 127.91.N.1 and the device
-// on 127.91.N.2, so that cases run in parallel without sharing port 44818.
+// loopback address. Each case starts the driver on 127.B.N.1 and the device
+// on 127.B.N.2 of the block its process holds, so that cases and test runs
+// run in parallel without sharing port 44818.
 
 #include "CipProbe.h"
 
 #include "CipLink.h"
 #include "EipTestDevice.h"
+#include "TestLoopback.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -34,16 +36,15 @@ using Bytes = std::vector<uint8_t>;
 
 constexpr uint32_t kGeneralTimeoutMs = 3000;
 
-// Host-order address 127.91.block.host.
+// Host-order address 127.B.block.host in the block of this process.
 uint32_t loopback(uint32_t block, uint32_t host)
 {
-    return 0x7F5B0000u | (block << 8) | host;
+    return korvo::test::OwnLoopback(0x7F000000u | (block << 8) | host);
 }
 
 std::string dotted(uint32_t ip)
 {
-    return std::to_string(ip >> 24) + "." + std::to_string((ip >> 16) & 0xFF) + "." +
-           std::to_string((ip >> 8) & 0xFF) + "." + std::to_string(ip & 0xFF);
+    return korvo::test::Ipv4Text(ip);
 }
 
 template <typename T> T valueOf(T value)
@@ -169,7 +170,7 @@ protected:
         m_device.reset();
     }
 
-    // Starts driver and device in block `block` of 127.91.0.0/16.
+    // Starts driver and device in block `block` of the process's 127.B.0.0/16.
     void start(uint32_t block, const std::string& deviceArguments, uint32_t generalTimeoutMs = kGeneralTimeoutMs)
     {
         deviceIp = loopback(block, 2);
@@ -238,8 +239,8 @@ TEST_F(CipProbeDevice, IdentityAsSetOnTheDevice)
 
 TEST_F(CipProbeDevice, TcpIpInterfaceAllAttributes)
 {
-    ASSERT_NO_FATAL_FAILURE(start(2, "--netmask 255.255.0.0 --gateway 127.91.2.254 --domain plant.local "
-                                     "--hostname scanner7"));
+    ASSERT_NO_FATAL_FAILURE(start(2, "--netmask 255.255.0.0 --gateway " + dotted(loopback(2, 254)) +
+                                         " --domain plant.local --hostname scanner7"));
     CipProbeTcpIpClass record;
     std::memset(&record, 0xA5, sizeof record);
     ASSERT_TRUE(succeeded(CipProbe_GetClassTcpIp(deviceIp, &record, sizeof record, &cipStatus, &status)));
@@ -294,7 +295,7 @@ TEST_F(CipProbeDevice, EthernetLinkAllAttributes)
     ASSERT_TRUE(succeeded(CipProbe_GetClassEthernetLink(deviceIp, 2, &record, sizeof record, &cipStatus, &status)));
     EXPECT_EQ(100u, valueOf(record.dwInterfaceSpeed));
     EXPECT_EQ(0x0Fu, valueOf(record.dwInterfaceFlags));
-    EXPECT_EQ((Bytes{0x02, 0x02, 0x7F, 0x5B, 0x04, 0x02}),
+    EXPECT_EQ((Bytes{0x02, 0x02, 0x7F, korvo::test::LoopbackBlock(), 0x04, 0x02}),
               Bytes(record.byPhysicalAddress, record.byPhysicalAddress + 6));
     EXPECT_EQ(1u, valueOf(record.dwInterfaceControlValid));
     EXPECT_EQ(1u, valueOf(record.stInterfaceType.dwValid));
@@ -322,7 +323,7 @@ TEST_F(CipProbeDevice, EthernetLinkAttributeByAttributeWhenAllIsRefused)
     record.dwInterfaceLabelValid = 9;
     ASSERT_TRUE(succeeded(CipProbe_GetClassEthernetLink(deviceIp, 1, &record, sizeof record, &cipStatus, &status)));
     EXPECT_EQ(100u, valueOf(record.dwInterfaceSpeed));
-    EXPECT_EQ((Bytes{0x02, 0x01, 0x7F, 0x5B, 0x05, 0x02}),
+    EXPECT_EQ((Bytes{0x02, 0x01, 0x7F, korvo::test::LoopbackBlock(), 0x05, 0x02}),
               Bytes(record.byPhysicalAddress, record.byPhysicalAddress + 6));
     EXPECT_EQ(9u, valueOf(record.stInterfaceType.dwValid));
     EXPECT_EQ(9u, valueOf(record.dwInterfaceLabelValid));

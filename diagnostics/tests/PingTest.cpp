@@ -2,6 +2,7 @@
 // namespace the test makes itself (skipped where namespaces are not allowed).
 
 #include "CipProbe.h"
+#include "TestLoopback.h"
 
 #include <gtest/gtest.h>
 
@@ -59,7 +60,7 @@ class ScopedNamespace
 {
 public:
     explicit ScopedNamespace(const std::string& purpose)
-        : m_name("korvo-probe-" + purpose + "-" + std::to_string(getpid()))
+        : m_name(korvo::test::UniqueRunName("korvo-probe-" + purpose + "-"))
     {
         m_created = runIp({"netns", "add", m_name}) && runIp({"-n", m_name, "link", "set", "lo", "up"});
     }

@@ -7,6 +7,7 @@
 #include "ProgramRun.h"
 #include "TestSupport.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -293,33 +294,85 @@ TEST(EdsPackerApp, TrailingJunkAndPlainInputAreCopiedUnchanged)
     EXPECT_EQ(readFileText(folder / "data"), plain);
 }
 
-TEST(EdsPackerApp, FlippedCrcByteFailsAfterTheDataIsWritten)
+const std::string kOldFile = "the good file of an earlier run\r\n";
+
+// A member whose CRC-32 or length does not match writes nothing: a file of its
+// name from before stays whole, and a member that ended whole before it is kept.
+TEST(EdsPackerApp, MemberFailingItsTrailerCheckLeavesTheOldFileWhole)
 {
-    ScopedTempDir folder;
-    Bytes archive = test::packMembers({{"a.eds", "member data"}, {"b.eds", "never reached"}});
-    std::size_t firstEnd = test::packMembers({{"a.eds", "member data"}}).size();
-    archive[firstEnd - 8] ^= 0x01;
-    writeFileBytes(folder / "pack.gz", archive);
-    ProgramResult result = runEdsPacker(folder.path(), {"-d", "pack.gz"});
-    EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.err, kBanner + "Decompressing pack.gz\nWriting to a.eds\n" + program() + ": pack.gz: data error\n");
-    EXPECT_EQ(readFileText(folder / "a.eds"), "member data");
-    EXPECT_FALSE(fs::exists(folder / "b.eds"));
+    const std::vector<test::MemberSource> members = {{"a.eds", "member data"}, {"b.eds", "second member"}};
+    const Bytes archive = test::packMembers(members);
+    const std::size_t firstEnd = test::packMembers({members[0]}).size();
+    struct Case {
+        const char* what;
+        std::size_t offset; // byte flipped
+        const char* kept;   // the member unpacked before the damage
+        const char* lost;
+    };
+    const Case cases[] = {
+        {"first CRC", firstEnd - 8, nullptr, "a.eds"},
+        {"first length", firstEnd - 4, nullptr, "a.eds"},
+        {"second CRC", archive.size() - 8, "a.eds", "b.eds"},
+        {"second length", archive.size() - 1, "a.eds", "b.eds"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScopedTempDir folder;
+        Bytes damaged = archive;
+        damaged[c.offset] ^= 0x01;
+        writeFileBytes(folder / "pack.gz", damaged);
+        writeFileText(folder / c.lost, kOldFile);
+        ProgramResult result = runEdsPacker(folder.path(), {"-d", "pack.gz"});
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_NE(result.err.find(program() + ": pack.gz: data error\n"), std::string::npos) << result.err;
+        EXPECT_EQ(readFileText(folder / c.lost), kOldFile);
+        std::vector<std::string> expected = {"pack.gz", c.lost};
+        if (c.kept) {
+            EXPECT_EQ(readFileText(folder / c.kept), "member data");
+            expected.push_back(c.kept);
+        }
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(entries(folder.path()), expected); // no partial or temporary file
+    }
 }
 
-TEST(EdsPackerApp, TruncatedArchiveIsReported)
+TEST(EdsPackerApp, TruncatedArchiveIsReportedAndLeavesTheOldFileWhole)
 {
     Bytes archive = test::packMembers({{"a.eds", edsText("cut", 400)}});
     // 13 cuts the stored name "a.eds" short: half a name must not name the output.
     for (std::size_t length : {std::size_t{2}, std::size_t{13}, std::size_t{20}, archive.size() / 2, archive.size() - 1}) {
-        ScopedTempDir folder;
-        writeFileBytes(folder / "cut.gz", Bytes(archive.begin(), archive.begin() + static_cast<std::ptrdiff_t>(length)));
-        ProgramResult result = runEdsPacker(folder.path(), {"-d", "cut.gz"});
-        EXPECT_EQ(result.exitCode, 1) << length;
-        EXPECT_NE(result.err.find(program() + ": cut.gz: unexpected end of file\n"), std::string::npos)
-            << length << ": " << result.err;
-        const std::string output = length < 40 ? "cut" : "a.eds";
-        EXPECT_EQ(entries(folder.path()), (std::vector<std::string>{output, "cut.gz"})) << length;
+        for (bool existing : {false, true}) {
+            SCOPED_TRACE(std::to_string(length) + (existing ? " over an existing file" : ""));
+            ScopedTempDir folder;
+            writeFileBytes(folder / "cut.gz",
+                           Bytes(archive.begin(), archive.begin() + static_cast<std::ptrdiff_t>(length)));
+            const std::string output = length < 40 ? "cut" : "a.eds";
+            if (existing)
+                writeFileText(folder / output, kOldFile);
+            ProgramResult result = runEdsPacker(folder.path(), {"-d", "cut.gz"});
+            EXPECT_EQ(result.exitCode, 1);
+            EXPECT_NE(result.err.find(program() + ": cut.gz: unexpected end of file\n"), std::string::npos)
+                << result.err;
+            if (existing) {
+                EXPECT_EQ(readFileText(folder / output), kOldFile);
+                EXPECT_EQ(entries(folder.path()), (std::vector<std::string>{output, "cut.gz"}));
+            } else {
+                EXPECT_EQ(entries(folder.path()), (std::vector<std::string>{"cut.gz"}));
+            }
+        }
+    }
+}
+
+TEST(EdsPackerApp, FolderGivenAsTheArchiveLeavesNoOutput)
+{
+    ScopedTempDir folder;
+    fs::create_directory(folder / "bdir.gz");
+    for (const std::string& name : {std::string("bdir.gz"), std::string("bdir")}) {
+        SCOPED_TRACE(name);
+        ProgramResult result = runEdsPacker(folder.path(), {"-d", name});
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_NE(result.err.find(program() + ": bdir.gz: Is a directory\n"), std::string::npos) << result.err;
+        EXPECT_EQ(entries(folder.path()), (std::vector<std::string>{"bdir.gz"}));
     }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
-// A link that is one page of a property sheet: its index in the sheet and
-// the sheet it belongs to. The editor pages derive from it and are created
-// by class name.
+// A link that is one page of a property sheet: the sheet it belongs to
+// (its index in the sheet is the link index). The editor pages derive from
+// it and are created by class name.
 
 #include "CAppLnkWnd.h"
 #include "KORVO_Kel_export.h"
@@ -15,8 +15,6 @@ public:
     CAppLnkSheet();
     ~CAppLnkSheet() override;
 
-    void SetLinkIndex(unsigned index) { m_nLinkIndex = index; }
-    unsigned GetLinkIndex() const { return m_nLinkIndex; }
     // Joins the sheet as its next page; null raises "Bad pointer".
     void SetSheet(CAppSheet* sheet);
     CAppSheet* GetSheet() const { return m_pSheet; }
@@ -25,6 +23,5 @@ private:
     friend class CAppDynamic;
     static void _ResourcesInit(CAppResources* resources);
 
-    unsigned m_nLinkIndex = 0;
     CAppSheet* m_pSheet = nullptr;
 };

@@ -20,9 +20,10 @@ public:
 
     // The tree defined under the root key in the XML folder's file name +
     // ".xml", owned by the caller; the file's Resources elements become
-    // profiles of the resources (when given), and the tree and the resources
-    // are checked. Null for an empty name, or when the description schema
-    // cannot be had. Faults raise, after everything built is deleted.
+    // profiles of the resources (when given; a profile already there is left
+    // as it is), and the tree and the resources are checked. Null for an
+    // empty name, or when the description schema cannot be had. Faults
+    // raise, after everything built is deleted.
     static CAppParamGroup* Load(const QString& name, CAppResources* resources, const QString& rootKey);
 
     // Writes the tree into the XML folder's file name + ".xml": 1 when

@@ -1,5 +1,7 @@
 #include "CAppStreamXMLLoadStream.h"
 
+#include "CAppDebug.h"
+#include "CAppDebugLogger.h"
 #include "CAppDynamic.h"
 #include "CAppException.h"
 #include "CAppParamArray.h"
@@ -194,15 +196,34 @@ void CAppStreamXML::LoadStream::LoadResources()
             profiles.GetAt(i, element);
             QString name;
             Attribute(element, QStringLiteral("Profile"), name);
-            CAppParamGroup* profile = m_pResources->CreateProfile(name);
-            LoadRecord record(this, element, profile);
-            profile->Serialize(&record);
+            LoadProfile(element, name);
         }
     } catch (...) {
         m_pChain->active = std::move(outer);
         throw;
     }
     m_pChain->active = std::move(outer);
+}
+
+void CAppStreamXML::LoadStream::LoadProfile(CAppToolsXML::Element& element, const QString& name)
+{
+    // A profile that exists stays as it is: code holds pointers into it,
+    // and what was added to it since must not go. The element is still read,
+    // so that its faults are reported, and then dropped.
+    std::unique_ptr<CAppParamGroup> dropped;
+    CAppParamGroup* profile = nullptr;
+    if (m_pResources->TakenProfile(name)) {
+        CAppDebug::Logger* logger = CAppDebug::GetLogger();
+        logger->Info(QStringLiteral(__FILE__), __LINE__);
+        logger->Trace(QStringLiteral("Profile %s already exists: its Resources element on file:%s is dropped"),
+                      name, GetFileName());
+        dropped = std::make_unique<CAppParamGroup>();
+        profile = dropped.get();
+    } else {
+        profile = m_pResources->CreateProfile(name);
+    }
+    LoadRecord record(this, element, profile);
+    profile->Serialize(&record);
 }
 
 void CAppStreamXML::LoadStream::GetParam(CAppParam*& param, const QString& key)

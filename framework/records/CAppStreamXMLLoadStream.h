@@ -36,7 +36,9 @@ public:
     // Makes the file's document element the root, reading the file and its
     // Resources elements only the first time the load meets it.
     void Load(const QString& name);
-    // Each Resources element of the file becomes a new profile.
+    // Each Resources element of the file becomes a new profile; one that
+    // names a profile already there is read and dropped (a line of the
+    // developer log), leaving that profile as it is.
     void LoadResources();
     // Builds the definition under the key (upper-cased) into the pointer.
     void GetParam(CAppParam*& param, const QString& key);
@@ -64,6 +66,7 @@ private:
     struct ReferenceChain;
 
     void RegisterAndLoad(const QString& name);
+    void LoadProfile(CAppToolsXML::Element& element, const QString& name);
     void GetParam(CAppParam*& param, const QString& key, const CAppToolsXML::Element* reference);
     void ReadReference(CAppParam*& param, CAppToolsXML::Element& element, const QString& tag);
 

@@ -132,16 +132,23 @@ void CAppResources::_ResourcesInit(CAppResources* resources)
 
 CAppParamGroup* CAppResources::CreateProfile(const QString& name)
 {
+    if (CAppParamGroup* held = TakenProfile(name))
+        return held;
     auto profile = std::make_unique<CAppParamGroup>();
-    if (!SetAt(name, profile.get(), ADD_KEY))
+    if (!SetAt(name, profile.get(), ADD_KEY) || !profile->GetParent())
         KEL_THROW(kBadPointerText);
+    return profile.release();
+}
+
+CAppParamGroup* CAppResources::TakenProfile(const QString& name)
+{
     CAppParam* held = nullptr;
-    GetAt<CAppParam>(name, held);
-    if (held == profile.get())
-        return profile.release();
-    // The name was taken: a new group would not be held, and what the caller
-    // put into it would be lost, so the profile that holds the name is given.
-    return held ? held->GetGroup() : nullptr;
+    if (name.isEmpty() || !GetAt<CAppParam>(name, held))
+        return nullptr;
+    CAppParamGroup* profile = held->GetGroup();
+    if (!profile)
+        KEL_THROW(QStringLiteral("The profile %s is held by a parameter that is not a group"), name);
+    return profile;
 }
 
 CAppParamGroup* CAppResources::FindProfile(CAppParam* param)

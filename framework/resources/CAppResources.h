@@ -40,9 +40,12 @@ public:
     void Init();
 
     // A new empty profile under the name; a name that is taken gives the
-    // profile that holds it, so that what the caller puts in is kept; an
-    // empty name raises.
+    // profile that holds it, as it is (callers that must not change it look
+    // with TakenProfile first); an empty name raises.
     CAppParamGroup* CreateProfile(const QString& name);
+    // The profile that holds the name, or null when the name is free; a
+    // name held by a parameter that is not a group raises with the name.
+    CAppParamGroup* TakenProfile(const QString& name);
     // The profile of the parameter's alias, else of its class; none raises.
     CAppParamGroup* FindProfile(CAppParam* param);
     // The profile that the named profile falls back on, or null.

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <climits>
 
 namespace korvo::profile {
@@ -27,6 +28,24 @@ struct LoadedProfile {
 QString describe(const QString& path, const QString& what)
 {
     return QStringLiteral("%1: %2").arg(path, what);
+}
+
+// Reads the file from its measured size on, one byte past the cap at most:
+// a file that grew since it was measured is read on in small steps, and one
+// that grew past the cap comes back too long to be taken.
+QByteArray readCapped(QFile& file, qint64 measuredSize)
+{
+    constexpr qint64 kGrowthStep = 64 * 1024;
+    QByteArray bytes;
+    qint64 want = std::min(measuredSize, kMaximumProfileFileBytes) + 1;
+    while (want > 0) {
+        QByteArray chunk = file.read(want);
+        if (chunk.isEmpty())
+            break;
+        bytes.append(chunk);
+        want = std::min(kGrowthStep, kMaximumProfileFileBytes + 1 - bytes.size());
+    }
+    return bytes;
 }
 
 std::optional<LoadedProfile> loadBytes(const QString& nativePath, QString* error)
@@ -52,7 +71,7 @@ std::optional<LoadedProfile> loadBytes(const QString& nativePath, QString* error
         return std::nullopt;
     }
     loaded.exists = true;
-    loaded.bytes = file.read(kMaximumProfileFileBytes + 1);
+    loaded.bytes = readCapped(file, info.size());
     if (loaded.bytes.size() > kMaximumProfileFileBytes) {
         if (error)
             *error = describe(nativePath, QStringLiteral("is too large for a settings file"));

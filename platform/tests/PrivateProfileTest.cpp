@@ -8,7 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <thread>
 
 namespace korvo::profile {
 namespace {
@@ -162,6 +167,58 @@ TEST(PlatformProfile, AReadOnlyFileIsNotWritten)
     EXPECT_TRUE(error.contains("read-only")) << error.toStdString();
     EXPECT_EQ(readFileBytes(file), eightBitFile("[A]\r\nk=1\r\n"));
 }
+
+// A settings file of the given size: one key, then a comment filling it up.
+Bytes paddedProfile(qint64 size)
+{
+    Bytes bytes = eightBitFile("[A]\r\nk=1\r\n;");
+    bytes.resize(static_cast<size_t>(size), ' ');
+    return bytes;
+}
+
+TEST(PlatformProfile, AFileUpToTheCapIsReadAndOneByteMoreIsRefused)
+{
+    ScopedTempDir dir;
+    std::filesystem::path file = dir / "big.ini";
+    writeFileBytes(file, paddedProfile(kMaximumProfileFileBytes));
+    EXPECT_EQ(readProfileString(qpath(file), "A", "k", "none"), "1");
+
+    writeFileBytes(file, paddedProfile(kMaximumProfileFileBytes + 1));
+    EXPECT_EQ(readProfileString(qpath(file), "A", "k", "none"), "none");
+    QString error;
+    EXPECT_FALSE(writeProfileString(qpath(file), "A", "k", "2", &error));
+    EXPECT_TRUE(error.contains("too large")) << error.toStdString();
+}
+
+// A pipe measures 0 bytes and holds what its writer sends: the read goes on
+// past the measured size and still stops at the cap.
+class PlatformProfilePipe : public testing::TestWithParam<qint64> {};
+
+TEST_P(PlatformProfilePipe, ReadsWhatArrivesAndRefusesMoreThanTheCap)
+{
+    ScopedTempDir dir;
+    std::filesystem::path pipe = dir / "pipe.ini";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    Bytes content = paddedProfile(GetParam());
+    std::thread writer([&] {
+        int fd = open(pipe.c_str(), O_WRONLY);
+        if (fd < 0)
+            return;
+        for (size_t done = 0; done < content.size();) {
+            ssize_t sent = write(fd, content.data() + done, content.size() - done);
+            if (sent <= 0)
+                break;
+            done += static_cast<size_t>(sent);
+        }
+        close(fd);
+    });
+    QString value = readProfileString(qpath(pipe), "A", "k", "none");
+    writer.join();
+    EXPECT_EQ(value, GetParam() > kMaximumProfileFileBytes ? "none" : "1");
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, PlatformProfilePipe,
+                         testing::Values(qint64{64}, qint64{200 * 1024}, kMaximumProfileFileBytes + 1));
 
 TEST(PlatformProfile, AWriteIntoAMissingFolderFailsWithAReason)
 {

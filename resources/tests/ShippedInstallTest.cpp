@@ -45,9 +45,16 @@ QString programXmlFolder()
     return programFolder() + QStringLiteral("/xml");
 }
 
+QString protocolXmlFolder()
+{
+    return programFolder() + QStringLiteral("/xml/KORVO_Protocol.dll");
+}
+
 const ShippedFolder kShippedFolders[] = {
     {"KORVO_Console/xml", programXmlFolder},
     {"KORVO_Console/stored-data", installedSeedFolder},
+    {"KORVO_Protocol/program", programFolder},
+    {"KORVO_Protocol/xml", protocolXmlFolder},
 };
 
 TEST(ShippedInstall, EveryShippedFileIsInstalledUnchanged)

@@ -4,6 +4,7 @@
 #include "../network/EpicTestSupport.h"
 #include "../stack/StackTestSupport.h"
 #include "TestSupport.h"
+#include "TestLoopback.h"
 
 #include "CipLink.h"
 
@@ -16,11 +17,13 @@
 #include <string>
 #include <vector>
 
+using korvo::test::OwnLoopback;
+
 namespace ciplink::test {
 namespace {
 
-constexpr uint32_t kLocalIp = 0x7F0D0001;  // 127.13.0.1
-constexpr uint32_t kDeviceIp = 0x7F0D0301; // 127.13.3.1
+const uint32_t kLocalIp = OwnLoopback(0x7F0D0001);  // 127.B.0.1
+const uint32_t kDeviceIp = OwnLoopback(0x7F0D0301); // 127.B.3.1
 
 std::vector<std::string> Split(const std::string& text, char separator)
 {

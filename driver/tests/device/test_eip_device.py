@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Tests of the EtherNet/IP test device, speaking raw bytes to it over loopback."""
 
+import errno
 import json
 import os
+import random
 import shutil
 import socket
 import struct
@@ -26,9 +28,40 @@ SHARED_EDS_DIR = os.environ.get("KORVO_SHARED_EDS") or os.path.join(os.path.dirn
 TIMEOUT_S = 2.0
 CONTEXT = b"ctx-1234"
 
-# This file's own loopback block is 127.77.x.y: 127.77.10-189.y for single devices (the third byte from
-# the process ID, since each test class may run in its own process), 127.77.201-202.y for the many-device
-# tests and 127.77.250.1 for the capture. Ports are chosen by the system except where 44818 matters.
+# This process's own loopback block is 127.B.x.y, B chosen at random and held by a socket bound in it
+# while the process lives (the C++ tests claim their blocks the same way), so that test runs sharing a
+# machine never meet: 127.B.10-189.y for single devices, 127.B.201-202.y for the many-device tests and
+# 127.B.250.1 for the capture. Ports are chosen by the system except where 44818 matters.
+BLOCK_HOLDER_HOST = "255.254"
+BLOCK_HOLDER_PORT = 61818
+BLOCK_ATTEMPTS = 200
+
+
+def claim_block():
+    """A block no other test process holds, and the socket that holds it."""
+    pick = random.SystemRandom()
+    for _ in range(BLOCK_ATTEMPTS):
+        block = pick.randint(1, 254)
+        holder = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        try:
+            holder.bind(("127.%d.%s" % (block, BLOCK_HOLDER_HOST), BLOCK_HOLDER_PORT))
+        except OSError as error:
+            holder.close()
+            if error.errno != errno.EADDRINUSE:
+                raise
+            continue
+        return block, holder
+    raise RuntimeError("no loopback block 127.B.0.0/16 could be claimed for this test process")
+
+
+BLOCK, _BLOCK_HOLDER = claim_block()
+
+
+def own(rest):
+    """127.B.<rest> in this process's block."""
+    return "127.%d.%s" % (BLOCK, rest)
+
+
 _address_counter = [0]
 _address_lock = threading.Lock()
 
@@ -37,7 +70,7 @@ def next_address():
     with _address_lock:
         _address_counter[0] += 1
         number = _address_counter[0]
-    return "127.77.%d.%d" % (10 + os.getpid() % 180, 1 + number % 250)
+    return own("%d.%d" % (10 + (number // 250) % 180, 1 + number % 250))
 
 
 def header(command, length=0, session=0, status=0, context=CONTEXT, options=0):
@@ -754,20 +787,20 @@ class ManyDevicesTest(unittest.TestCase):
         return server, ready
 
     def test_two_hundred_devices_answer_one_request_to_the_fan_out_address(self):
-        server, ready = self.start("127.77.201.1-127.77.201.200", "127.77.201.255")
+        server, ready = self.start(own("201.1") + "-" + own("201.200"), own("201.255"))
         self.assertEqual(len(ready["devices"]), 200)
-        answers = udp_exchange("127.77.201.255", ready["broadcast"]["udp"], header(0x63), expect=200, wait_s=3)
+        answers = udp_exchange(own("201.255"), ready["broadcast"]["udp"], header(0x63), expect=200, wait_s=3)
         self.assertEqual(len(answers), 200)
-        self.assertEqual({a[1][0] for a in answers}, {"127.77.201.%d" % n for n in range(1, 201)})
+        self.assertEqual({a[1][0] for a in answers}, {own("201.%d" % n) for n in range(1, 201)})
         names = {a[0][63:-1] for a in answers}
         self.assertEqual(len(names), 200)
         self.assertIn(b"Bench 200", names)
         # Each device still answers on its own address as well.
-        own = udp_exchange("127.77.201.7", ready["devices"][6]["udp"], header(0x63))
-        self.assertEqual(own[0][1][0], "127.77.201.7")
+        own_answer = udp_exchange(own("201.7"), ready["devices"][6]["udp"], header(0x63))
+        self.assertEqual(own_answer[0][1][0], own("201.7"))
 
     def test_loopback_broadcast_address(self):
-        server, ready = self.start("127.77.202.1-3", "127.255.255.255")
+        server, ready = self.start(own("202.1-3"), "127.255.255.255")
         sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
         self.addCleanup(sock.close)
         sock.setsockopt(socket.SOL_SOCKET, socket.SO_BROADCAST, 1)
@@ -777,7 +810,7 @@ class ManyDevicesTest(unittest.TestCase):
         sources = set()
         for _ in range(3):
             sources.add(sock.recvfrom(2048)[1][0])
-        self.assertEqual(sources, {"127.77.202.1", "127.77.202.2", "127.77.202.3"})
+        self.assertEqual(sources, {own("202.1"), own("202.2"), own("202.3")})
 
     def test_address_lists(self):
         self.assertEqual(eip.expand_addresses("127.0.1.1-3,127.0.2.9"),
@@ -881,7 +914,7 @@ class ProgramTest(unittest.TestCase):
 class WiresharkTest(unittest.TestCase):
     """Captures one exchange of each kind on lo and lets Wireshark's ENIP/CIP dissectors judge it."""
 
-    ADDRESS = "127.77.250.1"
+    ADDRESS = own("250.1")
 
     def test_dissectors_decode_the_replies_without_errors(self):
         folder = tempfile.mkdtemp(prefix="eip-device-capture-")

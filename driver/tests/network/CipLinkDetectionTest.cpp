@@ -4,6 +4,7 @@
 // originator's own socket that answers no list request.
 
 #include "EpicTestSupport.h"
+#include "TestLoopback.h"
 #include "../stack/StackTestSupport.h"
 
 #include "CipLink.h"
@@ -25,10 +26,12 @@
 #include <thread>
 #include <unistd.h>
 
+using korvo::test::OwnLoopback;
+
 namespace ciplink::test {
 namespace {
 
-constexpr uint32_t kLocalIp = 0x7F0A0001; // 127.10.0.1
+const uint32_t kLocalIp = OwnLoopback(0x7F0A0001); // 127.B.0.1
 
 std::string Device(uint32_t ip)
 {
@@ -90,7 +93,7 @@ protected:
 
 TEST_F(CipLinkDetection, DeviceIsDetectedWithItsIdentity)
 {
-    constexpr uint32_t kDevice = 0x7F0A0101;
+    const uint32_t kDevice = OwnLoopback(0x7F0A0101);
     EipDevice device(Device(kDevice) + " --vendor 7 --device-type 12 --product-code 65 --revision 3.9 "
                      "--serial 0x01020304 --state 3 --product-name \"Detect One\"");
     ASSERT_TRUE(device.Ready()) << device.ReadyLine();
@@ -113,7 +116,7 @@ TEST_F(CipLinkDetection, DeviceIsDetectedWithItsIdentity)
 
 TEST_F(CipLinkDetection, DuplicateRepliesGiveTwoRecords)
 {
-    constexpr uint32_t kDevice = 0x7F0A0201;
+    const uint32_t kDevice = OwnLoopback(0x7F0A0201);
     EipDevice device(Device(kDevice) + " --listidentity duplicate");
     ASSERT_TRUE(device.Ready()) << device.ReadyLine();
     Detect(kDevice);
@@ -125,16 +128,16 @@ TEST_F(CipLinkDetection, DuplicateRepliesGiveTwoRecords)
 
 TEST_F(CipLinkDetection, TruncatedAndOversizedRepliesAreDropped)
 {
-    EipDevice truncated(Device(0x7F0A0301) + " --listidentity truncated");
-    EipDevice oversized(Device(0x7F0A0302) + " --listidentity oversized");
-    EipDevice sound(Device(0x7F0A0303));
+    EipDevice truncated(Device(OwnLoopback(0x7F0A0301)) + " --listidentity truncated");
+    EipDevice oversized(Device(OwnLoopback(0x7F0A0302)) + " --listidentity oversized");
+    EipDevice sound(Device(OwnLoopback(0x7F0A0303)));
     ASSERT_TRUE(truncated.Ready() && oversized.Ready() && sound.Ready());
-    Detect(0x7F0A0301);
-    Detect(0x7F0A0302);
-    Detect(0x7F0A0303);
+    Detect(OwnLoopback(0x7F0A0301));
+    Detect(OwnLoopback(0x7F0A0302));
+    Detect(OwnLoopback(0x7F0A0303));
     const std::vector<CipLinkDetectedDevice> devices = Collect();
     ASSERT_EQ(devices.size(), 1u);
-    EXPECT_EQ(Address(devices[0]), 0x7F0A0303u);
+    EXPECT_EQ(Address(devices[0]), OwnLoopback(0x7F0A0303));
     // The oversized answer is longer than the 529 bytes a datagram may
     // have and is lost at the receive; the truncated one is refused.
     EXPECT_GE(EPIC_Counters().identityDropped, 1u);
@@ -142,33 +145,33 @@ TEST_F(CipLinkDetection, TruncatedAndOversizedRepliesAreDropped)
 
 TEST_F(CipLinkDetection, ClaimedAddressIsNotTakenAtFaceValue)
 {
-    EipDevice spoofing(Device(0x7F0A0401) + " --claim-ip 127.10.4.9");
-    EipDevice unconfigured(Device(0x7F0A0402) + " --claim-ip 0.0.0.0");
+    EipDevice spoofing(Device(OwnLoopback(0x7F0A0401)) + " --claim-ip " + IpText(OwnLoopback(0x7F0A0409)));
+    EipDevice unconfigured(Device(OwnLoopback(0x7F0A0402)) + " --claim-ip 0.0.0.0");
     ASSERT_TRUE(spoofing.Ready() && unconfigured.Ready());
-    Detect(0x7F0A0401);
-    Detect(0x7F0A0402);
+    Detect(OwnLoopback(0x7F0A0401));
+    Detect(OwnLoopback(0x7F0A0402));
     const std::vector<CipLinkDetectedDevice> devices = Collect();
     ASSERT_EQ(devices.size(), 1u) << "a device claiming 0.0.0.0 is not listed";
-    EXPECT_EQ(Address(devices[0]), 0x7F0A0401u) << "listed under the address it answered from";
+    EXPECT_EQ(Address(devices[0]), OwnLoopback(0x7F0A0401)) << "listed under the address it answered from";
     EXPECT_EQ(EPIC_Counters().identityOtherAddress, 1u);
 }
 
 TEST_F(CipLinkDetection, RepliesOutsideADetectionAreIgnored)
 {
     EPIC_SetDetectionWindowMs(300);
-    EipDevice late(Device(0x7F0A0501) + " --delay-ms 900");
+    EipDevice late(Device(OwnLoopback(0x7F0A0501)) + " --delay-ms 900");
     ASSERT_TRUE(late.Ready());
-    Detect(0x7F0A0501);
+    Detect(OwnLoopback(0x7F0A0501));
     EXPECT_TRUE(Collect(1500).empty());
     EXPECT_EQ(EPIC_Counters().identityUnsolicited, 1u);
 }
 
 TEST_F(CipLinkDetection, FloodKeepsAtMostTheQueueAndTheDriverWorks)
 {
-    EipDevice flooding(Device(0x7F0A0601) + " --listidentity flood --flood-count 5000");
-    EipDevice quiet(Device(0x7F0A0602) + " --product-name After");
+    EipDevice flooding(Device(OwnLoopback(0x7F0A0601)) + " --listidentity flood --flood-count 5000");
+    EipDevice quiet(Device(OwnLoopback(0x7F0A0602)) + " --product-name After");
     ASSERT_TRUE(flooding.Ready() && quiet.Ready());
-    Detect(0x7F0A0601);
+    Detect(OwnLoopback(0x7F0A0601));
     // Let the flood arrive before anything is taken out: until the count
     // of accepted replies stands still (the kernel may drop some).
     uint32_t accepted = 0;
@@ -182,10 +185,10 @@ TEST_F(CipLinkDetection, FloodKeepsAtMostTheQueueAndTheDriverWorks)
     EXPECT_GT(accepted, 0u);
     const std::vector<CipLinkDetectedDevice> flood = Collect(300, 15000);
     EXPECT_EQ(flood.size(), std::min<size_t>(accepted, 1024u));
-    Detect(0x7F0A0602);
+    Detect(OwnLoopback(0x7F0A0602));
     const std::vector<CipLinkDetectedDevice> after = Collect();
     ASSERT_FALSE(after.empty()) << "the driver still detects after a flood";
-    EXPECT_EQ(Address(after.back()), 0x7F0A0602u);
+    EXPECT_EQ(Address(after.back()), OwnLoopback(0x7F0A0602));
 }
 
 TEST_F(CipLinkDetection, OriginatorSocketAnswersNoListRequest)
@@ -197,7 +200,7 @@ TEST_F(CipLinkDetection, OriginatorSocketAnswersNoListRequest)
     ASSERT_GE(probe, 0);
     sockaddr_in local{};
     local.sin_family = AF_INET;
-    local.sin_addr.s_addr = htonl(0x7F0A0701);
+    local.sin_addr.s_addr = htonl(OwnLoopback(0x7F0A0701));
     ASSERT_EQ(bind(probe, reinterpret_cast<sockaddr*>(&local), sizeof local), 0);
     sockaddr_in target{};
     target.sin_family = AF_INET;

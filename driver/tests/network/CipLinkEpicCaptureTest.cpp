@@ -3,6 +3,7 @@
 // decoded fields are checked. Skips when tshark cannot capture here.
 
 #include "EpicTestSupport.h"
+#include "TestLoopback.h"
 #include "../stack/StackTestSupport.h"
 
 #include "CipLink.h"
@@ -22,11 +23,13 @@
 #include <sstream>
 #include <thread>
 
+using korvo::test::OwnLoopback;
+
 namespace ciplink::test {
 namespace {
 
-constexpr uint32_t kLocalIp = 0x7F0A0001; // 127.10.0.1
-constexpr uint32_t kDevice = 0x7F0A0901;  // 127.10.9.1
+const uint32_t kLocalIp = OwnLoopback(0x7F0A0001); // 127.B.0.1
+const uint32_t kDevice = OwnLoopback(0x7F0A0901);  // 127.B.9.1
 
 std::atomic<int> gReplies{0};
 

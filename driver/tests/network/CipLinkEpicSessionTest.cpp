@@ -5,6 +5,7 @@
 // lengths do not hold.
 
 #include "EpicTestSupport.h"
+#include "TestLoopback.h"
 #include "../stack/StackTestSupport.h"
 
 #include "CipLink.h"
@@ -29,10 +30,12 @@
 #include <thread>
 #include <unistd.h>
 
+using korvo::test::OwnLoopback;
+
 namespace ciplink::test {
 namespace {
 
-constexpr uint32_t kLocalIp = 0x7F0A0001; // 127.10.0.1
+const uint32_t kLocalIp = OwnLoopback(0x7F0A0001); // 127.B.0.1
 
 struct Received {
     uint16_t command;
@@ -109,7 +112,7 @@ protected:
 
 TEST_F(CipLinkEpicSession, UnconnectedRequestGetsItsReply)
 {
-    constexpr uint32_t kAddress = 0x7F0A0801;
+    const uint32_t kAddress = OwnLoopback(0x7F0A0801);
     EipDevice device("--address " + IpText(kAddress) + " --time-limit 60 --product-name Session");
     ASSERT_TRUE(device.Ready()) << device.ReadyLine();
     SetDevice(kAddress);
@@ -138,7 +141,7 @@ TEST_F(CipLinkEpicSession, UnconnectedRequestGetsItsReply)
 
 TEST_F(CipLinkEpicSession, CommandWhileOneWaitsReturnsAtOnce)
 {
-    constexpr uint32_t kAddress = 0x7F0A0802;
+    const uint32_t kAddress = OwnLoopback(0x7F0A0802);
     EipDevice device("--address " + IpText(kAddress) + " --time-limit 60");
     ASSERT_TRUE(device.Ready());
     SetDevice(kAddress);
@@ -154,7 +157,7 @@ TEST_F(CipLinkEpicSession, CommandWhileOneWaitsReturnsAtOnce)
 
 TEST_F(CipLinkEpicSession, RefusedConnectionIsReportedOnce)
 {
-    SetDevice(0x7F0A08FE); // nobody listens there
+    SetDevice(OwnLoopback(0x7F0A08FE)); // nobody listens there
     SendIdentityRequest(1);
     ASSERT_TRUE(WaitUntil([] { return ReceivedCount() == 1; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -172,7 +175,7 @@ TEST_F(CipLinkEpicSession, ErrorAnswersReachTheStackWithTheirStatus)
     const struct {
         const char* form;
         uint32_t address;
-    } forms[] = {{"full", 0x7F0A0803}, {"header", 0x7F0A0805}};
+    } forms[] = {{"full", OwnLoopback(0x7F0A0803)}, {"header", OwnLoopback(0x7F0A0805)}};
     for (const auto& [form, address] : forms) {
         gReceived.clear();
         EipDevice device("--address " + IpText(address) + " --time-limit 60 --error-reply " + form);
@@ -288,7 +291,7 @@ private:
 
 TEST_F(CipLinkEpicSession, RepliesWhoseLengthsDoNotHoldNeverReadPast)
 {
-    constexpr uint32_t kAddress = 0x7F0A0804;
+    const uint32_t kAddress = OwnLoopback(0x7F0A0804);
     const std::vector<uint8_t> reply = Hex("8100 0000 aabb");
     const std::vector<uint8_t> good = Join(Hex("6f00 1600 55000000 00000000 0000000000000000 00000000"
                                                "00000000 0000 0200 0000 0000 b200 0600"), reply);

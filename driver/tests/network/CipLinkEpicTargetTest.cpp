@@ -4,6 +4,7 @@
 // the identity, and UnRegisterSession closing the connection.
 
 #include "EpicTestSupport.h"
+#include "TestLoopback.h"
 #include "../stack/StackTestSupport.h"
 
 #include "CipLink.h"
@@ -22,10 +23,12 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+using korvo::test::OwnLoopback;
+
 namespace ciplink::test {
 namespace {
 
-constexpr uint32_t kClientIp = 0x7F0A0B01; // 127.10.11.1
+const uint32_t kClientIp = OwnLoopback(0x7F0A0B01); // 127.B.11.1
 // The stack listens on port 44818 of its own address, one per test: a
 // connection the previous test closed keeps the port of its address busy.
 uint32_t gStackIp = 0;
@@ -60,7 +63,7 @@ protected:
         // The case's line in this file: distinct for every case, where a
         // hash of the name could give two cases one address.
         const int line = testing::UnitTest::GetInstance()->current_test_info()->line();
-        gStackIp = 0x7F0A0C00 + 1 + static_cast<uint32_t>(line % 250); // 127.10.12.x
+        gStackIp = OwnLoopback(0x7F0A0C00) + 1 + static_cast<uint32_t>(line % 250); // 127.B.12.x
         CipLinkIdentity identity{};
         identity.wVendorId = 0x2A;
         identity.wDeviceType = 12;

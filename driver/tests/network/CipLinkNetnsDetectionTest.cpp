@@ -4,6 +4,7 @@
 // the namespaces are removed whatever happens.
 
 #include "EpicTestSupport.h"
+#include "TestLoopback.h"
 #include "../stack/StackTestSupport.h"
 
 #include "CipLink.h"
@@ -77,9 +78,9 @@ protected:
     void SetUp() override
     {
         StackFixture::SetUp();
-        const std::string suffix = std::to_string(getpid());
-        m_driverNs = "ciplink10a" + suffix;
-        m_responderNs = "ciplink10b" + suffix;
+        // Names of this run alone; both go in TearDown, also after a failure.
+        m_driverNs = korvo::test::UniqueRunName("ciplink10a-");
+        m_responderNs = korvo::test::UniqueRunName("ciplink10b-");
         if (!Shell("ip netns add " + m_driverNs)) {
             m_skip = "ip netns is not allowed here";
             return;

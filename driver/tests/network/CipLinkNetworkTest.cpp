@@ -2,6 +2,7 @@
 // connecting, refusing, the registry's limits, binding rules and the error
 // codes.
 
+#include "TestLoopback.h"
 #include "../stack/StackTestSupport.h"
 
 #include "../../network/Ntw.h"
@@ -13,10 +14,12 @@
 #include <cerrno>
 #include <vector>
 
+using korvo::test::OwnLoopback;
+
 namespace ciplink::test {
 namespace {
 
-constexpr uint32_t kLocalIp = 0x7F510201; // 127.81.2.1
+const uint32_t kLocalIp = OwnLoopback(0x7F510201); // 127.B.2.1
 constexpr uint32_t kRoundMs = 2000;
 
 struct Events

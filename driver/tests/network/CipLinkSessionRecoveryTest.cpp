@@ -4,6 +4,7 @@
 // second time on the connection it already registered (which it refuses).
 
 #include "EpicTestSupport.h"
+#include "TestLoopback.h"
 
 #include "CipLink.h"
 
@@ -12,10 +13,12 @@
 #include <string>
 #include <unistd.h>
 
+using korvo::test::OwnLoopback;
+
 namespace ciplink::test {
 namespace {
 
-constexpr uint32_t kLocalIp = 0x7F5C0001; // 127.92.0.1
+const uint32_t kLocalIp = OwnLoopback(0x7F5C0001); // 127.B.0.1
 constexpr uint32_t kGeneralTimeoutMs = 1000;
 
 class CipLinkSessionRecovery : public testing::Test
@@ -54,7 +57,7 @@ protected:
 
 TEST_F(CipLinkSessionRecovery, SessionOpeningThatTimedOutIsOpenedAfreshByTheNextRequest)
 {
-    constexpr uint32_t kDeviceIp = 0x7F5C0101; // 127.92.1.1
+    const uint32_t kDeviceIp = OwnLoopback(0x7F5C0101); // 127.B.1.1
     EipDevice device("--address " + IpText(kDeviceIp) + " --time-limit 30 --delay-ms 1500 --serial 0x0BADCAFE");
     ASSERT_TRUE(device.Ready()) << device.ReadyLine();
     uint32_t serial = 0;

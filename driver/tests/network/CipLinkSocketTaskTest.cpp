@@ -2,6 +2,7 @@
 // made and refused on that task, the mails they give the stack, I/O
 // datagrams, and sends from other threads travelling as mails.
 
+#include "TestLoopback.h"
 #include "../stack/StackTestSupport.h"
 
 #include "../../network/Ntw.h"
@@ -20,11 +21,13 @@
 #include <cstring>
 #include <vector>
 
+using korvo::test::OwnLoopback;
+
 namespace ciplink::test {
 namespace {
 
-constexpr uint32_t kLocalIp = 0x7F510301; // 127.81.3.1
-constexpr uint32_t kPeerIp = 0x7F510302;  // 127.81.3.2
+const uint32_t kLocalIp = OwnLoopback(0x7F510301); // 127.B.3.1
+const uint32_t kPeerIp = OwnLoopback(0x7F510302);  // 127.B.3.2
 
 // What the hooks saw; each field written by one task and read by the test.
 struct Seen

@@ -2,6 +2,8 @@
 
 #include "EpicTestSupport.h"
 
+#include "TestLoopback.h"
+
 #include "../../network/EpicHeader.h"
 #include "../../network/EpicLayer.h"
 #include "../../network/PfFrame.h"
@@ -52,8 +54,7 @@ std::vector<uint8_t> Hex(const std::string& text)
 
 std::string IpText(uint32_t ip)
 {
-    return std::to_string(ip >> 24) + "." + std::to_string((ip >> 16) & 0xFF) + "." +
-           std::to_string((ip >> 8) & 0xFF) + "." + std::to_string(ip & 0xFF);
+    return korvo::test::Ipv4Text(ip);
 }
 
 Capture::Capture(const std::string& filter, uint32_t durationSec, const std::string& file) : m_file(file)

@@ -4,6 +4,7 @@
 // exchange is also captured and decoded by tshark when it can capture.
 
 #include "CipLink.h"
+#include "TestLoopback.h"
 
 #include "TestSupport.h"
 
@@ -18,6 +19,8 @@
 #include <cstring>
 #include <string>
 #include <vector>
+
+using korvo::test::OwnLoopback;
 
 namespace {
 
@@ -133,10 +136,11 @@ const std::vector<std::string> kRequests = {
 
 TEST_F(CipLinkTargetIdentity, AClientReadsTheIdentityThatWasSet)
 {
-    Start(0x7F0C0001);
+    Start(OwnLoopback(0x7F0C0001));
     if (IsSkipped() || HasFatalFailure())
         return;
-    const std::vector<std::string> replies = Client("127.12.0.1", kRequests);
+    const std::vector<std::string> replies =
+        Client(korvo::test::Ipv4Text(OwnLoopback(0x7F0C0001)), kRequests);
     ASSERT_EQ(replies.size(), kRequests.size());
     EXPECT_EQ(ReplyOf(replies[0]), Hex(kSampleAll));
     EXPECT_EQ(ReplyOf(replies[1]), Hex(kSampleName));
@@ -189,15 +193,17 @@ TEST_F(CipLinkTargetIdentity, TsharkDecodesTheIdentityExchange)
 {
     if (!korvo::test::haveProgram("tshark") || !korvo::test::haveProgram("dumpcap"))
         GTEST_SKIP() << "tshark or dumpcap not found; the exchange is not decoded";
-    Start(0x7F0C0002);
+    Start(OwnLoopback(0x7F0C0002));
     if (IsSkipped() || HasFatalFailure())
         return;
     korvo::test::ScopedTempDir folder;
     const std::string file = (folder / "identity.pcapng").string();
     Capture capture;
-    if (!capture.Start("host 127.12.0.2 and tcp port 44818", file))
+    if (!capture.Start("host " + korvo::test::Ipv4Text(OwnLoopback(0x7F0C0002)) + " and tcp port 44818",
+                       file))
         GTEST_SKIP() << "cannot capture on the loopback interface: " << capture.Error();
-    const std::vector<std::string> replies = Client("127.12.0.2", {kRequests[0], kRequests[1]});
+    const std::vector<std::string> replies =
+        Client(korvo::test::Ipv4Text(OwnLoopback(0x7F0C0002)), {kRequests[0], kRequests[1]});
     // Let the last segments reach the capture before it stops.
     usleep(300 * 1000);
     capture.Stop();

@@ -2,6 +2,7 @@
 // the build fills by itself, against the test device on loopback. A layer
 // left out of that table makes these requests fail.
 
+#include "TestLoopback.h"
 #include "../network/EpicTestSupport.h"
 
 #include "CipLink.h"
@@ -12,10 +13,12 @@
 #include <string>
 #include <vector>
 
+using korvo::test::OwnLoopback;
+
 namespace ciplink::test {
 namespace {
 
-constexpr uint32_t kLocalIp = 0x7F5A0001; // 127.90.0.1
+const uint32_t kLocalIp = OwnLoopback(0x7F5A0001); // 127.B.0.1
 
 class CipLinkDefaultLayers : public testing::Test
 {
@@ -34,7 +37,7 @@ protected:
 
 TEST_F(CipLinkDefaultLayers, UnconnectedGetAttributeSingleReadsTheProductName)
 {
-    constexpr uint32_t kDeviceIp = 0x7F5A0101; // 127.90.1.1
+    const uint32_t kDeviceIp = OwnLoopback(0x7F5A0101); // 127.B.1.1
     EipDevice device("--address " + IpText(kDeviceIp) + " --time-limit 30 --product-name \"Shipped Layers\"");
     ASSERT_TRUE(device.Ready()) << device.ReadyLine();
     // Get_Attribute_Single of Identity instance 1, attribute 7.

@@ -5,6 +5,7 @@
 
 #include "../network/EpicTestSupport.h"
 #include "StackTestSupport.h"
+#include "TestLoopback.h"
 
 #include "CipLink.h"
 
@@ -29,10 +30,12 @@
 #include <thread>
 #include <vector>
 
+using korvo::test::OwnLoopback;
+
 namespace ciplink::test {
 namespace {
 
-constexpr uint32_t kLocalIp = 0x7F0D0001; // 127.13.0.1
+const uint32_t kLocalIp = OwnLoopback(0x7F0D0001); // 127.B.0.1
 
 std::vector<uint8_t> NameRequest()
 {
@@ -129,7 +132,7 @@ protected:
 
 TEST_F(CipLinkExplicitMessaging, UnconnectedRoundTrip)
 {
-    const uint32_t ip = 0x7F0D0101;
+    const uint32_t ip = OwnLoopback(0x7F0D0101);
     EipDevice device(DeviceArguments(ip, "--product-name \"Round Trip\""));
     ASSERT_TRUE(device.Ready()) << device.ReadyLine();
     const Answer first = Unconnected(ip, 2);
@@ -144,7 +147,7 @@ TEST_F(CipLinkExplicitMessaging, UnconnectedRoundTrip)
 
 TEST_F(CipLinkExplicitMessaging, ConnectedRoundTrip)
 {
-    const uint32_t ip = 0x7F0D0102;
+    const uint32_t ip = OwnLoopback(0x7F0D0102);
     EipDevice device(DeviceArguments(ip, "--product-name \"Class Three\""));
     ASSERT_TRUE(device.Ready()) << device.ReadyLine();
     const uint16_t handle = OpenConnection(ip);
@@ -161,7 +164,7 @@ TEST_F(CipLinkExplicitMessaging, ConnectedRoundTrip)
 
 TEST_F(CipLinkExplicitMessaging, SilentDeviceTimesOut)
 {
-    const uint32_t ip = 0x7F0D0103;
+    const uint32_t ip = OwnLoopback(0x7F0D0103);
     EipDevice device(DeviceArguments(ip, "--silent 1"));
     ASSERT_TRUE(device.Ready()) << device.ReadyLine();
     const auto start = std::chrono::steady_clock::now();
@@ -200,11 +203,11 @@ TEST_P(CipLinkRefusedOpen, ReportsTheStatusOfTheTarget)
 }
 
 INSTANTIATE_TEST_SUITE_P(StatusClasses, CipLinkRefusedOpen,
-                         testing::Values(Refusal{"0x01/0x0100", 0x00010100u, 0x7F0D0501},
-                                         Refusal{"0x01/0x0113", 0x00010113u, 0x7F0D0502},
-                                         Refusal{"0x01/0x0315", 0x00010315u, 0x7F0D0503},
-                                         Refusal{"0x08", 0x00080000u, 0x7F0D0504},
-                                         Refusal{"0x05", 0x00050000u, 0x7F0D0505}),
+                         testing::Values(Refusal{"0x01/0x0100", 0x00010100u, OwnLoopback(0x7F0D0501)},
+                                         Refusal{"0x01/0x0113", 0x00010113u, OwnLoopback(0x7F0D0502)},
+                                         Refusal{"0x01/0x0315", 0x00010315u, OwnLoopback(0x7F0D0503)},
+                                         Refusal{"0x08", 0x00080000u, OwnLoopback(0x7F0D0504)},
+                                         Refusal{"0x05", 0x00050000u, OwnLoopback(0x7F0D0505)}),
                          [](const testing::TestParamInfo<Refusal>& param) {
                              char name[32];
                              std::snprintf(name, sizeof name, "Status%08X", param.param.extStatus);
@@ -213,7 +216,7 @@ INSTANTIATE_TEST_SUITE_P(StatusClasses, CipLinkRefusedOpen,
 
 TEST_F(CipLinkExplicitMessaging, DeviceThatClosesTheSession)
 {
-    const uint32_t ip = 0x7F0D0105;
+    const uint32_t ip = OwnLoopback(0x7F0D0105);
     EipDevice device(DeviceArguments(ip, "--close-after 0"));
     ASSERT_TRUE(device.Ready()) << device.ReadyLine();
     const Answer answer = Unconnected(ip, 2);
@@ -228,8 +231,8 @@ TEST_F(CipLinkExplicitMessaging, DeviceThatClosesTheSession)
 
 TEST_F(CipLinkSharedReceive, TwoDevicesAnsweringOutOfOrder)
 {
-    const uint32_t slowIp = 0x7F0D0106;
-    const uint32_t fastIp = 0x7F0D0107;
+    const uint32_t slowIp = OwnLoopback(0x7F0D0106);
+    const uint32_t fastIp = OwnLoopback(0x7F0D0107);
     EipDevice slow(DeviceArguments(slowIp, "--product-name Slow --delay-ms 400"));
     EipDevice fast(DeviceArguments(fastIp, "--product-name Fast"));
     ASSERT_TRUE(slow.Ready() && fast.Ready());
@@ -264,8 +267,9 @@ TEST_F(CipLinkExplicitMessaging, ThousandConcurrentRequests)
     constexpr int kDevices = 4;
     constexpr int kThreads = 8;
     constexpr int kPerThread = 125;
-    EipDevice devices(std::string("--addresses 127.13.2.1-127.13.2.4 --time-limit 120 --product-name "
-                                  "\"Device {index}\""));
+    EipDevice devices(std::string("--addresses ") + IpText(OwnLoopback(0x7F0D0201)) + "-" +
+                      IpText(OwnLoopback(0x7F0D0204)) +
+                      " --time-limit 120 --product-name \"Device {index}\"");
     ASSERT_TRUE(devices.Ready()) << devices.ReadyLine();
     std::atomic<int> good{0};
     std::atomic<int> wrong{0};
@@ -275,7 +279,7 @@ TEST_F(CipLinkExplicitMessaging, ThousandConcurrentRequests)
         threads.emplace_back([&, t] {
             for (int i = 0; i < kPerThread; ++i) {
                 const int index = (t + i) % kDevices;
-                const Answer answer = Unconnected(0x7F0D0201 + index, 5);
+                const Answer answer = Unconnected(OwnLoopback(0x7F0D0201) + index, 5);
                 if (answer.result == 1 && answer.reply == NameReply("Device " + std::to_string(index + 1)))
                     ++good;
                 else
@@ -394,8 +398,8 @@ private:
 
 TEST_F(CipLinkSharedReceive, ReplyFromTheWrongDeviceIsNotTaken)
 {
-    const uint32_t honestIp = 0x7F0D0401;
-    const uint32_t forgerIp = 0x7F0D0402;
+    const uint32_t honestIp = OwnLoopback(0x7F0D0401);
+    const uint32_t forgerIp = OwnLoopback(0x7F0D0402);
     EipDevice honest(DeviceArguments(honestIp, "--product-name Honest --delay-ms 600"));
     ASSERT_TRUE(honest.Ready()) << honest.ReadyLine();
     // The first request goes through cache entry 1: device 129, whose

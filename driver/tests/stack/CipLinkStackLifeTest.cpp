@@ -4,6 +4,7 @@
 // leaves a stack that starts again.
 
 #include "StackTestSupport.h"
+#include "TestLoopback.h"
 
 #include "CipLink.h"
 
@@ -18,10 +19,12 @@
 
 #include <gtest/gtest.h>
 
+using korvo::test::OwnLoopback;
+
 namespace ciplink::test {
 namespace {
 
-constexpr uint32_t kLocalIp = 0x7F510101; // 127.81.1.1
+const uint32_t kLocalIp = OwnLoopback(0x7F510101); // 127.B.1.1
 
 struct Resources
 {

@@ -2,6 +2,7 @@
 // running stack through them.
 
 #include "StackTestSupport.h"
+#include "TestLoopback.h"
 
 #include "../../os/ErrorCounters.h"
 #include "../../stack/EipStack.h"
@@ -14,10 +15,12 @@
 #include <ostream>
 #include <vector>
 
+using korvo::test::OwnLoopback;
+
 namespace ciplink::test {
 namespace {
 
-constexpr uint32_t kLocalIp = 0x7F510001; // 127.81.0.1
+const uint32_t kLocalIp = OwnLoopback(0x7F510001); // 127.B.0.1
 
 bool gConfigurationValid = true;
 uint16_t gCcoState = 2;

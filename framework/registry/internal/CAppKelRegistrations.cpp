@@ -32,9 +32,8 @@
 #include "CAppRuleStream.h"
 #include "CAppRuleValue.h"
 
-#include <iterator>
-
-// The records: class, resources initialiser, alias.
+// The records: class, resources initialiser, alias. The table that orders
+// them is built with the widgets, whose classes it lists too.
 KEL_IMPLEMENT_REGISTER(CAppDataRecord, u"")
 KEL_IMPLEMENT_REGISTER(CAppLnkDebug, u"Link Debug")
 KEL_IMPLEMENT_REGISTER(CAppParamDefStruct, u"Param STRUCT")
@@ -68,60 +67,8 @@ KEL_IMPLEMENT_REGISTER(CAppRuleFilterByKeyInParam, u"Rule Filter By Key in Param
 KEL_IMPLEMENT_REGISTER(CAppRuleFilterByValue, u"Rule Filter By Value")
 KEL_IMPLEMENT_REGISTER(CAppRuleArrayDumpExt, u"Rule Array Dump Ext")
 
-namespace {
-
-// The controls, the editor pages and the page class of the framework take
-// their places in this table as they are built: the order below is the
-// framework's registration order without them.
-const CAppDynamic::ST_REGISTRATION kFrameworkTable[] = {
-    KEL_REGISTRATION_ROW(CAppDataRecord),
-    KEL_REGISTRATION_ROW(CAppLnkDebug),
-    KEL_REGISTRATION_ROW(CAppParamDefStruct),
-    KEL_REGISTRATION_ROW(CAppLnkSheet),
-    KEL_REGISTRATION_ROW(CAppLnkWnd),
-    KEL_REGISTRATION_ROW(CAppParam),
-    KEL_REGISTRATION_ROW(CAppParamAddress),
-    KEL_REGISTRATION_ROW(CAppParamArray),
-    KEL_REGISTRATION_ROW(CAppParamEnumMulti),
-    KEL_REGISTRATION_ROW(CAppParamEnumSingle),
-    KEL_REGISTRATION_ROW(CAppParamGroup),
-    KEL_REGISTRATION_ROW(CAppParamListKey),
-    KEL_REGISTRATION_ROW(CAppParamMail),
-    KEL_REGISTRATION_ROW(CAppParamNumeric),
-    KEL_REGISTRATION_ROW(CAppParamStruct),
-    KEL_REGISTRATION_ROW(CAppParamValue),
-    KEL_REGISTRATION_ROW(CAppResources),
-    KEL_REGISTRATION_ROW(CAppRule),
-    KEL_REGISTRATION_ROW(CAppRuleCheck),
-    KEL_REGISTRATION_ROW(CAppRuleParam),
-    KEL_REGISTRATION_ROW(CAppRuleFilter),
-    KEL_REGISTRATION_ROW(CAppRuleValue),
-    KEL_REGISTRATION_ROW(CAppRuleStream),
-    KEL_REGISTRATION_ROW(CAppRuleMultiColumns),
-    KEL_REGISTRATION_ROW(CAppRuleMultiColumnsGroup),
-    KEL_REGISTRATION_ROW(CAppRuleCheckParam),
-    KEL_REGISTRATION_ROW(CAppRuleInitParam),
-    KEL_REGISTRATION_ROW(CAppRuleFilterByKey),
-    KEL_REGISTRATION_ROW(CAppRuleFilterByAlias),
-    KEL_REGISTRATION_ROW(CAppRuleFilterByKeyInParam),
-    KEL_REGISTRATION_ROW(CAppRuleFilterByValue),
-    KEL_REGISTRATION_ROW(CAppRuleArrayDumpExt),
-};
-
-} // namespace
-
-namespace kel::detail {
-
-const CAppDynamic::ST_REGISTRATION* FrameworkRegistrations(std::size_t& count)
-{
-    count = std::size(kFrameworkTable);
-    return kFrameworkTable;
-}
-
-} // namespace kel::detail
-
 // The framework's registers live from its load to its unload: they are made
-// at load (the table above, in order) and freed, with every register of the
+// at load (the framework's table, in order) and freed, with every register of the
 // client libraries, when the library goes away.
 struct CAppDynamicLoad {
     CAppDynamicLoad() { CAppDynamic::EnsureRegisters(); }

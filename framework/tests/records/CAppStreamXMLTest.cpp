@@ -6,6 +6,7 @@
 #include "CAppParamEnumMulti.h"
 #include "CAppParamEnumSingle.h"
 #include "CAppParamListKey.h"
+#include "CAppParamValue.h"
 #include "CAppResources.h"
 #include "CAppStreamXML.h"
 #include "CAppStreamXMLLoadStream.h"
@@ -246,6 +247,111 @@ TEST(KelStreamXML, ReadsAReferencedFileOncePerLoad)
     EXPECT_EQ(CAppStreamXML::LoadStream::GetCount(), 0);
 }
 
+// Resources elements naming profiles that are already taken: the held
+// profile stays as it is, and code that holds pointers into it keeps them.
+namespace {
+
+QString NameOf(CAppParamGroup* profile, const char* key)
+{
+    CAppParam* entry = nullptr;
+    if (!profile || !profile->GetAt<CAppParam>(QString::fromUtf8(key), entry))
+        return QStringLiteral("(none)");
+    return entry->GetName();
+}
+
+CAppParamGroup* ProfileOf(CAppResources& resources, const char* name)
+{
+    CAppParamGroup* profile = nullptr;
+    EXPECT_EQ(resources.GetAt<CAppParamGroup>(QString::fromUtf8(name), profile), 1) << name;
+    return profile;
+}
+
+Tree LoadProfiles(CAppResources& resources)
+{
+    return Tree(CAppStreamXML::Load(QStringLiteral("desc-profiles"), &resources, QStringLiteral("SYS_ROOT")));
+}
+
+} // namespace
+
+TEST(KelStreamXML, TakenProfileNameLeavesTheHeldProfileAsItIs)
+{
+    KelXmlScope scope;
+    CAppResources resources;
+    resources.Init();
+    CAppParamGroup* builtIn = ProfileOf(resources, "CAppParamValue");
+    ASSERT_NE(builtIn, nullptr);
+    CAppParam* link = nullptr;
+    ASSERT_EQ(builtIn->GetAt<CAppParam>(QStringLiteral("SYS_LINK_0"), link), 1);
+
+    ASSERT_TRUE(LoadProfiles(resources));
+
+    // The class profile keeps its link page and its icon entry, and the
+    // element that named it added nothing.
+    EXPECT_EQ(ProfileOf(resources, "CAppParamValue"), builtIn);
+    CAppParam* linkAfter = nullptr;
+    EXPECT_EQ(builtIn->GetAt<CAppParam>(QStringLiteral("SYS_LINK_0"), linkAfter), 1);
+    EXPECT_EQ(linkAfter, link);
+    EXPECT_EQ(Text(link->GetName()), "String");
+    EXPECT_EQ(Text(NameOf(builtIn, "SYS_ICON_VALUE")), "Param Value");
+    EXPECT_EQ(Text(NameOf(builtIn, "SYS_NAME_VALUE")), "(none)");
+
+    // A name repeated in one file keeps its first element.
+    CAppParamGroup* repeated = ProfileOf(resources, "KEL_REPEATED");
+    EXPECT_EQ(Text(NameOf(repeated, "SYS_NAME_VALUE")), "First");
+    EXPECT_EQ(Text(NameOf(repeated, "SECOND_ONLY")), "(none)");
+
+    // Each dropped element is a line of the developer log.
+    const QStringList log = kelDeveloperLogLines();
+    for (const char* profile : {"CAppParamValue", "kel_repeated"}) {
+        const QString line = QStringLiteral("Profile %1 already exists: its Resources element on "
+                                            "file:desc-profiles.XML is dropped")
+                                 .arg(QString::fromUtf8(profile));
+        EXPECT_EQ(log.filter(line).size(), 1) << line.toStdString();
+    }
+}
+
+TEST(KelStreamXML, FileLoadedAgainKeepsWhatWasAddedAndHeldSince)
+{
+    KelXmlScope scope;
+    CAppResources resources;
+    resources.Init();
+    ASSERT_TRUE(LoadProfiles(resources));
+    CAppParamGroup* repeated = ProfileOf(resources, "KEL_REPEATED");
+    ASSERT_NE(repeated, nullptr);
+    CAppParam* held = nullptr;
+    ASSERT_EQ(repeated->GetAt<CAppParam>(QStringLiteral("SYS_NAME_VALUE"), held), 1);
+    auto added = std::make_unique<CAppParamGroup>(QStringLiteral("Added since"));
+    ASSERT_NE(repeated->SetAt(QStringLiteral("ADDED"), added.get()), nullptr);
+    ASSERT_EQ(added.release()->GetParent(), repeated);
+
+    ASSERT_TRUE(LoadProfiles(resources));
+
+    EXPECT_EQ(ProfileOf(resources, "KEL_REPEATED"), repeated);
+    EXPECT_EQ(Text(NameOf(repeated, "ADDED")), "Added since");
+    CAppParam* after = nullptr;
+    EXPECT_EQ(repeated->GetAt<CAppParam>(QStringLiteral("SYS_NAME_VALUE"), after), 1);
+    EXPECT_EQ(after, held);
+    EXPECT_EQ(Text(held->GetName()), "First");
+    EXPECT_EQ(repeated->GetCount(), 2u);
+}
+
+TEST(KelStreamXML, ProfileNameHeldByAParameterThatIsNoGroupRaises)
+{
+    KelXmlScope scope;
+    CAppResources resources;
+    resources.Init();
+    auto value = std::make_unique<CAppParamValue>(QStringLiteral("Not a profile"));
+    ASSERT_NE(resources.SetAt(QStringLiteral("KEL_REPEATED"), value.get()), nullptr);
+    CAppParam* held = value.release();
+
+    EXPECT_EQ(kelRaisedMessage([&] { LoadProfiles(resources); }),
+              "Exception >The profile KEL_REPEATED is held by a parameter that is not a group");
+    EXPECT_EQ(CAppStreamXML::LoadStream::GetCount(), 0);
+    CAppParam* after = nullptr;
+    EXPECT_EQ(resources.GetAt<CAppParam>(QStringLiteral("KEL_REPEATED"), after), 1);
+    EXPECT_EQ(after, held);
+}
+
 // A definition of a fixture, loaded by its key, and what the load raises.
 struct KelRefusalCase {
     const char* key;
@@ -412,7 +518,8 @@ TEST(KelStreamXML, DescriptionFixturesAreJudgedByXmllint)
 {
     KEL_REQUIRE_XMLLINT();
     for (const char* name : {"desc-kinds.xml", "desc-members.xml", "desc-refs-main.xml", "desc-refs-part.xml",
-                             "desc-errors.xml", "desc-loops.xml", "desc-loops-other.xml", "desc-tags.xml", "saved-kinds.xml",
+                             "desc-errors.xml", "desc-loops.xml", "desc-loops-other.xml", "desc-tags.xml",
+                             "desc-profiles.xml", "saved-kinds.xml",
                              "saved-members.xml"}) {
         const KelXmllintResult judged = kelXmllint(kelXmlFixtureFolder() + QString::fromUtf8(name));
         EXPECT_EQ(judged.exitCode, 0) << name << ": " << judged.messages.toStdString();

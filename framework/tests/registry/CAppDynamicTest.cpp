@@ -52,6 +52,15 @@ namespace {
 
 // The framework's classes, in registration order.
 const char* const kFrameworkClasses[] = {
+    "CAppCtrlButton",
+    "CAppCtrlCheck",
+    "CAppCtrlCombo",
+    "CAppCtrlEditNumeric",
+    "CAppCtrlEditString",
+    "CListCtrlStyled",
+    "CAppCtrlSlider",
+    "CAppCtrlStatic",
+    "CAppCtrlTree",
     "CAppDataRecord",
     "CAppLnkDebug",
     "CAppParamDefStruct",

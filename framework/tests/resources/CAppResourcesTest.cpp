@@ -176,13 +176,29 @@ TEST_F(KelProfiles, ClassWithoutProfileRaises)
     EXPECT_THROW(resources.FindProfile(nullptr), CAppException);
 }
 
-TEST_F(KelProfiles, CreateProfileUnderATakenNameGivesTheHeldProfile)
+TEST_F(KelProfiles, CreateProfileUnderATakenNameGivesTheHeldGroupOrRaises)
 {
     CAppParamGroup* again = resources.CreateProfile(QStringLiteral("custom"));
     CAppParamGroup* held = nullptr;
     ASSERT_TRUE(resources.GetAt<CAppParamGroup>(QStringLiteral("CUSTOM"), held));
     EXPECT_EQ(again, held);
     EXPECT_THROW(resources.CreateProfile(QString()), CAppException);
+
+    // A name held by a parameter that is not a group gives no profile: the
+    // call raises with the name, and the parameter stays where it is.
+    auto value = std::make_unique<CAppParamValue>(QStringLiteral("Not a profile"));
+    ASSERT_NE(resources.SetAt(QStringLiteral("KEL_PLAIN"), value.get()), nullptr);
+    CAppParam* plain = value.release();
+    try {
+        resources.CreateProfile(QStringLiteral("kel_plain"));
+        ADD_FAILURE() << "nothing raised";
+    } catch (const CAppException& error) {
+        EXPECT_EQ(error.GetMessageW().toStdString(),
+                  "Exception >The profile kel_plain is held by a parameter that is not a group");
+    }
+    CAppParam* after = nullptr;
+    EXPECT_EQ(resources.GetAt<CAppParam>(QStringLiteral("KEL_PLAIN"), after), 1);
+    EXPECT_EQ(after, plain);
 }
 
 TEST_F(KelProfiles, CheckWithResourcesRunsTheClassChecks)

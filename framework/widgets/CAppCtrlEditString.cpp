@@ -1,0 +1,238 @@
+#include "CAppCtrlEditString.h"
+
+#include "CAppInPlaceOwner.h"
+#include "CAppTools.h"
+
+#if !defined(KORVO_CTRL_MFC_BUILD)
+#include "CAppEmptyProfile.h"
+#endif
+
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QPointer>
+#include <QTextBlock>
+
+namespace {
+constexpr int kWidenMargin = 5;
+} // namespace
+
+#if !defined(KORVO_CTRL_MFC_BUILD)
+KEL_IMPLEMENT_ROOT_DYNCREATE(CAppCtrlEditString)
+#endif
+
+KEL_CTRL_EDIT_STRING::KEL_CTRL_EDIT_STRING(unsigned maxLength) : m_nMaxLength(maxLength)
+{
+    setLineWrapMode(QPlainTextEdit::NoWrap);
+    setTabChangesFocus(true);
+    connect(this, &QPlainTextEdit::textChanged, this, [this] {
+        if (m_bIsEditInPlace)
+            Widen();
+    });
+}
+
+KEL_CTRL_EDIT_STRING::~KEL_CTRL_EDIT_STRING() = default;
+
+void KEL_CTRL_EDIT_STRING::SetValue(const QString& text)
+{
+    m_strStart = CAppTools::FormatReturn(text);
+    setPlainText(m_strStart);
+}
+
+QString KEL_CTRL_EDIT_STRING::GetValue() const
+{
+    return CAppTools::FormatReturn(toPlainText());
+}
+
+int KEL_CTRL_EDIT_STRING::RoomLeft() const
+{
+    // A line break counts two characters, as CR LF.
+    const int used = static_cast<int>(GetValue().size());
+    const int selected = static_cast<int>(
+        CAppTools::FormatReturn(textCursor().selectedText().replace(QChar::ParagraphSeparator, u'\n'))
+            .size());
+    return static_cast<int>(m_nMaxLength) - (used - selected);
+}
+
+void KEL_CTRL_EDIT_STRING::keyPressEvent(QKeyEvent* event)
+{
+    const QString typed = event->text();
+    const bool printable = !typed.isEmpty() && typed.at(0).isPrint();
+    const bool lineBreak = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const int needed = lineBreak ? 2 : static_cast<int>(typed.size());
+    if ((printable || lineBreak) && !(event->modifiers() & Qt::ControlModifier) && needed > RoomLeft()) {
+        event->accept(); // the limit refuses the character
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+void KEL_CTRL_EDIT_STRING::insertFromMimeData(const QMimeData* source)
+{
+    if (!source || !source->hasText())
+        return;
+    QString text = source->text();
+    const int room = qMax(0, RoomLeft());
+    if (CAppTools::FormatReturn(text).size() > room) {
+        while (!text.isEmpty() && CAppTools::FormatReturn(text).size() > room)
+            text.chop(1);
+    }
+    insertPlainText(text);
+}
+
+void KEL_CTRL_EDIT_STRING::PreSubclassWindow()
+{
+    if (m_bIsEditInPlace)
+        return;
+#if !defined(KORVO_CTRL_MFC_BUILD)
+    RecordCtrlId(this);
+#endif
+}
+
+void KEL_CTRL_EDIT_STRING::CreateInPlace(QWidget* listWindow, const QRect& cell, unsigned controlId,
+                                         const QString& text)
+{
+    m_bIsEditInPlace = 1;
+    setParent(listWindow);
+    setObjectName(QString::number(controlId));
+    setGeometry(cell);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    if (listWindow)
+        setFont(listWindow->font());
+#if !defined(KORVO_CTRL_MFC_BUILD)
+    RecordCtrlId(this);
+#endif
+    m_pOwnerList = kel::widgets::FindInPlaceOwner(this);
+    SetValue(text);
+    show();
+    setFocus();
+}
+
+void KEL_CTRL_EDIT_STRING::Widen()
+{
+    QWidget* parent = parentWidget();
+    if (!parent)
+        return;
+    const int needed = QFontMetrics(parent->font()).horizontalAdvance(toPlainText()) + kWidenMargin;
+    if (width() >= needed)
+        return;
+    const int right = qMin(x() + needed, parent->rect().right());
+    resize(qMax(width(), right - x()), height());
+}
+
+int KEL_CTRL_EDIT_STRING::EndCurrentEdit()
+{
+    if (m_bDone)
+        return 1;
+    const QString text = GetValue();
+    m_bIgnoreKillFocus = 1;
+    int result = 1;
+    if (text == m_strStart) {
+        m_bDone = 1;
+    } else if (m_pOwnerList) {
+        QPointer<QPlainTextEdit> alive(this);
+        const int accepted = m_pOwnerList->EndCurrentEdit(text);
+        if (!alive)
+            return accepted ? 1 : 0;
+        if (accepted) {
+            m_bDone = 1;
+        } else {
+            setPlainText(m_strStart);
+            selectAll();
+            ensureCursorVisible();
+            result = 0;
+        }
+    } else {
+        m_bDone = 1;
+    }
+    m_bIgnoreKillFocus = 0;
+    return result;
+}
+
+void KEL_CTRL_EDIT_STRING::Destroy()
+{
+    m_bIgnoreKillFocus = 1;
+    kel::widgets::DestroyInPlace(this, m_bDestroyed);
+}
+
+bool KEL_CTRL_EDIT_STRING::InPlaceKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        if (m_pOwnerList)
+            m_pOwnerList->OnEditInPlaceTab();
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: {
+        QPointer<QPlainTextEdit> alive(this);
+        if (EndCurrentEdit() && alive)
+            Destroy();
+        return true;
+    }
+    case Qt::Key_Escape:
+        m_bIgnoreKillFocus = 1;
+        setPlainText(m_strStart);
+        Destroy();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool KEL_CTRL_EDIT_STRING::event(QEvent* event)
+{
+    if (m_bIsEditInPlace && !m_bDestroyed && event->type() == QEvent::KeyPress &&
+        InPlaceKey(static_cast<QKeyEvent*>(event)->key()))
+        return true;
+#if !defined(KORVO_CTRL_MFC_BUILD)
+    if (kel::widgets::AnswerReadOnly(this, event))
+        return true;
+#endif
+    return QPlainTextEdit::event(event);
+}
+
+void KEL_CTRL_EDIT_STRING::wheelEvent(QWheelEvent* event)
+{
+    if (m_bIsEditInPlace && !m_bDestroyed) {
+        m_bIgnoreKillFocus = 1;
+        setPlainText(m_strStart);
+        Destroy();
+        event->accept();
+        return;
+    }
+    QPlainTextEdit::wheelEvent(event);
+}
+
+void KEL_CTRL_EDIT_STRING::focusInEvent(QFocusEvent* event)
+{
+    QPlainTextEdit::focusInEvent(event);
+    if (!m_bIsEditInPlace)
+        return;
+    m_bIgnoreKillFocus = 0;
+    kel::widgets::SelectOwnerRow(m_pOwnerList);
+}
+
+void KEL_CTRL_EDIT_STRING::focusOutEvent(QFocusEvent* event)
+{
+    QPlainTextEdit::focusOutEvent(event);
+    if (!m_bIsEditInPlace) {
+#if !defined(KORVO_CTRL_MFC_BUILD)
+        if (m_bNotifyOnKillFocus)
+            ReportChange();
+#endif
+        return;
+    }
+    if (m_bIgnoreKillFocus || m_bDestroyed)
+        return;
+    if (kel::widgets::EndOnFocusLoss(
+            this, m_pOwnerList, [this] { return EndCurrentEdit(); }, kel::widgets::kForgetOnFocusLoss))
+        Destroy();
+}
+
+#if !defined(KORVO_CTRL_MFC_BUILD)
+void CAppCtrlEditString::_ResourcesInit(CAppResources* resources)
+{
+    kel::detail::CreateEmptyProfile(resources, QStringLiteral("CAppCtrlEditString"));
+}
+#endif
