@@ -8,13 +8,25 @@ if(KORVO_WERROR)
   target_compile_options(korvo_warnings INTERFACE -Werror)
 endif()
 
+# Any sanitizer report stops the program with a failing exit code, so that
+# a test under a sanitizer passes only when nothing was reported. CTest sets
+# the runtime options (KorvoSanitizerEnvironment.cmake) for every test.
+set(KORVO_SANITIZER_OPTIONS "")
 if(KORVO_TSAN)
-  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_compile_options(-fsanitize=thread -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
+  list(APPEND KORVO_SANITIZER_OPTIONS TSAN_OPTIONS)
 endif()
 if(KORVO_ASAN)
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
+  list(APPEND KORVO_SANITIZER_OPTIONS ASAN_OPTIONS UBSAN_OPTIONS)
+endif()
+if(KORVO_SANITIZER_OPTIONS)
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/KorvoSanitizerEnvironment.cmake.in
+                 ${CMAKE_BINARY_DIR}/KorvoSanitizerEnvironment.cmake @ONLY)
+  set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY
+               TEST_INCLUDE_FILES ${CMAKE_BINARY_DIR}/KorvoSanitizerEnvironment.cmake)
 endif()
 
 # Shared libraries must resolve every symbol at link time.

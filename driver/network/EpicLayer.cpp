@@ -3,6 +3,9 @@
 // runs on the socket task.
 
 #include "EpicLayerParts.h"
+#include "SocketTask.h"
+
+#include <memory>
 
 namespace epic_layer {
 
@@ -240,6 +243,20 @@ EpicCounters EPIC_Counters()
 const EpicSession& EPIC_OriginatorSlot(uint32_t index)
 {
     return gLayer.originators[index < kEpicOriginatorSlots ? index : 0];
+}
+
+bool EPIC_CopyOriginatorSlot(uint32_t index, EpicSession& copy)
+{
+    constexpr uint32_t kCopyTimeoutMs = 5000;
+    if (SOCKET_PipeQueue() == nullptr) {
+        copy = EPIC_OriginatorSlot(index);
+        return true;
+    }
+    auto taken = std::make_shared<EpicSession>();
+    if (!SOCKET_RunOnTask([taken, index] { *taken = EPIC_OriginatorSlot(index); }, kCopyTimeoutMs))
+        return false;
+    copy = *taken;
+    return true;
 }
 
 const EpicSession& EPIC_TargetSlot(uint32_t index)

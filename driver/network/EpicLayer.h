@@ -81,4 +81,7 @@ constexpr uint32_t kEpicDefaultDetectionWindowMs = 10000;
 // Read-only views for the diagnostics and the tests.
 EpicCounters EPIC_Counters();
 const EpicSession& EPIC_OriginatorSlot(uint32_t index);
+// A copy of an originator slot taken on the socket task while it runs (a
+// plain copy when it does not); false when the task did not answer in time.
+bool EPIC_CopyOriginatorSlot(uint32_t index, EpicSession& copy);
 const EpicSession& EPIC_TargetSlot(uint32_t index);

@@ -11,6 +11,10 @@
 #include "NetMail.h"
 
 #include <atomic>
+#include <chrono>
+#include <future>
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -29,6 +33,23 @@ struct SocketTask
 
 SocketTask gSocket;
 
+// A call handed to the task through its queue; never a mail, so a queue
+// deleted with one still in it leaves it alone.
+constexpr uint32_t kPipeEventCall = 0xFFFFu;
+
+struct TaskCall
+{
+    std::function<void()> call;
+    std::promise<void> done;
+};
+
+void RunCall(void* data)
+{
+    std::unique_ptr<TaskCall> call(static_cast<TaskCall*>(data));
+    call->call();
+    call->done.set_value();
+}
+
 // Every mail of the queue, by its event, until the queue is empty.
 void DrainPipe()
 {
@@ -36,8 +57,12 @@ void DrainPipe()
     uint32_t event = 0;
     void* data = nullptr;
     uint32_t length = 0;
-    while (OS_MsgQReceive(pipe, &event, &data, &length, kMsgQNoWait))
-        AM_ProcessNetMail(static_cast<uint16_t>(event), static_cast<StackMail*>(data));
+    while (OS_MsgQReceive(pipe, &event, &data, &length, kMsgQNoWait)) {
+        if (event == kPipeEventCall)
+            RunCall(data);
+        else
+            AM_ProcessNetMail(static_cast<uint16_t>(event), static_cast<StackMail*>(data));
+    }
 }
 
 void SocketTaskMain(void*)
@@ -107,6 +132,20 @@ void SOCKET_TaskStop()
 OsMsgQ* SOCKET_PipeQueue()
 {
     return gSocket.pipe.load();
+}
+
+bool SOCKET_RunOnTask(std::function<void()> call, uint32_t timeoutMs)
+{
+    OsMsgQ* pipe = gSocket.pipe.load();
+    if (pipe == nullptr || !gSocket.running.load())
+        return false;
+    auto taskCall = std::make_unique<TaskCall>();
+    taskCall->call = std::move(call);
+    std::future<void> done = taskCall->done.get_future();
+    if (!OS_MsgQSend(pipe, kPipeEventCall, taskCall.get(), sizeof(TaskCall), kMsgQNoWait))
+        return false;
+    taskCall.release(); // the task owns it now
+    return done.wait_for(std::chrono::milliseconds(timeoutMs)) == std::future_status::ready;
 }
 
 uint32_t SOCKET_UdpBindFlag()

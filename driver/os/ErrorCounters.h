@@ -11,6 +11,8 @@ constexpr uint32_t kErrorCounterReportSize = 4 + kErrorCounterCount;
 // Indices named by the stack's modules.
 constexpr uint32_t kErrorFreeNullPointer = 24;
 constexpr uint32_t kErrorNoMailBuffer = 338;
+// A mail given back that is not a taken mail buffer (freed twice, or foreign).
+constexpr uint32_t kErrorMailNotTaken = 343;
 constexpr uint32_t kErrorQueueFull = 340;
 constexpr uint32_t kErrorTraceSend = 341;
 constexpr uint32_t kErrorTraceShortSend = 342;

@@ -161,5 +161,9 @@ void* MAIL_BufferAlloc()
 
 void MAIL_BufferFree(void* mail)
 {
-    POOL_Put(gMailPool.load(), mail);
+    Pool* pool = gMailPool.load();
+    if (mail == nullptr || pool == nullptr)
+        return;
+    if (!POOL_Put(pool, mail))
+        AS_CountError(kErrorMailNotTaken);
 }

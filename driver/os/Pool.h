@@ -36,4 +36,6 @@ void MAIL_PoolDelete();
 Pool* MAIL_Pool();
 // A mail buffer, or null (counted) when none is free or no pool exists.
 void* MAIL_BufferAlloc();
+// Gives a mail buffer back; one that is not taken (a second free, a foreign
+// pointer) is refused and counted (error 343), never put back twice.
 void MAIL_BufferFree(void* mail);

@@ -244,16 +244,17 @@ bool AS_bInit(const EipInitParameters& parameters)
 
 void EIP_CommonExit()
 {
+    // The socket task goes first: while it runs it may still close a session
+    // and free that session's mails, which the layers' exits free as well.
+    if (g.socketTaskDone)
+        SOCKET_TaskStop();
+    g.socketTaskDone = false;
     if (g.frameHelpersDone)
         RunExit(EIP_Layers().frameHelpers.exit);
     g.frameHelpersDone = false;
     if (g.encapsulationDone)
         RunExit(EIP_Layers().encapsulationExit);
     g.encapsulationDone = false;
-    // The socket task goes before the sockets and pools it walks.
-    if (g.socketTaskDone)
-        SOCKET_TaskStop();
-    g.socketTaskDone = false;
     if (g.networkDone)
         NTW_Exit();
     g.networkDone = false;

@@ -61,7 +61,8 @@ ReadOutcome readArchive(const Bytes& archive, std::size_t blockSize)
     FilePointer file(std::tmpfile());
     if (!file)
         throw std::runtime_error("no temporary file");
-    std::fwrite(archive.data(), 1, archive.size(), file.get());
+    if (!archive.empty())
+        std::fwrite(archive.data(), 1, archive.size(), file.get());
     std::rewind(file.get());
 
     ReadOutcome outcome;

@@ -65,6 +65,14 @@ size_t ReceivedCount()
     return gReceived.size();
 }
 
+// The first originator slot as the socket task sees it between two rounds.
+EpicSession OriginatorSlot()
+{
+    EpicSession copy;
+    EXPECT_TRUE(EPIC_CopyOriginatorSlot(0, copy)) << "the socket task did not answer";
+    return copy;
+}
+
 class CipLinkEpicSession : public StackFixture
 {
 protected:
@@ -129,7 +137,7 @@ TEST_F(CipLinkEpicSession, UnconnectedRequestGetsItsReply)
     }
     const std::string stats = device.Control("stats");
     EXPECT_NE(stats.find("\"sessions\": 1"), std::string::npos) << stats;
-    EXPECT_EQ(EPIC_OriginatorSlot(0).wState, kEpicStateRegistered);
+    EXPECT_EQ(OriginatorSlot().wState, kEpicStateRegistered);
 }
 
 TEST_F(CipLinkEpicSession, CommandWhileOneWaitsReturnsAtOnce)
@@ -158,8 +166,9 @@ TEST_F(CipLinkEpicSession, RefusedConnectionIsReportedOnce)
     EXPECT_EQ(gReceived[0].command, kNetCmdTcpLost);
     EXPECT_GT(gReceived[0].status, kNetworkStatusBase);
     EXPECT_LT(gReceived[0].status, kEpicMailPeerStatusBase);
-    EXPECT_EQ(EPIC_OriginatorSlot(0).wState, kEpicStateNone);
-    EXPECT_EQ(EPIC_OriginatorSlot(0).hNtwHandle, -1);
+    const EpicSession slot = OriginatorSlot();
+    EXPECT_EQ(slot.wState, kEpicStateNone);
+    EXPECT_EQ(slot.hNtwHandle, -1);
 }
 
 TEST_F(CipLinkEpicSession, ErrorAnswersReachTheStackWithTheirStatus)
@@ -186,7 +195,7 @@ TEST_F(CipLinkEpicSession, ErrorAnswersReachTheStackWithTheirStatus)
         mail->m_wCtrl = kNetEventClearDevice;
         mail->lpDeviceParPtr = &m_device;
         ASSERT_TRUE(AM_SendNetMail(mail));
-        ASSERT_TRUE(WaitUntil([] { return EPIC_OriginatorSlot(0).dwInUse == 0; }));
+        ASSERT_TRUE(WaitUntil([] { return OriginatorSlot().dwInUse == 0; }));
     }
 }
 

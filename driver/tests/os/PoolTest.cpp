@@ -88,4 +88,33 @@ TEST(CipLinkMailPool, AllocatesUpToTheCountAndCountsTheShortage)
     EXPECT_EQ(MAIL_BufferAlloc(), nullptr);
 }
 
+TEST(CipLinkMailPool, ASecondFreeOfOneMailIsCountedNotDone)
+{
+    ASSERT_TRUE(MAIL_PoolCreate());
+    AS_ResetErrorCounters();
+    void* mail = MAIL_BufferAlloc();
+    void* other = MAIL_BufferAlloc();
+    ASSERT_NE(mail, nullptr);
+    ASSERT_NE(other, nullptr);
+    MAIL_BufferFree(mail);
+    EXPECT_EQ(AS_GetErrorCounter(kErrorMailNotTaken), 0);
+    MAIL_BufferFree(mail);
+    int foreign = 0;
+    MAIL_BufferFree(&foreign);
+    MAIL_BufferFree(nullptr);
+    EXPECT_EQ(AS_GetErrorCounter(kErrorMailNotTaken), 2);
+    PoolInfo info{};
+    POOL_Info(MAIL_Pool(), info);
+    EXPECT_EQ(info.usedCount, 1u);
+    EXPECT_EQ(info.freeCount, kMailBufferCount - 1);
+    // Had the second free gone through, two takers would now share a buffer.
+    std::set<void*> taken{other};
+    for (uint32_t i = 1; i < kMailBufferCount; ++i)
+        EXPECT_TRUE(taken.insert(MAIL_BufferAlloc()).second);
+    EXPECT_EQ(MAIL_BufferAlloc(), nullptr);
+    for (void* buffer : taken)
+        MAIL_BufferFree(buffer);
+    MAIL_PoolDelete();
+}
+
 } // namespace

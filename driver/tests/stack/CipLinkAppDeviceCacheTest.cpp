@@ -12,6 +12,14 @@
 
 namespace {
 
+// The connection parameters are packed: a member is copied out before a
+// check takes it by reference.
+template <typename T>
+T Copied(T value)
+{
+    return value;
+}
+
 class CipLinkAppDeviceCache : public testing::Test
 {
 protected:
@@ -160,7 +168,7 @@ TEST(CipLinkAppDeviceSlots, SlotsKeepTheirOwnPathCopy)
     std::vector<uint8_t> record;
     ASSERT_TRUE(slots.Get(slot, copy, record));
     EXPECT_EQ(record, (std::vector<uint8_t>{4, 0, 0x20, 0x02, 0x24, 0x01}));
-    EXPECT_EQ(copy.lpConnectionPath, record.data());
+    EXPECT_EQ(Copied(copy.lpConnectionPath), record.data());
     EXPECT_TRUE(slots.Free(slot));
     EXPECT_FALSE(slots.Get(slot, copy, record));
     EXPECT_FALSE(slots.Free(1));
@@ -184,17 +192,17 @@ TEST(CipLinkAppTask, TimeoutByteNeverWrapsToZero)
 TEST(CipLinkAppTask, DefaultParametersOfUnconnectedRequests)
 {
     const CipLinkConnectionParams parameters = EIP_DefaultConnectionParams();
-    EXPECT_EQ(parameters.byPriorityTimeTick, 7);
-    EXPECT_EQ(parameters.byTimeOutTicks, 234);
-    EXPECT_EQ(parameters.dwRPIOT, 10000000u);
-    EXPECT_EQ(parameters.dwRPITO, 10000000u);
-    EXPECT_EQ(parameters.wNetOTConnParam, 0x43FF);
-    EXPECT_EQ(parameters.wNetTOConnParam, 0x43FF);
-    EXPECT_EQ(parameters.byConnTimeOutX, 0);
-    EXPECT_EQ(parameters.byTransClass, 0xA3);
-    EXPECT_EQ(parameters.byLargeForwardOpen, 0);
-    EXPECT_EQ(parameters.dwOriSerialNum, ciplink::OriginatorSerialNumber());
-    EXPECT_EQ(std::vector<uint8_t>(parameters.lpConnectionPath, parameters.lpConnectionPath + 6),
+    EXPECT_EQ(Copied(parameters.byPriorityTimeTick), 7);
+    EXPECT_EQ(Copied(parameters.byTimeOutTicks), 234);
+    EXPECT_EQ(Copied(parameters.dwRPIOT), 10000000u);
+    EXPECT_EQ(Copied(parameters.dwRPITO), 10000000u);
+    EXPECT_EQ(Copied(parameters.wNetOTConnParam), 0x43FF);
+    EXPECT_EQ(Copied(parameters.wNetTOConnParam), 0x43FF);
+    EXPECT_EQ(Copied(parameters.byConnTimeOutX), 0);
+    EXPECT_EQ(Copied(parameters.byTransClass), 0xA3);
+    EXPECT_EQ(Copied(parameters.byLargeForwardOpen), 0);
+    EXPECT_EQ(Copied(parameters.dwOriSerialNum), ciplink::OriginatorSerialNumber());
+    EXPECT_EQ(std::vector<uint8_t>(Copied(parameters.lpConnectionPath), Copied(parameters.lpConnectionPath) + 6),
               (std::vector<uint8_t>{4, 0, 0x20, 0x02, 0x24, 0x01}));
 }
 
