@@ -55,7 +55,8 @@ void CAccessDLL::ForgetAddresses()
 int CAccessDLL::IsAvailable(int row)
 {
     if (row < 0 || row >= kDllExportCount || !IsLoaded()) {
-        m_host.showMessage(CAppFormat::Format(ConsoleString(kNotLoadedId), {GetFileName()}), ConsoleMessageIcon::None);
+        m_host.showMessage(CAppFormat::Format(ConsoleString(kNotLoadedId), {GetFileName()}),
+                           ConsoleMessageIcon::None);
         return 0;
     }
     const st_dll_export& entry = DllExportTable[row];
@@ -125,7 +126,8 @@ int CAccessDLL::UserConfigClose()
 int CAccessDLL::UserConfigOpen(int board, int channel, int boardType, CTreeCtrlInterface* tree,
                                CInterfaceTag* items)
 {
-    return CallOne<KORVO_EXPORT_TYPE(UserConfigOpen)>(kUserConfigOpen, board, channel, boardType, tree, items);
+    return CallOne<KORVO_EXPORT_TYPE(UserConfigOpen)>(kUserConfigOpen, board, channel, boardType, tree,
+                                                      items);
 }
 
 int CAccessDLL::UserConfigOnCommand(unsigned id)
@@ -138,7 +140,8 @@ int CAccessDLL::UserConfigOnCommand(unsigned id)
 
 int CAccessDLL::UserConfigOnSupportedCommand(unsigned id, int* enabled)
 {
-    return CallOne<KORVO_EXPORT_TYPE(UserConfigOnSupportedCommand)>(kUserConfigOnSupportedCommand, id, enabled);
+    return CallOne<KORVO_EXPORT_TYPE(UserConfigOnSupportedCommand)>(kUserConfigOnSupportedCommand, id,
+                                                                    enabled);
 }
 
 int CAccessDLL::UserConfigDropFromEquipList(int value)

@@ -76,16 +76,14 @@ public:
 private:
     // Calls the row's export when available: 1 (or, with the result, what
     // it answers), else 0.
-    template <typename Fn, typename... Args>
-    int CallOne(DllExportRow row, Args&&... args)
+    template <typename Fn, typename... Args> int CallOne(DllExportRow row, Args&&... args)
     {
         if (!IsAvailable(row))
             return 0;
         reinterpret_cast<Fn>(m_functions[row])(std::forward<Args>(args)...);
         return 1;
     }
-    template <typename Fn, typename... Args>
-    int CallResult(DllExportRow row, Args&&... args)
+    template <typename Fn, typename... Args> int CallResult(DllExportRow row, Args&&... args)
     {
         if (!IsAvailable(row))
             return 0;

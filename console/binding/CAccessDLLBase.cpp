@@ -30,11 +30,11 @@ QString CAccessDLLBase::LibraryPath(const QString& programFolder, const QString&
     QString base = fileName;
     if (base.endsWith(QStringLiteral(".dll"), Qt::CaseInsensitive))
         base.chop(4);
-    if (base.isEmpty() || base.contains(QLatin1Char('/')) || base.contains(QLatin1Char('\\'))
-        || base.contains(QStringLiteral("..")) || programFolder.isEmpty())
+    if (base.isEmpty() || base.contains(QLatin1Char('/')) || base.contains(QLatin1Char('\\')) ||
+        base.contains(QStringLiteral("..")) || programFolder.isEmpty())
         return QString();
-    return QDir(QFileInfo(programFolder).absoluteFilePath()).filePath(QStringLiteral("lib") + base
-                                                                      + QStringLiteral(".so"));
+    return QDir(QFileInfo(programFolder).absoluteFilePath())
+        .filePath(QStringLiteral("lib") + base + QStringLiteral(".so"));
 }
 
 int CAccessDLLBase::Load(bool showMessages)
@@ -51,8 +51,8 @@ int CAccessDLLBase::Load(bool showMessages)
         m_strLoadError = QStringLiteral("No library file at the program folder.");
     }
     if (showMessages)
-        m_host.showMessage(ConsoleString(kCannotLoadId) + (path.isEmpty() ? m_strFileName : path)
-                               + QStringLiteral(" !"),
+        m_host.showMessage(ConsoleString(kCannotLoadId) + (path.isEmpty() ? m_strFileName : path) +
+                               QStringLiteral(" !"),
                            ConsoleMessageIcon::Error);
     return 0;
 }

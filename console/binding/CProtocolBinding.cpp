@@ -26,8 +26,8 @@ CAccessDLL* CProtocolBinding::GetProtocolAccess()
     return m_binding.get();
 }
 
-void CProtocolBinding::DeleteChannelConfiguration(const QString& protocolKey, unsigned board, unsigned channel,
-                                                  int value)
+void CProtocolBinding::DeleteChannelConfiguration(const QString& protocolKey, unsigned board,
+                                                  unsigned channel, int value)
 {
     if (protocolKey.isEmpty())
         return;

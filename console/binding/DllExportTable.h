@@ -12,8 +12,7 @@ struct st_dll_export
     const char* name;
 };
 
-enum DllExportRow : int
-{
+enum DllExportRow : int {
     kEquipListInit,
     kEquipListRefresh,
     kEquipListGetFilter,

@@ -88,8 +88,8 @@ private:
         if (value <= limit)
             return true;
         m_info.m_strError = CAppFormat::Format(
-            ConsoleString(kNotSupportedId),
-            {QString::fromUtf8(reinterpret_cast<const char*>(element->name)) + QLatin1Char(' ') + QLatin1String(name)});
+            ConsoleString(kNotSupportedId), {QString::fromUtf8(reinterpret_cast<const char*>(element->name)) +
+                                             QLatin1Char(' ') + QLatin1String(name)});
         return false;
     }
 
@@ -138,7 +138,8 @@ private:
                 return false;
             if (m_info.m_nProtocolCount >= kProtocolListSize)
                 return NotSupported("PROTOCOL identifier");
-            m_info.m_channelTypeProtocols[type][m_info.m_nProtocolCount++] = static_cast<unsigned char>(identifier);
+            m_info.m_channelTypeProtocols[type][m_info.m_nProtocolCount++] =
+                static_cast<unsigned char>(identifier);
             if (IsYes(ConsoleXmlAttribute(protocol, "is_default_protocol")))
                 m_info.m_channelTypeDefault[type] = static_cast<unsigned char>(identifier);
         }
@@ -185,8 +186,8 @@ private:
         QString name;
         QString identification;
         std::optional<QString> channels;
-        if (!Text(element, "name", name, true) || !Text(element, "identification_gb", identification, true)
-            || !(channels = Attribute(element, "number_of_channel")))
+        if (!Text(element, "name", name, true) || !Text(element, "identification_gb", identification, true) ||
+            !(channels = Attribute(element, "number_of_channel")))
             return false;
         SetFixedText(board.name, name);
         SetFixedText(board.identification, identification);
@@ -222,8 +223,8 @@ private:
     {
         quint32 number = 0;
         quint32 type = 0;
-        if (!Number(element, "number", kChannelRowCount - 1, number, true)
-            || !Number(element, "type", kChannelTypeCount - 1, type, true))
+        if (!Number(element, "number", kChannelRowCount - 1, number, true) ||
+            !Number(element, "type", kChannelTypeCount - 1, type, true))
             return false;
         m_info.m_nCurrentChannel = static_cast<int>(number);
         st_channel_type& channel = board.channels[number];
@@ -284,8 +285,8 @@ private:
     {
         quint32 identifier = 0;
         QString configuration;
-        if (!Number(element, "identifier", kProtocolCount - 1, identifier, true)
-            || !Text(element, "configuration", configuration, true))
+        if (!Number(element, "identifier", kProtocolCount - 1, identifier, true) ||
+            !Text(element, "configuration", configuration, true))
             return false;
         const int mode = ConfigurationMode(configuration);
         if (mode < 0)
@@ -330,8 +331,8 @@ private:
                 QString name;
                 QString comment;
                 QString execute;
-                if (!Text(element, "name", name, true) || !Text(element, "comment", comment, true)
-                    || !Text(element, "execute", execute, true))
+                if (!Text(element, "name", name, true) || !Text(element, "comment", comment, true) ||
+                    !Text(element, "execute", execute, true))
                     return false;
                 SetFixedText(tool->name, name);
                 SetFixedText(tool->comment, comment);
@@ -345,7 +346,8 @@ private:
 };
 
 CAppInfo::CAppInfo(ConsoleMessageHost& host)
-    : m_host(host), m_boards(new st_board_type[kBoardTypeCount]), m_protocols(new st_protocol_info[kProtocolCount])
+    : m_host(host), m_boards(new st_board_type[kBoardTypeCount]),
+      m_protocols(new st_protocol_info[kProtocolCount])
 {
     std::memset(m_boards.get(), 0, sizeof(st_board_type) * kBoardTypeCount);
     std::memset(m_protocols.get(), 0, sizeof(st_protocol_info) * kProtocolCount);
@@ -389,8 +391,9 @@ int CAppInfo::Load(const QString& programFolder)
 int CAppInfo::GetTabCardInfo(st_board_type** row, quint32 boardType)
 {
     if (boardType >= kBoardTypeCount) {
-        m_host.showMessage(CAppFormat::Format(ConsoleString(kNotSupportedId), {"CAppInfo::GetTabCardInfo: BOARD TYPE"}),
-                           ConsoleMessageIcon::None);
+        m_host.showMessage(
+            CAppFormat::Format(ConsoleString(kNotSupportedId), {"CAppInfo::GetTabCardInfo: BOARD TYPE"}),
+            ConsoleMessageIcon::None);
         return 0;
     }
     *row = &m_boards[boardType];

@@ -98,7 +98,10 @@ public:
     const st_board_type& Board(int boardType) const { return m_boards[boardType]; }
     const st_protocol_info& Protocol(int protocol) const { return m_protocols[protocol]; }
     QString ChannelTypeName(int channelType) const;
-    const unsigned char* ChannelTypeProtocols(int channelType) const { return m_channelTypeProtocols[channelType]; }
+    const unsigned char* ChannelTypeProtocols(int channelType) const
+    {
+        return m_channelTypeProtocols[channelType];
+    }
     unsigned char ChannelTypeDefault(int channelType) const { return m_channelTypeDefault[channelType]; }
 
     const QList<st_node_tool*>& Tools() const { return m_tools; }

@@ -150,7 +150,8 @@ void CHardwareCustom::ReadHardwareFile(const QString& path, quint32 number)
     record->VerifyEnabled = yes;
     const auto key = static_cast<quint16>(number & 0xFFFFu);
     if (m_records.count(key)) {
-        m_host.showMessage(CAppFormat::Format(ConsoleString(kDuplicateId), {number}), ConsoleMessageIcon::None);
+        m_host.showMessage(CAppFormat::Format(ConsoleString(kDuplicateId), {number}),
+                           ConsoleMessageIcon::None);
         return;
     }
     m_records.emplace(key, std::move(record));

@@ -7,8 +7,7 @@
 #include <algorithm>
 #include <cstddef>
 
-template <std::size_t N>
-void SetFixedText(char16_t (&field)[N], const QString& text, std::size_t offset = 0)
+template <std::size_t N> void SetFixedText(char16_t (&field)[N], const QString& text, std::size_t offset = 0)
 {
     static_assert(N > 0);
     if (offset >= N)
@@ -19,8 +18,7 @@ void SetFixedText(char16_t (&field)[N], const QString& text, std::size_t offset 
     field[offset + length] = u'\0';
 }
 
-template <std::size_t N>
-QString FixedText(const char16_t (&field)[N], std::size_t offset = 0)
+template <std::size_t N> QString FixedText(const char16_t (&field)[N], std::size_t offset = 0)
 {
     if (offset >= N)
         return QString();

@@ -102,8 +102,9 @@ bool ConsoleXmlDocument::Load(const QString& path, bool validate)
 bool ConsoleXmlDocument::ValidateAgainstDeclaredSchema(const QString& folder)
 {
     static const char* const kInstance = "http://www.w3.org/2001/XMLSchema-instance";
-    std::unique_ptr<xmlChar, LibraryTextFree> location(xmlGetNsProp(
-        Root(), reinterpret_cast<const xmlChar*>("noNamespaceSchemaLocation"), reinterpret_cast<const xmlChar*>(kInstance)));
+    std::unique_ptr<xmlChar, LibraryTextFree> location(
+        xmlGetNsProp(Root(), reinterpret_cast<const xmlChar*>("noNamespaceSchemaLocation"),
+                     reinterpret_cast<const xmlChar*>(kInstance)));
     if (!location)
         return true;
     // The schema stands beside the document: a location naming another folder
@@ -112,9 +113,11 @@ bool ConsoleXmlDocument::ValidateAgainstDeclaredSchema(const QString& folder)
     if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name == QStringLiteral(".."))
         return false;
     const QByteArray schemaPath = QFile::encodeName(QDir(folder).filePath(name));
-    std::unique_ptr<xmlSchemaParserCtxt, SchemaParserFree> parser(xmlSchemaNewParserCtxt(schemaPath.constData()));
+    std::unique_ptr<xmlSchemaParserCtxt, SchemaParserFree> parser(
+        xmlSchemaNewParserCtxt(schemaPath.constData()));
     std::unique_ptr<xmlSchema, SchemaFree> schema(parser ? xmlSchemaParse(parser.get()) : nullptr);
-    std::unique_ptr<xmlSchemaValidCtxt, SchemaValidFree> context(schema ? xmlSchemaNewValidCtxt(schema.get()) : nullptr);
+    std::unique_ptr<xmlSchemaValidCtxt, SchemaValidFree> context(schema ? xmlSchemaNewValidCtxt(schema.get())
+                                                                        : nullptr);
     return context && xmlSchemaValidateDoc(context.get(), m_doc.get()) == 0;
 }
 
@@ -127,8 +130,9 @@ QString ConsoleXmlDocument::ParseErrorText(const QString& path) const
 {
     if (m_error.line <= 0)
         return m_error.reason;
-    return CAppFormat::Format(ConsoleString(kParseErrorId),
-                              {path, m_error.line, m_error.column, static_cast<unsigned>(m_error.code), m_error.reason});
+    return CAppFormat::Format(
+        ConsoleString(kParseErrorId),
+        {path, m_error.line, m_error.column, static_cast<unsigned>(m_error.code), m_error.reason});
 }
 
 std::vector<xmlNode*> ConsoleXmlDescendants(xmlNode* node, const char* tag)
@@ -156,7 +160,8 @@ std::optional<QString> ConsoleXmlAttribute(xmlNode* element, const char* name)
 {
     if (!element)
         return std::nullopt;
-    std::unique_ptr<xmlChar, LibraryTextFree> text(xmlGetProp(element, reinterpret_cast<const xmlChar*>(name)));
+    std::unique_ptr<xmlChar, LibraryTextFree> text(
+        xmlGetProp(element, reinterpret_cast<const xmlChar*>(name)));
     if (!text)
         return std::nullopt;
     return FromXml(text.get());

@@ -35,20 +35,21 @@ protected:
 
 std::string Description(const std::string& inner)
 {
-    return "<?xml version=\"1.0\"?>\n<CONSOLE_INFO title=\"T\" description=\"D\" manufacturer=\"M\">\n" + inner
-        + "</CONSOLE_INFO>\n";
+    return "<?xml version=\"1.0\"?>\n<CONSOLE_INFO title=\"T\" description=\"D\" manufacturer=\"M\">\n" +
+           inner + "</CONSOLE_INFO>\n";
 }
 
-const std::string kChannelTypes = "<CHANNEL_TYPE_DEFINITION><CHANNEL_TYPE type=\"1\" type_string=\"Eth\">"
-                                  "<PROTOCOL identifier=\"3\"/><PROTOCOL identifier=\"5\" is_default_protocol=\"yes\"/>"
-                                  "</CHANNEL_TYPE><CHANNEL_TYPE type=\"2\"><PROTOCOL identifier=\"3\"/>"
-                                  "<PROTOCOL identifier=\"5\"/><PROTOCOL identifier=\"9\"/></CHANNEL_TYPE>"
-                                  "</CHANNEL_TYPE_DEFINITION>";
+const std::string kChannelTypes =
+    "<CHANNEL_TYPE_DEFINITION><CHANNEL_TYPE type=\"1\" type_string=\"Eth\">"
+    "<PROTOCOL identifier=\"3\"/><PROTOCOL identifier=\"5\" is_default_protocol=\"yes\"/>"
+    "</CHANNEL_TYPE><CHANNEL_TYPE type=\"2\"><PROTOCOL identifier=\"3\"/>"
+    "<PROTOCOL identifier=\"5\"/><PROTOCOL identifier=\"9\"/></CHANNEL_TYPE>"
+    "</CHANNEL_TYPE_DEFINITION>";
 
 std::string Board(const std::string& attributes, const std::string& inner)
 {
-    return "<BOARD_DEFINITION><BOARD identifier=\"4\" name=\"B\" identification_gb=\"I\" " + attributes + ">" + inner
-        + "</BOARD></BOARD_DEFINITION>";
+    return "<BOARD_DEFINITION><BOARD identifier=\"4\" name=\"B\" identification_gb=\"I\" " + attributes +
+           ">" + inner + "</BOARD></BOARD_DEFINITION>";
 }
 
 std::string ElevenConversions()
@@ -67,17 +68,18 @@ std::vector<int> ListHead(const unsigned char* list, int count)
 TEST_F(DescriptionFixture, ReadsEverySectionIntoItsTable)
 {
     const std::string body = Description(
-        "<APPLICATION CommandLine=\"-x\"/><WRAP>" + kChannelTypes + "</WRAP>"
-        + "<BOARD_DEFINITION max_number_of_configured_boards=\"3\" board_configuration_name=\"Cfg\">"
-          "<BOARD identifier=\"4\" name=\"B\" identification_gb=\"I\" number_of_channel=\"2abc\">"
-          "<CONVERSION board_identifier=\"7\"/><CONVERSION board_identifier=\"8\"/>"
-          "<CHANNEL number=\"0\" type=\"1\"/><CHANNEL number=\"1\" type=\"2\" default_protocol_identifier=\"9\"/>"
-          "</BOARD></BOARD_DEFINITION>"
-          "<PROTOCOL_DESCRIPTION identifier=\"5\" configuration=\"By_DLL\" manufacturer=\"Mk\" name=\"N\" "
-          "name_jp=\"NJ\" dll_name=\"Lib.dll\" dll_name_jp=\"LibJ.dll\" is_multi_config=\"Yes\"/>"
-          "<PROTOCOL_DESCRIPTION identifier=\"3\" configuration=\"By_Old\" manufacturer=\"Mk\" name=\"O\" "
-          "name_jp=\"OJ\" dll_name=\"ignored.dll\"/>"
-          "<NODE_TOOLS><TOOL name=\"Tool\" comment=\"C\" execute=\"run\"/></NODE_TOOLS>");
+        "<APPLICATION CommandLine=\"-x\"/><WRAP>" + kChannelTypes + "</WRAP>" +
+        "<BOARD_DEFINITION max_number_of_configured_boards=\"3\" board_configuration_name=\"Cfg\">"
+        "<BOARD identifier=\"4\" name=\"B\" identification_gb=\"I\" number_of_channel=\"2abc\">"
+        "<CONVERSION board_identifier=\"7\"/><CONVERSION board_identifier=\"8\"/>"
+        "<CHANNEL number=\"0\" type=\"1\"/><CHANNEL number=\"1\" type=\"2\" "
+        "default_protocol_identifier=\"9\"/>"
+        "</BOARD></BOARD_DEFINITION>"
+        "<PROTOCOL_DESCRIPTION identifier=\"5\" configuration=\"By_DLL\" manufacturer=\"Mk\" name=\"N\" "
+        "name_jp=\"NJ\" dll_name=\"Lib.dll\" dll_name_jp=\"LibJ.dll\" is_multi_config=\"Yes\"/>"
+        "<PROTOCOL_DESCRIPTION identifier=\"3\" configuration=\"By_Old\" manufacturer=\"Mk\" name=\"O\" "
+        "name_jp=\"OJ\" dll_name=\"ignored.dll\"/>"
+        "<NODE_TOOLS><TOOL name=\"Tool\" comment=\"C\" execute=\"run\"/></NODE_TOOLS>");
     ASSERT_EQ(LoadText(body), 1) << m_host.messages.join(u'|').toStdString();
     EXPECT_TRUE(m_host.messages.isEmpty());
     EXPECT_EQ(m_info.m_strTitle, QStringLiteral("T"));
@@ -118,11 +120,11 @@ TEST_F(DescriptionFixture, ChannelEditsOfTheProtocolList)
     for (const auto& c : cases) {
         CAppInfo info(m_host);
         std::filesystem::create_directories(m_dir / "xml");
-        korvo::test::writeFileText(m_dir / "xml" / "KORVO_Consoleinfo.xml",
-                                   Description(kChannelTypes
-                                               + Board("number_of_channel=\"1\"", "<CHANNEL number=\"0\" type=\""
-                                                                                      + std::to_string(c.type) + "\">"
-                                                                                      + c.edit + "</CHANNEL>")));
+        korvo::test::writeFileText(
+            m_dir / "xml" / "KORVO_Consoleinfo.xml",
+            Description(kChannelTypes + Board("number_of_channel=\"1\"", "<CHANNEL number=\"0\" type=\"" +
+                                                                             std::to_string(c.type) + "\">" +
+                                                                             c.edit + "</CHANNEL>")));
         ASSERT_EQ(info.Load(Folder()), 1) << c.edit;
         EXPECT_EQ(ListHead(info.Board(4).channels[0].protocols, 4), c.expected) << c.edit;
     }
@@ -130,15 +132,18 @@ TEST_F(DescriptionFixture, ChannelEditsOfTheProtocolList)
 
 TEST_F(DescriptionFixture, LimitsAreCutWithTheirMessageOnce)
 {
-    ASSERT_EQ(LoadText(Description(
-                  kChannelTypes
-                  + "<BOARD_DEFINITION max_number_of_configured_boards=\"12\"><BOARD identifier=\"4\" name=\"B\" "
-                    "identification_gb=\"I\" number_of_channel=\"12\"/></BOARD_DEFINITION>")),
-              1);
-    EXPECT_EQ(m_host.messages,
-              (QStringList{
-                  QStringLiteral("The parameter max_number_of_configured_boards in RID_Odadidadidu.xml cannot exceed 9."),
-                  QStringLiteral("The parameter number_of_channel in RID_Odadidadidu.xml cannot exceed 10.")}));
+    ASSERT_EQ(
+        LoadText(Description(
+            kChannelTypes +
+            "<BOARD_DEFINITION max_number_of_configured_boards=\"12\"><BOARD identifier=\"4\" name=\"B\" "
+            "identification_gb=\"I\" number_of_channel=\"12\"/></BOARD_DEFINITION>")),
+        1);
+    EXPECT_EQ(
+        m_host.messages,
+        (QStringList{
+            QStringLiteral(
+                "The parameter max_number_of_configured_boards in RID_Odadidadidu.xml cannot exceed 9."),
+            QStringLiteral("The parameter number_of_channel in RID_Odadidadidu.xml cannot exceed 10.")}));
     EXPECT_EQ(m_info.m_max_number_of_configured_boards, 9u);
     EXPECT_EQ(m_info.Board(4).number_of_channel, 10);
 }
@@ -151,15 +156,17 @@ TEST_F(DescriptionFixture, FailuresStopWithTheirMessage)
         QString message;
     } cases[] = {
         {Description(kChannelTypes + Board("", "")),
-         QStringLiteral("Error reading RID_Odadidadidu.xml file:\n \nFunction: getNamedItem\n\nReturned error 1\n \n"
-                        "Element in file: number_of_channel.")},
+         QStringLiteral(
+             "Error reading RID_Odadidadidu.xml file:\n \nFunction: getNamedItem\n\nReturned error 1\n \n"
+             "Element in file: number_of_channel.")},
         {Description("<PROTOCOL_DESCRIPTION identifier=\"5\" configuration=\"By_Magic\" manufacturer=\"M\" "
                      "name=\"N\" name_jp=\"N\"/>"),
          QStringLiteral("ERROR PROTOCOL_DESCRIPTION configuration  NOT SUPPORTED")},
         {Description("<BOARD_DEFINITION><BOARD identifier=\"255\" name=\"B\" identification_gb=\"I\" "
                      "number_of_channel=\"1\"/></BOARD_DEFINITION>"),
          QStringLiteral("ERROR BOARD identifier  NOT SUPPORTED")},
-        {Description(kChannelTypes + Board("number_of_channel=\"1\"", "<CHANNEL number=\"255\" type=\"1\"/>")),
+        {Description(kChannelTypes +
+                     Board("number_of_channel=\"1\"", "<CHANNEL number=\"255\" type=\"1\"/>")),
          QStringLiteral("ERROR CHANNEL number  NOT SUPPORTED")},
         {Description(kChannelTypes + Board("number_of_channel=\"1\"", "<CHANNEL number=\"0\" type=\"20\"/>")),
          QStringLiteral("ERROR CHANNEL type  NOT SUPPORTED")},
@@ -173,8 +180,9 @@ TEST_F(DescriptionFixture, FailuresStopWithTheirMessage)
         {Description(Board("number_of_channel=\"1\"", ElevenConversions())),
          QStringLiteral("ERROR CONVERSION board_identifier  NOT SUPPORTED")},
         {Description("<NODE_TOOLS><TOOL name=\"a\" comment=\"b\"/></NODE_TOOLS>"),
-         QStringLiteral("Error reading RID_Odadidadidu.xml file:\n \nFunction: getNamedItem\n\nReturned error 1\n \n"
-                        "Element in file: execute.")},
+         QStringLiteral(
+             "Error reading RID_Odadidadidu.xml file:\n \nFunction: getNamedItem\n\nReturned error 1\n \n"
+             "Element in file: execute.")},
     };
     for (const auto& c : cases) {
         ScriptedMessageHost host;
@@ -199,11 +207,12 @@ TEST_F(DescriptionFixture, ProtocolsReadBeforeAnUnknownModeStay)
 
 TEST_F(DescriptionFixture, MalformedFileNamesLineAndPosition)
 {
-    EXPECT_EQ(LoadText("<?xml version=\"1.0\"?>\n<CONSOLE_INFO>\n  <BOARD_DEFINITION>\n</CONSOLE_INFO>\n"), 0);
+    EXPECT_EQ(LoadText("<?xml version=\"1.0\"?>\n<CONSOLE_INFO>\n  <BOARD_DEFINITION>\n</CONSOLE_INFO>\n"),
+              0);
     ASSERT_EQ(m_host.messages.size(), 1);
     const QString path = Folder() + QStringLiteral("/xml/KORVO_Consoleinfo.xml");
-    EXPECT_TRUE(m_host.messages.front().startsWith(QStringLiteral("Error processing XML file: ") + path
-                                                   + QStringLiteral("\nError on line 4, position ")))
+    EXPECT_TRUE(m_host.messages.front().startsWith(QStringLiteral("Error processing XML file: ") + path +
+                                                   QStringLiteral("\nError on line 4, position ")))
         << m_host.messages.front().toStdString();
     EXPECT_TRUE(m_host.messages.front().contains(QStringLiteral("\nError (4c) text: ")))
         << m_host.messages.front().toStdString();
@@ -213,17 +222,18 @@ TEST_F(DescriptionFixture, MissingFileNamesItsPath)
 {
     EXPECT_EQ(m_info.Load(Folder()), 0);
     EXPECT_EQ(m_host.messages,
-              QStringList{QStringLiteral("Impossible to open the file %1/xml/KORVO_Consoleinfo.xml.").arg(Folder())});
+              QStringList{
+                  QStringLiteral("Impossible to open the file %1/xml/KORVO_Consoleinfo.xml.").arg(Folder())});
     EXPECT_EQ(m_info.GetNbChan(2), 0);
 }
 
 TEST_F(DescriptionFixture, OverlongTextsAreCutToTheirField)
 {
     const std::string longText(400, 'x');
-    ASSERT_EQ(LoadText(Description("<BOARD_DEFINITION><BOARD identifier=\"1\" name=\"" + longText
-                                   + "\" identification_gb=\"" + longText + "\" number_of_channel=\"1\"/>"
-                                   + "</BOARD_DEFINITION><NODE_TOOLS><TOOL name=\"" + longText + "\" comment=\""
-                                   + longText + "\" execute=\"" + longText + "\"/></NODE_TOOLS>")),
+    ASSERT_EQ(LoadText(Description(
+                  "<BOARD_DEFINITION><BOARD identifier=\"1\" name=\"" + longText + "\" identification_gb=\"" +
+                  longText + "\" number_of_channel=\"1\"/>" + "</BOARD_DEFINITION><NODE_TOOLS><TOOL name=\"" +
+                  longText + "\" comment=\"" + longText + "\" execute=\"" + longText + "\"/></NODE_TOOLS>")),
               1);
     EXPECT_EQ(FixedText(m_info.Board(1).name).size(), 129);
     EXPECT_EQ(FixedText(m_info.Board(1).identification).size(), 254);
@@ -238,15 +248,17 @@ TEST_F(DescriptionFixture, LookupsRefuseTypesWithoutRow)
     EXPECT_EQ(m_info.GetTabCardInfo(&row, 255), 0);
     st_protocol_info protocol{};
     EXPECT_EQ(m_info.GetTabProtocolInfo(&protocol, 300), 0);
-    EXPECT_EQ(m_host.messages, (QStringList{QStringLiteral("ERROR CAppInfo::GetTabCardInfo: BOARD TYPE  NOT SUPPORTED"),
-                                            QStringLiteral("ERROR CAppInfo::GetTabProtocolInfo: PROTOCOL  NOT SUPPORTED")}));
+    EXPECT_EQ(m_host.messages,
+              (QStringList{QStringLiteral("ERROR CAppInfo::GetTabCardInfo: BOARD TYPE  NOT SUPPORTED"),
+                           QStringLiteral("ERROR CAppInfo::GetTabProtocolInfo: PROTOCOL  NOT SUPPORTED")}));
     EXPECT_EQ(m_info.GetTabCardInfo(&row, 254), 1);
     EXPECT_EQ(CAppInfo::GetSerialLineDllName(), QStringLiteral("LinePrefs.dll"));
 }
 
 TEST_F(DescriptionFixture, ShippedDescriptionOffersBoardTwo)
 {
-    ASSERT_EQ(m_info.Load(QString::fromStdString((korvo::test::sourceDir() / "resources" / "KORVO_Console").string())),
+    ASSERT_EQ(m_info.Load(QString::fromStdString(
+                  (korvo::test::sourceDir() / "resources" / "KORVO_Console").string())),
               1)
         << m_host.messages.join(u'|').toStdString();
     EXPECT_EQ(m_info.GetNbChan(2), 1);

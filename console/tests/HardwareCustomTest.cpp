@@ -18,17 +18,21 @@ const char kSecret[] = "s3cr3t-Pass";
 
 std::string HardwareFile(const std::string& name, const std::string& address = "10.0.0.5")
 {
-    return "<?xml version=\"1.0\"?>\n<HARDWARE_CUSTOM><GENERAL><NAME gb=\"" + name
-        + "\"/><DESCRIPTION gb=\"Desc\"/></GENERAL><FTP IP_Address=\"" + address + "\" User_Name=\"u\" Password=\""
-        + kSecret + "\" Present=\"yes\"><FTP_PATH Path=\"/EIP\" IsReadOnly=\"NO\"/></FTP>"
-        + "<ETHERNET_IP VendCode=\"579\" Min_RPI=\"1.0\" IOMinimumTimeout=\"100\"/></HARDWARE_CUSTOM>\n";
+    return "<?xml version=\"1.0\"?>\n<HARDWARE_CUSTOM><GENERAL><NAME gb=\"" + name +
+           "\"/><DESCRIPTION gb=\"Desc\"/></GENERAL><FTP IP_Address=\"" + address +
+           "\" User_Name=\"u\" Password=\"" + kSecret +
+           "\" Present=\"yes\"><FTP_PATH Path=\"/EIP\" IsReadOnly=\"NO\"/></FTP>" +
+           "<ETHERNET_IP VendCode=\"579\" Min_RPI=\"1.0\" IOMinimumTimeout=\"100\"/></HARDWARE_CUSTOM>\n";
 }
 
 class HardwareFixture : public ::testing::Test
 {
 protected:
     QString Folder() const { return QString::fromStdString(m_dir.path().string()); }
-    void Write(const std::string& name, const std::string& text) { korvo::test::writeFileText(m_dir / name, text); }
+    void Write(const std::string& name, const std::string& text)
+    {
+        korvo::test::writeFileText(m_dir / name, text);
+    }
 
     korvo::test::ScopedTempDir m_dir;
     ScriptedMessageHost m_host;
@@ -43,10 +47,10 @@ TEST(HardwareCustomName, WholeNameMustMatch)
         const char* name;
         std::optional<quint32> number;
     } cases[] = {
-        {"KORVO_HARDWARECUSTOM2.XML", 2u},  {"korvo_hardwarecustom3.xml", 3u}, {"KORVO_HARDWARECUSTOM03.XML", 3u},
-        {"KORVO_HARDWARECUSTOM.XML", {}},   {"KORVO_HARDWARECUSTOM2.XML.BAK", {}},
-        {"XKORVO_HARDWARECUSTOM2.XML", {}}, {"KORVO_HARDWARECUSTOM2a.XML", {}},
-        {"KORVO_HARDWARECUSTOM99999999999.XML", {}},
+        {"KORVO_HARDWARECUSTOM2.XML", 2u},     {"korvo_hardwarecustom3.xml", 3u},
+        {"KORVO_HARDWARECUSTOM03.XML", 3u},    {"KORVO_HARDWARECUSTOM.XML", {}},
+        {"KORVO_HARDWARECUSTOM2.XML.BAK", {}}, {"XKORVO_HARDWARECUSTOM2.XML", {}},
+        {"KORVO_HARDWARECUSTOM2a.XML", {}},    {"KORVO_HARDWARECUSTOM99999999999.XML", {}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(HardwareCustomNumber(QString::fromLatin1(c.name)), c.number) << c.name;
@@ -88,7 +92,8 @@ TEST_F(HardwareFixture, SameNumberTwiceKeepsTheFirstAndNamesTheNumber)
     Write("korvo_hardwarecustom3.xml", HardwareFile("Second"));
     m_table.LoadHardwareCustom(Folder(), m_info);
     EXPECT_EQ(m_host.messages,
-              QStringList{QStringLiteral("The custom xml file with ID=3 is found more than once. This ID must be unique.")});
+              QStringList{QStringLiteral(
+                  "The custom xml file with ID=3 is found more than once. This ID must be unique.")});
     ASSERT_EQ(m_table.Records().size(), 1u);
     EXPECT_EQ(m_table.Find(3)->Name, QStringLiteral("First")); // entries are taken in name order
     for (const QString& message : m_host.messages)
@@ -138,16 +143,17 @@ TEST_F(HardwareFixture, RecordsStayAtTheirAddress)
     EXPECT_EQ(m_table.Find(9), first);
 }
 
-const char kCustom[] = "<?xml version=\"1.0\"?>\n<CONSOLE_CUSTOM xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
-                       "xsi:noNamespaceSchemaLocation=\"KORVO_ConsoleCustomSchema.xml\"><TITLE_CONSOLE gb=\"Title\"/>"
-                       "<UPPER_LEFT_TREE><DESCRIPTION gb=\"Desc\"><CONFIGURATION gb=\"Boards\"><TARGET gb=\"T\">"
-                       "<CHANNEL gb=\"Chan\"/></TARGET></CONFIGURATION></DESCRIPTION></UPPER_LEFT_TREE>"
-                       "</CONSOLE_CUSTOM>\n";
+const char kCustom[] =
+    "<?xml version=\"1.0\"?>\n<CONSOLE_CUSTOM xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+    "xsi:noNamespaceSchemaLocation=\"KORVO_ConsoleCustomSchema.xml\"><TITLE_CONSOLE gb=\"Title\"/>"
+    "<UPPER_LEFT_TREE><DESCRIPTION gb=\"Desc\"><CONFIGURATION gb=\"Boards\"><TARGET gb=\"T\">"
+    "<CHANNEL gb=\"Chan\"/></TARGET></CONFIGURATION></DESCRIPTION></UPPER_LEFT_TREE>"
+    "</CONSOLE_CUSTOM>\n";
 
 std::filesystem::path ShippedSchema()
 {
-    return korvo::test::sourceDir() / "resources" / "KORVO_Console" / "stored-data" / "xml"
-        / "KORVO_ConsoleCustomSchema.xml";
+    return korvo::test::sourceDir() / "resources" / "KORVO_Console" / "stored-data" / "xml" /
+           "KORVO_ConsoleCustomSchema.xml";
 }
 
 TEST_F(HardwareFixture, ConsoleCustomSetsTheCaptionsAndTheMaker)
@@ -186,8 +192,8 @@ TEST_F(HardwareFixture, ConsoleCustomAgainstItsSchemaIsRefusedWhenInvalid)
 
 TEST_F(HardwareFixture, ShippedStoredDataGivesBoardTwo)
 {
-    const QString folder =
-        QString::fromStdString((korvo::test::sourceDir() / "resources" / "KORVO_Console" / "stored-data" / "xml").string());
+    const QString folder = QString::fromStdString(
+        (korvo::test::sourceDir() / "resources" / "KORVO_Console" / "stored-data" / "xml").string());
     EXPECT_EQ(m_table.LoadConsoleCustom(folder, m_info), 1) << m_host.messages.join(u'|').toStdString();
     m_table.LoadHardwareCustom(folder, m_info);
     EXPECT_TRUE(m_host.messages.isEmpty()) << m_host.messages.join(u'|').toStdString();

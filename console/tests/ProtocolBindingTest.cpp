@@ -37,7 +37,10 @@ struct FakeBindingHost : ProtocolBindingHost
         icons.append(icon);
     }
     QString programFolder() const override { return folder; }
-    COutputInfoInterface* messageSink() override { return reinterpret_cast<COutputInfoInterface*>(&sinkStandIn); }
+    COutputInfoInterface* messageSink() override
+    {
+        return reinterpret_cast<COutputInfoInterface*>(&sinkStandIn);
+    }
     int developerMode() const override { return 1; }
     int expertMode() const override { return 1; }
     void clearLibraryTree() override { Note("clear"); }
@@ -71,13 +74,15 @@ protected:
     {
         unsetenv("KORVO_TEST_JOURNAL");
         std::string protocols;
-        const char* libraries[] = {"KorvoTestProtocol.dll",  "KorvoTestProtocolOther.dll", "KorvoTestNoAdapter.dll",
-                                   "KorvoTestNoOptional.dll", "KorvoTestInitFails.dll",     "KorvoTestAbsent.dll",
-                                   "KorvoTestMissing.dll",   "../KorvoTestProtocol.dll",   "LinePrefs.dll"};
+        const char* libraries[] = {
+            "KorvoTestProtocol.dll",   "KorvoTestProtocolOther.dll", "KorvoTestNoAdapter.dll",
+            "KorvoTestNoOptional.dll", "KorvoTestInitFails.dll",     "KorvoTestAbsent.dll",
+            "KorvoTestMissing.dll",    "../KorvoTestProtocol.dll",   "LinePrefs.dll"};
         for (int i = 0; i < 9; ++i)
-            protocols += "<PROTOCOL_DESCRIPTION identifier=\"" + std::to_string(i + 1)
-                + "\" configuration=\"By_DLL\" manufacturer=\"M\" name=\"N\" name_jp=\"N\" dll_name=\""
-                + libraries[i] + "\" dll_name_jp=\"J\"/>";
+            protocols +=
+                "<PROTOCOL_DESCRIPTION identifier=\"" + std::to_string(i + 1) +
+                "\" configuration=\"By_DLL\" manufacturer=\"M\" name=\"N\" name_jp=\"N\" dll_name=\"" +
+                libraries[i] + "\" dll_name_jp=\"J\"/>";
         std::filesystem::create_directories(m_dir / "xml");
         korvo::test::writeFileText(m_dir / "xml" / "KORVO_Consoleinfo.xml",
                                    "<?xml version=\"1.0\"?><CONSOLE_INFO>" + protocols + "</CONSOLE_INFO>");
@@ -126,10 +131,11 @@ TEST_F(BindingFixture, CompleteLibraryStartsInOrderAndServesItsMembers)
     FakeCombo combo;
     EXPECT_EQ(binding->EquipListShowCombo(&combo), 1);
     EXPECT_TRUE(combo.shown);
-    EXPECT_EQ(Journal(), QStringLiteral("full:UserConfigGetTreeString=300;full:EquipListGetFileFilterBoxString=100;"
-                                        "full:EquipListGetFilter=50x10;full:UserConfigOnCommand=20001;invalidate;"
-                                        "full:NetConfigGetNetwork;full:DeleteChannelConfig=2,1;"
-                                        "full:EquipListShowCombo;"));
+    EXPECT_EQ(Journal(),
+              QStringLiteral("full:UserConfigGetTreeString=300;full:EquipListGetFileFilterBoxString=100;"
+                             "full:EquipListGetFilter=50x10;full:UserConfigOnCommand=20001;invalidate;"
+                             "full:NetConfigGetNetwork;full:DeleteChannelConfig=2,1;"
+                             "full:EquipListShowCombo;"));
     EXPECT_TRUE(m_host.messages.isEmpty());
 }
 
@@ -137,7 +143,8 @@ TEST_F(BindingFixture, RequiredExportMissingRefusesTheLibrary)
 {
     EXPECT_EQ(Open(3), nullptr);
     EXPECT_EQ(m_host.messages,
-              QStringList{QStringLiteral("The function NetChooseAdapter is not found in KorvoTestNoAdapter.dll !")});
+              QStringList{
+                  QStringLiteral("The function NetChooseAdapter is not found in KorvoTestNoAdapter.dll !")});
     EXPECT_EQ(m_host.icons, QList<ConsoleMessageIcon>{ConsoleMessageIcon::Error});
     EXPECT_EQ(Journal(), QStringLiteral("noadapter:load;noadapter:unload;"));
 }
@@ -232,8 +239,8 @@ TEST_F(BindingFixture, UnboundMembersAnswerZeroWithTheirMessage)
     EXPECT_EQ(unbound.IsAvailable(kEquipListCopyMulti), 0);
     EXPECT_EQ(unbound.IsAvailable(kEquipListSetProtocol), 0);
     EXPECT_EQ(unbound.NetChooseAdapter(), 0);
-    EXPECT_EQ(m_host.messages,
-              QStringList{QStringLiteral("The function NetChooseAdapter is not found in KorvoTestProtocol.dll !")});
+    EXPECT_EQ(m_host.messages, QStringList{QStringLiteral(
+                                   "The function NetChooseAdapter is not found in KorvoTestProtocol.dll !")});
 }
 
 TEST(BindingTable, RowsAndKinds)

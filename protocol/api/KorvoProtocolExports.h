@@ -71,7 +71,8 @@ KORVO_PROTOCOL_API void EquipListShowCombo(CComboBoxInterface* combo);
 KORVO_PROTOCOL_API void EquipListComboChanged(CComboBoxInterface* combo);
 // deviceKey: 8-bit text "hEquip %d"; modules: the list of the device's
 // rack-optimised module records.
-KORVO_PROTOCOL_API int UserConfigGetROModule(const char* deviceKey, QList<void*>* modules, int* isRackOptimised);
+KORVO_PROTOCOL_API int UserConfigGetROModule(const char* deviceKey, QList<void*>* modules,
+                                             int* isRackOptimised);
 KORVO_PROTOCOL_API int UserConfigIsROTS();
 KORVO_PROTOCOL_API int UserConfigOnDiag(int on);
 KORVO_PROTOCOL_API int UserConfigUpdateIP(const quint8* address);

@@ -36,7 +36,10 @@ void Fill(char16_t* text, int capacity, const std::u16string& value)
 } // namespace
 
 extern "C" {
-void EquipListInit(CTreeCtrlInterface*) { Note("EquipListInit"); }
+void EquipListInit(CTreeCtrlInterface*)
+{
+    Note("EquipListInit");
+}
 void EquipListRefresh() {}
 void EquipListGetFilter(char16_t* names, int nameLength, int nameCount, int* values, int* current)
 {
@@ -47,7 +50,10 @@ void EquipListGetFilter(char16_t* names, int nameLength, int nameCount, int* val
     *current = 0;
 }
 void EquipListSetFilter(unsigned) {}
-int EquipListAddEquipment(const char16_t*) { return 0; }
+int EquipListAddEquipment(const char16_t*)
+{
+    return 0;
+}
 void EquipListRemoveEquipment() {}
 void EquipListSupportedCommand(int* flags)
 {
@@ -59,23 +65,44 @@ void EquipListGetFileFilterBoxString(char16_t* text, int capacity)
     Note("EquipListGetFileFilterBoxString=" + std::to_string(capacity));
     Fill(text, capacity, std::u16string(500, u'f'));
 }
-int UserConfigSave() { return 5; }
+int UserConfigSave()
+{
+    return 5;
+}
 void UserConfigClose() {}
-int UserConfigOpen(int, int, int, CTreeCtrlInterface*, CInterfaceTag*) { return 0; }
-void UserConfigOnCommand(unsigned id) { Note("UserConfigOnCommand=" + std::to_string(id)); }
-void UserConfigOnSupportedCommand(unsigned, int* enabled) { *enabled = 1; }
+int UserConfigOpen(int, int, int, CTreeCtrlInterface*, CInterfaceTag*)
+{
+    return 0;
+}
+void UserConfigOnCommand(unsigned id)
+{
+    Note("UserConfigOnCommand=" + std::to_string(id));
+}
+void UserConfigOnSupportedCommand(unsigned, int* enabled)
+{
+    *enabled = 1;
+}
 void UserConfigDropFromEquipList(int) {}
 void EquipListCopy(int, int, int) {}
-void UserConfigGetTreeImage(HTREEITEM, int* image) { *image = 3; }
+void UserConfigGetTreeImage(HTREEITEM, int* image)
+{
+    *image = 3;
+}
 void UserConfigGetTreeString(HTREEITEM, char16_t* text, int capacity)
 {
     Note("UserConfigGetTreeString=" + std::to_string(capacity));
     Fill(text, capacity, std::u16string(1000, u'x'));
 }
 void UserConfigWriteChannelLSTFile(QIODevice*) {}
-int UserConfigIsModified() { return 7; }
+int UserConfigIsModified()
+{
+    return 7;
+}
 void EquipListOnProperty() {}
-void NetConfigGetNetwork() { Note("NetConfigGetNetwork"); }
+void NetConfigGetNetwork()
+{
+    Note("NetConfigGetNetwork");
+}
 void NetConfigInit(CTreeCtrlInterface*) {}
 void NetConfigRefresh() {}
 void NetConfigSupportedCommand(int*) {}
@@ -93,22 +120,49 @@ void NetConfigOnProperty() {}
 void NetConfigCopy(int) {}
 void UserConfigDropFromOnLineList(int) {}
 void NetConfigOnLine() {}
-void UserConfigSetExpertMode(int expert) { Note("UserConfigSetExpertMode=" + std::to_string(expert)); }
+void UserConfigSetExpertMode(int expert)
+{
+    Note("UserConfigSetExpertMode=" + std::to_string(expert));
+}
 void UserConfigSetTDRemoteFlag(int) {}
-int EquipListCopyMulti(int) { return 0; }
+int EquipListCopyMulti(int)
+{
+    return 0;
+}
 void DeleteChannelConfig(unsigned board, unsigned channel)
 {
     Note("DeleteChannelConfig=" + std::to_string(board) + "," + std::to_string(channel));
 }
 void EquipListCustomAdd() {}
 void EquipListComboChanged(CComboBoxInterface*) {}
-int UserConfigGetROModule(const char*, QList<void*>*, int*) { return 0; }
-int UserConfigIsROTS() { return 0; }
-int UserConfigOnDiag(int) { return 0; }
-int UserConfigUpdateIP(const quint8*) { return 0; }
-int UpdateEDSFile() { return 0; }
-int UserConfigOnDiagRun() { return 0; }
-int UserConfigOnDiagIdle() { return 0; }
+int UserConfigGetROModule(const char*, QList<void*>*, int*)
+{
+    return 0;
+}
+int UserConfigIsROTS()
+{
+    return 0;
+}
+int UserConfigOnDiag(int)
+{
+    return 0;
+}
+int UserConfigUpdateIP(const quint8*)
+{
+    return 0;
+}
+int UpdateEDSFile()
+{
+    return 0;
+}
+int UserConfigOnDiagRun()
+{
+    return 0;
+}
+int UserConfigOnDiagIdle()
+{
+    return 0;
+}
 void UserConfigOrvaDisplayTopicDlg() {}
 #ifndef KORVO_TEST_NO_ADAPTER
 void NetChooseAdapter() {}
@@ -119,7 +173,10 @@ int EquipListSetProtocol(unsigned protocol)
     Note("EquipListSetProtocol=" + std::to_string(protocol));
     return 1;
 }
-void EquipListShowCombo(CComboBoxInterface*) { Note("EquipListShowCombo"); }
+void EquipListShowCombo(CComboBoxInterface*)
+{
+    Note("EquipListShowCombo");
+}
 void UserConfigSetInfo(ST_CONFIG_INFO*) {}
 #endif
 }
