@@ -21,7 +21,9 @@ struct ST_ITEM_DESC;
 // ---------------------------------------------------------------------------
 // Hardware record of one board type, read by the console from its hardware
 // customisation file. Every text is kept as read, empty when the file lacks
-// it; the console owns the record for the whole run.
+// it; the console owns the record for the whole run. The 30 slots keep their
+// designed order, but the texts are QString objects here, so the record is
+// not 120 bytes long: both sides are built from this header and share it.
 struct st_hardware_custom
 {
     QString Name;              // GENERAL/NAME
