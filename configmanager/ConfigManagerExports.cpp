@@ -20,7 +20,8 @@ extern "C" int UpdateConfigDLL()
         // Without an active configuration there is no file to stamp.
         if (!NxSrcWin_GetParam(kIdConfigPath, folder.data(), static_cast<char16_t*>(nullptr)))
             return 0;
-        QString file = QString::fromUtf16(folder.data()) + QLatin1Char('\\') + QString::fromUtf16(DescCnfFileName);
+        QString file =
+            QString::fromUtf16(folder.data()) + QLatin1Char('\\') + QString::fromUtf16(DescCnfFileName);
         DescCnf_Write(file, QString::fromUtf16(DescCnfKeyModif), DescCnf_FormatDate(QDate::currentDate()));
         return 1;
     } catch (...) {

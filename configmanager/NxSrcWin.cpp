@@ -19,7 +19,8 @@ namespace {
 
 enum class Storage { Registry, Ini, Reserved };
 
-struct ParamRow {
+struct ParamRow
+{
     const char16_t* subKey;
     const char16_t* valueName;
     Storage storage;
@@ -79,11 +80,10 @@ bool isSupportedId(int id)
 }
 
 // What differs between the UTF-16 and the 8-bit builds of the module.
-template <typename Char>
-struct Build;
+template <typename Char> struct Build;
 
-template <>
-struct Build<char16_t> {
+template <> struct Build<char16_t>
+{
     static constexpr bool eightBit = false;
     static inline int language = NxSrcWinLanguageEnglish;
 
@@ -109,13 +109,16 @@ struct Build<char16_t> {
     }
 };
 
-template <>
-struct Build<char> {
+template <> struct Build<char>
+{
     static constexpr bool eightBit = true;
     static inline int language = NxSrcWinLanguageEnglish;
 
     static std::string encode(const QString& text) { return korvo::textcodec::encode(text.toStdU16String()); }
-    static QString fromBuffer(const char* text) { return QString::fromStdU16String(korvo::textcodec::decode(text)); }
+    static QString fromBuffer(const char* text)
+    {
+        return QString::fromStdU16String(korvo::textcodec::decode(text));
+    }
     static qsizetype units(const QString& text) { return static_cast<qsizetype>(encode(text).size()); }
     static void toBuffer(const QString& text, char* out)
     {
@@ -145,19 +148,36 @@ struct Build<char> {
     }
 };
 
-enum class Message { NotSupported, ReadFailed, OpenKeyFailed, OpenRegistryFailed, WriteRegistry, Unknown, WriteIni, OpenFile };
+enum class Message {
+    NotSupported,
+    ReadFailed,
+    OpenKeyFailed,
+    OpenRegistryFailed,
+    WriteRegistry,
+    Unknown,
+    WriteIni,
+    OpenFile
+};
 
 QString englishText(Message message)
 {
     switch (message) {
-    case Message::NotSupported: return QStringLiteral("The ID %1 is not supported.");
-    case Message::ReadFailed: return QStringLiteral("Read param failure: %1 failed");
-    case Message::OpenKeyFailed: return QStringLiteral("Can not open registry key which contains parameter : %1.");
-    case Message::OpenRegistryFailed: return QStringLiteral("Open registry failed");
-    case Message::WriteRegistry: return QStringLiteral("Writing in registry is not allowed.");
-    case Message::Unknown: return QStringLiteral("Error unknown.");
-    case Message::WriteIni: return QStringLiteral("Impossible to write %1 in ini file.");
-    case Message::OpenFile: return QStringLiteral("Impossible to open %1. Error %2.");
+    case Message::NotSupported:
+        return QStringLiteral("The ID %1 is not supported.");
+    case Message::ReadFailed:
+        return QStringLiteral("Read param failure: %1 failed");
+    case Message::OpenKeyFailed:
+        return QStringLiteral("Can not open registry key which contains parameter : %1.");
+    case Message::OpenRegistryFailed:
+        return QStringLiteral("Open registry failed");
+    case Message::WriteRegistry:
+        return QStringLiteral("Writing in registry is not allowed.");
+    case Message::Unknown:
+        return QStringLiteral("Error unknown.");
+    case Message::WriteIni:
+        return QStringLiteral("Impossible to write %1 in ini file.");
+    case Message::OpenFile:
+        return QStringLiteral("Impossible to open %1. Error %2.");
     }
     return {};
 }
@@ -165,21 +185,28 @@ QString englishText(Message message)
 QString frenchText(Message message)
 {
     switch (message) {
-    case Message::NotSupported: return QStringLiteral("L'identifiant %1 n'est pas supporté.");
-    case Message::ReadFailed: return QStringLiteral("Echec de lecture du paramètre : %1");
-    case Message::OpenKeyFailed: return QStringLiteral("Impossible d'ouvrir la clé de registre du paramètre : %1.");
-    case Message::OpenRegistryFailed: return QStringLiteral("Echec d'ouverture du registre");
-    case Message::WriteRegistry: return QStringLiteral("L'écriture dans le registre n'est pas autorisée.");
-    case Message::Unknown: return QStringLiteral("Erreur inconnue.");
-    case Message::WriteIni: return QStringLiteral("Impossible d'écrire %1 dans le fichier ini.");
-    case Message::OpenFile: return QStringLiteral("Impossible d'ouvrir %1. Erreur %2.");
+    case Message::NotSupported:
+        return QStringLiteral("L'identifiant %1 n'est pas supporté.");
+    case Message::ReadFailed:
+        return QStringLiteral("Echec de lecture du paramètre : %1");
+    case Message::OpenKeyFailed:
+        return QStringLiteral("Impossible d'ouvrir la clé de registre du paramètre : %1.");
+    case Message::OpenRegistryFailed:
+        return QStringLiteral("Echec d'ouverture du registre");
+    case Message::WriteRegistry:
+        return QStringLiteral("L'écriture dans le registre n'est pas autorisée.");
+    case Message::Unknown:
+        return QStringLiteral("Erreur inconnue.");
+    case Message::WriteIni:
+        return QStringLiteral("Impossible d'écrire %1 dans le fichier ini.");
+    case Message::OpenFile:
+        return QStringLiteral("Impossible d'ouvrir %1. Erreur %2.");
     }
     return {};
 }
 
 // Only the 8-bit build has the French texts.
-template <typename Char>
-QString messageText(Message message)
+template <typename Char> QString messageText(Message message)
 {
     if (Build<Char>::eightBit && Build<Char>::language == NxSrcWinLanguageFrench)
         return frenchText(message);
@@ -188,8 +215,7 @@ QString messageText(Message message)
 
 // The text is composed in a buffer of NxSrcWinErrorUnits units and copied
 // whole into the caller's.
-template <typename Char>
-void putError(Char* errorText, const QString& text)
+template <typename Char> void putError(Char* errorText, const QString& text)
 {
     if (!errorText)
         return;
@@ -201,16 +227,27 @@ void putError(Char* errorText, const QString& text)
     std::copy(composed.begin(), composed.end(), errorText);
 }
 
-template <typename Char>
-void errorForCode(int code, const QString& name, Char* errorText)
+template <typename Char> void errorForCode(int code, const QString& name, Char* errorText)
 {
     switch (code) {
-    case kStatusOk: putError(errorText, QString()); break;
-    case kStatusReadFailed: putError(errorText, messageText<Char>(Message::ReadFailed).arg(name)); break;
-    case kStatusOpenKeyFailed: putError(errorText, messageText<Char>(Message::OpenKeyFailed).arg(name)); break;
-    case kStatusOpenRegistryFailed: putError(errorText, messageText<Char>(Message::OpenRegistryFailed)); break;
-    case kStatusWriteRegistry: putError(errorText, messageText<Char>(Message::WriteRegistry)); break;
-    default: putError(errorText, messageText<Char>(Message::Unknown)); break;
+    case kStatusOk:
+        putError(errorText, QString());
+        break;
+    case kStatusReadFailed:
+        putError(errorText, messageText<Char>(Message::ReadFailed).arg(name));
+        break;
+    case kStatusOpenKeyFailed:
+        putError(errorText, messageText<Char>(Message::OpenKeyFailed).arg(name));
+        break;
+    case kStatusOpenRegistryFailed:
+        putError(errorText, messageText<Char>(Message::OpenRegistryFailed));
+        break;
+    case kStatusWriteRegistry:
+        putError(errorText, messageText<Char>(Message::WriteRegistry));
+        break;
+    default:
+        putError(errorText, messageText<Char>(Message::Unknown));
+        break;
     }
 }
 
@@ -225,9 +262,12 @@ int queryValue(const QString& keyText, const QString& valueName, int dataBytes, 
 {
     korvo::registry::RegistryValue found;
     switch (korvo::registry::queryRegistryValue(keyText, valueName, found)) {
-    case korvo::registry::RegistryStatus::Ok: break;
-    case korvo::registry::RegistryStatus::ValueMissing: return kStatusReadFailed;
-    default: return kStatusOpenKeyFailed;
+    case korvo::registry::RegistryStatus::Ok:
+        break;
+    case korvo::registry::RegistryStatus::ValueMissing:
+        return kStatusReadFailed;
+    default:
+        return kStatusOpenKeyFailed;
     }
     if (found.type == korvo::registry::RegistryValueType::Dword) {
         value = QString::number(static_cast<qint32>(found.number));
@@ -242,8 +282,7 @@ int queryValue(const QString& keyText, const QString& valueName, int dataBytes, 
 
 // The key below which the rows' sub-keys are read: the system key, and for
 // the 8-bit build its versioned key named by LastInstalledVersion.
-template <typename Char>
-bool rootKey(QString& key, Char* errorText)
+template <typename Char> bool rootKey(QString& key, Char* errorText)
 {
     key = QString::fromUtf16(korvo::registry::kSystemKey);
     if (!Build<Char>::eightBit)
@@ -262,8 +301,7 @@ bool rootKey(QString& key, Char* errorText)
 }
 
 // Reads id 5 with the registry reader.
-template <typename Char>
-bool storedDataDirectory(QString& folder, Char* errorText)
+template <typename Char> bool storedDataDirectory(QString& folder, Char* errorText)
 {
     std::array<Char, NxSrcWinValueUnits> buffer{};
     if (!NxSrcWin_ReadRegParam(kIdStoredData, buffer.data(), errorText))
@@ -281,12 +319,11 @@ QString iniPath(const QString& storedData)
 // "." or "..", so a settings file cannot point elsewhere.
 bool isFolderName(const QString& name)
 {
-    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
-           && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'));
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
+           !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'));
 }
 
-template <typename Char>
-QString finalValue(int id, const QString& value)
+template <typename Char> QString finalValue(int id, const QString& value)
 {
     return isFolderId(id) ? korvo::platform::toNativePath(value) : Build<Char>::upper(value);
 }
@@ -308,24 +345,22 @@ QString NxSrcWin_ChildFolder(const QString& parent, const QString& name)
 
 QString NxSrcWin_ConfigFolder(const QString& storedDataDirectory)
 {
-    return NxSrcWin_ChildFolder(korvo::platform::toNativePath(storedDataDirectory), QString::fromUtf16(kConfigFolder));
+    return NxSrcWin_ChildFolder(korvo::platform::toNativePath(storedDataDirectory),
+                                QString::fromUtf16(kConfigFolder));
 }
 
-template <typename Char>
-void NxSrcWin_ErrorText(int code, const Char* name, Char* errorText)
+template <typename Char> void NxSrcWin_ErrorText(int code, const Char* name, Char* errorText)
 {
     errorForCode(code, name ? Build<Char>::fromBuffer(name) : QString(), errorText);
 }
 
-template <typename Char>
-void NxSrcWin_BuildRootKey(Char* keyText)
+template <typename Char> void NxSrcWin_BuildRootKey(Char* keyText)
 {
     std::fill(keyText, keyText + NxSrcWinValueUnits, Char(0));
     Build<Char>::toBuffer(QString::fromUtf16(korvo::registry::kSystemKey), keyText);
 }
 
-template <typename Char>
-int NxSrcWin_RegQueryValue(const Char* keyText, const Char* valueName, Char* value)
+template <typename Char> int NxSrcWin_RegQueryValue(const Char* keyText, const Char* valueName, Char* value)
 {
     QString text;
     int status = queryValue<Char>(Build<Char>::fromBuffer(keyText), Build<Char>::fromBuffer(valueName),
@@ -335,8 +370,7 @@ int NxSrcWin_RegQueryValue(const Char* keyText, const Char* valueName, Char* val
     return status;
 }
 
-template <typename Char>
-int NxSrcWin_ReadRegParam(int id, Char* value, Char* errorText)
+template <typename Char> int NxSrcWin_ReadRegParam(int id, Char* value, Char* errorText)
 {
     if (id == kIdSystemKey)
         return 1;
@@ -358,8 +392,7 @@ int NxSrcWin_ReadRegParam(int id, Char* value, Char* errorText)
     return 1;
 }
 
-template <typename Char>
-int NxSrcWin_ReadIniParam(int id, Char* value, Char* errorText)
+template <typename Char> int NxSrcWin_ReadIniParam(int id, Char* value, Char* errorText)
 {
     if (!isSupportedId(id) || kParamTable[id].storage != Storage::Ini) {
         putError(errorText, messageText<Char>(Message::NotSupported).arg(id));
@@ -388,8 +421,7 @@ int NxSrcWin_ReadIniParam(int id, Char* value, Char* errorText)
     return 1;
 }
 
-template <typename Char>
-int NxSrcWin_GetParam(int id, Char* value, Char* errorText)
+template <typename Char> int NxSrcWin_GetParam(int id, Char* value, Char* errorText)
 {
     if (errorText)
         errorText[0] = 0;
@@ -402,8 +434,7 @@ int NxSrcWin_GetParam(int id, Char* value, Char* errorText)
     return NxSrcWin_ReadRegParam(id, value, errorText);
 }
 
-template <typename Char>
-int NxSrcWin_GetParamInt(int id, int* result, Char* errorText)
+template <typename Char> int NxSrcWin_GetParamInt(int id, int* result, Char* errorText)
 {
     std::array<Char, NxSrcWinValueUnits> buffer{};
     if (!NxSrcWin_GetParam(id, buffer.data(), errorText))
@@ -417,8 +448,7 @@ int NxSrcWin_GetParamInt(int id, int* result, Char* errorText)
     return 1;
 }
 
-template <typename Char>
-int NxSrcWin_WriteIniParam(const Char* valueName, const Char* value, Char* errorText)
+template <typename Char> int NxSrcWin_WriteIniParam(const Char* valueName, const Char* value, Char* errorText)
 {
     QString storedData;
     std::array<Char, NxSrcWinValueUnits> buffer{};
@@ -435,8 +465,7 @@ int NxSrcWin_WriteIniParam(const Char* valueName, const Char* value, Char* error
     return 1;
 }
 
-template <typename Char>
-int NxSrcWin_SetParam(int id, const Char* value, Char* errorText)
+template <typename Char> int NxSrcWin_SetParam(int id, const Char* value, Char* errorText)
 {
     if (id == kIdSystemKey || !isSupportedId(id))
         return 0;
@@ -460,8 +489,7 @@ int NxSrcWin_SetParam(int id, const Char* value, Char* errorText)
     return NxSrcWin_WriteIniParam(name.data(), stored.data(), errorText);
 }
 
-template <typename Char>
-int NxSrcWin_OpenHelpFile(const Char* fileName, Char* errorText)
+template <typename Char> int NxSrcWin_OpenHelpFile(const Char* fileName, Char* errorText)
 {
     std::array<Char, NxSrcWinValueUnits> helpPath{};
     if (!NxSrcWin_GetParam(kIdHelpPath, helpPath.data(), errorText))
@@ -475,34 +503,33 @@ int NxSrcWin_OpenHelpFile(const Char* fileName, Char* errorText)
     return 1;
 }
 
-template <typename Char>
-void NxSrcWin_InitLanguage()
+template <typename Char> void NxSrcWin_InitLanguage()
 {
     std::array<Char, NxSrcWinValueUnits> buffer{};
     if (!NxSrcWin_GetParam<Char>(kIdLanguage, buffer.data(), nullptr))
         return;
-    bool french = Build<Char>::fromBuffer(buffer.data()).compare(QLatin1String("FRA"), Qt::CaseInsensitive) == 0;
+    bool french =
+        Build<Char>::fromBuffer(buffer.data()).compare(QLatin1String("FRA"), Qt::CaseInsensitive) == 0;
     Build<Char>::language = french ? NxSrcWinLanguageFrench : NxSrcWinLanguageEnglish;
 }
 
-template <typename Char>
-int NxSrcWin_Language()
+template <typename Char> int NxSrcWin_Language()
 {
     return Build<Char>::language;
 }
 
-#define NXSRCWIN_INSTANTIATE(Char)                                                    \
-    template int NxSrcWin_GetParam<Char>(int, Char*, Char*);                          \
-    template int NxSrcWin_GetParamInt<Char>(int, int*, Char*);                        \
-    template int NxSrcWin_SetParam<Char>(int, const Char*, Char*);                    \
-    template int NxSrcWin_WriteIniParam<Char>(const Char*, const Char*, Char*);       \
-    template int NxSrcWin_OpenHelpFile<Char>(const Char*, Char*);                     \
-    template void NxSrcWin_InitLanguage<Char>();                                      \
-    template int NxSrcWin_Language<Char>();                                           \
-    template int NxSrcWin_ReadIniParam<Char>(int, Char*, Char*);                      \
-    template int NxSrcWin_ReadRegParam<Char>(int, Char*, Char*);                      \
-    template int NxSrcWin_RegQueryValue<Char>(const Char*, const Char*, Char*);       \
-    template void NxSrcWin_BuildRootKey<Char>(Char*);                                 \
+#define NXSRCWIN_INSTANTIATE(Char)                                                                           \
+    template int NxSrcWin_GetParam<Char>(int, Char*, Char*);                                                 \
+    template int NxSrcWin_GetParamInt<Char>(int, int*, Char*);                                               \
+    template int NxSrcWin_SetParam<Char>(int, const Char*, Char*);                                           \
+    template int NxSrcWin_WriteIniParam<Char>(const Char*, const Char*, Char*);                              \
+    template int NxSrcWin_OpenHelpFile<Char>(const Char*, Char*);                                            \
+    template void NxSrcWin_InitLanguage<Char>();                                                             \
+    template int NxSrcWin_Language<Char>();                                                                  \
+    template int NxSrcWin_ReadIniParam<Char>(int, Char*, Char*);                                             \
+    template int NxSrcWin_ReadRegParam<Char>(int, Char*, Char*);                                             \
+    template int NxSrcWin_RegQueryValue<Char>(const Char*, const Char*, Char*);                              \
+    template void NxSrcWin_BuildRootKey<Char>(Char*);                                                        \
     template void NxSrcWin_ErrorText<Char>(int, const Char*, Char*);
 
 NXSRCWIN_INSTANTIATE(char16_t)

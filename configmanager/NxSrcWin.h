@@ -23,37 +23,26 @@ inline constexpr int NxSrcWinParamCount = 17;
 inline constexpr int NxSrcWinLanguageFrench = 0;
 inline constexpr int NxSrcWinLanguageEnglish = 4;
 
-template <typename Char>
-int NxSrcWin_GetParam(int id, Char* value, Char* errorText);
-template <typename Char>
-int NxSrcWin_GetParamInt(int id, int* result, Char* errorText);
-template <typename Char>
-int NxSrcWin_SetParam(int id, const Char* value, Char* errorText);
+template <typename Char> int NxSrcWin_GetParam(int id, Char* value, Char* errorText);
+template <typename Char> int NxSrcWin_GetParamInt(int id, int* result, Char* errorText);
+template <typename Char> int NxSrcWin_SetParam(int id, const Char* value, Char* errorText);
 template <typename Char>
 int NxSrcWin_WriteIniParam(const Char* valueName, const Char* value, Char* errorText);
-template <typename Char>
-int NxSrcWin_OpenHelpFile(const Char* fileName, Char* errorText);
+template <typename Char> int NxSrcWin_OpenHelpFile(const Char* fileName, Char* errorText);
 
 // Sets the module's language value from id 6 ("FRA" French, else English);
 // the value stays as it is when id 6 cannot be read.
-template <typename Char = char16_t>
-void NxSrcWin_InitLanguage();
-template <typename Char = char16_t>
-int NxSrcWin_Language();
+template <typename Char = char16_t> void NxSrcWin_InitLanguage();
+template <typename Char = char16_t> int NxSrcWin_Language();
 
 // Inner steps, callable for their own sake.
-template <typename Char>
-int NxSrcWin_ReadIniParam(int id, Char* value, Char* errorText);
-template <typename Char>
-int NxSrcWin_ReadRegParam(int id, Char* value, Char* errorText);
+template <typename Char> int NxSrcWin_ReadIniParam(int id, Char* value, Char* errorText);
+template <typename Char> int NxSrcWin_ReadRegParam(int id, Char* value, Char* errorText);
 // 0 with the value, 7 when the key cannot be opened, 6 when the value cannot
 // be read (a text of 250 bytes or more included).
-template <typename Char>
-int NxSrcWin_RegQueryValue(const Char* keyText, const Char* valueName, Char* value);
-template <typename Char>
-void NxSrcWin_BuildRootKey(Char* keyText);
-template <typename Char>
-void NxSrcWin_ErrorText(int code, const Char* name, Char* errorText);
+template <typename Char> int NxSrcWin_RegQueryValue(const Char* keyText, const Char* valueName, Char* value);
+template <typename Char> void NxSrcWin_BuildRootKey(Char* keyText);
+template <typename Char> void NxSrcWin_ErrorText(int code, const Char* name, Char* errorText);
 
 // The stored-data folder's configuration folder, spelt "Config"; an existing
 // folder of that name in another case is used when there is no "Config".

@@ -181,18 +181,27 @@ int CConfigSettings::Read()
     SetDefaults();
     QString path = SettingsFile();
 
-    m_strFileVersion = readProfileString(path, kSectionVersion, QStringLiteral("Version"), m_strFileVersion, kNumberUnits);
-    m_wFileServicePack = static_cast<quint16>(readNumber(path, kSectionVersion, QStringLiteral("Service_pack"), m_wFileServicePack));
-    m_bExpertMode = static_cast<qint32>(readNumber(path, kSectionGeneral, QStringLiteral("Expert_mode"), m_bExpertMode));
-    m_host.setMaxLogSize(readNumber(path, kSectionGeneral, QStringLiteral("Maximum_log_file_size"), m_host.maxLogSize()));
-    m_host.setAddDate(readNumber(path, kSectionGeneral, QStringLiteral("Add_date_to_messages"), m_host.addDate()));
-    m_host.setAddLevel(readNumber(path, kSectionGeneral, QStringLiteral("Add_level_to_messages"), m_host.addLevel()));
-    m_bShowWorkspace = static_cast<qint32>(readNumber(path, kSectionGeneral, QStringLiteral("Show_workspace"), m_bShowWorkspace));
-    m_bShowMessageView = static_cast<qint32>(readNumber(path, kSectionGeneral, QStringLiteral("Show_message_view"), m_bShowMessageView));
+    m_strFileVersion =
+        readProfileString(path, kSectionVersion, QStringLiteral("Version"), m_strFileVersion, kNumberUnits);
+    m_wFileServicePack = static_cast<quint16>(
+        readNumber(path, kSectionVersion, QStringLiteral("Service_pack"), m_wFileServicePack));
+    m_bExpertMode =
+        static_cast<qint32>(readNumber(path, kSectionGeneral, QStringLiteral("Expert_mode"), m_bExpertMode));
+    m_host.setMaxLogSize(
+        readNumber(path, kSectionGeneral, QStringLiteral("Maximum_log_file_size"), m_host.maxLogSize()));
+    m_host.setAddDate(
+        readNumber(path, kSectionGeneral, QStringLiteral("Add_date_to_messages"), m_host.addDate()));
+    m_host.setAddLevel(
+        readNumber(path, kSectionGeneral, QStringLiteral("Add_level_to_messages"), m_host.addLevel()));
+    m_bShowWorkspace = static_cast<qint32>(
+        readNumber(path, kSectionGeneral, QStringLiteral("Show_workspace"), m_bShowWorkspace));
+    m_bShowMessageView = static_cast<qint32>(
+        readNumber(path, kSectionGeneral, QStringLiteral("Show_message_view"), m_bShowMessageView));
     m_bRun = static_cast<qint32>(readNumber(path, kSectionGeneral, QStringLiteral("Run"), m_bRun));
 
     QString none = decimal(kNone);
-    QString moduleText = readProfileString(path, kSectionConfiguration, QStringLiteral("Module_type"), none, kNumberUnits);
+    QString moduleText =
+        readProfileString(path, kSectionConfiguration, QStringLiteral("Module_type"), none, kNumberUnits);
     if (moduleText != none) {
         quint32 moduleType = static_cast<quint32>(korvo::profile::leadingNumber(moduleText));
         if (moduleType == 1)
@@ -206,7 +215,8 @@ int CConfigSettings::Read()
     if (m_wModuleType == kNone)
         m_bNoTarget = 1;
 
-    m_wProtocol = static_cast<quint16>(readNumber(path, kSectionConfiguration, QStringLiteral("Protocol"), m_wProtocol));
+    m_wProtocol = static_cast<quint16>(
+        readNumber(path, kSectionConfiguration, QStringLiteral("Protocol"), m_wProtocol));
 
     QString address = readProfileString(path, kSectionConfiguration, QStringLiteral("IP_address"),
                                         QStringLiteral("0.0.0.0"), kNumberUnits);
@@ -242,15 +252,18 @@ int CConfigSettings::Write()
     std::optional<ConsoleBoard> board = m_host.findBoardNode(1);
     int protocol = m_host.channelProtocol(1, 0);
 
-    if (!write(kSectionVersion, QStringLiteral("Version"), m_strSoftVersion)
-        || !write(kSectionVersion, QStringLiteral("Service_pack"), decimal(m_wSoftServicePack))
-        || !write(kSectionGeneral, QStringLiteral("Expert_mode"), decimal(static_cast<quint32>(m_bExpertMode)))
-        || !write(kSectionGeneral, QStringLiteral("Maximum_log_file_size"), decimal(m_host.maxLogSize()))
-        || !write(kSectionGeneral, QStringLiteral("Add_date_to_messages"), decimal(m_host.addDate()))
-        || !write(kSectionGeneral, QStringLiteral("Add_level_to_messages"), decimal(m_host.addLevel()))
-        || !write(kSectionGeneral, QStringLiteral("Show_workspace"), decimal(static_cast<quint32>(m_bShowWorkspace)))
-        || !write(kSectionGeneral, QStringLiteral("Run"), decimal(static_cast<quint32>(m_bRun)))
-        || !write(kSectionGeneral, QStringLiteral("Show_message_view"), decimal(static_cast<quint32>(m_bShowMessageView))))
+    if (!write(kSectionVersion, QStringLiteral("Version"), m_strSoftVersion) ||
+        !write(kSectionVersion, QStringLiteral("Service_pack"), decimal(m_wSoftServicePack)) ||
+        !write(kSectionGeneral, QStringLiteral("Expert_mode"),
+               decimal(static_cast<quint32>(m_bExpertMode))) ||
+        !write(kSectionGeneral, QStringLiteral("Maximum_log_file_size"), decimal(m_host.maxLogSize())) ||
+        !write(kSectionGeneral, QStringLiteral("Add_date_to_messages"), decimal(m_host.addDate())) ||
+        !write(kSectionGeneral, QStringLiteral("Add_level_to_messages"), decimal(m_host.addLevel())) ||
+        !write(kSectionGeneral, QStringLiteral("Show_workspace"),
+               decimal(static_cast<quint32>(m_bShowWorkspace))) ||
+        !write(kSectionGeneral, QStringLiteral("Run"), decimal(static_cast<quint32>(m_bRun))) ||
+        !write(kSectionGeneral, QStringLiteral("Show_message_view"),
+               decimal(static_cast<quint32>(m_bShowMessageView))))
         return 0;
 
     if (board) {
@@ -260,7 +273,8 @@ int CConfigSettings::Write()
         m_host.showMessage(ConsoleString(kMsgWriteError), ConsoleMessageIcon::None);
         return 0;
     }
-    if (protocol >= 0 && !write(kSectionConfiguration, QStringLiteral("Protocol"), decimal(static_cast<quint32>(protocol))))
+    if (protocol >= 0 &&
+        !write(kSectionConfiguration, QStringLiteral("Protocol"), decimal(static_cast<quint32>(protocol))))
         return 0;
     if (board) {
         const quint8* ip = board->address;
@@ -344,8 +358,8 @@ void CConfigSettings::WriteGeneralListing()
 bool CConfigSettings::WriteChannelListing(int board, int channel, QSaveFile& file, bool& opened)
 {
     int protocol = m_host.channelProtocol(board, channel);
-    if (protocol < 0 || m_host.configMode(static_cast<quint32>(protocol)) != kConfigModeByDll
-        || !m_host.hasOpenChannelDocument(board, channel))
+    if (protocol < 0 || m_host.configMode(static_cast<quint32>(protocol)) != kConfigModeByDll ||
+        !m_host.hasOpenChannelDocument(board, channel))
         return true;
     if (!opened) {
         if (!file.open(QIODevice::WriteOnly) || file.write("\xFF\xFE", 2) != 2)
@@ -353,11 +367,12 @@ bool CConfigSettings::WriteChannelListing(int board, int channel, QSaveFile& fil
         opened = true;
     }
     QString rule = QLatin1Char('+') + QString(63, QLatin1Char('-')) + QStringLiteral("+\r\n");
-    QString header = rule + formatted(kMsgListingModule, board) + rule
-                     + formatted(kMsgListingDate, CLocaleTimeText(m_host.currentDateTime()))
-                     + QString::asprintf("| VERSION = %s SERVICE PACK = %d\r\n", m_strSoftVersion.toUtf8().constData(),
-                                         static_cast<int>(m_wSoftServicePack))
-                     + formatted(kMsgListingName, GetConfigName()) + rule;
+    QString header =
+        rule + formatted(kMsgListingModule, board) + rule +
+        formatted(kMsgListingDate, CLocaleTimeText(m_host.currentDateTime())) +
+        QString::asprintf("| VERSION = %s SERVICE PACK = %d\r\n", m_strSoftVersion.toUtf8().constData(),
+                          static_cast<int>(m_wSoftServicePack)) +
+        formatted(kMsgListingName, GetConfigName()) + rule;
     QByteArray bytes = Utf16LittleEndianBytes(header);
     if (file.write(bytes) != bytes.size())
         return false;

@@ -9,7 +9,8 @@ class ConfigSettingsHost;
 class QSaveFile;
 struct st_workspace_node;
 
-class CConfigSettings {
+class CConfigSettings
+{
 public:
     explicit CConfigSettings(ConfigSettingsHost& host);
 

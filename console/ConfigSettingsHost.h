@@ -13,12 +13,14 @@ class QIODevice;
 
 enum class ConsoleMessageIcon { None, Error, Warning, Information };
 
-struct ConsoleBoard {
+struct ConsoleBoard
+{
     quint32 boardType = 0;
     quint8 address[4] = {0, 0, 0, 0};
 };
 
-class ConfigSettingsHost {
+class ConfigSettingsHost
+{
 public:
     // Application object: the configuration folder, and the logs pointed at
     // a new one (trace log SetDirectory, output sink OpenLog).

@@ -15,12 +15,13 @@ enum WorkspaceNodeType : quint32 {
     WorkspaceNodeTool = 5,
 };
 
-struct st_workspace_node {
+struct st_workspace_node
+{
     quint32 nodeType = WorkspaceNodeRoot;
-    quint32 boardType = 0;           // index of the console description's board table
-    quint32 channel = 0;             // from 0
-    quint32 boardNumber = 0;         // from 1
-    quint32 protocol = 0;            // protocol identifier of a channel
+    quint32 boardType = 0;              // index of the console description's board table
+    quint32 channel = 0;                // from 0
+    quint32 boardNumber = 0;            // from 1
+    quint32 protocol = 0;               // protocol identifier of a channel
     const st_node_tool* tool = nullptr; // borrowed from the console description
     quint8 address[4] = {0, 0, 0, 0};   // IP address of a board, most significant first
 };

@@ -26,7 +26,9 @@ std::string folderOf(const std::string& name)
 // the usual ones less the process's umask.
 mode_t permissionsFor(const std::string& target)
 {
-    struct stat status {};
+    struct stat status
+    {
+    };
     if (::stat(target.c_str(), &status) == 0)
         return status.st_mode & 07777;
     mode_t mask = ::umask(0);
@@ -36,9 +38,7 @@ mode_t permissionsFor(const std::string& target)
 
 } // namespace
 
-AtomicFile::AtomicFile(std::string targetName) : m_targetName(std::move(targetName))
-{
-}
+AtomicFile::AtomicFile(std::string targetName) : m_targetName(std::move(targetName)) {}
 
 AtomicFile::~AtomicFile()
 {
@@ -48,7 +48,9 @@ AtomicFile::~AtomicFile()
 std::FILE* AtomicFile::open()
 {
     discard();
-    struct stat status {};
+    struct stat status
+    {
+    };
     if (::stat(m_targetName.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
         errno = EISDIR;
         return nullptr;

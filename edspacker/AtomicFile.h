@@ -7,7 +7,8 @@
 
 namespace edspacker {
 
-class AtomicFile {
+class AtomicFile
+{
 public:
     explicit AtomicFile(std::string targetName);
     ~AtomicFile(); // discards an uncommitted file

@@ -9,7 +9,8 @@
 
 namespace edspacker {
 
-class CHeaderWriter {
+class CHeaderWriter
+{
 public:
     // Appends the text of the next bytes of the archive to text.
     void append(const unsigned char* data, std::size_t size, std::string& text);

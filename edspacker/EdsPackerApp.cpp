@@ -20,18 +20,18 @@ namespace edspacker {
 
 namespace {
 
-struct FileCloser {
+struct FileCloser
+{
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 using FilePointer = std::unique_ptr<std::FILE, FileCloser>;
 
-constexpr char kUsageText[] =
-    "\n"
-    "   Usage: minigzip [-c] [-d] zipfile [srcfile1, srcfile2, ...]\n"
-    "      -c: generate a C header file for the resulting binary file\n"
-    "      -d: Decompression\n"
-    " zipfile: the resulting file;\n"
-    "srcfile?: the file(s) to be compressed;\n";
+constexpr char kUsageText[] = "\n"
+                              "   Usage: minigzip [-c] [-d] zipfile [srcfile1, srcfile2, ...]\n"
+                              "      -c: generate a C header file for the resulting binary file\n"
+                              "      -d: Decompression\n"
+                              " zipfile: the resulting file;\n"
+                              "srcfile?: the file(s) to be compressed;\n";
 
 // How much of a refused over-long name is echoed in the message.
 constexpr std::size_t kEchoedNameLength = 60;
@@ -90,7 +90,8 @@ bool EdsPackerApp::namesWithinBounds(const std::vector<std::string>& fileNames)
 {
     for (const std::string& name : fileNames) {
         if (name.size() > kMaxCommandLineNameLength) {
-            std::fprintf(m_err, "%s: file name refused: it has %zu characters, at most %zu are accepted (%s)\n",
+            std::fprintf(m_err,
+                         "%s: file name refused: it has %zu characters, at most %zu are accepted (%s)\n",
                          m_programName.c_str(), name.size(), kMaxCommandLineNameLength, echoed(name).c_str());
             return false;
         }
@@ -119,8 +120,8 @@ int EdsPackerApp::compress(const EdsPackerOptions& options)
     return kExitSuccess;
 }
 
-bool EdsPackerApp::compressSource(const std::string& source, const EdsPackerOptions& options, AtomicFile& archive,
-                                  std::unique_ptr<GzMemberWriter>& writer)
+bool EdsPackerApp::compressSource(const std::string& source, const EdsPackerOptions& options,
+                                  AtomicFile& archive, std::unique_ptr<GzMemberWriter>& writer)
 {
     FilePointer input(std::fopen(source.c_str(), "rb"));
     if (!input) {
@@ -134,7 +135,8 @@ bool EdsPackerApp::compressSource(const std::string& source, const EdsPackerOpti
                                                       zlibStrategy(options.strategy));
     }
     if (!writer || !writer->begin(source)) {
-        std::fprintf(m_err, "%s: can't gz_openWrite %s\n", m_programName.c_str(), archive.targetName().c_str());
+        std::fprintf(m_err, "%s: can't gz_openWrite %s\n", m_programName.c_str(),
+                     archive.targetName().c_str());
         return false;
     }
     std::fprintf(m_err, "Compressing %s to %s\n", source.c_str(), archive.targetName().c_str());
@@ -301,7 +303,8 @@ std::string EdsPackerApp::outputNameFor(const GzMemberHeader& header, const std:
 {
     std::string outputName = fallback;
     if (header.carriesName()) {
-        const std::string component = header.fullNameTooLong ? std::string() : finalComponent(header.fullName);
+        const std::string component =
+            header.fullNameTooLong ? std::string() : finalComponent(header.fullName);
         FileNameCheck check = header.fullNameTooLong ? FileNameCheck::TooLong : checkFileName(component);
         // A first member whose name holds only folders keeps the name taken
         // from the command line.
@@ -311,10 +314,11 @@ std::string EdsPackerApp::outputNameFor(const GzMemberHeader& header, const std:
             outputName = component;
         if (check != FileNameCheck::Accepted) {
             const char* reason = check == FileNameCheck::Empty ? "it names no file"
-                : check == FileNameCheck::NotAFile             ? "it names a folder, not a file"
-                                                               : "it is longer than the system allows for a file name";
-            std::fprintf(m_err, "%s: %s: member name \"%s\" refused: %s\n", m_programName.c_str(), input.c_str(),
-                         echoed(header.name).c_str(), reason);
+                                 : check == FileNameCheck::NotAFile
+                                     ? "it names a folder, not a file"
+                                     : "it is longer than the system allows for a file name";
+            std::fprintf(m_err, "%s: %s: member name \"%s\" refused: %s\n", m_programName.c_str(),
+                         input.c_str(), echoed(header.name).c_str(), reason);
             return {};
         }
     }
@@ -323,10 +327,15 @@ std::string EdsPackerApp::outputNameFor(const GzMemberHeader& header, const std:
     return outputName;
 }
 
-bool EdsPackerApp::refuseIfArchive(const std::string& outputName, const std::string& input, std::FILE* inputFile)
+bool EdsPackerApp::refuseIfArchive(const std::string& outputName, const std::string& input,
+                                   std::FILE* inputFile)
 {
-    struct stat outputStatus {};
-    struct stat inputStatus {};
+    struct stat outputStatus
+    {
+    };
+    struct stat inputStatus
+    {
+    };
     if (::stat(outputName.c_str(), &outputStatus) != 0 || ::fstat(::fileno(inputFile), &inputStatus) != 0)
         return false;
     if (outputStatus.st_dev != inputStatus.st_dev || outputStatus.st_ino != inputStatus.st_ino)

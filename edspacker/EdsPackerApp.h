@@ -18,7 +18,8 @@ struct EdsPackerOptions;
 inline constexpr int kExitSuccess = 0;
 inline constexpr int kExitFailure = 1;
 
-class EdsPackerApp {
+class EdsPackerApp
+{
 public:
     EdsPackerApp(std::FILE* standardOutput, std::FILE* standardError);
 

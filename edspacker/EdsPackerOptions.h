@@ -13,7 +13,8 @@ enum class DeflateStrategy {
     HuffmanOnly, // "-h"
 };
 
-struct EdsPackerOptions {
+struct EdsPackerOptions
+{
     bool decompress = false; // "-d"
     bool cHeader = false;    // "-c"
     int level = 6;           // "-1" ... "-9"

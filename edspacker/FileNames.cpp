@@ -19,8 +19,8 @@ bool isSeparator(char c)
 
 bool hasGzSuffix(const std::string& name)
 {
-    return name.size() > kGzSuffixLength
-        && name.compare(name.size() - kGzSuffixLength, kGzSuffixLength, kGzSuffix) == 0;
+    return name.size() > kGzSuffixLength &&
+           name.compare(name.size() - kGzSuffixLength, kGzSuffixLength, kGzSuffix) == 0;
 }
 
 std::string archiveNameFor(const std::string& name)
@@ -45,8 +45,8 @@ std::string cHeaderNameFor(const std::string& archiveName)
 std::string finalComponent(const std::string& storedName)
 {
     std::size_t start = 0;
-    if (storedName.size() >= 2 && storedName[1] == ':'
-        && std::isalpha(static_cast<unsigned char>(storedName[0])))
+    if (storedName.size() >= 2 && storedName[1] == ':' &&
+        std::isalpha(static_cast<unsigned char>(storedName[0])))
         start = 2;
     for (std::size_t i = start; i < storedName.size(); ++i) {
         if (isSeparator(storedName[i]))

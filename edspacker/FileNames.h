@@ -25,7 +25,8 @@ bool hasGzSuffix(const std::string& name);
 // already ends in ".gz" or is three characters or shorter.
 std::string archiveNameFor(const std::string& name);
 
-struct DecompressNames {
+struct DecompressNames
+{
     std::string input;
     std::string output;
 };
@@ -41,9 +42,9 @@ std::string finalComponent(const std::string& storedName);
 
 enum class FileNameCheck {
     Accepted,
-    Empty,      // nothing left after the folders
-    NotAFile,   // "." or "..": names a folder
-    TooLong,    // longer than the platform allows
+    Empty,    // nothing left after the folders
+    NotAFile, // "." or "..": names a folder
+    TooLong,  // longer than the platform allows
 };
 // Whether a final component may be created in the current folder.
 FileNameCheck checkFileName(const std::string& component);

@@ -6,7 +6,8 @@
 
 namespace edspacker {
 
-struct GzMemberHeader {
+struct GzMemberHeader
+{
     unsigned char id1 = 0;
     unsigned char id2 = 0;
     unsigned char method = 0;

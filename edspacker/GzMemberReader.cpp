@@ -300,7 +300,8 @@ bool GzMemberReader::skipBytes(std::size_t count, std::string* keep, std::size_t
     return true;
 }
 
-bool GzMemberReader::readText(std::string& kept, std::string* whole, std::size_t wholeLimit, bool* wholeTooLong)
+bool GzMemberReader::readText(std::string& kept, std::string* whole, std::size_t wholeLimit,
+                              bool* wholeTooLong)
 {
     for (;;) {
         int byte = nextByte();

@@ -15,7 +15,8 @@
 
 namespace edspacker {
 
-class GzMemberReader {
+class GzMemberReader
+{
 public:
     // input stays owned by the caller; inputName only names it in error texts.
     GzMemberReader(std::FILE* input, std::string inputName);
@@ -47,9 +48,9 @@ public:
 
 private:
     enum class State {
-        Member,       // inflating a member
-        PassThrough,  // copying the rest of the input unchanged
-        BadHeader,    // a header that cannot start a member: the next read fails
+        Member,      // inflating a member
+        PassThrough, // copying the rest of the input unchanged
+        BadHeader,   // a header that cannot start a member: the next read fails
         Finished,
         Failed,
     };

@@ -38,7 +38,7 @@ std::vector<unsigned char> GzMemberWriter::headerBytes(const std::string& stored
     std::vector<unsigned char> bytes = {kGzipId1, kGzipId2, kMethodDeflate,
                                         static_cast<unsigned char>(kFlagName | kFlagComment)};
     korvo::wire::ByteWriter(bytes).u32le(0); // MTIME: none
-    bytes.push_back(0);          // XFL
+    bytes.push_back(0);                      // XFL
     bytes.push_back(kOperatingSystemNtfs);
     bytes.insert(bytes.end(), storedName.begin(), storedName.end());
     bytes.push_back(0);

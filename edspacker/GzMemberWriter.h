@@ -13,7 +13,8 @@
 
 namespace edspacker {
 
-class GzMemberWriter {
+class GzMemberWriter
+{
 public:
     // archive stays owned by the caller; archiveName only names it in error texts.
     GzMemberWriter(std::FILE* archive, std::string archiveName, int level, int zlibStrategy);

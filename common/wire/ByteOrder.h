@@ -31,16 +31,46 @@ template <typename T> constexpr void Store(uint8_t* out, T value, Order order)
     }
 }
 
-inline uint16_t LoadU16Le(const uint8_t* in) { return Load<uint16_t>(in, Order::Little); }
-inline uint32_t LoadU32Le(const uint8_t* in) { return Load<uint32_t>(in, Order::Little); }
-inline uint64_t LoadU64Le(const uint8_t* in) { return Load<uint64_t>(in, Order::Little); }
-inline uint16_t LoadU16Be(const uint8_t* in) { return Load<uint16_t>(in, Order::Big); }
-inline uint32_t LoadU32Be(const uint8_t* in) { return Load<uint32_t>(in, Order::Big); }
+inline uint16_t LoadU16Le(const uint8_t* in)
+{
+    return Load<uint16_t>(in, Order::Little);
+}
+inline uint32_t LoadU32Le(const uint8_t* in)
+{
+    return Load<uint32_t>(in, Order::Little);
+}
+inline uint64_t LoadU64Le(const uint8_t* in)
+{
+    return Load<uint64_t>(in, Order::Little);
+}
+inline uint16_t LoadU16Be(const uint8_t* in)
+{
+    return Load<uint16_t>(in, Order::Big);
+}
+inline uint32_t LoadU32Be(const uint8_t* in)
+{
+    return Load<uint32_t>(in, Order::Big);
+}
 
-inline void StoreU16Le(uint8_t* out, uint16_t value) { Store(out, value, Order::Little); }
-inline void StoreU32Le(uint8_t* out, uint32_t value) { Store(out, value, Order::Little); }
-inline void StoreU64Le(uint8_t* out, uint64_t value) { Store(out, value, Order::Little); }
-inline void StoreU16Be(uint8_t* out, uint16_t value) { Store(out, value, Order::Big); }
-inline void StoreU32Be(uint8_t* out, uint32_t value) { Store(out, value, Order::Big); }
+inline void StoreU16Le(uint8_t* out, uint16_t value)
+{
+    Store(out, value, Order::Little);
+}
+inline void StoreU32Le(uint8_t* out, uint32_t value)
+{
+    Store(out, value, Order::Little);
+}
+inline void StoreU64Le(uint8_t* out, uint64_t value)
+{
+    Store(out, value, Order::Little);
+}
+inline void StoreU16Be(uint8_t* out, uint16_t value)
+{
+    Store(out, value, Order::Big);
+}
+inline void StoreU32Be(uint8_t* out, uint32_t value)
+{
+    Store(out, value, Order::Big);
+}
 
 } // namespace korvo::wire

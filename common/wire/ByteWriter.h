@@ -15,10 +15,14 @@ class ByteWriter
 {
 public:
     // Appends to `out`, which grows as needed.
-    explicit ByteWriter(std::vector<uint8_t>& out, Order order = Order::Little) : m_vector(&out), m_order(order) {}
+    explicit ByteWriter(std::vector<uint8_t>& out, Order order = Order::Little)
+        : m_vector(&out), m_order(order)
+    {
+    }
     // Writes into `capacity` bytes at `buffer`, from its start.
     ByteWriter(void* buffer, size_t capacity, Order order = Order::Little)
-        : m_buffer(static_cast<uint8_t*>(buffer)), m_capacity(buffer != nullptr ? capacity : 0), m_order(order)
+        : m_buffer(static_cast<uint8_t*>(buffer)), m_capacity(buffer != nullptr ? capacity : 0),
+          m_order(order)
     {
     }
 

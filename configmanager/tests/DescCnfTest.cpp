@@ -11,11 +11,12 @@ namespace {
 
 using korvo::test::readFileBytes;
 using korvo::test::ScopedTempDir;
-using korvo::test::writeFileBytes;
 using korvo::test::utf16FileBytes;
+using korvo::test::writeFileBytes;
 using Bytes = std::vector<unsigned char>;
 
-class ConfigManagerDescCnf : public testing::Test {
+class ConfigManagerDescCnf : public testing::Test
+{
 protected:
     QString path() const { return QString::fromStdString((m_dir / "DescCnf.ini").string()); }
     std::filesystem::path file() const { return m_dir / "DescCnf.ini"; }
@@ -24,10 +25,12 @@ protected:
 
 TEST_F(ConfigManagerDescCnf, AnEightBitFileBecomesUtf16AndReadsTheSame)
 {
-    std::string eightBit = "[desccnf]\r\nCreate=05.03.2021\r\nDescription=Pr\xFC" "fstand\r\n";
+    std::string eightBit = "[desccnf]\r\nCreate=05.03.2021\r\nDescription=Pr\xFC"
+                           "fstand\r\n";
     writeFileBytes(file(), Bytes(eightBit.begin(), eightBit.end()));
     DescCnf_MakeUnicode(path());
-    EXPECT_EQ(readFileBytes(file()), utf16FileBytes(u"[desccnf]\r\nCreate=05.03.2021\r\nDescription=Prüfstand\r\n"));
+    EXPECT_EQ(readFileBytes(file()),
+              utf16FileBytes(u"[desccnf]\r\nCreate=05.03.2021\r\nDescription=Prüfstand\r\n"));
     EXPECT_EQ(DescCnf_Read(path(), "Description"), "Prüfstand");
     EXPECT_EQ(DescCnf_Read(path(), "description"), "Prüfstand");
 }
@@ -52,7 +55,8 @@ TEST_F(ConfigManagerDescCnf, WritesStayUtf16OnceConverted)
     DescCnf_MakeUnicode(path());
     DescCnf_Write(path(), "Description", "Anlage Süd");
     DescCnf_Write(path(), "Board Number", "1");
-    EXPECT_EQ(readFileBytes(file()), utf16FileBytes(u"[desccnf]\r\nDescription=Anlage Süd\r\nBoard Number=1\r\n"));
+    EXPECT_EQ(readFileBytes(file()),
+              utf16FileBytes(u"[desccnf]\r\nDescription=Anlage Süd\r\nBoard Number=1\r\n"));
 }
 
 TEST_F(ConfigManagerDescCnf, ValuesAreReadUpTo1500Characters)

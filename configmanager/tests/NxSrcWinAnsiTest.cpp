@@ -20,11 +20,13 @@ using ErrorBuffer = std::array<char, NxSrcWinErrorUnits>;
 
 // An installation of version 2.1: the values the 8-bit build reads lie below
 // SOFTWARE\ORVANTA\KORVO for TZ46KMD27\2.1\SYSTEM.
-class ConfigManagerNxSrcWinAnsi : public testing::Test {
+class ConfigManagerNxSrcWinAnsi : public testing::Test
+{
 protected:
     void SetUp() override
     {
-        m_settings.setValue(SettingsSandbox::systemKey(), "LastInstalledVersion", RegistryValue::string("2.1"));
+        m_settings.setValue(SettingsSandbox::systemKey(), "LastInstalledVersion",
+                            RegistryValue::string("2.1"));
         setVersioned("StoredDataDirectory", RegistryValue::string(m_settings.storedData()));
         setVersioned("Path", RegistryValue::string("/opt/Prüfstand"));
         setVersioned("sLanguage", RegistryValue::string("fra"));
@@ -50,7 +52,8 @@ protected:
 
 TEST_F(ConfigManagerNxSrcWinAnsi, ReadsBelowTheVersionedKeyInTheAnsiCodePage)
 {
-    EXPECT_EQ(read(2), std::make_pair(1, std::string("/opt/Pr\xFC" "fstand")));
+    EXPECT_EQ(read(2), std::make_pair(1, std::string("/opt/Pr\xFC"
+                                                     "fstand")));
     EXPECT_EQ(read(4), std::make_pair(1, (m_settings.configFolder() + "/Plant").toStdString()));
     EXPECT_EQ(read(6), std::make_pair(1, std::string("FRA")));
 }
@@ -74,7 +77,8 @@ TEST_F(ConfigManagerNxSrcWinAnsi, MissingSystemKeyOrVersionValueFails)
     EXPECT_EQ(error, "Read param failure: LastInstalledVersion failed");
 
     // The version's name is read into 10 bytes.
-    m_settings.setValue(SettingsSandbox::systemKey(), "LastInstalledVersion", RegistryValue::string("1234567890"));
+    m_settings.setValue(SettingsSandbox::systemKey(), "LastInstalledVersion",
+                        RegistryValue::string("1234567890"));
     EXPECT_EQ(read(2, &error).first, 0);
     EXPECT_EQ(error, "Read param failure: LastInstalledVersion failed");
 }
@@ -100,7 +104,9 @@ TEST_F(ConfigManagerNxSrcWinAnsi, FrenchTextsOnlyAfterInitLanguageReadsFra)
     EXPECT_EQ(error, "L'identifiant 17 n'est pas support\xE9.");
     ErrorBuffer errorText{};
     EXPECT_EQ(NxSrcWin_SetParam(2, "/x", errorText.data()), 0);
-    EXPECT_EQ(std::string(errorText.data()), "L'\xE9" "criture dans le registre n'est pas autoris\xE9" "e.");
+    EXPECT_EQ(std::string(errorText.data()), "L'\xE9"
+                                             "criture dans le registre n'est pas autoris\xE9"
+                                             "e.");
 
     // The UTF-16 build has its own language value and English texts only.
     EXPECT_EQ(NxSrcWin_Language<char16_t>(), NxSrcWinLanguageEnglish);
@@ -113,8 +119,14 @@ TEST_F(ConfigManagerNxSrcWinAnsi, FrenchTextsOnlyAfterInitLanguageReadsFra)
 TEST_F(ConfigManagerNxSrcWinAnsi, SetParamWritesConfigpathIni)
 {
     ErrorBuffer error{};
-    EXPECT_EQ(NxSrcWin_SetParam(4, "C:\\DATA\\CONFIG\\Pr\xFC" "f", error.data()), 1) << error.data();
-    EXPECT_EQ(read(4).second, (m_settings.configFolder() + "/Pr").toStdString() + "\xFC" "f");
+    EXPECT_EQ(NxSrcWin_SetParam(4,
+                                "C:\\DATA\\CONFIG\\Pr\xFC"
+                                "f",
+                                error.data()),
+              1)
+        << error.data();
+    EXPECT_EQ(read(4).second, (m_settings.configFolder() + "/Pr").toStdString() + "\xFC"
+                                                                                  "f");
 }
 
 } // namespace

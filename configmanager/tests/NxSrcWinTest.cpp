@@ -25,7 +25,8 @@ QString text(const char16_t* units)
     return QString::fromUtf16(units);
 }
 
-struct Read {
+struct Read
+{
     int result;
     QString value;
     QString error;
@@ -40,7 +41,8 @@ Read getParam(int id)
 }
 
 // An installation with every SYSTEM value set.
-class ConfigManagerNxSrcWin : public testing::Test {
+class ConfigManagerNxSrcWin : public testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -63,17 +65,18 @@ protected:
 
 TEST_F(ConfigManagerNxSrcWin, EveryRowOfTheTableReadsItsValue)
 {
-    struct Row {
+    struct Row
+    {
         int id;
         QString value;
     };
     const Row rows[] = {
-        {2, "/opt/Korvo/bin"},                          // folders keep their case
+        {2, "/opt/Korvo/bin"}, // folders keep their case
         {3, "/opt/Korvo/Help/"},
         {4, m_settings.configFolder() + "/demo"},
         {5, m_settings.storedData()},
-        {6, "ENG"},                                     // other values are upper-cased
-        {7, "2"},                                       // REG_DWORD as decimal text
+        {6, "ENG"}, // other values are upper-cased
+        {7, "2"},   // REG_DWORD as decimal text
         {8, "70000"},
         {9, "3"},
         {10, "1"},
@@ -246,7 +249,8 @@ TEST_F(ConfigManagerNxSrcWin, SetParamStoresOnlyTheConfigurationFoldersName)
     };
     for (const auto& [value, stored] : cases) {
         EXPECT_EQ(NxSrcWin_SetParam(4, value, error.data()), 1) << stored;
-        EXPECT_EQ(korvo::profile::readProfileString(m_settings.configPathIni(), "SYSTEM", "ConfigPath", ""), stored);
+        EXPECT_EQ(korvo::profile::readProfileString(m_settings.configPathIni(), "SYSTEM", "ConfigPath", ""),
+                  stored);
     }
     QDir().mkpath(m_settings.configFolder() + "/bare");
     EXPECT_EQ(getParam(4).value, m_settings.configFolder() + "/bare");
@@ -255,8 +259,10 @@ TEST_F(ConfigManagerNxSrcWin, SetParamStoresOnlyTheConfigurationFoldersName)
 TEST_F(ConfigManagerNxSrcWin, SetParamWritesTheSplashSwitch)
 {
     EXPECT_EQ(NxSrcWin_SetParam(11, u"0", static_cast<char16_t*>(nullptr)), 1);
-    EXPECT_EQ(korvo::profile::readProfileString(m_settings.configPathIni(), "SYSTEM", "NoSplashscreen", ""), "0");
-    EXPECT_EQ(korvo::profile::readProfileString(m_settings.configPathIni(), "SYSTEM", "ConfigPath", ""), "demo");
+    EXPECT_EQ(korvo::profile::readProfileString(m_settings.configPathIni(), "SYSTEM", "NoSplashscreen", ""),
+              "0");
+    EXPECT_EQ(korvo::profile::readProfileString(m_settings.configPathIni(), "SYSTEM", "ConfigPath", ""),
+              "demo");
 }
 
 TEST_F(ConfigManagerNxSrcWin, SetParamCreatesConfigpathIniWhenMissing)
@@ -264,7 +270,8 @@ TEST_F(ConfigManagerNxSrcWin, SetParamCreatesConfigpathIniWhenMissing)
     QDir(m_settings.configFolder()).remove("configpath.ini");
     QDir(m_settings.storedData()).rmdir("Config");
     EXPECT_EQ(NxSrcWin_SetParam(4, u"/x/config/config01", static_cast<char16_t*>(nullptr)), 1);
-    EXPECT_EQ(korvo::profile::readProfileString(m_settings.configPathIni(), "SYSTEM", "ConfigPath", ""), "config01");
+    EXPECT_EQ(korvo::profile::readProfileString(m_settings.configPathIni(), "SYSTEM", "ConfigPath", ""),
+              "config01");
 }
 
 TEST_F(ConfigManagerNxSrcWin, SetParamRefusesRegistryRowsAndNamelessFolders)

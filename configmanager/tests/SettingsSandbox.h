@@ -10,7 +10,8 @@
 
 namespace korvo::test {
 
-class SettingsSandbox {
+class SettingsSandbox
+{
 public:
     // A store with the SYSTEM values of an installation whose stored data
     // lie in <sandbox>/Data (folder created, with its Config folder), and no
@@ -30,9 +31,9 @@ public:
     void writeStore(const std::string& text);
 
     QString root() const;
-    QString storedData() const;        // <sandbox>/Data
-    QString configFolder() const;      // <sandbox>/Data/Config
-    QString configPathIni() const;     // <sandbox>/Data/Config/configpath.ini
+    QString storedData() const;    // <sandbox>/Data
+    QString configFolder() const;  // <sandbox>/Data/Config
+    QString configPathIni() const; // <sandbox>/Data/Config/configpath.ini
     // Writes configpath.ini as an 8-bit file with these lines under [SYSTEM].
     void writeConfigPathIni(const std::string& systemLines);
 

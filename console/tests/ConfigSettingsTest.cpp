@@ -28,14 +28,16 @@ using korvo::test::SettingsSandbox;
 using korvo::test::utf16FileBytes;
 using Bytes = std::vector<unsigned char>;
 
-struct Message {
+struct Message
+{
     QString text;
     ConsoleMessageIcon icon;
 };
 
 // The rest of the console as the settings see it: one configuration folder,
 // a workspace of boards, open channel documents that write a one-line listing.
-class FakeHost : public ConfigSettingsHost {
+class FakeHost : public ConfigSettingsHost
+{
 public:
     QString configDir() const override { return m_configDir; }
     void setConfigDir(const QString& folder) override { m_configDir = folder; }
@@ -60,7 +62,8 @@ public:
     }
     int boardChannelCount(int board) const override
     {
-        return board < 1 || board > countBoards() ? 0 : static_cast<int>(m_boards[board - 1].protocols.size());
+        return board < 1 || board > countBoards() ? 0
+                                                  : static_cast<int>(m_boards[board - 1].protocols.size());
     }
     int channelProtocol(int board, int channel) const override
     {
@@ -80,13 +83,18 @@ public:
             return false;
         QString line = QStringLiteral("listing of board %1 channel %2\r\n").arg(board).arg(channel);
         std::string bytes = korvo::textcodec::utf16LittleEndian(line.toStdU16String());
-        return file.write(bytes.data(), static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size());
+        return file.write(bytes.data(), static_cast<qint64>(bytes.size())) ==
+               static_cast<qint64>(bytes.size());
     }
 
-    void showMessage(const QString& text, ConsoleMessageIcon icon) override { m_messages.push_back({text, icon}); }
+    void showMessage(const QString& text, ConsoleMessageIcon icon) override
+    {
+        m_messages.push_back({text, icon});
+    }
     QDateTime currentDateTime() const override { return QDateTime(QDate(2026, 12, 14), QTime(9, 5, 7)); }
 
-    struct Board {
+    struct Board
+    {
         ConsoleBoard board;
         std::vector<int> protocols;
     };
@@ -104,7 +112,8 @@ public:
 
 // An installation of software version 2.1 (service pack 3, revision 2) with
 // the configuration CONFIG01.
-class ConsoleConfigSettings : public testing::Test {
+class ConsoleConfigSettings : public testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -187,21 +196,19 @@ TEST_F(ConsoleConfigSettings, ReadsEveryKey)
 
 TEST_F(ConsoleConfigSettings, ModuleTypeOneOpensAsTwoAndUnknownTypesHaveNoTarget)
 {
-    struct Case {
+    struct Case
+    {
         const char16_t* moduleType;
         quint16 expected;
         size_t messages;
     };
     const Case cases[] = {
-        {u"1", 2, 0},
-        {u"2", 2, 0},
-        {u"65535", 0xFFFF, 0},
-        {u"7", 0xFFFF, 1},
-        {u"70000", 0xFFFF, 1},
-        {u"-2", 0xFFFF, 1},
+        {u"1", 2, 0},      {u"2", 2, 0},          {u"65535", 0xFFFF, 0},
+        {u"7", 0xFFFF, 1}, {u"70000", 0xFFFF, 1}, {u"-2", 0xFFFF, 1},
     };
     for (const Case& row : cases) {
-        writeSettings(std::u16string(u"[Configuration]\r\nModule_type=") + row.moduleType + u"\r\nProtocol=156\r\n");
+        writeSettings(std::u16string(u"[Configuration]\r\nModule_type=") + row.moduleType +
+                      u"\r\nProtocol=156\r\n");
         m_host.m_messages.clear();
         m_settings.Read();
         EXPECT_EQ(m_settings.GetModuleType(), row.expected);
@@ -218,10 +225,8 @@ TEST_F(ConsoleConfigSettings, ModuleTypeOneOpensAsTwoAndUnknownTypesHaveNoTarget
 TEST_F(ConsoleConfigSettings, AddressBytesOutsideTheRangeKeepTheirDefault)
 {
     const std::pair<const char16_t*, Bytes> cases[] = {
-        {u"10.0.300.4", Bytes{10, 0, 0, 4}},
-        {u" 10. 1.2.3 trailing", Bytes{10, 1, 2, 3}},
-        {u"1.2.3", Bytes{0, 0, 0, 0}},
-        {u"a.b.c.d", Bytes{0, 0, 0, 0}},
+        {u"10.0.300.4", Bytes{10, 0, 0, 4}}, {u" 10. 1.2.3 trailing", Bytes{10, 1, 2, 3}},
+        {u"1.2.3", Bytes{0, 0, 0, 0}},       {u"a.b.c.d", Bytes{0, 0, 0, 0}},
         {u"-1.2.3.256", Bytes{0, 2, 3, 0}},
     };
     for (const auto& [text, expected] : cases) {
@@ -233,7 +238,8 @@ TEST_F(ConsoleConfigSettings, AddressBytesOutsideTheRangeKeepTheirDefault)
 
 TEST_F(ConsoleConfigSettings, OlderFilesAreMarkedForRewriting)
 {
-    struct Case {
+    struct Case
+    {
         const char16_t* version;
         const char16_t* servicePack;
         const char16_t* moduleType;
@@ -241,18 +247,14 @@ TEST_F(ConsoleConfigSettings, OlderFilesAreMarkedForRewriting)
     };
     // The software is 2.1 with service-pack word 35.
     const Case cases[] = {
-        {u"1.0", u"0", u"2", 1},
-        {u"2.0", u"99", u"2", 1},
-        {u"2.1", u"34", u"2", 1},
-        {u"2.1", u"35", u"2", 0},
-        {u"2.1", u"36", u"2", 0},
-        {u"2.2", u"0", u"2", 0},
+        {u"1.0", u"0", u"2", 1},     {u"2.0", u"99", u"2", 1}, {u"2.1", u"34", u"2", 1},
+        {u"2.1", u"35", u"2", 0},    {u"2.1", u"36", u"2", 0}, {u"2.2", u"0", u"2", 0},
         {u"3", u"0", u"2", 1},       // not "%d.%d": counts 0
         {u"1.0", u"0", u"65535", 0}, // no target: no check
     };
     for (const Case& row : cases) {
-        writeSettings(std::u16string(u"[Version]\r\nVersion=") + row.version + u"\r\nService_pack=" + row.servicePack
-                      + u"\r\n[Configuration]\r\nModule_type=" + row.moduleType + u"\r\n");
+        writeSettings(std::u16string(u"[Version]\r\nVersion=") + row.version + u"\r\nService_pack=" +
+                      row.servicePack + u"\r\n[Configuration]\r\nModule_type=" + row.moduleType + u"\r\n");
         m_settings.Read();
         EXPECT_EQ(m_settings.IsModified(), row.modified)
             << QString::fromStdU16String(row.version).toStdString() << " sp "
@@ -270,12 +272,13 @@ TEST_F(ConsoleConfigSettings, WriteRoundTripsAndCreatesAUtf16File)
     m_settings.SetModified(1);
     ASSERT_EQ(m_settings.Write(), 1);
     EXPECT_EQ(m_settings.IsModified(), 0);
-    EXPECT_EQ(readFileBytes(settingsFile().toStdString()),
-              utf16FileBytes(u"[Version]\r\nVersion=2.1\r\nService_pack=35\r\n"
-                        u"[General_parameters]\r\nExpert_mode=1\r\nMaximum_log_file_size=2048\r\n"
-                        u"Add_date_to_messages=0\r\nAdd_level_to_messages=1\r\nShow_workspace=0\r\nRun=1\r\n"
-                        u"Show_message_view=1\r\n"
-                        u"[Configuration]\r\nModule_type=2\r\nProtocol=156\r\nIP_address=192.168.1.10\r\n"));
+    EXPECT_EQ(
+        readFileBytes(settingsFile().toStdString()),
+        utf16FileBytes(u"[Version]\r\nVersion=2.1\r\nService_pack=35\r\n"
+                       u"[General_parameters]\r\nExpert_mode=1\r\nMaximum_log_file_size=2048\r\n"
+                       u"Add_date_to_messages=0\r\nAdd_level_to_messages=1\r\nShow_workspace=0\r\nRun=1\r\n"
+                       u"Show_message_view=1\r\n"
+                       u"[Configuration]\r\nModule_type=2\r\nProtocol=156\r\nIP_address=192.168.1.10\r\n"));
     EXPECT_EQ(korvo::profile::readProfileString(descriptionFile(), "desccnf", "Board Number", ""), "1");
 
     FakeHost otherHost;
@@ -294,7 +297,8 @@ TEST_F(ConsoleConfigSettings, WriteRoundTripsAndCreatesAUtf16File)
 
 TEST_F(ConsoleConfigSettings, AnOldFileIsRewrittenWithTheSoftwaresVersion)
 {
-    writeSettings(u"[Version]\r\nVersion=1.0\r\nService_pack=0\r\n[Configuration]\r\nModule_type=2\r\nProtocol=156\r\n");
+    writeSettings(u"[Version]\r\nVersion=1.0\r\nService_pack=0\r\n[Configuration]\r\nModule_type="
+                  u"2\r\nProtocol=156\r\n");
     m_settings.Read();
     ASSERT_EQ(m_settings.IsModified(), 1);
     m_host.m_boards.push_back({ConsoleBoard{2, {0, 0, 0, 0}}, {156}});
@@ -305,7 +309,8 @@ TEST_F(ConsoleConfigSettings, AnOldFileIsRewrittenWithTheSoftwaresVersion)
 
 TEST_F(ConsoleConfigSettings, WithoutBoardsTheConfigurationSectionGoes)
 {
-    writeSettings(u"[Version]\r\nVersion=2.1\r\n[Configuration]\r\nModule_type=2\r\nProtocol=156\r\nIP_address=1.2.3.4\r\n");
+    writeSettings(u"[Version]\r\nVersion=2.1\r\n[Configuration]\r\nModule_type=2\r\nProtocol=156\r\nIP_"
+                  u"address=1.2.3.4\r\n");
     ASSERT_EQ(m_settings.Write(), 1);
     EXPECT_FALSE(korvo::profile::readProfileSectionNames(settingsFile()).contains("Configuration"));
     EXPECT_FALSE(QFile::exists(descriptionFile()));
@@ -339,9 +344,10 @@ TEST_F(ConsoleConfigSettings, AFailedBoardNumberNamesTheKey)
 TEST_F(ConsoleConfigSettings, UpdateDescriptionFillsOnlyWhatIsMissing)
 {
     m_settings.UpdateDescription("CONFIG01");
-    EXPECT_EQ(readFileBytes(descriptionFile().toStdString()),
-              utf16FileBytes(u"[desccnf]\r\nCreate=14.12.2026\r\nDescription=Description Configuration CONFIG01\r\n"
-                        u"Modif=14.12.2026\r\n"));
+    EXPECT_EQ(
+        readFileBytes(descriptionFile().toStdString()),
+        utf16FileBytes(u"[desccnf]\r\nCreate=14.12.2026\r\nDescription=Description Configuration CONFIG01\r\n"
+                       u"Modif=14.12.2026\r\n"));
 
     korvo::test::writeFileBytes(descriptionFile().toStdString(),
                                 utf16FileBytes(u"[desccnf]\r\nDescription=\r\nModif=01.01.2020\r\n"));
@@ -349,7 +355,8 @@ TEST_F(ConsoleConfigSettings, UpdateDescriptionFillsOnlyWhatIsMissing)
     EXPECT_EQ(readFileBytes(descriptionFile().toStdString()),
               utf16FileBytes(u"[desccnf]\r\nDescription=\r\nModif=01.01.2020\r\nCreate=14.12.2026\r\n"));
 
-    korvo::test::writeFileBytes(descriptionFile().toStdString(), utf16FileBytes(u"[desccnf]\r\nCreate=01.01.2020\r\n"));
+    korvo::test::writeFileBytes(descriptionFile().toStdString(),
+                                utf16FileBytes(u"[desccnf]\r\nCreate=01.01.2020\r\n"));
     m_settings.UpdateDescription("CONFIG01");
     EXPECT_EQ(readFileBytes(descriptionFile().toStdString()),
               utf16FileBytes(u"[desccnf]\r\nCreate=01.01.2020\r\nModif=14.12.2026\r\n"));

@@ -29,8 +29,8 @@ uint32_t readClass(uint32_t ip, uint32_t classId, uint32_t instance, Record* rec
 
     RequestRoad road(ip, *cipStatus, *status);
     CipReply reply;
-    const Outcome outcome =
-        road.send(CipRequest{korvo::cip::service::kGetAttributesAll, classId, instance, 0}, kReplyCapacity, reply);
+    const Outcome outcome = road.send(
+        CipRequest{korvo::cip::service::kGetAttributesAll, classId, instance, 0}, kReplyCapacity, reply);
     if (outcome == Outcome::DeviceError && reply.generalStatus() == korvo::cip::status::kServiceNotSupported)
         return fallback(road, *record, *status);
     if (outcome != Outcome::Success)

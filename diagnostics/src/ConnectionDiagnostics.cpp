@@ -107,7 +107,8 @@ uint32_t getIoData(uint32_t ip, uint32_t classId, bool idValid, uint16_t id, Dir
     *cipStatus = 0;
 
     CipReply reply;
-    const uint8_t service = direction == Direction::Input ? korvo::cip::service::kGetInputData : korvo::cip::service::kGetOutputData;
+    const uint8_t service = direction == Direction::Input ? korvo::cip::service::kGetInputData
+                                                          : korvo::cip::service::kGetOutputData;
     CipRequest request{service, classId, id, 0};
     if (RequestRoad(ip, *cipStatus, *status).send(request, kIoDataReplyCapacity, reply) != Outcome::Success)
         return 0;
@@ -176,8 +177,8 @@ uint32_t sendCommand(uint32_t ip, const CipRequest& request, bool idValid, uint8
 uint32_t resetCounters(uint32_t ip, uint32_t classId, bool idValid, uint16_t id, uint8_t* cipStatus,
                        uint32_t* status)
 {
-    return sendCommand(ip, CipRequest{korvo::cip::service::kResetDiagnosticCounters, classId, id, 0}, idValid, cipStatus,
-                       status);
+    return sendCommand(ip, CipRequest{korvo::cip::service::kResetDiagnosticCounters, classId, id, 0}, idValid,
+                       cipStatus, status);
 }
 
 uint32_t setCheckingTime(uint32_t ip, uint32_t classId, bool idValid, uint16_t id, uint16_t checkingTime,
@@ -185,7 +186,8 @@ uint32_t setCheckingTime(uint32_t ip, uint32_t classId, bool idValid, uint16_t i
 {
     uint8_t value[2];
     korvo::wire::StoreU16Le(value, checkingTime);
-    CipRequest request{korvo::cip::service::kSetAttributeSingle, classId, id, kCheckingAttribute, value, sizeof(value)};
+    CipRequest request{
+        korvo::cip::service::kSetAttributeSingle, classId, id, kCheckingAttribute, value, sizeof(value)};
     return sendCommand(ip, request, idValid, cipStatus, status);
 }
 

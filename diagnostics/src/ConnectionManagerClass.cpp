@@ -122,7 +122,8 @@ uint32_t readAttributeByAttribute(RequestRoad& road, Record& record, uint32_t& s
         if (attribute == 10)
             continue; // attribute 10 is not defined for the Connection Manager
         CipReply reply;
-        const CipRequest request{korvo::cip::service::kGetAttributeSingle, kConnectionManagerClass, 1, attribute};
+        const CipRequest request{korvo::cip::service::kGetAttributeSingle, kConnectionManagerClass, 1,
+                                 attribute};
         if (road.send(request, kReplyCapacity, reply) != Outcome::Success)
             return 0;
         if (!decodeAttribute(attribute, reply.data(), record))

@@ -60,7 +60,12 @@ uint32_t EIP_File_InitiateUpload(uint32_t ip, uint8_t* transferSize, uint32_t* f
         return fail(status, CIPPROBE_STATUS_BAD_ARGUMENT);
     }
     CipReply reply;
-    const CipRequest request{korvo::cip::service::kInitiateUpload, korvo::cip::classid::kFile, kEdsFileInstance, 0, transferSize, 1};
+    const CipRequest request{korvo::cip::service::kInitiateUpload,
+                             korvo::cip::classid::kFile,
+                             kEdsFileInstance,
+                             0,
+                             transferSize,
+                             1};
     if (sendFileRequest(ip, request, reply, *cipStatus, *status) != Outcome::Success)
         return 0;
     const ReplyData data = reply.data();
@@ -84,7 +89,12 @@ uint32_t EIP_File_TransferUpload(uint32_t ip, uint8_t transferNumber, uint8_t* p
         return fail(status, CIPPROBE_STATUS_BAD_ARGUMENT);
     }
     CipReply reply;
-    const CipRequest request{korvo::cip::service::kUploadTransfer, korvo::cip::classid::kFile, kEdsFileInstance, 0, &transferNumber, 1};
+    const CipRequest request{korvo::cip::service::kUploadTransfer,
+                             korvo::cip::classid::kFile,
+                             kEdsFileInstance,
+                             0,
+                             &transferNumber,
+                             1};
     if (sendFileRequest(ip, request, reply, *cipStatus, *status) != Outcome::Success)
         return 0;
     const ReplyData replyData = reply.data();
@@ -135,7 +145,8 @@ uint32_t EIP_File_GetEDSFileSize(uint32_t ip, uint32_t* fileSize, uint8_t* cipSt
     *cipStatus = 0;
 
     CipReply reply;
-    const CipRequest request{korvo::cip::service::kGetAttributeSingle, korvo::cip::classid::kFile, kEdsFileInstance, kFileSizeAttribute};
+    const CipRequest request{korvo::cip::service::kGetAttributeSingle, korvo::cip::classid::kFile,
+                             kEdsFileInstance, kFileSizeAttribute};
     if (sendFileRequest(ip, request, reply, *cipStatus, *status) != Outcome::Success)
         return 0;
     const ReplyData data = reply.data();

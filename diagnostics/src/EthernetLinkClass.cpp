@@ -152,7 +152,8 @@ uint32_t readAttributeByAttribute(RequestRoad& road, uint8_t instance, Record& r
     constexpr uint32_t kLastAttribute = 5;
     for (uint32_t attribute = 1; attribute <= kLastAttribute; ++attribute) {
         CipReply reply;
-        const CipRequest request{korvo::cip::service::kGetAttributeSingle, korvo::cip::classid::kEthernetLink, instance, attribute};
+        const CipRequest request{korvo::cip::service::kGetAttributeSingle, korvo::cip::classid::kEthernetLink,
+                                 instance, attribute};
         const Outcome outcome = road.send(request, kReplyCapacity, reply);
         if (outcome == Outcome::BuildFailed)
             return 0;
@@ -176,6 +177,6 @@ extern "C" uint32_t CipProbe_GetClassEthernetLink(uint32_t ip, uint8_t instance,
     const auto fallback = [instance](RequestRoad& road, Record& target, uint32_t& result) {
         return readAttributeByAttribute(road, instance, target, result);
     };
-    return readClass(ip, korvo::cip::classid::kEthernetLink, instance, record, size, cipStatus, status, RecordStart::AsGiven,
-                     &decodeAttributesAll, fallback);
+    return readClass(ip, korvo::cip::classid::kEthernetLink, instance, record, size, cipStatus, status,
+                     RecordStart::AsGiven, &decodeAttributesAll, fallback);
 }

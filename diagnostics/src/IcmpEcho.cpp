@@ -148,7 +148,8 @@ Verdict judgeRawPacket(const uint8_t* bytes, size_t size, const EchoRequest& req
     uint32_t quotedDestination = 0;
     std::memcpy(&quotedDestination, quoted + 16, sizeof(quotedDestination));
     if (quotedIcmp[0] != ICMP_ECHO || korvo::wire::LoadU16Be(quotedIcmp + 4) != request.identifier ||
-        korvo::wire::LoadU16Be(quotedIcmp + 6) != request.sequence || quotedDestination != request.destination)
+        korvo::wire::LoadU16Be(quotedIcmp + 6) != request.sequence ||
+        quotedDestination != request.destination)
         return Verdict::NotOurs;
     outcome.status = statusOfIcmpError(icmp[0], icmp[1]);
     return Verdict::Error;
@@ -172,7 +173,8 @@ bool readQueuedError(korvo::icmp::IcmpSocket& socket, EchoOutcome& outcome)
     korvo::icmp::QueuedError error;
     if (!socket.takeQueuedError(error))
         return false;
-    outcome.status = error.fromIcmp ? statusOfIcmpError(error.type, error.code) : statusOfSendError(error.error);
+    outcome.status =
+        error.fromIcmp ? statusOfIcmpError(error.type, error.code) : statusOfSendError(error.error);
     return outcome.status != 0;
 }
 
@@ -241,8 +243,9 @@ EchoOutcome IcmpEcho::send(uint32_t networkOrderIp, const uint8_t* payload, size
             outcome.status = statusOfSendError(error);
             return outcome;
         }
-        const Verdict verdict = m_socket.isRaw() ? judgeRawPacket(replyBuffer, datagram.size, request, outcome)
-                                                 : judgeDatagram(replyBuffer, datagram, request, outcome);
+        const Verdict verdict = m_socket.isRaw()
+                                    ? judgeRawPacket(replyBuffer, datagram.size, request, outcome)
+                                    : judgeDatagram(replyBuffer, datagram, request, outcome);
         if (verdict == Verdict::NotOurs)
             continue;
         if (verdict == Verdict::Reply) {

@@ -38,7 +38,8 @@ uint32_t CipProbe_GetQualityOfService(uint32_t ip, CipProbeQualityOfService* rec
     RequestRoad road(ip, *cipStatus, *status);
     for (uint32_t attribute = 1; attribute <= kAttributeCount; ++attribute) {
         CipReply reply;
-        const CipRequest request{korvo::cip::service::kGetAttributeSingle, korvo::cip::classid::kQualityOfService, 1, attribute};
+        const CipRequest request{korvo::cip::service::kGetAttributeSingle,
+                                 korvo::cip::classid::kQualityOfService, 1, attribute};
         const Outcome outcome = road.send(request, kReplyCapacity, reply);
         if (outcome == Outcome::DeviceError && attribute <= kLastOptionalAttribute)
             continue;
@@ -74,8 +75,12 @@ uint32_t CipProbe_SetQualityOfService(uint32_t ip, CipProbeQualityOfService* rec
             continue;
         const uint8_t value = record->stAttribute[attribute - 1].byValue;
         CipReply reply;
-        const CipRequest request{
-            korvo::cip::service::kSetAttributeSingle, korvo::cip::classid::kQualityOfService, 1, attribute, &value, 1};
+        const CipRequest request{korvo::cip::service::kSetAttributeSingle,
+                                 korvo::cip::classid::kQualityOfService,
+                                 1,
+                                 attribute,
+                                 &value,
+                                 1};
         const Outcome outcome = road.send(request, kReplyCapacity, reply);
         if (outcome == Outcome::DeviceError && attribute <= kLastOptionalAttribute)
             continue;

@@ -178,7 +178,8 @@ uint32_t readAttributeByAttribute(RequestRoad& road, Record& record, uint32_t& s
     constexpr uint32_t kLastAttribute = 9;
     for (uint32_t attribute = 1; attribute <= kLastAttribute; ++attribute) {
         CipReply reply;
-        const Outcome outcome = road.send(CipRequest{korvo::cip::service::kGetAttributeSingle, korvo::cip::classid::kTcpIpInterface, 1, attribute},
+        const Outcome outcome = road.send(CipRequest{korvo::cip::service::kGetAttributeSingle,
+                                                     korvo::cip::classid::kTcpIpInterface, 1, attribute},
                                           kReplyCapacity, reply);
         if (outcome == Outcome::BuildFailed || outcome == Outcome::ExchangeFailed)
             return 0;
@@ -203,6 +204,6 @@ uint32_t readAttributeByAttribute(RequestRoad& road, Record& record, uint32_t& s
 extern "C" uint32_t CipProbe_GetClassTcpIp(uint32_t ip, CipProbeTcpIpClass* record, uint16_t size,
                                            uint8_t* cipStatus, uint32_t* status)
 {
-    return readClass(ip, korvo::cip::classid::kTcpIpInterface, 1, record, size, cipStatus, status, RecordStart::AsGiven,
-                     &decodeAttributesAll, &readAttributeByAttribute);
+    return readClass(ip, korvo::cip::classid::kTcpIpInterface, 1, record, size, cipStatus, status,
+                     RecordStart::AsGiven, &decodeAttributesAll, &readAttributeByAttribute);
 }

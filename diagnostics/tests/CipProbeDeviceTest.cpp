@@ -82,7 +82,8 @@ Bytes unconnectedRequestOf(const Bytes& packet)
         if (at + length > packet.size())
             return {};
         if (type == 0xB2)
-            return Bytes(packet.begin() + static_cast<long>(at), packet.begin() + static_cast<long>(at + length));
+            return Bytes(packet.begin() + static_cast<long>(at),
+                         packet.begin() + static_cast<long>(at + length));
         at += length;
     }
     return {};
@@ -147,7 +148,8 @@ public:
     ::testing::AssertionResult script(const std::string& command) const
     {
         const std::string answer = control(command);
-        if (answer.find("\"ok\": true") != std::string::npos || answer.find("\"ok\":true") != std::string::npos)
+        if (answer.find("\"ok\": true") != std::string::npos ||
+            answer.find("\"ok\":true") != std::string::npos)
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << command << " -> " << answer;
     }
@@ -171,10 +173,12 @@ protected:
     }
 
     // Starts driver and device in block `block` of the process's 127.B.0.0/16.
-    void start(uint32_t block, const std::string& deviceArguments, uint32_t generalTimeoutMs = kGeneralTimeoutMs)
+    void start(uint32_t block, const std::string& deviceArguments,
+               uint32_t generalTimeoutMs = kGeneralTimeoutMs)
     {
         deviceIp = loopback(block, 2);
-        m_device = std::make_unique<TestDevice>(deviceIp, "--log " + logFile().string() + " " + deviceArguments);
+        m_device =
+            std::make_unique<TestDevice>(deviceIp, "--log " + logFile().string() + " " + deviceArguments);
         ASSERT_TRUE(m_device->ready()) << "device did not start: " << m_device->readyLine();
         uint32_t initStatus = 0xEEEE;
         ASSERT_EQ(1u, CipLink_Init(loopback(block, 1), generalTimeoutMs, CIPLINK_RECEIVE_MODE_PER_REQUEST,
@@ -190,8 +194,8 @@ protected:
     {
         if (result == 1 && status == CIPPROBE_STATUS_OK && cipStatus == 0)
             return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "result " << result << ", status " << status << ", general status "
-                                             << static_cast<unsigned>(cipStatus);
+        return ::testing::AssertionFailure() << "result " << result << ", status " << status
+                                             << ", general status " << static_cast<unsigned>(cipStatus);
     }
     std::filesystem::path logFile() const { return m_folder / "requests.log"; }
     std::vector<Bytes> requests() const { return loggedRequests(logFile()); }
@@ -253,7 +257,8 @@ TEST_F(CipProbeDevice, TcpIpInterfaceAllAttributes)
     ASSERT_EQ(8u, valueOf(record.wHostNameLength));
     EXPECT_EQ("scanner7", std::string(record.szHostName, 8));
     ASSERT_EQ(2u, valueOf(record.wPhysicalLinkPathSize));
-    EXPECT_EQ((Bytes{0x20, 0xF6, 0x24, 0x01}), Bytes(record.byPhysicalLinkPath, record.byPhysicalLinkPath + 4));
+    EXPECT_EQ((Bytes{0x20, 0xF6, 0x24, 0x01}),
+              Bytes(record.byPhysicalLinkPath, record.byPhysicalLinkPath + 4));
     EXPECT_EQ(1u, valueOf(record.stTtlValue.dwValid));
     EXPECT_EQ(1u, record.stTtlValue.byValue);
     EXPECT_EQ(1u, valueOf(record.dwMulticastConfigValid));
@@ -265,7 +270,8 @@ TEST_F(CipProbeDevice, TcpIpInterfaceAllAttributes)
 
 TEST_F(CipProbeDevice, TcpIpInterfaceAttributeByAttributeWhenAllIsRefused)
 {
-    ASSERT_NO_FATAL_FAILURE(start(3, "--hostname fallback1 --fail 0x01/0xF5/any/any=0x08 --fail 0x0E/0xF5/1/8=0x14"));
+    ASSERT_NO_FATAL_FAILURE(
+        start(3, "--hostname fallback1 --fail 0x01/0xF5/any/any=0x08 --fail 0x0E/0xF5/1/8=0x14"));
     CipProbeTcpIpClass record;
     std::memset(&record, 0, sizeof record);
     // What the caller held for the refused attribute 8 must stay.
@@ -292,7 +298,8 @@ TEST_F(CipProbeDevice, EthernetLinkAllAttributes)
     ASSERT_NO_FATAL_FAILURE(start(4, "--ethernet-ports 2 --media-counters 1,2,3,4,5,6,7,8,9,10,11,12"));
     CipProbeEthernetLinkClass record;
     std::memset(&record, 0xA5, sizeof record);
-    ASSERT_TRUE(succeeded(CipProbe_GetClassEthernetLink(deviceIp, 2, &record, sizeof record, &cipStatus, &status)));
+    ASSERT_TRUE(
+        succeeded(CipProbe_GetClassEthernetLink(deviceIp, 2, &record, sizeof record, &cipStatus, &status)));
     EXPECT_EQ(100u, valueOf(record.dwInterfaceSpeed));
     EXPECT_EQ(0x0Fu, valueOf(record.dwInterfaceFlags));
     EXPECT_EQ((Bytes{0x02, 0x02, 0x7F, korvo::test::LoopbackBlock(), 0x04, 0x02}),
@@ -321,7 +328,8 @@ TEST_F(CipProbeDevice, EthernetLinkAttributeByAttributeWhenAllIsRefused)
     // Attributes 6 to 10 are not read: what the caller held stays.
     record.stInterfaceType.dwValid = 9;
     record.dwInterfaceLabelValid = 9;
-    ASSERT_TRUE(succeeded(CipProbe_GetClassEthernetLink(deviceIp, 1, &record, sizeof record, &cipStatus, &status)));
+    ASSERT_TRUE(
+        succeeded(CipProbe_GetClassEthernetLink(deviceIp, 1, &record, sizeof record, &cipStatus, &status)));
     EXPECT_EQ(100u, valueOf(record.dwInterfaceSpeed));
     EXPECT_EQ((Bytes{0x02, 0x01, 0x7F, korvo::test::LoopbackBlock(), 0x05, 0x02}),
               Bytes(record.byPhysicalAddress, record.byPhysicalAddress + 6));
@@ -343,7 +351,7 @@ TEST_F(CipProbeDevice, ConnectionManagerCounters)
     ASSERT_TRUE(
         succeeded(CipProbe_GetClassConnectionManager(deviceIp, &record, sizeof record, &cipStatus, &status)));
     // No connection was opened: every open and close counter is valid and 0.
-    const CipProbeValidU16* counters[] = {&record.stOpenRequests,       &record.stOpenFormatRejects,
+    const CipProbeValidU16* counters[] = {&record.stOpenRequests,        &record.stOpenFormatRejects,
                                           &record.stOpenResourceRejects, &record.stOpenOtherRejects,
                                           &record.stCloseRequests,       &record.stCloseFormatRequests,
                                           &record.stCloseOtherRequests,  &record.stConnectionTimeouts};
@@ -388,7 +396,8 @@ TEST_F(CipProbeDevice, QualityOfServiceRead)
     ASSERT_NO_FATAL_FAILURE(start(7, ""));
     CipProbeQualityOfService record;
     std::memset(&record, 0xA5, sizeof record);
-    ASSERT_TRUE(succeeded(CipProbe_GetQualityOfService(deviceIp, &record, sizeof record, &cipStatus, &status)));
+    ASSERT_TRUE(
+        succeeded(CipProbe_GetQualityOfService(deviceIp, &record, sizeof record, &cipStatus, &status)));
     // The device's defaults: tagging off, then the usual DSCP values.
     const uint8_t expected[8] = {0, 59, 47, 55, 47, 43, 31, 27};
     for (uint32_t i = 0; i < 8; ++i) {
@@ -405,10 +414,12 @@ TEST_F(CipProbeDevice, QualityOfServiceWrittenAndReadBack)
     std::memset(&record, 0, sizeof record);
     record.stAttribute[3] = {1, 50};
     record.stAttribute[6] = {1, 20};
-    ASSERT_TRUE(succeeded(CipProbe_SetQualityOfService(deviceIp, &record, sizeof record, &cipStatus, &status)));
+    ASSERT_TRUE(
+        succeeded(CipProbe_SetQualityOfService(deviceIp, &record, sizeof record, &cipStatus, &status)));
     EXPECT_EQ("10 10", serviceList(requests()));
     for (uint32_t i = 0; i < 8; ++i)
-        EXPECT_EQ(i == 3 || i == 6 ? 1u : 0u, valueOf(record.stAttribute[i].dwValid)) << "attribute " << i + 1;
+        EXPECT_EQ(i == 3 || i == 6 ? 1u : 0u, valueOf(record.stAttribute[i].dwValid))
+            << "attribute " << i + 1;
 
     CipProbeQualityOfService readBack;
     std::memset(&readBack, 0, sizeof readBack);
@@ -452,8 +463,8 @@ TEST_P(CipProbeDeviceEdsUpload, WholeFileInManyPackets)
     const Bytes expected(contents.begin(), contents.end());
     ASSERT_GT(expected.size(), upload.packetSize * 4) << "the file must need several packets";
 
-    ASSERT_NO_FATAL_FAILURE(
-        start(upload.block, "--eds " + eds.string() + " --file-transfer-size " + std::to_string(upload.packetSize)));
+    ASSERT_NO_FATAL_FAILURE(start(upload.block, "--eds " + eds.string() + " --file-transfer-size " +
+                                                    std::to_string(upload.packetSize)));
     uint32_t fileSize = 0;
     ASSERT_EQ(1u, EIP_File_GetEDSFileSize(deviceIp, &fileSize, &cipStatus, &status)) << status;
     ASSERT_EQ(expected.size(), fileSize);
@@ -468,7 +479,8 @@ TEST_P(CipProbeDeviceEdsUpload, WholeFileInManyPackets)
     ASSERT_GE(sent.size(), 3u);
     EXPECT_EQ("0E/6", serviceList({sent[0]}));
     EXPECT_EQ(0x4B, sent[1][0]);
-    const auto transfers = std::count_if(sent.begin(), sent.end(), [](const Bytes& r) { return r[0] == 0x4F; });
+    const auto transfers =
+        std::count_if(sent.begin(), sent.end(), [](const Bytes& r) { return r[0] == 0x4F; });
     EXPECT_EQ(sent.size() - 2, static_cast<size_t>(transfers));
     EXPECT_EQ((expected.size() + upload.packetSize - 1) / upload.packetSize, static_cast<size_t>(transfers));
 }
@@ -507,7 +519,8 @@ TEST_F(CipProbeDevice, SilentDeviceGivesTheDriverTimeOutInBoundedTime)
     EXPECT_EQ(0u, CipProbe_GetIdentity(deviceIp, &identity, &size, &cipStatus, &status));
     const std::string line = ::testing::internal::GetCapturedStdout();
     const auto elapsedMs =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin).count();
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin)
+            .count();
     EXPECT_EQ(CIPLINK_STATUS_TIMEOUT, status);
     EXPECT_EQ(0u, cipStatus);
     EXPECT_EQ("CipLink_SendReceiveEm_UnConnected Failed!, dwStatus = 33\n", line);
@@ -574,10 +587,18 @@ TEST_F(CipProbeDevice, ModuleDiagnosticsFromVendorAttributes)
 
     // Module information: state, two reserved words, counters, an empty
     // parameter list, configuration version and id, health and control tables.
-    const std::string moduleInfo = "0380" "0300" "03000d00" "00000000" "46000000" "0000"
-                                   "0003" "78563412"
-                                   "0200" "0f01"
-                                   "0300" "ff0302";
+    const std::string moduleInfo = "0380"
+                                   "0300"
+                                   "03000d00"
+                                   "00000000"
+                                   "46000000"
+                                   "0000"
+                                   "0003"
+                                   "78563412"
+                                   "0200"
+                                   "0f01"
+                                   "0300"
+                                   "ff0302";
     ASSERT_TRUE(device().script("attr class=0x300 instance=1 attribute=all hex=" + moduleInfo));
     CipProbeModuleInfo info;
     std::memset(&info, 0, sizeof info);

@@ -11,7 +11,6 @@
 
 namespace {
 
-
 // CIP logical segment types (CIP Vol. 1, padded EPATH): 8-bit forms carry the
 // value in the next byte, 16- and 32-bit forms after one pad byte.
 constexpr uint8_t kClass8 = 0x20;

@@ -14,7 +14,6 @@
 
 namespace {
 
-
 constexpr uint16_t kClassRevision = 1;
 constexpr uint16_t kHighestClassAttribute = 7;
 constexpr uint16_t kHighestInstanceAttribute = 13;

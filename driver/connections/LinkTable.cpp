@@ -211,8 +211,9 @@ void LNK_PutSenderContext(uint8_t* context, uint16_t transaction, uint16_t clien
 LinkRecord* LNK_FindUcmmLink(const CipReplyFrame& frame)
 {
     const uint16_t transaction = korvo::wire::LoadU16Le(frame.abySenderContext);
-    const uint32_t linkId = (static_cast<uint32_t>(korvo::wire::LoadU16Le(frame.abySenderContext + 4)) << 16) |
-                            korvo::wire::LoadU16Le(frame.abySenderContext + 6);
+    const uint32_t linkId =
+        (static_cast<uint32_t>(korvo::wire::LoadU16Le(frame.abySenderContext + 4)) << 16) |
+        korvo::wire::LoadU16Le(frame.abySenderContext + 6);
     LinkRecord* link = nullptr;
     for (uint32_t i = 0; i < gUsedCount && link == nullptr; ++i)
         if (gUsed[i]->dwLinkId == linkId)

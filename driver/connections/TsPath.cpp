@@ -16,7 +16,8 @@ constexpr uint16_t kExtendedBadKey = 0x0315;
 
 enum class Step { Next, Stop, Fail };
 
-class PathWalker {
+class PathWalker
+{
 public:
     PathWalker(TS_PathInfo& info, const uint8_t* path, CipStatusPair* status)
         : m_info(info), m_path(path), m_status(status)
@@ -252,9 +253,10 @@ void TS_TracePath(const TS_PathInfo* info)
         return;
     const uint16_t flags = info->wLogicalFlags;
     if ((flags & kTsLogicalKey) != 0)
-        TRACE_Detail(" EPath: Electronic Key -> VendorId (%u) DeviceType (%u) ProductCode (%u) MajorRev (%u) MinorRev (%u)",
-                     info->wKeyVendorId, info->wKeyDeviceType, info->wKeyProductCode, info->byKeyMajorRevision,
-                     info->byKeyMinorRevision);
+        TRACE_Detail(" EPath: Electronic Key -> VendorId (%u) DeviceType (%u) ProductCode (%u) MajorRev (%u) "
+                     "MinorRev (%u)",
+                     info->wKeyVendorId, info->wKeyDeviceType, info->wKeyProductCode,
+                     info->byKeyMajorRevision, info->byKeyMinorRevision);
     const uint16_t classInstance = kTsLogicalClass | kTsLogicalInstance;
     if ((flags & (classInstance | kTsLogicalAttribute)) == (classInstance | kTsLogicalAttribute))
         TRACE_Detail(" EPath: Class (0x%X) Instance (0x%X) Attribut (0x%X)", info->wClass, info->dwInstance,
@@ -262,6 +264,8 @@ void TS_TracePath(const TS_PathInfo* info)
     else if ((flags & classInstance) == classInstance)
         TRACE_Detail(" EPath: Class (0x%X) Instance (0x%X)", info->wClass, info->dwInstance);
     else
-        TRACE_Detail(" EPath: Olther Format - Class (0x%X) Instance (0x%X) Attribut (0x%X) MemberId (0x%X) ConnectionPtId (0x%X)",
-                     info->wClass, info->dwInstance, info->wAttribute, info->wMember, info->wConnectionPoint1);
+        TRACE_Detail(" EPath: Olther Format - Class (0x%X) Instance (0x%X) Attribut (0x%X) MemberId (0x%X) "
+                     "ConnectionPtId (0x%X)",
+                     info->wClass, info->dwInstance, info->wAttribute, info->wMember,
+                     info->wConnectionPoint1);
 }

@@ -22,7 +22,8 @@ enum TsLogicalFlag : uint16_t {
     kTsLogicalKey = 0x0020,
 };
 
-struct TS_PathInfo {
+struct TS_PathInfo
+{
     uint16_t wSegmentFlags;
     uint16_t wLogicalFlags;
     uint16_t wClass;

@@ -8,7 +8,6 @@
 
 namespace {
 
-
 constexpr uint16_t kItemNullAddress = 0x0000;
 constexpr uint16_t kItemUnconnectedData = 0x00B2;
 constexpr uint16_t kItemConnectedData = 0x00B1;
@@ -144,7 +143,8 @@ uint32_t EPIC_WriteDataErrorReply(uint8_t* out, const EpicHeader& request, uint3
     korvo::wire::StoreU16Le(out + 30, 2);
     korvo::wire::StoreU16Le(out + 32, kItemNullAddress);
     korvo::wire::StoreU16Le(out + 34, 0);
-    korvo::wire::StoreU16Le(out + 36, request.command == kEpicCmdSendUnitData ? kItemConnectedData : kItemUnconnectedData);
+    korvo::wire::StoreU16Le(out + 36, request.command == kEpicCmdSendUnitData ? kItemConnectedData
+                                                                              : kItemUnconnectedData);
     korvo::wire::StoreU16Le(out + 38, 0);
     return 40;
 }

@@ -40,7 +40,8 @@ bool ReportSessionClosing(EpicSession* session)
 int ReadPacket(int32_t handle, StackMail* mail, uint32_t& discarded)
 {
     while (mail->m_dwLen < kEpicHeaderSize) {
-        const int32_t got = NTW_TcpReceive(handle, mail->m_lpbyData + mail->m_dwLen, kEpicHeaderSize - mail->m_dwLen);
+        const int32_t got =
+            NTW_TcpReceive(handle, mail->m_lpbyData + mail->m_dwLen, kEpicHeaderSize - mail->m_dwLen);
         if (got <= 0)
             return got < 0 ? -1 : 0;
         mail->m_dwLen += static_cast<uint32_t>(got);
@@ -63,7 +64,8 @@ int ReadPacket(int32_t handle, StackMail* mail, uint32_t& discarded)
         if (got < 0)
             return -1;
         if (got == 0) {
-            TRACE_Detail("EPIC_ReadEpicData() the connection has been terminated (status 0x%X)", NTW_LastError());
+            TRACE_Detail("EPIC_ReadEpicData() the connection has been terminated (status 0x%X)",
+                         NTW_LastError());
             return 0;
         }
     }
@@ -81,9 +83,9 @@ bool EPIC_bInit(uint32_t /*networkHandle*/)
     gLayer.pool.Clear();
     gLayer.detectionStarted.store(false);
     Counters& c = gLayer.counters;
-    for (std::atomic<uint32_t>* counter : {&c.unknownState, &c.staleHandles, &c.droppedFrames, &c.identityAccepted,
-                                           &c.identityDropped, &c.identityUnsolicited, &c.identityOtherAddress,
-                                           &c.listRequestsIgnored})
+    for (std::atomic<uint32_t>* counter :
+         {&c.unknownState, &c.staleHandles, &c.droppedFrames, &c.identityAccepted, &c.identityDropped,
+          &c.identityUnsolicited, &c.identityOtherAddress, &c.listRequestsIgnored})
         counter->store(0);
     return true;
 }
@@ -161,7 +163,8 @@ void EPIC_GetPacket(int32_t handle)
         session = gLayer.pool.FindByHandle(handle);
     if (session == nullptr) {
         AS_CountError(kErrorNoSession);
-        TRACE_Error("EPIC_GetPacket() unable to found the MBuf associated to socket %ld", static_cast<long>(handle));
+        TRACE_Error("EPIC_GetPacket() unable to found the MBuf associated to socket %ld",
+                    static_cast<long>(handle));
         // Nobody reads this connection: close it rather than be woken for it forever.
         NTW_TcpClose(handle);
         return;

@@ -13,7 +13,8 @@ struct StackMail;
 struct StackLayers;
 
 // The stack's record of one remote device, as the encapsulation layer reads it.
-struct EpicDeviceRecord {
+struct EpicDeviceRecord
+{
     void* lpEncapsulationParameters = nullptr;
     uint16_t wDeviceNumber = 0;
     uint32_t dwIpAddress = 0; // host order
@@ -25,17 +26,18 @@ constexpr uint32_t kEpicMailCommandPending = 58;
 constexpr uint32_t kEpicMailPeerStatusBase = 4000;
 constexpr uint32_t kEpicMailTooLong = 1134;
 
-struct EpicCounters {
-    uint32_t unknownState = 0;       // commands met in an unknown session state
-    uint32_t staleHandles = 0;       // handles still present when opening a connection
-    uint32_t evicted = 0;            // target sessions evicted for a new one
-    uint32_t refused = 0;            // target connections refused
-    uint32_t droppedFrames = 0;      // received packets whose lengths do not hold
-    uint32_t identityAccepted = 0;   // ListIdentity replies turned into devices
-    uint32_t identityDropped = 0;    // ListIdentity replies refused as malformed
-    uint32_t identityUnsolicited = 0; // ListIdentity replies outside a detection
+struct EpicCounters
+{
+    uint32_t unknownState = 0;         // commands met in an unknown session state
+    uint32_t staleHandles = 0;         // handles still present when opening a connection
+    uint32_t evicted = 0;              // target sessions evicted for a new one
+    uint32_t refused = 0;              // target connections refused
+    uint32_t droppedFrames = 0;        // received packets whose lengths do not hold
+    uint32_t identityAccepted = 0;     // ListIdentity replies turned into devices
+    uint32_t identityDropped = 0;      // ListIdentity replies refused as malformed
+    uint32_t identityUnsolicited = 0;  // ListIdentity replies outside a detection
     uint32_t identityOtherAddress = 0; // replies claiming another address than their source
-    uint32_t listRequestsIgnored = 0; // list requests on the originator's own socket
+    uint32_t listRequestsIgnored = 0;  // list requests on the originator's own socket
 };
 
 // Puts the layer's entry points into the stack's layer table.

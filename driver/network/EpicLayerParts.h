@@ -40,7 +40,8 @@ constexpr uint32_t kDiscardSize = 4096;
 constexpr uint32_t kListIdentityBlockSize = 80;
 constexpr uint16_t kAbortCloses = 2;
 
-struct Counters {
+struct Counters
+{
     std::atomic<uint32_t> unknownState{0};
     std::atomic<uint32_t> staleHandles{0};
     std::atomic<uint32_t> droppedFrames{0};
@@ -54,7 +55,8 @@ struct Counters {
 void CloseTcp(int32_t handle);
 bool ReportSessionClosing(EpicSession* session);
 
-struct Layer {
+struct Layer
+{
     EpicSession originators[kEpicOriginatorSlots];
     EpicTargetPool pool{EpicTargetPoolHooks{CloseTcp, MAIL_Free, ReportSessionClosing}};
     int32_t targetUdp = NTW_INVALID_HANDLE;
@@ -96,7 +98,8 @@ void CheckReply(EpicSession& slot, StackMail* mail);
 // Target side.
 void SendTcp(EpicSession& session, const uint8_t* packet, uint32_t size);
 void ProcessRegisterSessionRequest(EpicSession& session, const StackMail* mail, const EpicHeader& header);
-StackMail* ListIdentityRequestMail(const uint8_t* context, int32_t handle, bool udp, uint32_t ip, uint16_t port);
+StackMail* ListIdentityRequestMail(const uint8_t* context, int32_t handle, bool udp, uint32_t ip,
+                                   uint16_t port);
 void ProcessDataRequest(EpicSession& session, StackMail* mail, const EpicHeader& header);
 void CheckRequest(EpicSession& session, StackMail* mail);
 // Reads what is waiting of the packet into the mail. The mail keeps at

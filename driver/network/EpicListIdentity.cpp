@@ -11,7 +11,6 @@
 
 namespace {
 
-
 constexpr uint16_t kItemCipIdentity = 0x000C;
 constexpr uint32_t kItemHeadSize = 4;
 // Identity item fields without the name bytes: version 2, socket address

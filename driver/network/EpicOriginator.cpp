@@ -85,7 +85,8 @@ bool OpenSession(EpicSession& slot)
     EPIC_WriteListServicesRequest(packet);
     if (!NTW_TcpSend(slot.hNtwHandle, packet, kEpicHeaderSize))
         return false;
-    const uint8_t* context = slot.lpstMailFromCip != nullptr ? slot.lpstMailFromCip->m_abySenderContext : nullptr;
+    const uint8_t* context =
+        slot.lpstMailFromCip != nullptr ? slot.lpstMailFromCip->m_abySenderContext : nullptr;
     const uint32_t size = EPIC_WriteRegisterSessionRequest(packet, context);
     return NTW_TcpSend(slot.hNtwHandle, packet, size);
 }
@@ -153,7 +154,8 @@ void ProcessRegisterSessionReply(EpicSession& slot, StackMail* reply, const Epic
     if (slot.wState != kEpicStateConnected) {
         // No registration of ours is under way: a stray reply, not a new session.
         Count(gLayer.counters.droppedFrames);
-        TRACE_Error("EPIC_ProcessRegisterSessionReply : reply outside a registration (state %u)", slot.wState);
+        TRACE_Error("EPIC_ProcessRegisterSessionReply : reply outside a registration (state %u)",
+                    slot.wState);
         return;
     }
     StackMail* waiting = slot.lpstMailFromCip;

@@ -94,8 +94,8 @@ void CheckRequest(EpicSession& session, StackMail* mail)
         break;
     case kEpicCmdListIdentity:
         if (header.length == 0) {
-            StackMail* request =
-                ListIdentityRequestMail(header.senderContext, session.hNtwHandle, false, session.dwPeerIp, session.wPeerPort);
+            StackMail* request = ListIdentityRequestMail(header.senderContext, session.hNtwHandle, false,
+                                                         session.dwPeerIp, session.wPeerPort);
             if (request != nullptr)
                 EIP_Layers().netSendMail(request, 0);
         }

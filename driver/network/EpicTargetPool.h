@@ -51,7 +51,10 @@ public:
 
     const EpicSession& Slot(uint32_t index) const { return m_slots[index]; }
     // A snapshot; other threads may read it while the socket task works.
-    EpicTargetPoolCounters Counters() const { return EpicTargetPoolCounters{m_evicted.load(), m_refused.load()}; }
+    EpicTargetPoolCounters Counters() const
+    {
+        return EpicTargetPoolCounters{m_evicted.load(), m_refused.load()};
+    }
 
 private:
     EpicSession* FreeSlot();

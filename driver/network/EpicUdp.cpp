@@ -34,13 +34,15 @@ void ProcessListIdentityReply(const uint8_t* packet, uint32_t received, uint32_t
         char source[16];
         TRACE_IpText(reply.claimedIp, claimed, sizeof claimed);
         TRACE_IpText(sourceIp, source, sizeof source);
-        TRACE_Error("EPIC_ProcessListIdentityReply : reply from %s claims %s, kept under %s", source, claimed, source);
+        TRACE_Error("EPIC_ProcessListIdentityReply : reply from %s claims %s, kept under %s", source, claimed,
+                    source);
     }
     Count(gLayer.counters.identityAccepted);
     USER_DeliverListIdentity(&reply.item, reply.itemLength);
 }
 
-StackMail* ListIdentityRequestMail(const uint8_t* context, int32_t handle, bool udp, uint32_t ip, uint16_t port)
+StackMail* ListIdentityRequestMail(const uint8_t* context, int32_t handle, bool udp, uint32_t ip,
+                                   uint16_t port)
 {
     StackMail* mail = MAIL_Alloc();
     if (mail == nullptr)
@@ -83,7 +85,6 @@ void HandleUdpRequest(int32_t handle, const EpicHeader& header, uint32_t ip, uin
         break;
     }
 }
-
 
 } // namespace epic_layer
 
@@ -132,7 +133,8 @@ void EPIC_SendListIdentityReply(StackMail* mail)
     const auto handle = static_cast<int32_t>(korvo::wire::LoadU32Le(block + 60));
     if (korvo::wire::LoadU32Le(block + 64) == 1) {
         if (handle == gLayer.targetUdp && handle != NTW_INVALID_HANDLE)
-            NTW_UdpSendTo(handle, korvo::wire::LoadU32Le(block + 68), static_cast<uint16_t>(korvo::wire::LoadU32Le(block + 72)), reply, size);
+            NTW_UdpSendTo(handle, korvo::wire::LoadU32Le(block + 68),
+                          static_cast<uint16_t>(korvo::wire::LoadU32Le(block + 72)), reply, size);
         return;
     }
     // The session may be gone since the request came; never write to a

@@ -14,7 +14,6 @@
 
 namespace {
 
-
 constexpr uint32_t kErrorProtocol = 30;
 constexpr uint32_t kErrorHeaderSize = 31;
 constexpr uint32_t kErrorItemCount = 32;
@@ -53,7 +52,8 @@ void SetKind(PfFrame& frame, bool udpOnly, uint8_t kind)
     const bool known = udpOnly ? frame.wProtocol == kPfProtocolUdp
                                : (frame.wProtocol == kPfProtocolTcp || frame.wProtocol == kPfProtocolUdp);
     if (!known) {
-        TRACE_Error(udpOnly ? "EncapsuleFrame, Protocol not specified or bad !" : "EncapsuleFrame, Protocol not specified !");
+        TRACE_Error(udpOnly ? "EncapsuleFrame, Protocol not specified or bad !"
+                            : "EncapsuleFrame, Protocol not specified !");
         AS_CountError(kErrorProtocol);
         return;
     }
@@ -132,15 +132,17 @@ bool ReceiveUnconnected(PfFrame& frame, const uint8_t* cpf)
     uint32_t expected = frame.wDataLength + kPfUnconnectedHeaderSize;
     if (frame.wItemCount != 2) {
         expected += kPfSocketItemSize * (frame.wItemCount - 2u);
-        TRACE_Detail("PF_UnEncapsuleFrame : wNbItem != 2 wRecFrameSize (%u) - DataLength (%u)", frame.wRecFrameSize,
-                     frame.wDataLength);
+        TRACE_Detail("PF_UnEncapsuleFrame : wNbItem != 2 wRecFrameSize (%u) - DataLength (%u)",
+                     frame.wRecFrameSize, frame.wDataLength);
     }
     if (frame.wRecFrameSize != expected) {
-        TRACE_Error("PF_UnEncapsuleFrame : Type Id (EIP_NULL) - Size don't match - Frame Size (%u) ", frame.wRecFrameSize);
+        TRACE_Error("PF_UnEncapsuleFrame : Type Id (EIP_NULL) - Size don't match - Frame Size (%u) ",
+                    frame.wRecFrameSize);
         return false;
     }
     if (dataType != kPfItemUnconnectedData) {
-        TRACE_Error("PF_UnEncapsuleFrame : Type Id (EIP_NULL) - Type Id - Data Type ID (0x%X) - Waiting Data Type ID (0x00B2)",
+        TRACE_Error("PF_UnEncapsuleFrame : Type Id (EIP_NULL) - Type Id - Data Type ID (0x%X) - Waiting Data "
+                    "Type ID (0x00B2)",
                     dataType);
         return false;
     }
@@ -172,12 +174,14 @@ bool ReceiveConnected(PfFrame& frame, const uint8_t* cpf)
     const uint16_t dataType = korvo::wire::LoadU16Le(cpf + 10);
     frame.wDataLength = korvo::wire::LoadU16Le(cpf + 12);
     if (frame.wRecFrameSize != 14u + frame.wDataLength) {
-        TRACE_Error("PF_UnEncapsuleFrame : Type Id (CONNECTED) - Size don't match - Frame Size (%u) - Data Size (%u)",
-                    frame.wRecFrameSize, frame.wDataLength);
+        TRACE_Error(
+            "PF_UnEncapsuleFrame : Type Id (CONNECTED) - Size don't match - Frame Size (%u) - Data Size (%u)",
+            frame.wRecFrameSize, frame.wDataLength);
         return false;
     }
     if (dataType != kPfItemConnectedData) {
-        TRACE_Error("PF_UnEncapsuleFrame : Type Id (CONNECTED) - Type Id - Data Type ID (0x%X) - Waiting Data Type ID (0x00B1)",
+        TRACE_Error("PF_UnEncapsuleFrame : Type Id (CONNECTED) - Type Id - Data Type ID (0x%X) - Waiting "
+                    "Data Type ID (0x00B1)",
                     dataType);
         return false;
     }
@@ -209,12 +213,14 @@ bool ReceiveSequenced(PfFrame& frame, const uint8_t* cpf)
     const uint16_t dataType = korvo::wire::LoadU16Le(cpf + 14);
     frame.wDataLength = korvo::wire::LoadU16Le(cpf + 16);
     if (frame.wRecFrameSize != kPfIoHeaderSize + frame.wDataLength) {
-        TRACE_Error("PF_UnEncapsuleFrame : Type Id (SEQUENCED) - Size don't match - Frame Size (%u) - Data Size (%u)",
-                    frame.wRecFrameSize, frame.wDataLength);
+        TRACE_Error(
+            "PF_UnEncapsuleFrame : Type Id (SEQUENCED) - Size don't match - Frame Size (%u) - Data Size (%u)",
+            frame.wRecFrameSize, frame.wDataLength);
         return false;
     }
     if (dataType != kPfItemConnectedData) {
-        TRACE_Error("PF_UnEncapsuleFrame : Type Id (SEQUENCED) - Type Id - Data Type ID (0x%X) - Waiting Data Type ID (0x00B1)",
+        TRACE_Error("PF_UnEncapsuleFrame : Type Id (SEQUENCED) - Type Id - Data Type ID (0x%X) - Waiting "
+                    "Data Type ID (0x00B1)",
                     dataType);
         return false;
     }

@@ -160,30 +160,30 @@ struct StackLayers
 
     // The stack's own services for the layers below it, which reach the
     // stack only through this table. The stack always fills them.
-    bool (*netSendMail)(StackMail* mail, uint32_t status) = nullptr;   // NET_SendMail
-    uint32_t (*localIp)() = nullptr;                                   // EIP_LocalIp
-    int32_t (*sendingSocket)() = nullptr;                              // EIP_SendingSocket
-    bool (*adapterSideOn)() = nullptr;                                 // EIP_AdapterSideOn
-    bool (*optionFlag)() = nullptr;                                    // EIP_OptionFlag
-    uint16_t (*stackState)() = nullptr;                                // AS_GetStackState
-    bool (*stateTest)(uint16_t mask) = nullptr;                        // AS_StateTest
+    bool (*netSendMail)(StackMail* mail, uint32_t status) = nullptr; // NET_SendMail
+    uint32_t (*localIp)() = nullptr;                                 // EIP_LocalIp
+    int32_t (*sendingSocket)() = nullptr;                            // EIP_SendingSocket
+    bool (*adapterSideOn)() = nullptr;                               // EIP_AdapterSideOn
+    bool (*optionFlag)() = nullptr;                                  // EIP_OptionFlag
+    uint16_t (*stackState)() = nullptr;                              // AS_GetStackState
+    bool (*stateTest)(uint16_t mask) = nullptr;                      // AS_StateTest
     bool (*postCommandBytes)(uint32_t code, const void* bytes, uint32_t length) = nullptr;
     bool (*syncCommand)(uint32_t code, void* data, uint32_t length, uint32_t answerCode,
                         uint32_t& result) = nullptr;
-    uint32_t (*timerSeed)() = nullptr; // TIMER_Seed
+    uint32_t (*timerSeed)() = nullptr;  // TIMER_Seed
     void (*networkOnline)() = nullptr;  // EIP_NetworkOnline (network mail 15)
     void (*networkOffline)() = nullptr; // EIP_NetworkOffline (network mail 16)
     // The device table and the explicit-message blocks, for the connection
     // layer.
-    ScnDevice* (*scnDevice)(uint16_t deviceNumber) = nullptr;               // SCN_Device
-    LinkRecord* (*scnDeviceLink)(uint16_t deviceNumber, uint32_t link) = nullptr; // SCN_DeviceLink
-    ScnDevice* (*scnDeviceOfRecord)(const void* standardRecord) = nullptr;  // SCN_DeviceOfRecord
-    uint16_t (*scnDeviceNumberOf)(const ScnDevice* device) = nullptr;       // SCN_DeviceNumberOf
-    bool (*emBlockCnxnDone)(LinkRecord* link) = nullptr;                    // EM_EMBlockCnxnDone
-    bool (*emBlockCnxnError)(LinkRecord* link) = nullptr;                   // EM_EMBlockCnxnError
-    bool (*emBlockCnxnTimeOut)(LinkRecord* link) = nullptr;                 // EM_EMBlockCnxnTimeOut
+    ScnDevice* (*scnDevice)(uint16_t deviceNumber) = nullptr;                       // SCN_Device
+    LinkRecord* (*scnDeviceLink)(uint16_t deviceNumber, uint32_t link) = nullptr;   // SCN_DeviceLink
+    ScnDevice* (*scnDeviceOfRecord)(const void* standardRecord) = nullptr;          // SCN_DeviceOfRecord
+    uint16_t (*scnDeviceNumberOf)(const ScnDevice* device) = nullptr;               // SCN_DeviceNumberOf
+    bool (*emBlockCnxnDone)(LinkRecord* link) = nullptr;                            // EM_EMBlockCnxnDone
+    bool (*emBlockCnxnError)(LinkRecord* link) = nullptr;                           // EM_EMBlockCnxnError
+    bool (*emBlockCnxnTimeOut)(LinkRecord* link) = nullptr;                         // EM_EMBlockCnxnTimeOut
     bool (*emBlockTxError)(LinkRecord* link, const CipReplyFrame* reply) = nullptr; // EM_EMBlockTxError
-    bool (*emBlockTimeOut)(LinkRecord* link) = nullptr;                     // EM_EMBlockTimeOut
+    bool (*emBlockTimeOut)(LinkRecord* link) = nullptr;                             // EM_EMBlockTimeOut
     bool (*emReceiveReply)(const CipReplyFrame& reply, LinkRecord* link) = nullptr; // EM_ReceiveReply
 };
 

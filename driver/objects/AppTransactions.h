@@ -19,7 +19,8 @@ constexpr uint16_t kUnconnectedSendOffset = 0x1000;
 
 // Where the reply of a target request goes: the fields of the request's
 // mail the answer needs (the mail itself is released once queued).
-struct MailReturnAddress {
+struct MailReturnAddress
+{
     void* lpDevice = nullptr;
     void* lpSession = nullptr;
     uint8_t abySenderContext[8] = {};
@@ -28,7 +29,8 @@ struct MailReturnAddress {
     uint16_t wPeerPort = 0;
 };
 
-struct AppTransaction {
+struct AppTransaction
+{
     uint16_t wFree = 1;
     uint16_t wTransactionId = 0;
     LinkRecord* lpstLink = nullptr;

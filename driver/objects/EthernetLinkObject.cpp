@@ -180,7 +180,8 @@ int ETH_SetSingleAttribute(uint16_t, const ObjRequestDescriptor& request, ObjRep
     case 9:
         return writer.FinishError(korvo::cip::status::kAttributeNotSupported);
     case kLabelAttribute:
-        return writer.FinishError(kLabelOn ? korvo::cip::status::kAttributeNotSettable : korvo::cip::status::kAttributeNotSupported);
+        return writer.FinishError(kLabelOn ? korvo::cip::status::kAttributeNotSettable
+                                           : korvo::cip::status::kAttributeNotSupported);
     default:
         return writer.FinishError(korvo::cip::status::kAttributeNotSettable);
     }

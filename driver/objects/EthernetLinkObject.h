@@ -11,7 +11,8 @@ constexpr uint32_t kEthInterfaceCounterCount = 11;
 constexpr uint32_t kEthMediaCounterCount = 12;
 constexpr uint8_t kEthMaxLabel = 64;
 
-struct EthernetLinkValues {
+struct EthernetLinkValues
+{
     uint32_t dwInterfaceSpeed = 0;
     uint32_t dwInterfaceFlags = 0;
     uint8_t abyPhysicalAddress[6] = {};
@@ -38,10 +39,13 @@ void ETH_SetUserHooks(EthernetLinkValueHook getValue, EthernetLinkValueHook setV
 bool ETH_bInit();
 bool ETH_Exit();
 
-int ETH_GetClassAttributeAll(uint16_t transaction, const ObjRequestDescriptor& request, ObjReplyDescriptor& reply);
+int ETH_GetClassAttributeAll(uint16_t transaction, const ObjRequestDescriptor& request,
+                             ObjReplyDescriptor& reply);
 int ETH_GetClassAttributeSingle(uint16_t transaction, const ObjRequestDescriptor& request,
                                 ObjReplyDescriptor& reply);
 int ETH_GetAttributeAll(uint16_t transaction, const ObjRequestDescriptor& request, ObjReplyDescriptor& reply);
-int ETH_GetAttributeSingle(uint16_t transaction, const ObjRequestDescriptor& request, ObjReplyDescriptor& reply);
+int ETH_GetAttributeSingle(uint16_t transaction, const ObjRequestDescriptor& request,
+                           ObjReplyDescriptor& reply);
 int ETH_GetAndClear(uint16_t transaction, const ObjRequestDescriptor& request, ObjReplyDescriptor& reply);
-int ETH_SetSingleAttribute(uint16_t transaction, const ObjRequestDescriptor& request, ObjReplyDescriptor& reply);
+int ETH_SetSingleAttribute(uint16_t transaction, const ObjRequestDescriptor& request,
+                           ObjReplyDescriptor& reply);

@@ -22,7 +22,8 @@ namespace {
 // in goes back to the pool once the request is queued.
 constexpr uint32_t kMessageCapacity = kMailDataAreaSize;
 
-struct Message {
+struct Message
+{
     uint8_t* lpbyData = nullptr;
     uint16_t wSize = 0;
     uint16_t wTransactionId = 0;
@@ -30,7 +31,8 @@ struct Message {
 };
 
 // A fixed ring of messages with an overflow flag.
-class MessageQueue {
+class MessageQueue
+{
 public:
     bool Create()
     {
@@ -75,7 +77,8 @@ public:
         const Message& message = m_messages[m_first];
         m_first = (m_first + 1) % kEmsrvMessagesPerList;
         --m_count;
-        flags = static_cast<uint16_t>((m_overflow ? kEmsrvFlagMessageLost : 0) | (m_count != 0 ? kEmsrvFlagMoreWaiting : 0));
+        flags = static_cast<uint16_t>((m_overflow ? kEmsrvFlagMessageLost : 0) |
+                                      (m_count != 0 ? kEmsrvFlagMoreWaiting : 0));
         m_overflow = false;
         if (message.wSize == 0 || data == nullptr || message.wSize > capacity)
             return kEmsrvInternalError;
@@ -83,7 +86,11 @@ public:
         out = message;
         return kEmsrvDone;
     }
-    void Clear() { m_count = 0; m_overflow = false; }
+    void Clear()
+    {
+        m_count = 0;
+        m_overflow = false;
+    }
 
 private:
     uint8_t* m_storage = nullptr;
@@ -95,7 +102,8 @@ private:
 
 } // namespace
 
-struct EmsrvListRecord {
+struct EmsrvListRecord
+{
     bool bUsed = false;
     MessageQueue queue;
     uint32_t dwListId = 0;
@@ -172,7 +180,8 @@ bool FrameLayerSender(const AppTransaction& transaction, const EmsrvReplyParts& 
     const PfConnection* through = transaction.bConnected ? &connection : nullptr;
     const uint16_t cpfRoom = transaction.bConnected ? kPfConnectedHeaderSize : kPfUnconnectedHeaderSize;
     const bool built = PF_Reserve(frame, static_cast<uint16_t>(cpfRoom + 4 + 2 * header.additionalWords)) &&
-                       PF_Append(frame, parts.lpbyData, parts.wDataLength) && PF_BuildResponse(frame, through, header);
+                       PF_Append(frame, parts.lpbyData, parts.wDataLength) &&
+                       PF_BuildResponse(frame, through, header);
     if (!built) {
         MAIL_Free(mail);
         return false;
@@ -343,7 +352,8 @@ int EMSRV_QueueRequest(MrRequest* request, uint16_t classId)
         return 0;
     }
     APP_FillTransaction(*transaction, *request);
-    if (!record->queue.Push(request->lpbyRequest, request->wRequestLength, transaction->wTransactionId, classId)) {
+    if (!record->queue.Push(request->lpbyRequest, request->wRequestLength, transaction->wTransactionId,
+                            classId)) {
         APP_ReleaseTransaction(transaction);
         request->byGeneralStatus = korvo::cip::status::kResourceUnavailable;
         return 1;
@@ -407,7 +417,8 @@ bool EMSRV_UnConnSendServerOn()
     return gUnconnectedSendOn;
 }
 
-bool EMSVR_ReceiveUnconnectedSendRequest(const uint8_t* request, uint16_t size, uint16_t transaction, uint16_t value)
+bool EMSVR_ReceiveUnconnectedSendRequest(const uint8_t* request, uint16_t size, uint16_t transaction,
+                                         uint16_t value)
 {
     if (!gUnconnectedSendCreated || request == nullptr || size == 0)
         return false;

@@ -65,7 +65,8 @@ uint16_t EMSRV_bGetUnConnSendMsg(uint16_t* transaction, uint16_t* flags, uint16_
 
 // A Message Router reply taken apart for sending: its header, at most ten
 // extended-status words and the bytes behind them.
-struct EmsrvReplyParts {
+struct EmsrvReplyParts
+{
     uint8_t byService = 0;
     uint8_t byGeneralStatus = 0;
     uint8_t byWordCount = 0;

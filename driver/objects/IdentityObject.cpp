@@ -17,7 +17,6 @@
 
 namespace {
 
-
 constexpr uint16_t kRunIdleMask = 0x00F0;
 constexpr StandardClassLevel kIdentityClassLevel{{1, 1, 0, 0}, 4, {1, 1, 1}};
 
@@ -247,7 +246,8 @@ int ID_Reset(uint16_t, const ObjRequestDescriptor& request, ObjReplyDescriptor& 
 {
     ObjReplyWriter writer(reply, request.byService);
     // The reset type is optional: read only when the request carries it.
-    const uint8_t resetType = request.wDataLength >= 1 && request.lpbyData != nullptr ? request.lpbyData[0] : 0;
+    const uint8_t resetType =
+        request.wDataLength >= 1 && request.lpbyData != nullptr ? request.lpbyData[0] : 0;
     if (!gReset(resetType))
         return writer.FinishError(korvo::cip::status::kEmbeddedServiceError);
     return writer.Finish();

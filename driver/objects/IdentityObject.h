@@ -21,7 +21,8 @@ constexpr uint32_t kIdentityNameOffset = 15;
 constexpr uint8_t kIdentityMaxName = 32;
 
 // The fields of the store.
-struct IdentityFields {
+struct IdentityFields
+{
     uint16_t wVendorId = 0;
     uint16_t wDeviceType = 0;
     uint16_t wProductCode = 0;
@@ -62,8 +63,11 @@ bool ID_bInit();
 bool ID_Exit();
 
 // Service handlers.
-int ID_GetClassAttributeAll(uint16_t transaction, const ObjRequestDescriptor& request, ObjReplyDescriptor& reply);
-int ID_GetClassAttributeSingle(uint16_t transaction, const ObjRequestDescriptor& request, ObjReplyDescriptor& reply);
+int ID_GetClassAttributeAll(uint16_t transaction, const ObjRequestDescriptor& request,
+                            ObjReplyDescriptor& reply);
+int ID_GetClassAttributeSingle(uint16_t transaction, const ObjRequestDescriptor& request,
+                               ObjReplyDescriptor& reply);
 int ID_GetAttributeAll(uint16_t transaction, const ObjRequestDescriptor& request, ObjReplyDescriptor& reply);
-int ID_GetAttributeSingle(uint16_t transaction, const ObjRequestDescriptor& request, ObjReplyDescriptor& reply);
+int ID_GetAttributeSingle(uint16_t transaction, const ObjRequestDescriptor& request,
+                          ObjReplyDescriptor& reply);
 int ID_Reset(uint16_t transaction, const ObjRequestDescriptor& request, ObjReplyDescriptor& reply);

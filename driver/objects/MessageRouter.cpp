@@ -80,7 +80,8 @@ bool MR_Init()
     registration.wMaxInstances = kRouterMaxInstances;
     registration.wInstanceSize = kRouterInstanceSize;
     registration.classData = &gRouterClassData;
-    return OM_RegisterObject(registration) && OM_CreateObject(korvo::cip::classid::kMessageRouter, 1) != nullptr;
+    return OM_RegisterObject(registration) &&
+           OM_CreateObject(korvo::cip::classid::kMessageRouter, 1) != nullptr;
 }
 
 void MR_Exit()
@@ -100,7 +101,8 @@ int MR_ProcessRequest(MrRequest* request)
         return 1;
     // Only a node that was given an identity serves requests, and then only
     // its Identity object.
-    if (!EIP_Layers().adapterSideOn() || !MR_HasClass(*request) || request->stPath.wClass != korvo::cip::classid::kIdentity)
+    if (!EIP_Layers().adapterSideOn() || !MR_HasClass(*request) ||
+        request->stPath.wClass != korvo::cip::classid::kIdentity)
         return Answer(request, korvo::cip::status::kPathDestinationUnknown);
     const OmServiceEntry entry = OM_GetServiceFunc(korvo::cip::classid::kIdentity);
     if (entry == nullptr)

@@ -17,7 +17,8 @@ struct EmsrvListRecord;
 struct LinkRecord;
 struct PfFrame;
 
-struct MrRequest {
+struct MrRequest
+{
     PfFrame* lpstFrame = nullptr;
     LinkRecord* lpstLink = nullptr;
     bool bConnected = false;

@@ -6,7 +6,8 @@
 
 #include <cstdint>
 
-class ObjReplyWriter {
+class ObjReplyWriter
+{
 public:
     // Starts a success reply for the service.
     ObjReplyWriter(ObjReplyDescriptor& reply, uint8_t service);

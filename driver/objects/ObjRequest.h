@@ -5,7 +5,8 @@
 
 #include <cstdint>
 
-struct ObjRequestDescriptor {
+struct ObjRequestDescriptor
+{
     uint16_t wClassId = 0;
     uint8_t byService = 0;
     uint32_t dwInstance = 0;
@@ -18,7 +19,8 @@ struct ObjRequestDescriptor {
     uint16_t wPathLength = 0; // bytes
 };
 
-struct ObjReplyDescriptor {
+struct ObjReplyDescriptor
+{
     uint8_t* lpbyBuffer = nullptr;
     // In: the buffer's capacity; out: the bytes written.
     uint16_t wLength = 0;
@@ -27,4 +29,5 @@ struct ObjReplyDescriptor {
 // Writes the whole reply (service | 0x80, 0, general status, 0, data) and
 // returns 1 to have it sent now, any other value to answer later with
 // OBJ_SendReply and the same transaction.
-using ObjServiceHandler = int (*)(uint16_t transaction, const ObjRequestDescriptor& request, ObjReplyDescriptor& reply);
+using ObjServiceHandler = int (*)(uint16_t transaction, const ObjRequestDescriptor& request,
+                                  ObjReplyDescriptor& reply);

@@ -21,8 +21,8 @@
 
 namespace {
 
-
-struct ServiceTable {
+struct ServiceTable
+{
     uint16_t wCount = 0;
     uint8_t abyCodes[NB_SERVICE] = {};
     ObjServiceHandler handlers[NB_SERVICE] = {};
@@ -45,8 +45,8 @@ struct ServiceTable {
     }
 };
 
-template <typename Value, uint32_t Capacity>
-struct ValueList {
+template <typename Value, uint32_t Capacity> struct ValueList
+{
     uint16_t wCount = 0;
     Value values[Capacity] = {};
 
@@ -66,7 +66,8 @@ struct ValueList {
     }
 };
 
-struct ObjectEntry {
+struct ObjectEntry
+{
     uint32_t dwInUse = 0;
     uint16_t wClassId = 0;
     ValueList<uint32_t, NB_INSTANCE> instances;
@@ -159,7 +160,8 @@ uint8_t FindHandler(const ObjRequestDescriptor& request, ObjServiceHandler& hand
     if (request.bHasAttribute) {
         if (!entry->instanceAttributes.Contains(request.wAttribute))
             return korvo::cip::status::kAttributeNotSupported;
-    } else if (request.byService == korvo::cip::service::kGetAttributeSingle || request.byService == korvo::cip::service::kSetAttributeSingle) {
+    } else if (request.byService == korvo::cip::service::kGetAttributeSingle ||
+               request.byService == korvo::cip::service::kSetAttributeSingle) {
         return korvo::cip::status::kPathSegmentError;
     }
     return korvo::cip::status::kSuccess;
@@ -317,7 +319,8 @@ bool EIP_AddInstanceService(uint16_t classId, uint8_t service, ObjServiceHandler
 {
     if (!StackReady())
         return false;
-    if (classId == korvo::cip::classid::kConnectionManager && service == korvo::cip::service::kUnconnectedSend) {
+    if (classId == korvo::cip::classid::kConnectionManager &&
+        service == korvo::cip::service::kUnconnectedSend) {
         if (handler == nullptr)
             return false;
         uint32_t status = 0;
@@ -415,7 +418,8 @@ void OBJ_ProcessRequest(StackMail* mail)
 
 bool OBJ_SendReply(uint16_t transaction, const ObjReplyDescriptor& reply)
 {
-    if (!EIP_Layers().stateTest(kStateMaskOnline) || reply.lpbyBuffer == nullptr || reply.wLength > korvo::cip::kMaxReplySize)
+    if (!EIP_Layers().stateTest(kStateMaskOnline) || reply.lpbyBuffer == nullptr ||
+        reply.wLength > korvo::cip::kMaxReplySize)
         return false;
     ReleasePending();
     uint8_t bytes[4 + korvo::cip::kMaxReplySize];
@@ -445,8 +449,8 @@ uint32_t OBJ_StackUserReply(const void* data, uint32_t)
     return status == kEmsrvDone ? 1 : 0;
 }
 
-bool OBJ_GetObjectList(uint16_t start, uint8_t* buffer, uint16_t capacity, uint16_t* length, uint8_t* generalStatus,
-                       uint16_t* extendedStatus)
+bool OBJ_GetObjectList(uint16_t start, uint8_t* buffer, uint16_t capacity, uint16_t* length,
+                       uint8_t* generalStatus, uint16_t* extendedStatus)
 {
     if (buffer == nullptr || length == nullptr || generalStatus == nullptr || extendedStatus == nullptr)
         return false;
@@ -481,7 +485,8 @@ bool OBJ_GetObjectList(uint16_t start, uint8_t* buffer, uint16_t capacity, uint1
     for (uint16_t i = 0; i < entry.instanceAttributes.wCount; ++i)
         put16(entry.instanceAttributes.values[i]);
     put16(entry.classServices.wCount);
-    out.insert(out.end(), entry.classServices.abyCodes, entry.classServices.abyCodes + entry.classServices.wCount);
+    out.insert(out.end(), entry.classServices.abyCodes,
+               entry.classServices.abyCodes + entry.classServices.wCount);
     put16(entry.instanceServices.wCount);
     out.insert(out.end(), entry.instanceServices.abyCodes,
                entry.instanceServices.abyCodes + entry.instanceServices.wCount);

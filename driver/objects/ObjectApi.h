@@ -19,7 +19,6 @@ constexpr uint32_t NB_INSTANCE = 256;
 constexpr uint32_t NB_ATTRIBUTE = 256;
 constexpr uint32_t NB_SERVICE = 16;
 
-
 // The object table and the object API's unsolicited list.
 bool OBJ_Init();
 void OBJ_Exit();
@@ -36,11 +35,13 @@ bool EIP_AddInstanceAttribute(uint16_t classId, uint16_t attribute);
 
 // The shape the stack's standard objects share: class services, class
 // attributes 1 to 3, instance 1 with its services and attributes 1 to N.
-struct ObjectServiceBinding {
+struct ObjectServiceBinding
+{
     uint8_t byService;
     ObjServiceHandler handler;
 };
-struct ObjectRegistration {
+struct ObjectRegistration
+{
     uint16_t wClassId = 0;
     std::vector<ObjectServiceBinding> classServices;
     std::vector<ObjectServiceBinding> instanceServices;
@@ -71,8 +72,8 @@ uint32_t OBJ_StackUserReply(const void* data, uint32_t length);
 // The object table listing served by the module diagnostic object: the
 // first used entry at or after start. generalStatus 0x03 when none;
 // extendedStatus 1 when another used entry follows.
-bool OBJ_GetObjectList(uint16_t start, uint8_t* buffer, uint16_t capacity, uint16_t* length, uint8_t* generalStatus,
-                       uint16_t* extendedStatus);
+bool OBJ_GetObjectList(uint16_t start, uint8_t* buffer, uint16_t capacity, uint16_t* length,
+                       uint8_t* generalStatus, uint16_t* extendedStatus);
 
 // True while a handler runs on the stack task (no application task in the
 // build): it must not wait for a synchronous stack command.

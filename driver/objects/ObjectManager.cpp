@@ -12,12 +12,14 @@
 
 namespace {
 
-struct InstanceReference {
+struct InstanceReference
+{
     uint16_t wInstance;
     void* lpData;
 };
 
-struct ClassEntry {
+struct ClassEntry
+{
     OmRegistration registration;
     uint16_t wCreated = 0;
     AtList* instances = nullptr;  // the instance data blocks
@@ -47,7 +49,8 @@ void FreeEntry(ClassEntry& entry)
 
 InstanceReference* FindReference(ClassEntry& entry, uint16_t instance)
 {
-    for (void* data = AtListFirst(entry.references); data != nullptr; data = AtListNext(entry.references, data)) {
+    for (void* data = AtListFirst(entry.references); data != nullptr;
+         data = AtListNext(entry.references, data)) {
         auto* reference = static_cast<InstanceReference*>(data);
         if (reference->wInstance == instance)
             return reference;
@@ -70,7 +73,8 @@ void OM_Exit()
 
 bool OM_RegisterObject(const OmRegistration& registration)
 {
-    if (registration.wClassId == 0 || registration.wMaxInstances == 0 || FindClass(registration.wClassId) != nullptr) {
+    if (registration.wClassId == 0 || registration.wMaxInstances == 0 ||
+        FindClass(registration.wClassId) != nullptr) {
         TRACE_Error(" - OM_RegisterObject, wClassID => 0x%x refused", registration.wClassId);
         return false;
     }
@@ -163,7 +167,8 @@ bool OM_DeleteObject(uint16_t classId, uint16_t instance)
     bAtListDelete(entry->instances, data);
     bAtListFree(entry->instances, data);
     --entry->wCreated;
-    if (OmClassData* classData = entry->registration.classData; classData != nullptr && classData->wNumInstances > 0)
+    if (OmClassData* classData = entry->registration.classData;
+        classData != nullptr && classData->wNumInstances > 0)
         --classData->wNumInstances;
     return true;
 }

@@ -17,10 +17,11 @@ constexpr uint32_t OM_NB_OBJ_MAX = 32;
 using OmServiceEntry = int (*)(MrRequest* request);
 
 // The class-level attributes of a class (22 bytes as the class keeps them).
-struct OmClassData {
-    uint16_t wRevision = 0;             // class attribute 1
-    uint16_t wMaxInstance = 0;          // attribute 2, raised by every instance created
-    uint16_t wNumInstances = 0;         // attribute 3
+struct OmClassData
+{
+    uint16_t wRevision = 0;     // class attribute 1
+    uint16_t wMaxInstance = 0;  // attribute 2, raised by every instance created
+    uint16_t wNumInstances = 0; // attribute 3
     uint8_t abyReserved[12] = {};
     uint16_t wMaxClassAttribute = 7;
     uint16_t wMaxInstanceAttribute = 3;
@@ -28,7 +29,8 @@ struct OmClassData {
 
 // Registration of one class. The class data block, when given, stays the
 // caller's and must outlive the registration.
-struct OmRegistration {
+struct OmRegistration
+{
     uint16_t wClassId = 0;
     bool bConnectable = false;
     OmServiceEntry serviceEntry = nullptr;

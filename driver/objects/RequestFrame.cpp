@@ -77,7 +77,8 @@ bool MR_ReceiveRequestFrame(StackMail* mail)
         return true;
     }
     const bool connected = frame.wFrameType == kPfFrameConnected;
-    const uint16_t size = connected ? static_cast<uint16_t>(frame.wDataLength - kSequenceCountSize) : frame.wDataLength;
+    const uint16_t size =
+        connected ? static_cast<uint16_t>(frame.wDataLength - kSequenceCountSize) : frame.wDataLength;
     // The answer is built in this mail: the request is read from a copy.
     uint8_t request[kMailDataAreaSize];
     std::memcpy(request, frame.lpBufCurrentPtr, size);

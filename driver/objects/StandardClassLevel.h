@@ -6,7 +6,8 @@
 
 #include <cstdint>
 
-struct StandardClassLevel {
+struct StandardClassLevel
+{
     uint16_t awAll[4];
     uint8_t byAllCount;
     uint16_t awAttribute[3]; // class attributes 1, 2, 3

@@ -15,7 +15,6 @@
 
 namespace {
 
-
 constexpr StandardClassLevel kTcpClassLevel{{1, 1, 1, 0}, 3, {1, 1, 1}};
 constexpr uint16_t kLastAttribute = 6;
 constexpr uint16_t kOptionalAttribute = 7;
@@ -92,8 +91,9 @@ uint8_t TakeInterfaceConfiguration(const ObjRequestDescriptor& request, TcpIpVal
     values.dwNameServer = korvo::wire::LoadU32Le(data + 12);
     values.dwNameServer2 = korvo::wire::LoadU32Le(data + 16);
     values.wDomainNameLength = korvo::wire::LoadU16Le(data + 20);
-    const uint8_t status = TCP_ValidIPAdress(values.dwIpAddress, values.dwNetworkMask, values.dwGateway,
-                                             values.dwNameServer, values.dwNameServer2, values.wDomainNameLength);
+    const uint8_t status =
+        TCP_ValidIPAdress(values.dwIpAddress, values.dwNetworkMask, values.dwGateway, values.dwNameServer,
+                          values.dwNameServer2, values.wDomainNameLength);
     if (status != korvo::cip::status::kSuccess)
         return status;
     if (kInterfaceConfigurationFixedSize + values.wDomainNameLength > request.wDataLength)

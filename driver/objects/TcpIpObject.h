@@ -12,7 +12,8 @@ constexpr uint16_t kTcpMaxDomainName = 48;
 constexpr uint16_t kTcpMaxHostName = 64;
 constexpr uint32_t kTcpAttribute7Size = 6;
 
-struct TcpIpValues {
+struct TcpIpValues
+{
     uint32_t dwStatus = 0;
     uint32_t dwConfigurationCapability = 0;
     uint32_t dwConfigurationControl = 0;
@@ -46,9 +47,12 @@ void TCP_SetUserHooks(TcpIpValueHook getValue, TcpIpValueHook setValue);
 bool TCP_bInit();
 bool TCP_Exit();
 
-int TCP_GetClassAttributeAll(uint16_t transaction, const ObjRequestDescriptor& request, ObjReplyDescriptor& reply);
+int TCP_GetClassAttributeAll(uint16_t transaction, const ObjRequestDescriptor& request,
+                             ObjReplyDescriptor& reply);
 int TCP_GetClassAttributeSingle(uint16_t transaction, const ObjRequestDescriptor& request,
                                 ObjReplyDescriptor& reply);
 int TCP_GetAttributeAll(uint16_t transaction, const ObjRequestDescriptor& request, ObjReplyDescriptor& reply);
-int TCP_GetAttributeSingle(uint16_t transaction, const ObjRequestDescriptor& request, ObjReplyDescriptor& reply);
-int TCP_SetSingleAttribute(uint16_t transaction, const ObjRequestDescriptor& request, ObjReplyDescriptor& reply);
+int TCP_GetAttributeSingle(uint16_t transaction, const ObjRequestDescriptor& request,
+                           ObjReplyDescriptor& reply);
+int TCP_SetSingleAttribute(uint16_t transaction, const ObjRequestDescriptor& request,
+                           ObjReplyDescriptor& reply);

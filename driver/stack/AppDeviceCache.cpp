@@ -12,7 +12,6 @@
 
 namespace {
 
-
 } // namespace
 
 bool AppDeviceSlots::Alloc(const CipLinkConnectionParams& parameters, uint16_t& slot)

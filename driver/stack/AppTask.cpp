@@ -508,8 +508,8 @@ void EipApiSendEM(void* data, uint32_t length)
         std::min<uint16_t>(korvo::wire::LoadU16Le(mail + kEmMailLengthOffset), kEmMaxBytes);
     const uint32_t status = EM_SendExpMsgReq(
         korvo::wire::LoadU32Le(mail + kEmMailIpOffset), korvo::wire::LoadU16Le(mail + kEmMailDeviceOffset),
-        korvo::wire::LoadU16Le(mail + kEmMailTypeOffset), korvo::wire::LoadU16Le(mail + kEmMailTransactionOffset),
-        mail + kEmMailBytesOffset, bytesLength);
+        korvo::wire::LoadU16Le(mail + kEmMailTypeOffset),
+        korvo::wire::LoadU16Le(mail + kEmMailTransactionOffset), mail + kEmMailBytesOffset, bytesLength);
     if (status == 0) {
         MAIL_BufferFree(mail);
         return;
@@ -535,8 +535,10 @@ uint32_t EIP_SetDeviceCommand(const void* data, uint32_t length)
     const auto* bytes = static_cast<const uint8_t*>(data);
     CipLinkConnectionParams parameters{};
     std::memcpy(&parameters, bytes + 6, sizeof parameters);
-    return SCN_SetDeviceConfiguration(korvo::wire::LoadU16Le(bytes), korvo::wire::LoadU32Le(bytes + 2), parameters) ? 1
-                                                                                                          : 0;
+    return SCN_SetDeviceConfiguration(korvo::wire::LoadU16Le(bytes), korvo::wire::LoadU32Le(bytes + 2),
+                                      parameters)
+               ? 1
+               : 0;
 }
 
 uint32_t EIP_ClearDeviceCommand(const void* data, uint32_t length)

@@ -12,7 +12,6 @@
 struct StackLayers;
 struct StackMail;
 
-
 // The request time-out byte of a device (unit 0.5 s) for t seconds: 2 x t,
 // held at 255 (127.5 s) for longer time-outs, where the byte would wrap
 // and could come out as 0, "wait for ever".

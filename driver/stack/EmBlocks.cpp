@@ -31,7 +31,6 @@ constexpr uint32_t kErrorBadConnectionState = 91;
 constexpr uint32_t kErrorBlockWrongState = 92;
 constexpr uint32_t kErrorTxErrorNoReply = 93;
 
-
 constexpr uint16_t kLinkConnectionFailure = 251;
 constexpr uint16_t kDetailConnectingTimeout = 0xFB01;
 constexpr uint32_t kHalfSecondUs = 500000;

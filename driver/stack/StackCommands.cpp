@@ -47,7 +47,8 @@ bool AwaitAnswer(OsMsgQ* responses, uint32_t answerCode, uint32_t& result)
             continue;
         }
         const uint8_t* bytes = mail->m_lpbyData;
-        result = length >= 4 ? korvo::wire::LoadU32Le(bytes) : (length >= 2 ? korvo::wire::LoadU16Le(bytes) : 0);
+        result =
+            length >= 4 ? korvo::wire::LoadU32Le(bytes) : (length >= 2 ? korvo::wire::LoadU16Le(bytes) : 0);
         MAIL_Free(mail);
         return true;
     }

@@ -7,7 +7,6 @@
 #include "../network/StackLayers.h"
 #include "StackState.h"
 
-
 #include "../os/OsSharedLock.h"
 #include "../os/OsWait.h"
 #include "../os/Trace.h"

@@ -13,7 +13,8 @@ namespace edspacker::test {
 
 namespace {
 
-struct FileCloser {
+struct FileCloser
+{
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 using FilePointer = std::unique_ptr<std::FILE, FileCloser>;
@@ -50,7 +51,8 @@ Bytes packMembers(const std::vector<MemberSource>& members, int level, int zlibS
     GzMemberWriter writer(file.get(), "test.gz", level, zlibStrategy);
     for (const MemberSource& member : members) {
         Bytes content = toBytes(member.content);
-        if (!writer.begin(member.storedName) || !writer.write(content.data(), content.size()) || !writer.finish())
+        if (!writer.begin(member.storedName) || !writer.write(content.data(), content.size()) ||
+            !writer.finish())
             throw std::runtime_error("member writer failed: " + writer.errorText());
     }
     return fileBytes(file.get());

@@ -9,7 +9,8 @@ namespace edspacker::test {
 
 using Bytes = std::vector<unsigned char>;
 
-struct MemberSource {
+struct MemberSource
+{
     std::string storedName;
     std::string content;
 };
@@ -20,10 +21,11 @@ std::string toText(const Bytes& bytes);
 // An archive of the given members, written by GzMemberWriter.
 Bytes packMembers(const std::vector<MemberSource>& members, int level = 6, int zlibStrategy = 0);
 
-struct ReadOutcome {
-    std::string firstName;               // stored name of the first header
-    std::vector<std::string> outputs;     // data, split where a named member starts
-    std::vector<std::string> nextNames;  // stored names of the later named members
+struct ReadOutcome
+{
+    std::string firstName;              // stored name of the first header
+    std::vector<std::string> outputs;   // data, split where a named member starts
+    std::vector<std::string> nextNames; // stored names of the later named members
     bool failed = false;
     std::string errorText;
 };

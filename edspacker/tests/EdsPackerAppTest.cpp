@@ -57,8 +57,8 @@ std::string edsText(const std::string& tag, std::size_t lines)
 {
     std::string text = "[File]\r\n        DescText = \"" + tag + "\";\r\n[Params]\r\n";
     for (std::size_t i = 0; i < lines; ++i)
-        text += "        Param" + std::to_string(i) + " = 0,,,0x0000,0xC7,2,\"" + tag + " value\",\"ms\",\"\",0,"
-            + std::to_string(i * 37 % 65536) + ",0;\r\n";
+        text += "        Param" + std::to_string(i) + " = 0,,,0x0000,0xC7,2,\"" + tag +
+                " value\",\"ms\",\"\",0," + std::to_string(i * 37 % 65536) + ",0;\r\n";
     return text;
 }
 
@@ -73,15 +73,16 @@ void expectGzipAccepts(const fs::path& folder, const std::string& archive, const
     EXPECT_EQ(decoded.out, expected);
 }
 
-#define REQUIRE_GZIP()                                                              \
-    do {                                                                            \
-        if (!korvo::test::haveProgram("gzip"))                                      \
-            GTEST_SKIP() << "gzip is not installed; the archive checks need it";    \
+#define REQUIRE_GZIP()                                                                                       \
+    do {                                                                                                     \
+        if (!korvo::test::haveProgram("gzip"))                                                               \
+            GTEST_SKIP() << "gzip is not installed; the archive checks need it";                             \
     } while (0)
 
 TEST(EdsPackerApp, UsageWithoutNamesOrWithOneNameToCompress)
 {
-    const std::vector<std::vector<std::string>> cases = {{}, {"pack"}, {"-d"}, {"-c", "-9", "pack"}, {"-d", "-c"}};
+    const std::vector<std::vector<std::string>> cases = {
+        {}, {"pack"}, {"-d"}, {"-c", "-9", "pack"}, {"-d", "-c"}};
     for (const std::vector<std::string>& arguments : cases) {
         ScopedTempDir folder;
         ProgramResult result = runEdsPacker(folder.path(), arguments);
@@ -155,13 +156,14 @@ TEST(EdsPackerApp, UnpacksArchivesMadeByGzip)
     gzipTo({"-c", "two.eds"}, "two.gz");
     writeFileText(folder / "both.gz", readFileText(folder / "renamed.gz") + readFileText(folder / "two.gz"));
 
-    struct Case {
+    struct Case
+    {
         std::string archive;
         std::vector<std::pair<std::string, std::string>> outputs;
     };
     const Case cases[] = {
-        {"renamed.gz", {{"orig.eds", first}}},                  // the stored name wins
-        {"data.gz", {{"data", first}}},                         // no stored name: the archive's
+        {"renamed.gz", {{"orig.eds", first}}},                   // the stored name wins
+        {"data.gz", {{"data", first}}},                          // no stored name: the archive's
         {"both.gz", {{"orig.eds", first}, {"two.eds", second}}}, // cat a.gz b.gz
     };
     for (const Case& c : cases) {
@@ -204,7 +206,8 @@ TEST(EdsPackerApp, StoredFoldersAreDroppedAndFilesLandInTheCurrentFolder)
 
 TEST(EdsPackerApp, StoredNamesThatNameNoFileAreRefused)
 {
-    struct Case {
+    struct Case
+    {
         const char* label;
         std::vector<test::MemberSource> members;
         std::string refusedName;
@@ -219,10 +222,16 @@ TEST(EdsPackerApp, StoredNamesThatNameNoFileAreRefused)
         {"windows dot dot", {{"C:..", "x"}}, "C:..", "it names a folder, not a file", {}},
         {"later member without file", {{"a.eds", "a"}, {"sub/", "x"}}, "sub/", "it names no file", {"a.eds"}},
         {"later member dot", {{"a.eds", "a"}, {".", "x"}}, ".", "it names a folder, not a file", {"a.eds"}},
-        {"over-long file name", {{longFile, "x"}}, longFile.substr(0, 60) + "...",
-         "it is longer than the system allows for a file name", {}},
-        {"over-long path", {{longPath, "x"}}, std::string(60, 'p') + "...",
-         "it is longer than the system allows for a file name", {}},
+        {"over-long file name",
+         {{longFile, "x"}},
+         longFile.substr(0, 60) + "...",
+         "it is longer than the system allows for a file name",
+         {}},
+        {"over-long path",
+         {{longPath, "x"}},
+         std::string(60, 'p') + "...",
+         "it is longer than the system allows for a file name",
+         {}},
     };
     for (const Case& c : cases) {
         ScopedTempDir outer;
@@ -303,7 +312,8 @@ TEST(EdsPackerApp, MemberFailingItsTrailerCheckLeavesTheOldFileWhole)
     const std::vector<test::MemberSource> members = {{"a.eds", "member data"}, {"b.eds", "second member"}};
     const Bytes archive = test::packMembers(members);
     const std::size_t firstEnd = test::packMembers({members[0]}).size();
-    struct Case {
+    struct Case
+    {
         const char* what;
         std::size_t offset; // byte flipped
         const char* kept;   // the member unpacked before the damage
@@ -340,7 +350,8 @@ TEST(EdsPackerApp, TruncatedArchiveIsReportedAndLeavesTheOldFileWhole)
 {
     Bytes archive = test::packMembers({{"a.eds", edsText("cut", 400)}});
     // 13 cuts the stored name "a.eds" short: half a name must not name the output.
-    for (std::size_t length : {std::size_t{2}, std::size_t{13}, std::size_t{20}, archive.size() / 2, archive.size() - 1}) {
+    for (std::size_t length :
+         {std::size_t{2}, std::size_t{13}, std::size_t{20}, archive.size() / 2, archive.size() - 1}) {
         for (bool existing : {false, true}) {
             SCOPED_TRACE(std::to_string(length) + (existing ? " over an existing file" : ""));
             ScopedTempDir folder;
@@ -371,7 +382,8 @@ TEST(EdsPackerApp, FolderGivenAsTheArchiveLeavesNoOutput)
         SCOPED_TRACE(name);
         ProgramResult result = runEdsPacker(folder.path(), {"-d", name});
         EXPECT_EQ(result.exitCode, 1);
-        EXPECT_NE(result.err.find(program() + ": bdir.gz: Is a directory\n"), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find(program() + ": bdir.gz: Is a directory\n"), std::string::npos)
+            << result.err;
         EXPECT_EQ(entries(folder.path()), (std::vector<std::string>{"bdir.gz"}));
     }
 }
@@ -449,8 +461,10 @@ TEST(EdsPackerApp, OverlongCommandLineNamesAreRefused)
           std::vector<std::string>{"-d", longName}}) {
         ProgramResult result = runEdsPacker(folder.path(), arguments);
         EXPECT_EQ(result.exitCode, 1);
-        EXPECT_EQ(result.err, kBanner + program() + ": file name refused: it has 4001 characters, at most 4000 are "
-                                  "accepted (" + std::string(60, 'n') + "...)\n");
+        EXPECT_EQ(result.err, kBanner + program() +
+                                  ": file name refused: it has 4001 characters, at most 4000 are "
+                                  "accepted (" +
+                                  std::string(60, 'n') + "...)\n");
         EXPECT_EQ(entries(folder.path()), std::vector<std::string>{"a.eds"});
     }
 }
@@ -487,7 +501,9 @@ TEST(EdsPackerApp, SeveralArchivesUnpackInTurn)
     writeFileBytes(folder / "two.gz", test::packMembers({{"two.eds", "2"}}));
     ProgramResult result = runEdsPacker(folder.path(), {"-d", "one.gz", "two"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(result.err, kBanner + "Decompressing one.gz\nWriting to one.eds\nDecompressing two.gz\nWriting to two.eds\n");
+    EXPECT_EQ(result.err,
+              kBanner +
+                  "Decompressing one.gz\nWriting to one.eds\nDecompressing two.gz\nWriting to two.eds\n");
     EXPECT_EQ(readFileText(folder / "one.eds"), "1");
     EXPECT_EQ(readFileText(folder / "two.eds"), "2");
 }
@@ -537,7 +553,8 @@ TEST(EdsPackerApp, RunsInProcessWithTheSameMessages)
     std::rewind(err);
     char text[512] = {};
     std::size_t got = std::fread(text, 1, sizeof text - 1, err);
-    EXPECT_EQ(std::string(text, got), kBanner + "EdsPacker: can't gz_openRead " + (folder / "absent.gz").string() + "\n");
+    EXPECT_EQ(std::string(text, got),
+              kBanner + "EdsPacker: can't gz_openRead " + (folder / "absent.gz").string() + "\n");
     std::fclose(out);
     std::fclose(err);
 }

@@ -23,7 +23,8 @@ TEST(EdsPackerOptions, DefaultsWithoutOptions)
 
 TEST(EdsPackerOptions, OptionsAndWhereTheyEnd)
 {
-    struct Case {
+    struct Case
+    {
         Names arguments;
         bool decompress;
         bool cHeader;

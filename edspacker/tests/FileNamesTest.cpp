@@ -7,7 +7,8 @@
 namespace edspacker {
 namespace {
 
-struct NamePair {
+struct NamePair
+{
     const char* given;
     const char* expected;
 };
@@ -15,8 +16,8 @@ struct NamePair {
 TEST(EdsPackerFileNames, ArchiveNameAddsGzUnlessPresentOrShort)
 {
     const NamePair cases[] = {
-        {"pack", "pack.gz"},     {"pack.gz", "pack.gz"}, {"abc", "abc"},         {"ab", "ab"},
-        {".gz", ".gz"},          {"abcd", "abcd.gz"},    {"x.GZ", "x.GZ.gz"},    {"-0", "-0"},
+        {"pack", "pack.gz"},      {"pack.gz", "pack.gz"},  {"abc", "abc"},      {"ab", "ab"},
+        {".gz", ".gz"},           {"abcd", "abcd.gz"},     {"x.GZ", "x.GZ.gz"}, {"-0", "-0"},
         {"dir/a.gz", "dir/a.gz"}, {"a.gzip", "a.gzip.gz"},
     };
     for (const NamePair& c : cases)
@@ -25,7 +26,8 @@ TEST(EdsPackerFileNames, ArchiveNameAddsGzUnlessPresentOrShort)
 
 TEST(EdsPackerFileNames, DecompressNamesStripOrAddGz)
 {
-    struct Case {
+    struct Case
+    {
         const char* given;
         const char* input;
         const char* output;
@@ -35,7 +37,8 @@ TEST(EdsPackerFileNames, DecompressNamesStripOrAddGz)
         {"x", "x.gz", "x"},
         {".gz", ".gz.gz", ".gz"},
         {"a.GZ", "a.GZ.gz", "a.GZ"},
-        {"/tmp/DecompressEDS/DecompressEDS.gz", "/tmp/DecompressEDS/DecompressEDS.gz", "/tmp/DecompressEDS/DecompressEDS"},
+        {"/tmp/DecompressEDS/DecompressEDS.gz", "/tmp/DecompressEDS/DecompressEDS.gz",
+         "/tmp/DecompressEDS/DecompressEDS"},
     };
     for (const Case& c : cases) {
         DecompressNames names = decompressNamesFor(c.given);

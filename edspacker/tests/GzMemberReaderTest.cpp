@@ -83,7 +83,8 @@ TEST(EdsPackerGzMemberReader, LongStoredNameKeepsRecordBoundAndWholeName)
 TEST(EdsPackerGzMemberReader, OtherDataIsPassedThroughUnchanged)
 {
     const std::string plain = "not a gzip file\r\n\x1f";
-    struct Case {
+    struct Case
+    {
         Bytes input;
         std::string expected;
     };
@@ -168,7 +169,8 @@ TEST(EdsPackerGzMemberReader, CutInsideOptionalHeaderFieldsIsReportedAsTruncated
 
 TEST(EdsPackerGzMemberReader, AnySingleByteDamageIsReadOrReportedWithoutOverrun)
 {
-    Bytes archive = test::packMembers({{"a.eds", "some EDS text, some EDS text, some EDS text\r\n"}, {"b.eds", "b"}});
+    Bytes archive =
+        test::packMembers({{"a.eds", "some EDS text, some EDS text, some EDS text\r\n"}, {"b.eds", "b"}});
     for (std::size_t offset = 0; offset < archive.size(); ++offset) {
         for (unsigned char mask : {0x01, 0x80, 0xFF}) {
             Bytes damaged = archive;

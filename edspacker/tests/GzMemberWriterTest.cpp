@@ -16,13 +16,15 @@ using test::Bytes;
 
 std::uint32_t littleEndian32(const Bytes& bytes, std::size_t offset)
 {
-    return static_cast<std::uint32_t>(bytes[offset]) | static_cast<std::uint32_t>(bytes[offset + 1]) << 8
-        | static_cast<std::uint32_t>(bytes[offset + 2]) << 16 | static_cast<std::uint32_t>(bytes[offset + 3]) << 24;
+    return static_cast<std::uint32_t>(bytes[offset]) | static_cast<std::uint32_t>(bytes[offset + 1]) << 8 |
+           static_cast<std::uint32_t>(bytes[offset + 2]) << 16 |
+           static_cast<std::uint32_t>(bytes[offset + 3]) << 24;
 }
 
 TEST(EdsPackerGzMemberWriter, HeaderBytesMatchFixture)
 {
-    Bytes expected = korvo::test::readFileBytes(std::string(EDSPACKER_TEST_DATA) + "/member_header_a_eds.bin");
+    Bytes expected =
+        korvo::test::readFileBytes(std::string(EDSPACKER_TEST_DATA) + "/member_header_a_eds.bin");
     EXPECT_EQ(GzMemberWriter::headerBytes("a.eds"), expected);
     // The whole archive starts with the same bytes.
     Bytes archive = test::packMembers({{"a.eds", "x"}});

@@ -17,14 +17,14 @@ namespace {
 
 // Only async-signal-safe calls between fork and exec.
 [[noreturn]] void startChild(const std::filesystem::path& workingFolder, const std::string& program,
-                             std::vector<char*>& argv, const std::string& stdinName, const std::string& outName,
-                             const std::string& errName)
+                             std::vector<char*>& argv, const std::string& stdinName,
+                             const std::string& outName, const std::string& errName)
 {
     int in = ::open(stdinName.c_str(), O_RDONLY);
     int out = ::open(outName.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     int err = ::open(errName.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (in < 0 || out < 0 || err < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0
-        || ::chdir(workingFolder.c_str()) != 0)
+    if (in < 0 || out < 0 || err < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 ||
+        ::chdir(workingFolder.c_str()) != 0)
         ::_exit(127);
     ::execvp(program.c_str(), argv.data());
     ::_exit(127);
@@ -84,7 +84,8 @@ std::string edsPackerPath()
     return std::string(KORVO_BIN_DIR) + "/EdsPacker";
 }
 
-ProgramResult runEdsPacker(const std::filesystem::path& workingFolder, const std::vector<std::string>& arguments)
+ProgramResult runEdsPacker(const std::filesystem::path& workingFolder,
+                           const std::vector<std::string>& arguments)
 {
     return runProgram(workingFolder, edsPackerPath(), arguments);
 }

@@ -8,7 +8,8 @@
 
 namespace edspacker::test {
 
-struct ProgramResult {
+struct ProgramResult
+{
     int exitCode = -1; // -1 when the program did not end normally
     bool signalled = false;
     std::string out;
@@ -19,12 +20,13 @@ struct ProgramResult {
 // working folder set to workingFolder and standard input from stdinFile (or
 // /dev/null). Killed after timeoutSeconds.
 ProgramResult runProgram(const std::filesystem::path& workingFolder, const std::string& program,
-                         const std::vector<std::string>& arguments, const std::filesystem::path& stdinFile = {},
-                         int timeoutSeconds = 20);
+                         const std::vector<std::string>& arguments,
+                         const std::filesystem::path& stdinFile = {}, int timeoutSeconds = 20);
 
 // The EdsPacker the build made.
 std::string edsPackerPath();
 
-ProgramResult runEdsPacker(const std::filesystem::path& workingFolder, const std::vector<std::string>& arguments);
+ProgramResult runEdsPacker(const std::filesystem::path& workingFolder,
+                           const std::vector<std::string>& arguments);
 
 } // namespace edspacker::test

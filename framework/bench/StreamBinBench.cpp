@@ -110,8 +110,8 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "load: %s holds no tree\n", argv[2]);
                 return 1;
             }
-            std::printf("load: %u parameters loaded in %.3f s, peak memory %ld KiB\n", countParams(tree.get()),
-                        load, peakKiB());
+            std::printf("load: %u parameters loaded in %.3f s, peak memory %ld KiB\n",
+                        countParams(tree.get()), load, peakKiB());
         }
     } catch (const CAppException& error) {
         std::fprintf(stderr, "%s\n", error.GetMessageW().toLocal8Bit().constData());

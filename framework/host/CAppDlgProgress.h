@@ -7,7 +7,8 @@
 
 #include <QString>
 
-class KORVO_KEL_EXPORT CAppDlgProgress {
+class KORVO_KEL_EXPORT CAppDlgProgress
+{
 public:
     CAppDlgProgress();
     virtual ~CAppDlgProgress();

@@ -12,7 +12,8 @@ class CAppDlgProgress;
 class CAppImageList;
 class CAppSheet;
 
-class KORVO_KEL_EXPORT CAppHostInterface {
+class KORVO_KEL_EXPORT CAppHostInterface
+{
 public:
     // The keys the framework asks about. On Linux the keyboard modifiers do
     // not tell the left key from the right one: a host that answers from
@@ -48,7 +49,8 @@ protected:
 namespace kel::detail {
 
 // Shows the host's wait cursor for the life of the object.
-class KORVO_KEL_EXPORT WaitCursor {
+class KORVO_KEL_EXPORT WaitCursor
+{
 public:
     WaitCursor();
     ~WaitCursor();

@@ -10,7 +10,8 @@
 namespace {
 
 // A saving record that turns every member into text.
-class DisplayRecord : public CAppRecord {
+class DisplayRecord : public CAppRecord
+{
 public:
     explicit DisplayRecord(QList<QPair<QString, QString>>& rows) : m_rows(rows) {}
 

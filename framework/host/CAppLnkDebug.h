@@ -9,7 +9,8 @@
 #include <QPair>
 #include <QString>
 
-class KORVO_KEL_EXPORT CAppLnkDebug : public CAppLnkSheet {
+class KORVO_KEL_EXPORT CAppLnkDebug : public CAppLnkSheet
+{
     KEL_DECLARE_DYNCREATE(CAppLnkDebug)
 
 public:

@@ -8,7 +8,8 @@
 
 class CAppSheet;
 
-class KORVO_KEL_EXPORT CAppLnkSheet : public CAppLnkWnd {
+class KORVO_KEL_EXPORT CAppLnkSheet : public CAppLnkWnd
+{
     KEL_DECLARE_DYNCREATE(CAppLnkSheet)
 
 public:

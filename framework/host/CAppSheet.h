@@ -13,7 +13,8 @@
 class CAppLnkSheet;
 class CAppRuleCheckParam;
 
-class KORVO_KEL_EXPORT CAppSheet {
+class KORVO_KEL_EXPORT CAppSheet
+{
 public:
     explicit CAppSheet(int mode = 0);
     virtual ~CAppSheet();
@@ -72,7 +73,8 @@ private:
 namespace kel::detail {
 
 // Makes the sheet let go of its pages when it goes out of scope.
-class PagesOfSheet {
+class PagesOfSheet
+{
 public:
     explicit PagesOfSheet(CAppSheet* sheet) : m_sheet(sheet) {}
     ~PagesOfSheet()

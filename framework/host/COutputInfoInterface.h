@@ -6,7 +6,8 @@
 
 #include <QString>
 
-class KORVO_KEL_EXPORT COutputInfoInterface {
+class KORVO_KEL_EXPORT COutputInfoInterface
+{
 public:
     // Levels of AddMessage.
     enum Level { Error = 0, Warning = 1, Information = 2, Debug = 3 };

@@ -3,7 +3,8 @@
 
 #include "KORVO_Kel_export.h"
 
-class KORVO_KEL_EXPORT CAppDebug {
+class KORVO_KEL_EXPORT CAppDebug
+{
 public:
     class Logger;
 

@@ -26,8 +26,7 @@ QString fileNameOnly(const QString& sourceFile)
 
 } // namespace
 
-CAppDebug::Logger::Logger(Clock clock)
-    : m_clock(clock)
+CAppDebug::Logger::Logger(Clock clock) : m_clock(clock)
 {
     Info(QStringLiteral(__FILE__), kStartLoggerLine);
     Trace(QStringLiteral("Start Logger %s"), DateText());
@@ -72,8 +71,8 @@ void CAppDebug::Logger::Record(const QString& text)
         row = found.value();
     }
     m_strPending.clear();
-    if (row < 0 || row >= m_rowCounts.size() || m_rowTexts.size() != m_rowCounts.size()
-        || m_rowLocations.size() != m_rowCounts.size()) {
+    if (row < 0 || row >= m_rowCounts.size() || m_rowTexts.size() != m_rowCounts.size() ||
+        m_rowLocations.size() != m_rowCounts.size()) {
         // Raised without recording, since recording is what failed.
         CAppException bug;
         bug.SetMessage(QStringLiteral("Exception >Internal Bug"));
@@ -96,7 +95,8 @@ void CAppDebug::Logger::Write() const
             file.Write(KelFormat(rowFormat, text, m_rowCounts.at(row), m_rowLocations.at(row)));
         } else {
             file.Write(KelFormat(QStringLiteral("%s \r\n"), text));
-            file.Write(KelFormat(rowFormat, QStringLiteral(" "), m_rowCounts.at(row), m_rowLocations.at(row)));
+            file.Write(
+                KelFormat(rowFormat, QStringLiteral(" "), m_rowCounts.at(row), m_rowLocations.at(row)));
         }
     }
     file.Close();

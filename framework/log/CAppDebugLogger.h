@@ -12,7 +12,8 @@
 #include <QString>
 #include <QStringList>
 
-class KORVO_KEL_EXPORT CAppDebug::Logger {
+class KORVO_KEL_EXPORT CAppDebug::Logger
+{
 public:
     // Where the logger takes the current local time from; null: the clock.
     using Clock = QDateTime (*)();
@@ -31,18 +32,16 @@ public:
     void Info(const QString& sourceFile, unsigned line);
 
     // Records the formatted text.
-    template <typename... Arguments>
-    void Trace(const QString& format, const Arguments&... arguments)
+    template <typename... Arguments> void Trace(const QString& format, const Arguments&... arguments)
     {
         Record(CAppFormat::Format(format, QList<CAppFormatArg>{CAppFormatArg(arguments)...}));
     }
 
     // Records "WARNING: " followed by the formatted text.
-    template <typename... Arguments>
-    void Warning(const QString& format, const Arguments&... arguments)
+    template <typename... Arguments> void Warning(const QString& format, const Arguments&... arguments)
     {
-        Record(QStringLiteral("WARNING: ")
-               + CAppFormat::Format(format, QList<CAppFormatArg>{CAppFormatArg(arguments)...}));
+        Record(QStringLiteral("WARNING: ") +
+               CAppFormat::Format(format, QList<CAppFormatArg>{CAppFormatArg(arguments)...}));
     }
 
     // Writes every row to Log.txt in the path now (the destructor does this

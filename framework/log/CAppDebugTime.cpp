@@ -19,9 +19,8 @@ quint64 clockTicks()
 } // namespace
 
 CAppDebugTime::CAppDebugTime(TickSource ticks, quint64 frequency)
-    : m_ticks(ticks ? ticks : clockTicks)
-    , m_frequency(ticks && frequency ? frequency : kClockTicksPerSecond)
-    , m_entries(kEntryCount)
+    : m_ticks(ticks ? ticks : clockTicks), m_frequency(ticks && frequency ? frequency : kClockTicksPerSecond),
+      m_entries(kEntryCount)
 {
 }
 

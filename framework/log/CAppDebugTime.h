@@ -8,7 +8,8 @@
 
 #include <vector>
 
-class KORVO_KEL_EXPORT CAppDebugTime {
+class KORVO_KEL_EXPORT CAppDebugTime
+{
 public:
     static constexpr unsigned kEntryCount = 3000;
     static constexpr int kNameCharacters = 50; // including the terminating zero
@@ -40,7 +41,8 @@ public:
     void DisplayResult() const;
 
 private:
-    struct Entry {
+    struct Entry
+    {
         char16_t name[kNameCharacters] = {};
         quint32 value = 0;
         quint64 start = 0;

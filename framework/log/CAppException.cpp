@@ -9,10 +9,7 @@ namespace {
 constexpr unsigned kInternalErrorText = 57790;
 }
 
-CAppException::CAppException()
-    : m_strMessage(KelString(kInternalErrorText))
-{
-}
+CAppException::CAppException() : m_strMessage(KelString(kInternalErrorText)) {}
 
 QString CAppException::FormatOfId(int stringId)
 {

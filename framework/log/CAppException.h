@@ -7,7 +7,8 @@
 
 #include <QString>
 
-class KORVO_KEL_EXPORT CAppException {
+class KORVO_KEL_EXPORT CAppException
+{
 public:
     // Message "Internal Error!", line 0, no file; nothing is logged.
     CAppException();
@@ -40,7 +41,8 @@ public:
 
 private:
     static QString FormatOfId(int stringId);
-    void Build(const QString& file, unsigned line, const QString& format, const QList<CAppFormatArg>& arguments);
+    void Build(const QString& file, unsigned line, const QString& format,
+               const QList<CAppFormatArg>& arguments);
 
     QString m_strMessage;
     unsigned m_nPrgLine = 0;

@@ -8,7 +8,8 @@
 
 class COutputInfoInterface;
 
-class KORVO_KEL_EXPORT CAppLog {
+class KORVO_KEL_EXPORT CAppLog
+{
 public:
     // Installs the host's sink (not owned); null removes it.
     static void SetPtr(COutputInfoInterface* sink);

@@ -229,7 +229,8 @@ void CAppParam::Check(CAppResources* resources)
         return;
     if (resources) {
         CAppRuleCheck* created = nullptr;
-        if (resources->CreateRule<CAppRuleCheck>(created, QStringLiteral("SYS_CHECK_RULE"), resources->FindProfile(this))) {
+        if (resources->CreateRule<CAppRuleCheck>(created, QStringLiteral("SYS_CHECK_RULE"),
+                                                 resources->FindProfile(this))) {
             const std::unique_ptr<CAppRuleCheck> rule(created);
             rule->Check(this);
         }

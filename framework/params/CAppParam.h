@@ -16,7 +16,8 @@ class CAppParamGroup;
 class CAppRecord;
 class CAppResources;
 
-class KORVO_KEL_EXPORT CAppParam {
+class KORVO_KEL_EXPORT CAppParam
+{
 public:
     // Flag bits the framework reads; the others are free for applications.
     enum : quint32 {
@@ -113,14 +114,8 @@ public:
     void Check(CAppResources* resources = nullptr);
 
     // The value as an unsigned 32-bit number, converted when needed.
-    void GetValueAsDword(quint32& value)
-    {
-        value = GetVariant().ToULong();
-    }
-    void SetValueFromDword(quint32 value)
-    {
-        SetVariant(CAppVariant(value));
-    }
+    void GetValueAsDword(quint32& value) { value = GetVariant().ToULong(); }
+    void SetValueFromDword(quint32 value) { SetVariant(CAppVariant(value)); }
 
 protected:
     void SetParent(CAppParamGroup* parent) { m_pParent = parent; }

@@ -23,8 +23,7 @@ CAppParamAddress::CAppParamAddress()
     SetMaxSize(4);
 }
 
-CAppParamAddress::CAppParamAddress(const QString& name)
-    : CAppParamAddress()
+CAppParamAddress::CAppParamAddress(const QString& name) : CAppParamAddress()
 {
     SetName(name);
 }
@@ -115,6 +114,7 @@ void CAppParamAddress::_Check()
 
 void CAppParamAddress::_ResourcesInit(CAppResources* resources)
 {
-    kel::detail::CreateBuiltInProfile(resources, QStringLiteral("CAppParamAddress"), QStringLiteral("Param Address"), QStringLiteral("Address"),
-                                      true, kel::detail::ProfileIcons::Value);
+    kel::detail::CreateBuiltInProfile(resources, QStringLiteral("CAppParamAddress"),
+                                      QStringLiteral("Param Address"), QStringLiteral("Address"), true,
+                                      kel::detail::ProfileIcons::Value);
 }

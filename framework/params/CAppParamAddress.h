@@ -6,7 +6,8 @@
 #include "CAppParamArray.h"
 #include "KORVO_Kel_export.h"
 
-class KORVO_KEL_EXPORT CAppParamAddress : public CAppParamArray {
+class KORVO_KEL_EXPORT CAppParamAddress : public CAppParamArray
+{
     KEL_DECLARE_DYNCREATE(CAppParamAddress)
 
 public:

@@ -109,6 +109,7 @@ void CAppParamArray::_Check()
 
 void CAppParamArray::_ResourcesInit(CAppResources* resources)
 {
-    kel::detail::CreateBuiltInProfile(resources, QStringLiteral("CAppParamArray"), QStringLiteral("Param Array"), QStringLiteral("Array"),
-                                      true, kel::detail::ProfileIcons::Value);
+    kel::detail::CreateBuiltInProfile(resources, QStringLiteral("CAppParamArray"),
+                                      QStringLiteral("Param Array"), QStringLiteral("Array"), true,
+                                      kel::detail::ProfileIcons::Value);
 }

@@ -8,7 +8,8 @@
 
 #include <QByteArray>
 
-class KORVO_KEL_EXPORT CAppParamArray : public CAppParam {
+class KORVO_KEL_EXPORT CAppParamArray : public CAppParam
+{
     KEL_DECLARE_DYNCREATE(CAppParamArray)
 
 public:

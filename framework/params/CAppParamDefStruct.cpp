@@ -10,6 +10,7 @@ CAppParamDefStruct::~CAppParamDefStruct() = default;
 
 void CAppParamDefStruct::_ResourcesInit(CAppResources* resources)
 {
-    kel::detail::CreateBuiltInProfile(resources, QStringLiteral("CAppParamDefStruct"), QStringLiteral("Param STRUCT"), QStringLiteral("STRUCT__"),
-                                      true, kel::detail::ProfileIcons::Group);
+    kel::detail::CreateBuiltInProfile(resources, QStringLiteral("CAppParamDefStruct"),
+                                      QStringLiteral("Param STRUCT"), QStringLiteral("STRUCT__"), true,
+                                      kel::detail::ProfileIcons::Group);
 }

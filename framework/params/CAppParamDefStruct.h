@@ -4,7 +4,8 @@
 #include "CAppParam.h"
 #include "KORVO_Kel_export.h"
 
-class KORVO_KEL_EXPORT CAppParamDefStruct : public CAppParam {
+class KORVO_KEL_EXPORT CAppParamDefStruct : public CAppParam
+{
     KEL_DECLARE_DYNCREATE(CAppParamDefStruct)
 
 public:

@@ -38,11 +38,13 @@ bool CAppParamEnumMulti::IsEntry(unsigned index)
 {
     if (index < GetCount())
         return true;
-    CAppLog::DisplayErrorMessage(KelFormat(CAppTools::LoadStringW(kBadIndexMessageText), index, GetKey(), GetName()));
+    CAppLog::DisplayErrorMessage(
+        KelFormat(CAppTools::LoadStringW(kBadIndexMessageText), index, GetKey(), GetName()));
     return false;
 }
 
-void CAppParamEnumMulti::AddEntry(quint32 defaultCount, quint32 currentCount, quint32 value, const QString& text)
+void CAppParamEnumMulti::AddEntry(quint32 defaultCount, quint32 currentCount, quint32 value,
+                                  const QString& text)
 {
     m_Default.append(defaultCount);
     m_Current.append(currentCount);
@@ -58,8 +60,8 @@ void CAppParamEnumMulti::SetSize(unsigned count)
     m_Comment.resize(count);
 }
 
-void CAppParamEnumMulti::GetEntry(unsigned index, quint32& defaultCount, quint32& currentCount, quint32& value,
-                                  QString& text)
+void CAppParamEnumMulti::GetEntry(unsigned index, quint32& defaultCount, quint32& currentCount,
+                                  quint32& value, QString& text)
 {
     if (!IsEntry(index))
         return;
@@ -201,6 +203,7 @@ void CAppParamEnumMulti::_Check()
 
 void CAppParamEnumMulti::_ResourcesInit(CAppResources* resources)
 {
-    kel::detail::CreateBuiltInProfile(resources, QStringLiteral("CAppParamEnumMulti"), QStringLiteral("Param EnumMulti"), QStringLiteral("EnumMulti"),
-                                      true, kel::detail::ProfileIcons::Value);
+    kel::detail::CreateBuiltInProfile(resources, QStringLiteral("CAppParamEnumMulti"),
+                                      QStringLiteral("Param EnumMulti"), QStringLiteral("EnumMulti"), true,
+                                      kel::detail::ProfileIcons::Value);
 }

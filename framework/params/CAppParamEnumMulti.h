@@ -9,7 +9,8 @@
 #include <QList>
 #include <QStringList>
 
-class KORVO_KEL_EXPORT CAppParamEnumMulti : public CAppParam {
+class KORVO_KEL_EXPORT CAppParamEnumMulti : public CAppParam
+{
     KEL_DECLARE_DYNCREATE(CAppParamEnumMulti)
 
 public:
@@ -27,7 +28,8 @@ public:
     void SetSize(unsigned count);
     // An index past the entries is reported and leaves the outputs alone; a
     // count array too short gives 0, a text array too short raises.
-    void GetEntry(unsigned index, quint32& defaultCount, quint32& currentCount, quint32& value, QString& text);
+    void GetEntry(unsigned index, quint32& defaultCount, quint32& currentCount, quint32& value,
+                  QString& text);
     // The first entry with the value, or kNoEntry.
     unsigned GetIndex(quint32 value) const;
 

@@ -238,6 +238,7 @@ void CAppParamEnumSingle::_Check()
 
 void CAppParamEnumSingle::_ResourcesInit(CAppResources* resources)
 {
-    kel::detail::CreateBuiltInProfile(resources, QStringLiteral("CAppParamEnumSingle"), QStringLiteral("Param EnumSingle"), QStringLiteral("EnumSingle"),
-                                      true, kel::detail::ProfileIcons::Value);
+    kel::detail::CreateBuiltInProfile(resources, QStringLiteral("CAppParamEnumSingle"),
+                                      QStringLiteral("Param EnumSingle"), QStringLiteral("EnumSingle"), true,
+                                      kel::detail::ProfileIcons::Value);
 }

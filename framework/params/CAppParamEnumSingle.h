@@ -10,7 +10,8 @@
 
 #include <optional>
 
-class KORVO_KEL_EXPORT CAppParamEnumSingle : public CAppParam {
+class KORVO_KEL_EXPORT CAppParamEnumSingle : public CAppParam
+{
     KEL_DECLARE_DYNCREATE(CAppParamEnumSingle)
 
 public:

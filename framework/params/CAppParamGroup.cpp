@@ -30,8 +30,7 @@ CAppParamGroup::CAppParamGroup(const QString& name)
     SetName(name);
 }
 
-CAppParamGroup::CAppParamGroup(const QString& name, const QString& ref)
-    : m_strRef(ref)
+CAppParamGroup::CAppParamGroup(const QString& name, const QString& ref) : m_strRef(ref)
 {
     SetName(name);
 }
@@ -230,6 +229,7 @@ int CAppParamGroup::FindResetFlags(const QString& path, quint32 bits)
 
 void CAppParamGroup::_ResourcesInit(CAppResources* resources)
 {
-    kel::detail::CreateBuiltInProfile(resources, QStringLiteral("CAppParamGroup"), QStringLiteral("Param Group"),
-                                      QStringLiteral("List"), true, kel::detail::ProfileIcons::Group);
+    kel::detail::CreateBuiltInProfile(resources, QStringLiteral("CAppParamGroup"),
+                                      QStringLiteral("Param Group"), QStringLiteral("List"), true,
+                                      kel::detail::ProfileIcons::Group);
 }

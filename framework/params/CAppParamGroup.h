@@ -13,15 +13,16 @@
 
 #include <type_traits>
 
-class KORVO_KEL_EXPORT CAppParamGroup : public CAppParam {
+class KORVO_KEL_EXPORT CAppParamGroup : public CAppParam
+{
     KEL_DECLARE_DYNCREATE(CAppParamGroup)
 
 public:
     // How a parameter enters a group.
     enum EN_ADD_MODE {
-        ADD_KEY = 0,       // under the given key
-        ADD_AUTO_KEY = 1,  // under the key, "_" and the first free number
-        ADD_MERGE = 2,     // under the given key, only when it is free
+        ADD_KEY = 0,      // under the given key
+        ADD_AUTO_KEY = 1, // under the key, "_" and the first free number
+        ADD_MERGE = 2,    // under the given key, only when it is free
     };
 
     CAppParamGroup();
@@ -55,8 +56,7 @@ public:
 
     // The parameter at the path as a T: 1 when found, 0 when not; a found
     // parameter of another class raises.
-    template <typename T>
-    int GetAt(const QString& path, T*& out)
+    template <typename T> int GetAt(const QString& path, T*& out)
     {
         QString copy = path;
         CAppParam* found = _GetAt(copy);
@@ -70,12 +70,10 @@ public:
     }
 
     // The value of the parameter at the path, converted to T: 1 when found.
-    template <typename T>
-    int GetValue(const QString& path, T& out);
+    template <typename T> int GetValue(const QString& path, T& out);
 
     // Gives the parameter at the path a value made from T: 1 when found.
-    template <typename T>
-    int SetValue(const QString& path, const T& value)
+    template <typename T> int SetValue(const QString& path, const T& value)
     {
         CAppParam* param = nullptr;
         if (!GetAt<CAppParam>(path, param))
@@ -116,8 +114,7 @@ private:
     static void _ResourcesInit(CAppResources* resources);
 
     // Calls the function with the parameter at the path: 1 when found.
-    template <typename Function>
-    int WithParamAt(const QString& path, Function function)
+    template <typename Function> int WithParamAt(const QString& path, Function function)
     {
         QString copy = path;
         CAppParam* param = _GetAt(copy);
@@ -128,8 +125,7 @@ private:
     }
 
     // Calls the function with each child, in order.
-    template <typename Function>
-    void ForEachChild(Function function) const
+    template <typename Function> void ForEachChild(Function function) const
     {
         CAppKeyPosition position = GetStartPosition();
         while (position) {
@@ -153,8 +149,7 @@ private:
 
 namespace detail {
 
-template <typename T>
-void variantTo(const CAppVariant& value, T& out)
+template <typename T> void variantTo(const CAppVariant& value, T& out)
 {
     if constexpr (std::is_same_v<T, QString>) {
         out = value.ToString();
@@ -187,8 +182,7 @@ void variantTo(const CAppVariant& value, T& out)
 
 } // namespace detail
 
-template <typename T>
-int CAppParamGroup::GetValue(const QString& path, T& out)
+template <typename T> int CAppParamGroup::GetValue(const QString& path, T& out)
 {
     CAppParam* param = nullptr;
     if (!GetAt<CAppParam>(path, param))

@@ -101,6 +101,7 @@ void CAppParamListKey::_Check()
 
 void CAppParamListKey::_ResourcesInit(CAppResources* resources)
 {
-    kel::detail::CreateBuiltInProfile(resources, QStringLiteral("CAppParamListKey"), QStringLiteral("Param ListKey"), QString(),
-                                      false, kel::detail::ProfileIcons::Value);
+    kel::detail::CreateBuiltInProfile(resources, QStringLiteral("CAppParamListKey"),
+                                      QStringLiteral("Param ListKey"), QString(), false,
+                                      kel::detail::ProfileIcons::Value);
 }

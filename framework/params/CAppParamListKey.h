@@ -7,7 +7,8 @@
 #include "CAppStringList.h"
 #include "KORVO_Kel_export.h"
 
-class KORVO_KEL_EXPORT CAppParamListKey : public CAppParam {
+class KORVO_KEL_EXPORT CAppParamListKey : public CAppParam
+{
     KEL_DECLARE_DYNCREATE(CAppParamListKey)
 
 public:

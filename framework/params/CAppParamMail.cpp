@@ -57,6 +57,7 @@ int CAppParamMail::_GetFmtValue(QString& text, CAppResources* resources)
 
 void CAppParamMail::_ResourcesInit(CAppResources* resources)
 {
-    kel::detail::CreateBuiltInProfile(resources, QStringLiteral("CAppParamMail"), QStringLiteral("Param Mail"), QStringLiteral("Mail"),
-                                      true, kel::detail::ProfileIcons::None);
+    kel::detail::CreateBuiltInProfile(resources, QStringLiteral("CAppParamMail"),
+                                      QStringLiteral("Param Mail"), QStringLiteral("Mail"), true,
+                                      kel::detail::ProfileIcons::None);
 }

@@ -5,7 +5,8 @@
 #include "CAppParamStruct.h"
 #include "KORVO_Kel_export.h"
 
-class KORVO_KEL_EXPORT CAppParamMail : public CAppParamStruct {
+class KORVO_KEL_EXPORT CAppParamMail : public CAppParamStruct
+{
     KEL_DECLARE_DYNCREATE(CAppParamMail)
 
 public:

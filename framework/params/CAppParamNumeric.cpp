@@ -56,8 +56,7 @@ bool isSignedIntegerType(quint16 type)
     }
 }
 
-template <typename Number>
-int orderOf(Number left, Number right)
+template <typename Number> int orderOf(Number left, Number right)
 {
     return left < right ? -1 : (right < left ? 1 : 0);
 }
@@ -144,10 +143,7 @@ KEL_IMPLEMENT_DYNCREATE(CAppParamNumeric, CAppParamValue)
 
 CAppParamNumeric::CAppParamNumeric() = default;
 
-CAppParamNumeric::CAppParamNumeric(const QString& name)
-    : CAppParamValue(name)
-{
-}
+CAppParamNumeric::CAppParamNumeric(const QString& name) : CAppParamValue(name) {}
 
 CAppParamNumeric::~CAppParamNumeric() = default;
 
@@ -236,8 +232,8 @@ int CAppParamNumeric::_GetFmtValue(QString& text, CAppResources* resources)
     const CAppVariant value = GetVariant();
     text = value.ToString();
     CAppParamListKey* list = nullptr;
-    if (!resources || isRealType(m_Type) || !(list = FormatList(resources)) || list->GetCount() == 0
-        || m_dwBase >= list->GetCount()) {
+    if (!resources || isRealType(m_Type) || !(list = FormatList(resources)) || list->GetCount() == 0 ||
+        m_dwBase >= list->GetCount()) {
         m_dwBase = 0;
         return 1;
     }
@@ -253,7 +249,8 @@ QString CAppParamNumeric::FormatInList(const QString& format, const CAppVariant&
         return CAppTools::BinaryToString(word & m_Type.GetMask());
     case CAppTools::BASE_HEXADECIMAL: {
         // As wide as the type: 0x%08X for 32 bits, 0x%04X for 16, 0x%02X for 8.
-        const QString hexFormat = QStringLiteral("0x%0") + KelFormat(QStringLiteral("%dX"), m_Type.GetBitSize() / 4);
+        const QString hexFormat =
+            QStringLiteral("0x%0") + KelFormat(QStringLiteral("%dX"), m_Type.GetBitSize() / 4);
         return KelFormat(hexFormat, word & m_Type.GetMask());
     }
     case CAppTools::BASE_FLOAT:
@@ -373,6 +370,7 @@ void CAppParamNumeric::_Check()
 
 void CAppParamNumeric::_ResourcesInit(CAppResources* resources)
 {
-    kel::detail::CreateBuiltInProfile(resources, QStringLiteral("CAppParamNumeric"), QStringLiteral("Param Numeric"), QStringLiteral("Numeric"),
-                                      true, kel::detail::ProfileIcons::Value);
+    kel::detail::CreateBuiltInProfile(resources, QStringLiteral("CAppParamNumeric"),
+                                      QStringLiteral("Param Numeric"), QStringLiteral("Numeric"), true,
+                                      kel::detail::ProfileIcons::Value);
 }

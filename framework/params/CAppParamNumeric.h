@@ -11,7 +11,8 @@
 
 class CAppParamListKey;
 
-class KORVO_KEL_EXPORT CAppParamNumeric : public CAppParamValue {
+class KORVO_KEL_EXPORT CAppParamNumeric : public CAppParamValue
+{
     KEL_DECLARE_DYNCREATE(CAppParamNumeric)
 
 public:

@@ -147,7 +147,8 @@ CAppVariant CAppParamStruct::GetField(unsigned index) const
     if (field.type == kTextType) {
         RequireBytes(field.offset, 0);
         QString text;
-        for (unsigned at = field.offset; at + 1 < unsigned(m_Value.size()) && text.size() < kMaxTextUnits; at += 2) {
+        for (unsigned at = field.offset; at + 1 < unsigned(m_Value.size()) && text.size() < kMaxTextUnits;
+             at += 2) {
             const char16_t unit = static_cast<char16_t>(readLittleEndian(m_Value, at, 2));
             if (!unit)
                 break;
@@ -194,7 +195,8 @@ bool CAppParamStruct::SetField(unsigned index, const CAppVariant& value)
         RequireBytes(field.offset, units * 2);
         const QString text = value.ToString().left(units);
         for (unsigned i = 0; i < units && i <= unsigned(text.size()); ++i)
-            writeLittleEndian(m_Value, field.offset + 2 * i, 2, i < unsigned(text.size()) ? text.at(i).unicode() : 0);
+            writeLittleEndian(m_Value, field.offset + 2 * i, 2,
+                              i < unsigned(text.size()) ? text.at(i).unicode() : 0);
         return true;
     }
     const unsigned size = scalarSize(field.type);
@@ -216,6 +218,7 @@ void CAppParamStruct::Serialize(CAppRecord* record)
 
 void CAppParamStruct::_ResourcesInit(CAppResources* resources)
 {
-    kel::detail::CreateBuiltInProfile(resources, QStringLiteral("CAppParamStruct"), QStringLiteral("Param Fields"), QString(),
-                                      false, kel::detail::ProfileIcons::None);
+    kel::detail::CreateBuiltInProfile(resources, QStringLiteral("CAppParamStruct"),
+                                      QStringLiteral("Param Fields"), QString(), false,
+                                      kel::detail::ProfileIcons::None);
 }

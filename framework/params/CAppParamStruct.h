@@ -5,14 +5,16 @@
 #include "CAppParamArray.h"
 #include "KORVO_Kel_export.h"
 
-class KORVO_KEL_EXPORT CAppParamStruct : public CAppParamArray {
+class KORVO_KEL_EXPORT CAppParamStruct : public CAppParamArray
+{
     KEL_DECLARE_DYNCREATE(CAppParamStruct)
 
 public:
     // One field of a structure. As a record it takes 106 bytes: the name as
     // 50 UTF-16 units (the last one 0), then offset, type and count as
     // 16-bit words, all least significant byte first.
-    struct KORVO_KEL_EXPORT ST_STRUCTDESC {
+    struct KORVO_KEL_EXPORT ST_STRUCTDESC
+    {
         static constexpr int kNameLength = 50;
         static constexpr int kRecordSize = kNameLength * 2 + 3 * 2;
 

@@ -71,6 +71,7 @@ void CAppParamValue::_Check()
 
 void CAppParamValue::_ResourcesInit(CAppResources* resources)
 {
-    kel::detail::CreateBuiltInProfile(resources, QStringLiteral("CAppParamValue"), QStringLiteral("Param Value"), QStringLiteral("String"),
-                                      true, kel::detail::ProfileIcons::Value);
+    kel::detail::CreateBuiltInProfile(resources, QStringLiteral("CAppParamValue"),
+                                      QStringLiteral("Param Value"), QStringLiteral("String"), true,
+                                      kel::detail::ProfileIcons::Value);
 }

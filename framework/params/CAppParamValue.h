@@ -6,7 +6,8 @@
 #include "CAppParam.h"
 #include "KORVO_Kel_export.h"
 
-class KORVO_KEL_EXPORT CAppParamValue : public CAppParam {
+class KORVO_KEL_EXPORT CAppParamValue : public CAppParam
+{
     KEL_DECLARE_DYNCREATE(CAppParamValue)
 
 public:

@@ -10,7 +10,8 @@
 // A place in a string list; null before the start and past the end.
 using CAppStringPosition = CAppKeyNode*;
 
-class CAppStringList {
+class CAppStringList
+{
 public:
     CAppStringList() = default;
     CAppStringList(const CAppStringList& other) { *this = other; }

@@ -15,10 +15,7 @@ void CAppDataRecord::_ResourcesInit(CAppResources* resources)
     kel::detail::CreateEmptyProfile(resources, QStringLiteral("CAppDataRecord"));
 }
 
-CAppDataRecord::CAppDataRecord(int load)
-    : m_bLoad(load != 0)
-{
-}
+CAppDataRecord::CAppDataRecord(int load) : m_bLoad(load != 0) {}
 
 CAppDataRecord::~CAppDataRecord() = default;
 
@@ -86,8 +83,8 @@ void CAppDataRecord::GetData(char* bytes, int length) const
     std::copy(m_data.cbegin(), m_data.cend(), bytes);
 }
 
-void CAppDataRecord::CopyData(char* destination, const char* source, unsigned destinationBit, unsigned sourceBit,
-                              unsigned bitCount)
+void CAppDataRecord::CopyData(char* destination, const char* source, unsigned destinationBit,
+                              unsigned sourceBit, unsigned bitCount)
 {
     for (unsigned i = 0; i < bitCount; ++i) {
         const unsigned from = sourceBit + i;

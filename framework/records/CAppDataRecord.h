@@ -10,7 +10,8 @@
 class CAppResources;
 class CAppVariant;
 
-class KORVO_KEL_EXPORT CAppDataRecord {
+class KORVO_KEL_EXPORT CAppDataRecord
+{
     KEL_DECLARE_ROOT_DYNCREATE(CAppDataRecord)
     friend class CAppDynamic;
     static void _ResourcesInit(CAppResources* resources);

@@ -51,9 +51,7 @@ unsigned CAppRecord::GetCount()
     return 0;
 }
 
-void CAppRecord::Validate()
-{
-}
+void CAppRecord::Validate() {}
 
 void CAppRecord::DoScalar(void* member, quint32 type)
 {
@@ -124,8 +122,7 @@ void CAppRecord::_Do(CAppParamGroup& children)
     Validate();
 }
 
-template <typename Array>
-void CAppRecord::DoArray(Array& elements, quint32 type)
+template <typename Array> void CAppRecord::DoArray(Array& elements, quint32 type)
 {
     SetType(type);
     if (!GetField())

@@ -17,7 +17,8 @@ class CAppStringList;
 class CAppVariant;
 class QByteArray;
 
-class KORVO_KEL_EXPORT CAppRecord {
+class KORVO_KEL_EXPORT CAppRecord
+{
 public:
     // Type codes of the framework's own members; plain values use the
     // variant type numbers, and bit 0x2000 marks a list of elements.
@@ -78,8 +79,7 @@ private:
     void DoScalar(void* member, quint32 type);
     // Arrays: resized to the record's count when loading, then element by
     // element.
-    template <typename Array>
-    void DoArray(Array& elements, quint32 type);
+    template <typename Array> void DoArray(Array& elements, quint32 type);
 
     CAppTools::Type m_Type;
     QString m_strName;

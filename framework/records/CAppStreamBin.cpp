@@ -50,7 +50,8 @@ void addClone(CAppParamGroup* target, const QString& key, CAppParam* source)
     std::unique_ptr<CAppParam> owned(clone);
     target->SetAt(key, clone, CAppParamGroup::ADD_KEY);
     CAppParam* entered = nullptr;
-    if (clone->GetParent() != target || !target->GetAt<CAppParam>(clone->GetKey(), entered) || entered != clone)
+    if (clone->GetParent() != target || !target->GetAt<CAppParam>(clone->GetKey(), entered) ||
+        entered != clone)
         KEL_THROW(kErrorText);
     owned.release();
 }
@@ -85,8 +86,8 @@ void CAppStreamBin::Save(CAppParam* param, const QString& fileName, CAppRulePara
         file.Close();
     } catch (const CAppException& error) {
         CAppException failed(QStringLiteral(__FILE__), __LINE__, static_cast<int>(kNotCreatedText));
-        failed.SetMessage(failed.GetMessageW() + QStringLiteral(" : ") + fileName + QStringLiteral(" (")
-                          + error.GetMessageW() + u')');
+        failed.SetMessage(failed.GetMessageW() + QStringLiteral(" : ") + fileName + QStringLiteral(" (") +
+                          error.GetMessageW() + u')');
         throw failed;
     }
 }

@@ -13,10 +13,12 @@
 class CAppParam;
 class CAppRuleParam;
 
-class KORVO_KEL_EXPORT CAppStreamBin {
+class KORVO_KEL_EXPORT CAppStreamBin
+{
 public:
     // The 12-byte header of every element of the format.
-    struct ST_FIELD {
+    struct ST_FIELD
+    {
         quint32 end = 0;  // offset of the first byte after the element
         quint32 id = 0;   // reserved id or index into the name table
         quint32 type = 0; // record type code, 0x803 for a section

@@ -67,10 +67,7 @@ CAppStreamBin::CloneRecord::ParamRecord::Find(const QString& name) const
     return m_byName.value(name.toUpper(), nullptr);
 }
 
-CAppStreamBin::CloneRecord::CloneRecord(CAppParamGroup::EN_ADD_MODE addMode)
-    : m_eAddMode(addMode)
-{
-}
+CAppStreamBin::CloneRecord::CloneRecord(CAppParamGroup::EN_ADD_MODE addMode) : m_eAddMode(addMode) {}
 
 CAppStreamBin::CloneRecord::CloneRecord(CloneRecord* parent)
     : m_eAddMode(parent ? parent->m_eAddMode : CAppParamGroup::ADD_KEY)

@@ -14,7 +14,8 @@
 #include <memory>
 #include <vector>
 
-class KORVO_KEL_EXPORT CAppStreamBin::CloneRecord : public CAppRecord {
+class KORVO_KEL_EXPORT CAppStreamBin::CloneRecord : public CAppRecord
+{
 public:
     explicit CloneRecord(CAppParamGroup::EN_ADD_MODE addMode);
     // Takes the parent's add mode.
@@ -35,9 +36,11 @@ public:
 
     // The collecting side: the members of the source by upper-cased name,
     // each with its type code and the addresses of its elements.
-    class ParamRecord : public CAppRecord {
+    class ParamRecord : public CAppRecord
+    {
     public:
-        struct ST_FIELDS {
+        struct ST_FIELDS
+        {
             quint32 type = 0;
             QList<void*> elements;
         };

@@ -35,8 +35,8 @@ CAppParamGroup* CAppStreamXML::Load(const QString& name, CAppResources* resource
                       stream->GetFileName());
         if (resources) {
             root->SetKey(rootKey);
-            if (root->IsFlagsEnable(CAppParam::FLAG_DEVELOPER)
-                && CAppHostInterface::KeyDown(CAppHostInterface::KEY_LEFT_CONTROL))
+            if (root->IsFlagsEnable(CAppParam::FLAG_DEVELOPER) &&
+                CAppHostInterface::KeyDown(CAppHostInterface::KEY_LEFT_CONTROL))
                 resources->ModifyFlags(0, CAppParam::FLAG_DEVELOPER);
             if (resources->GetKey().isEmpty())
                 resources->SetKey(name);

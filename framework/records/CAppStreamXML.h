@@ -11,7 +11,8 @@ class CAppParam;
 class CAppParamGroup;
 class CAppResources;
 
-class KORVO_KEL_EXPORT CAppStreamXML {
+class KORVO_KEL_EXPORT CAppStreamXML
+{
 public:
     class LoadStream;
     class LoadRecord;

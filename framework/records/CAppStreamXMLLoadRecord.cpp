@@ -26,8 +26,7 @@ constexpr unsigned kHighestBit = 31;
 
 // The value converted into the variant type, or 0 when it does not convert
 // (the conversion has told the user).
-template <typename Integer>
-Integer Converted(const CAppVariant& value, quint16 type)
+template <typename Integer> Integer Converted(const CAppVariant& value, quint16 type)
 {
     CAppVariant converted;
     if (!converted.ChangeType(type, &value, 1))
@@ -48,7 +47,8 @@ QString AttributeText(const CAppToolsXML::Element& element, const QString& name,
 }
 } // namespace
 
-CAppStreamXML::LoadRecord::LoadRecord(LoadStream* stream, const CAppToolsXML::Element& element, CAppParam* param)
+CAppStreamXML::LoadRecord::LoadRecord(LoadStream* stream, const CAppToolsXML::Element& element,
+                                      CAppParam* param)
     : m_pStream(stream), m_pParam(param), m_element(element)
 {
     if (!stream || element == 0)
@@ -176,10 +176,11 @@ unsigned CAppStreamXML::LoadRecord::GetCount()
             try {
                 CAppTools::GetData(m_bytes, text, base);
             } catch (const CAppException&) {
-                KEL_THROW(QStringLiteral("%s Field of %s (Key=%s): \"%s\" is not a list of numbers of at most 255 "
-                                         "on file:%s"),
-                          GetName(), m_pParam ? m_pParam->GetClassName() : m_element.GetName(),
-                          AttributeText(m_element, QStringLiteral("Key")), text, Location());
+                KEL_THROW(
+                    QStringLiteral("%s Field of %s (Key=%s): \"%s\" is not a list of numbers of at most 255 "
+                                   "on file:%s"),
+                    GetName(), m_pParam ? m_pParam->GetClassName() : m_element.GetName(),
+                    AttributeText(m_element, QStringLiteral("Key")), text, Location());
             }
             return static_cast<unsigned>(m_bytes.size());
         }
@@ -247,7 +248,8 @@ void CAppStreamXML::LoadRecord::ReadBits(void* member)
         const QString clearText = AttributeText(bit, QStringLiteral("Clr"), &clear);
         const QString setText = AttributeText(bit, QStringLiteral("Set"), &set);
         const unsigned position = clear ? CAppVariant(clearText).ToULong()
-                                        : set ? CAppVariant(setText).ToULong() : static_cast<unsigned>(i);
+                                  : set ? CAppVariant(setText).ToULong()
+                                        : static_cast<unsigned>(i);
         if ((!clear && !set) || position > kHighestBit) {
             // A wrong bit is only worth a line in the developer log.
             CAppDebug::Logger* logger = CAppDebug::GetLogger();

@@ -14,7 +14,8 @@
 
 class CAppVariant;
 
-class KORVO_KEL_EXPORT CAppStreamXML::LoadRecord : public CAppRecord {
+class KORVO_KEL_EXPORT CAppStreamXML::LoadRecord : public CAppRecord
+{
 public:
     // What the current member element holds.
     enum EN_KIND {

@@ -35,9 +35,9 @@ enum class TagKind { Param, Group, Value, ListKey, Dummy, Reference, Unknown };
 TagKind KindOfTag(const QString& tag)
 {
     static const std::pair<const char*, TagKind> kTags[] = {
-        {"Param", TagKind::Param},       {"Group", TagKind::Group},         {"Link", TagKind::Group},
-        {"Page", TagKind::Group},        {"Resources", TagKind::Group},     {"Define", TagKind::Value},
-        {"ListKey", TagKind::ListKey},   {"Filter", TagKind::ListKey},      {"Dummy", TagKind::Dummy},
+        {"Param", TagKind::Param},        {"Group", TagKind::Group},        {"Link", TagKind::Group},
+        {"Page", TagKind::Group},         {"Resources", TagKind::Group},    {"Define", TagKind::Value},
+        {"ListKey", TagKind::ListKey},    {"Filter", TagKind::ListKey},     {"Dummy", TagKind::Dummy},
         {"ParamRef", TagKind::Reference}, {"DummyRef", TagKind::Reference},
     };
     for (const auto& [name, kind] : kTags) {
@@ -77,8 +77,10 @@ QString FileNameOf(const QString& name)
 
 // The definitions being built, outermost first: meeting one of them again
 // would build it forever.
-struct CAppStreamXML::LoadStream::ReferenceChain {
-    struct Link {
+struct CAppStreamXML::LoadStream::ReferenceChain
+{
+    struct Link
+    {
         QString document;
         QString file;
         QString key;
@@ -99,8 +101,8 @@ CAppPtrInArray<CAppStreamXML::LoadStream> CAppStreamXML::LoadStream::m_pAutoDele
 
 CAppStreamXML::LoadStream::LoadStream(const QString& name, CAppResources* resources, DocumentCache* documents,
                                       CAppToolsXML::SchemaCollection* schemas)
-    : m_strName(FileNameOf(name)), m_strDocument(name.toUpper()), m_pResources(resources), m_pSchemas(schemas), m_pDocuments(documents),
-      m_pChain(std::make_shared<ReferenceChain>())
+    : m_strName(FileNameOf(name)), m_strDocument(name.toUpper()), m_pResources(resources),
+      m_pSchemas(schemas), m_pDocuments(documents), m_pChain(std::make_shared<ReferenceChain>())
 {
     if (!documents || !schemas)
         KEL_THROW(kBadPointerText);
@@ -215,8 +217,9 @@ void CAppStreamXML::LoadStream::LoadProfile(CAppToolsXML::Element& element, cons
     if (m_pResources->TakenProfile(name)) {
         CAppDebug::Logger* logger = CAppDebug::GetLogger();
         logger->Info(QStringLiteral(__FILE__), __LINE__);
-        logger->Trace(QStringLiteral("Profile %s already exists: its Resources element on file:%s is dropped"),
-                      name, GetFileName());
+        logger->Trace(
+            QStringLiteral("Profile %s already exists: its Resources element on file:%s is dropped"), name,
+            GetFileName());
         dropped = std::make_unique<CAppParamGroup>();
         profile = dropped.get();
     } else {
@@ -242,9 +245,10 @@ void CAppStreamXML::LoadStream::GetParam(CAppParam*& param, const QString& key,
     const ReferenceChain::Link link{m_strDocument, GetFileName(), upperKey};
     for (const ReferenceChain::Link& active : m_pChain->active) {
         if (active.document == link.document && active.key == link.key)
-            KEL_THROW(QStringLiteral("Reference loop : %s on file : %s refers to itself through the reference at "
-                                     "line %d (%s)"),
-                      upperKey, GetFileName(), reference ? reference->GetLineNumber() : 0, m_pChain->Text(link));
+            KEL_THROW(
+                QStringLiteral("Reference loop : %s on file : %s refers to itself through the reference at "
+                               "line %d (%s)"),
+                upperKey, GetFileName(), reference ? reference->GetLineNumber() : 0, m_pChain->Text(link));
     }
     m_pChain->active.push_back(link);
     try {
@@ -301,10 +305,12 @@ void CAppStreamXML::LoadStream::ReadParam(CAppParam*& param, CAppToolsXML::Eleme
     param->Serialize(&record);
     ReadAttribut(param, element);
     if (kind == TagKind::Dummy)
-        param->ModifyFlags(0, hasData ? CAppParam::FLAG_HIDDEN | CAppParam::FLAG_NO_RAW_DATA : CAppParam::FLAG_HIDDEN);
+        param->ModifyFlags(0, hasData ? CAppParam::FLAG_HIDDEN | CAppParam::FLAG_NO_RAW_DATA
+                                      : CAppParam::FLAG_HIDDEN);
 }
 
-void CAppStreamXML::LoadStream::ReadReference(CAppParam*& param, CAppToolsXML::Element& element, const QString& tag)
+void CAppStreamXML::LoadStream::ReadReference(CAppParam*& param, CAppToolsXML::Element& element,
+                                              const QString& tag)
 {
     QString file;
     QString key;
@@ -312,9 +318,10 @@ void CAppStreamXML::LoadStream::ReadReference(CAppParam*& param, CAppToolsXML::E
     LoadStream* stream = this;
     if (Attribute(element, QStringLiteral("File"), file)) {
         if (!IsFileOfTheFolder(file))
-            KEL_THROW(QStringLiteral("The file %s named by the reference at line %d on file : %s is not a file of "
-                                     "the XML folder"),
-                      file, element.GetLineNumber(), GetFileName());
+            KEL_THROW(
+                QStringLiteral("The file %s named by the reference at line %d on file : %s is not a file of "
+                               "the XML folder"),
+                file, element.GetLineNumber(), GetFileName());
         stream = new LoadStream(file, this);
         if (!hasKey)
             key = kDefaultReference;

@@ -16,7 +16,8 @@
 
 #include <memory>
 
-class KORVO_KEL_EXPORT CAppStreamXML::LoadStream {
+class KORVO_KEL_EXPORT CAppStreamXML::LoadStream
+{
 public:
     // The documents of one load, by upper-case file name.
     using DocumentCache = CAppKeyToPtr<CAppToolsXML::Document>;

@@ -16,8 +16,7 @@ constexpr unsigned kInvalidDataText = 57858;
 constexpr unsigned kBitCount = 32;
 
 // The text of an integer member element.
-template <typename Integer>
-QString NumberText(const void* element)
+template <typename Integer> QString NumberText(const void* element)
 {
     return QString::number(*static_cast<const Integer*>(element));
 }
@@ -46,8 +45,8 @@ void CAppStreamXML::SaveRecord::Init(CAppToolsXML::Element& parent, CAppParam* p
     if (!param)
         KEL_THROW(kBadPointerText);
     m_pStream->CreateElement(QStringLiteral("Param"), m_element, &parent);
-    m_pStream->CreateAttribut(QStringLiteral("Type"), CAppVariant(CAppDynamic::GetAliasByClass(param->GetClassName())),
-                              m_element);
+    m_pStream->CreateAttribut(QStringLiteral("Type"),
+                              CAppVariant(CAppDynamic::GetAliasByClass(param->GetClassName())), m_element);
 }
 
 CAppToolsXML::Element CAppStreamXML::SaveRecord::NamedElement(const QString& tag)

@@ -7,7 +7,8 @@
 #include "CAppToolsXMLElement.h"
 #include "KORVO_Kel_export.h"
 
-class KORVO_KEL_EXPORT CAppStreamXML::SaveRecord : public CAppRecord {
+class KORVO_KEL_EXPORT CAppStreamXML::SaveRecord : public CAppRecord
+{
 public:
     // The Param element of the parameter, under the parent element.
     SaveRecord(SaveStream* stream, CAppToolsXML::Element& parent, CAppParam* param);

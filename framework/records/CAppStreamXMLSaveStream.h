@@ -7,7 +7,8 @@
 
 #include <QString>
 
-class KORVO_KEL_EXPORT CAppStreamXML::SaveStream : public CAppToolsXML::Document {
+class KORVO_KEL_EXPORT CAppStreamXML::SaveStream : public CAppToolsXML::Document
+{
 public:
     SaveStream();
     ~SaveStream() override;

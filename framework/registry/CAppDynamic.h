@@ -36,20 +36,23 @@ extern "C" KORVO_KEL_EXPORT void InitAppConfigLib();
 // The registration record of one class: its run-time class, the initialiser
 // that makes its profile in a resources object (never null) and its alias
 // (empty for classes without one). Constant data of the class.
-struct CAppRegisterClass {
+struct CAppRegisterClass
+{
     const CAppRuntimeClass* (*m_pfnGetRuntimeClass)();
     void (*m_pfnResourcesInit)(CAppResources* resources);
     const char16_t* m_lpszAlias;
 };
 
-class KORVO_KEL_EXPORT CAppDynamic {
+class KORVO_KEL_EXPORT CAppDynamic
+{
 public:
     using ST_REGISTER_CLASS = CAppRegisterClass;
 
     // One class register: the records by upper-case class name in
     // registration order (not owned: they are constant data of their
     // classes), and the two alias maps in upper case.
-    struct KORVO_KEL_EXPORT KEY_REGISTER_CLASS {
+    struct KORVO_KEL_EXPORT KEY_REGISTER_CLASS
+    {
         KEY_REGISTER_CLASS();
         CAppKeyToPtr<const ST_REGISTER_CLASS> m_Records;
         QHash<QString, QString> m_AliasOfClass;
@@ -58,7 +61,8 @@ public:
 
     // One row of a library's registration table: the record and the class's
     // _ClassRegister, which receives the result of the registration.
-    struct ST_REGISTRATION {
+    struct ST_REGISTRATION
+    {
         const ST_REGISTER_CLASS* m_pRecord;
         int* m_pClassRegister;
     };
@@ -158,7 +162,8 @@ private:
 // The state of a client library that the framework keeps beside its
 // register: whether it is bound, its instance, the records it registered and
 // the text of a fault that stopped its binding.
-struct CAppExtensionModuleRecord {
+struct CAppExtensionModuleRecord
+{
     int m_bInitialized = 0;
     void* m_hInstance = nullptr;
     std::vector<const CAppRegisterClass*> m_Records;
@@ -167,7 +172,8 @@ struct CAppExtensionModuleRecord {
 
 // The binding record of a client library, kept by the library for its whole
 // life: first its class register, then its module state.
-struct KEL_EXTENSION_MODULE {
+struct KEL_EXTENSION_MODULE
+{
     CAppDynamic::KEY_REGISTER_CLASS* m_pClassRegister = nullptr;
     CAppExtensionModuleRecord m_Module;
 };

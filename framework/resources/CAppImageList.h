@@ -12,13 +12,15 @@
 
 // Where an icon comes from: an icon resource number of the loaded libraries
 // or a file. Null when it names nothing.
-struct CAppIcon {
+struct CAppIcon
+{
     unsigned m_nResource = 0;
     QString m_strFile;
     bool IsNull() const { return m_nResource == 0 && m_strFile.isEmpty(); }
 };
 
-class KORVO_KEL_EXPORT CAppImageList {
+class KORVO_KEL_EXPORT CAppImageList
+{
 public:
     CAppImageList();
     virtual ~CAppImageList();

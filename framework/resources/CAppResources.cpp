@@ -73,7 +73,8 @@ QString iconKey(const QString& name, const QString& suffix)
 }
 
 // The sheet given by the caller, or one made here and deleted on return.
-class SheetInUse {
+class SheetInUse
+{
 public:
     explicit SheetInUse(CAppSheet* given)
     {

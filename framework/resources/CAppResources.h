@@ -21,12 +21,14 @@ class CAppRuleInitParam;
 class CAppSheet;
 struct CAppIcon;
 
-class KORVO_KEL_EXPORT CAppResources : public CAppParamGroup {
+class KORVO_KEL_EXPORT CAppResources : public CAppParamGroup
+{
     KEL_DECLARE_DYNCREATE(CAppResources)
 
 public:
     // One row of an icon table: name, suffix and icon resource number.
-    struct ST_ICON_ID {
+    struct ST_ICON_ID
+    {
         const char16_t* m_lpszName;
         const char16_t* m_lpszSuffix;
         quint32 m_nIcon;

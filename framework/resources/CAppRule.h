@@ -9,7 +9,8 @@
 class CAppParam;
 class CAppResources;
 
-class KORVO_KEL_EXPORT CAppRule {
+class KORVO_KEL_EXPORT CAppRule
+{
     KEL_DECLARE_ROOT_DYNCREATE(CAppRule)
 
 public:

@@ -5,7 +5,8 @@
 #include "CAppRuleValue.h"
 #include "KORVO_Kel_export.h"
 
-class KORVO_KEL_EXPORT CAppRuleArrayDumpExt : public CAppRuleValue {
+class KORVO_KEL_EXPORT CAppRuleArrayDumpExt : public CAppRuleValue
+{
     KEL_DECLARE_DYNCREATE(CAppRuleArrayDumpExt)
 
 public:

@@ -4,7 +4,8 @@
 #include "CAppRule.h"
 #include "KORVO_Kel_export.h"
 
-class KORVO_KEL_EXPORT CAppRuleCheck : public CAppRule {
+class KORVO_KEL_EXPORT CAppRuleCheck : public CAppRule
+{
     KEL_DECLARE_DYNCREATE(CAppRuleCheck)
 
 public:

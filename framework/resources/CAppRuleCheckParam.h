@@ -10,7 +10,8 @@
 #include <QByteArray>
 #include <QList>
 
-class KORVO_KEL_EXPORT CAppRuleCheckParam : public kel::detail::RuleOnPage {
+class KORVO_KEL_EXPORT CAppRuleCheckParam : public kel::detail::RuleOnPage
+{
     KEL_DECLARE_DYNCREATE(CAppRuleCheckParam)
 
 public:

@@ -9,7 +9,8 @@
 
 class CAppParamListKey;
 
-class KORVO_KEL_EXPORT CAppRuleFilter : public CAppRule {
+class KORVO_KEL_EXPORT CAppRuleFilter : public CAppRule
+{
     KEL_DECLARE_DYNCREATE(CAppRuleFilter)
 
 public:

@@ -5,7 +5,8 @@
 #include "CAppRuleFilter.h"
 #include "KORVO_Kel_export.h"
 
-class KORVO_KEL_EXPORT CAppRuleFilterByAlias : public CAppRuleFilter {
+class KORVO_KEL_EXPORT CAppRuleFilterByAlias : public CAppRuleFilter
+{
     KEL_DECLARE_DYNCREATE(CAppRuleFilterByAlias)
 
 public:

@@ -5,7 +5,8 @@
 #include "CAppRuleFilter.h"
 #include "KORVO_Kel_export.h"
 
-class KORVO_KEL_EXPORT CAppRuleFilterByKey : public CAppRuleFilter {
+class KORVO_KEL_EXPORT CAppRuleFilterByKey : public CAppRuleFilter
+{
     KEL_DECLARE_DYNCREATE(CAppRuleFilterByKey)
 
 public:

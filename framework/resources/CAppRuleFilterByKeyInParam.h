@@ -5,7 +5,8 @@
 #include "CAppRuleFilter.h"
 #include "KORVO_Kel_export.h"
 
-class KORVO_KEL_EXPORT CAppRuleFilterByKeyInParam : public CAppRuleFilter {
+class KORVO_KEL_EXPORT CAppRuleFilterByKeyInParam : public CAppRuleFilter
+{
     KEL_DECLARE_DYNCREATE(CAppRuleFilterByKeyInParam)
 
 public:

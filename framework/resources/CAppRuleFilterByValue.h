@@ -5,7 +5,8 @@
 #include "CAppRuleFilter.h"
 #include "KORVO_Kel_export.h"
 
-class KORVO_KEL_EXPORT CAppRuleFilterByValue : public CAppRuleFilter {
+class KORVO_KEL_EXPORT CAppRuleFilterByValue : public CAppRuleFilter
+{
     KEL_DECLARE_DYNCREATE(CAppRuleFilterByValue)
 
 public:

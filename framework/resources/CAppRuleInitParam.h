@@ -5,7 +5,8 @@
 #include "CAppRuleOnPage.h"
 #include "KORVO_Kel_export.h"
 
-class KORVO_KEL_EXPORT CAppRuleInitParam : public kel::detail::RuleOnPage {
+class KORVO_KEL_EXPORT CAppRuleInitParam : public kel::detail::RuleOnPage
+{
     KEL_DECLARE_DYNCREATE(CAppRuleInitParam)
 
 public:

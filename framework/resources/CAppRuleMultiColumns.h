@@ -10,7 +10,8 @@
 
 class CAppParamListKey;
 
-class KORVO_KEL_EXPORT CAppRuleMultiColumns : public CAppRule {
+class KORVO_KEL_EXPORT CAppRuleMultiColumns : public CAppRule
+{
     KEL_DECLARE_DYNCREATE(CAppRuleMultiColumns)
 
 public:

@@ -9,7 +9,8 @@
 #include <QString>
 #include <QStringList>
 
-class KORVO_KEL_EXPORT CAppRuleMultiColumnsGroup : public CAppRuleMultiColumns {
+class KORVO_KEL_EXPORT CAppRuleMultiColumnsGroup : public CAppRuleMultiColumns
+{
     KEL_DECLARE_DYNCREATE(CAppRuleMultiColumnsGroup)
 
 public:

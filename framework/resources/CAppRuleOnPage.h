@@ -9,7 +9,8 @@ class CAppLnkWnd;
 
 namespace kel::detail {
 
-class KORVO_KEL_EXPORT RuleOnPage : public CAppRule {
+class KORVO_KEL_EXPORT RuleOnPage : public CAppRule
+{
 public:
     void SetLink(CAppLnkWnd* link) { m_pLink = link; }
     CAppLnkWnd* GetLink() const { return m_pLink; }

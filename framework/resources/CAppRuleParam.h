@@ -5,7 +5,8 @@
 #include "CAppRule.h"
 #include "KORVO_Kel_export.h"
 
-class KORVO_KEL_EXPORT CAppRuleParam : public CAppRule {
+class KORVO_KEL_EXPORT CAppRuleParam : public CAppRule
+{
     KEL_DECLARE_DYNCREATE(CAppRuleParam)
 
 public:

@@ -6,7 +6,8 @@
 
 #include <QString>
 
-class KORVO_KEL_EXPORT CAppRuleStream : public CAppRule {
+class KORVO_KEL_EXPORT CAppRuleStream : public CAppRule
+{
     KEL_DECLARE_DYNCREATE(CAppRuleStream)
 
 public:

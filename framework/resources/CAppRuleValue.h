@@ -6,7 +6,8 @@
 
 #include <QString>
 
-class KORVO_KEL_EXPORT CAppRuleValue : public CAppRule {
+class KORVO_KEL_EXPORT CAppRuleValue : public CAppRule
+{
     KEL_DECLARE_DYNCREATE(CAppRuleValue)
 
 public:

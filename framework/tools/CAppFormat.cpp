@@ -57,19 +57,20 @@ QString CAppFormatArg::asText() const
 namespace {
 
 // One parsed placeholder.
-struct Placeholder {
+struct Placeholder
+{
     bool leftAlign = false;
     bool plusSign = false;
     bool spaceSign = false;
     bool alternate = false;
     bool zeroPad = false;
-    int width = -1;          // -1: none
+    int width = -1; // -1: none
     bool widthFromArgument = false;
-    int precision = -1;      // -1: none
+    int precision = -1; // -1: none
     bool precisionFromArgument = false;
-    int integerBits = 32;    // size of d i u o x X arguments
+    int integerBits = 32; // size of d i u o x X arguments
     QChar conversion;
-    int end = 0;             // index after the placeholder
+    int end = 0; // index after the placeholder
 };
 
 bool isConversion(QChar c)
@@ -141,8 +142,8 @@ bool parsePlaceholder(const QString& format, int start, Placeholder& out)
     } else if (i < size && format.at(i) == u'h') {
         out.integerBits = 16;
         ++i;
-    } else if (i < size && (format.at(i) == u'l' || format.at(i) == u'L' || format.at(i) == u'I'
-                            || format.at(i) == u'w')) {
+    } else if (i < size && (format.at(i) == u'l' || format.at(i) == u'L' || format.at(i) == u'I' ||
+                            format.at(i) == u'w')) {
         ++i;
     }
     if (i >= size || !isConversion(format.at(i)))
@@ -182,8 +183,9 @@ std::int64_t truncateSigned(std::uint64_t value, int bits)
         return static_cast<std::int64_t>(value);
     const std::uint64_t kept = truncateUnsigned(value, bits);
     const std::uint64_t signBit = std::uint64_t(1) << (bits - 1);
-    return (kept & signBit) ? static_cast<std::int64_t>(kept) - static_cast<std::int64_t>(std::uint64_t(1) << bits)
-                            : static_cast<std::int64_t>(kept);
+    return (kept & signBit)
+               ? static_cast<std::int64_t>(kept) - static_cast<std::int64_t>(std::uint64_t(1) << bits)
+               : static_cast<std::int64_t>(kept);
 }
 
 QString formatInteger(const Placeholder& p, const CAppFormatArg& argument)
@@ -197,8 +199,8 @@ QString formatInteger(const Placeholder& p, const CAppFormatArg& argument)
     const QChar c = p.conversion;
     if (c == u'd' || c == u'i') {
         const std::int64_t value = truncateSigned(raw, p.integerBits);
-        const std::uint64_t magnitude = value < 0 ? (0 - static_cast<std::uint64_t>(value))
-                                                  : static_cast<std::uint64_t>(value);
+        const std::uint64_t magnitude =
+            value < 0 ? (0 - static_cast<std::uint64_t>(value)) : static_cast<std::uint64_t>(value);
         digits = QString::number(magnitude);
         if (value < 0)
             sign = QStringLiteral("-");

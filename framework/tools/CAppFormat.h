@@ -15,7 +15,8 @@
 
 // One argument of a format: an integer (kept with its signedness), a real
 // number or a text.
-class KORVO_KEL_EXPORT CAppFormatArg {
+class KORVO_KEL_EXPORT CAppFormatArg
+{
 public:
     enum class Kind { Signed, Unsigned, Real, Text };
 
@@ -48,7 +49,8 @@ private:
     QString m_text;
 };
 
-class KORVO_KEL_EXPORT CAppFormat {
+class KORVO_KEL_EXPORT CAppFormat
+{
 public:
     // Formats printf-style. Conversions: d i u o x X c s S f F e E g G and %%,
     // with the flags - + space # 0, a width and a precision (digits or *), and
@@ -64,8 +66,7 @@ public:
 };
 
 // Formats with the arguments given in line: KelFormat("%s_%u", key, index).
-template <typename... Arguments>
-QString KelFormat(const QString& format, const Arguments&... arguments)
+template <typename... Arguments> QString KelFormat(const QString& format, const Arguments&... arguments)
 {
     return CAppFormat::Format(format, QList<CAppFormatArg>{CAppFormatArg(arguments)...});
 }

@@ -11,7 +11,8 @@
 #include <utility>
 
 // One key in the order of iteration.
-struct CAppKeyNode {
+struct CAppKeyNode
+{
     QString key;
     CAppKeyNode* previous = nullptr;
     std::unique_ptr<CAppKeyNode> next;
@@ -23,7 +24,8 @@ using CAppKeyPosition = CAppKeyNode*;
 namespace detail {
 
 // The list of keys, each node owning the one after it.
-class KeyList {
+class KeyList
+{
 public:
     KeyList() = default;
     KeyList(const KeyList&) = delete;
@@ -116,14 +118,15 @@ private:
     int m_count = 0;
 };
 
-struct QStringHash {
+struct QStringHash
+{
     size_t operator()(const QString& text) const { return qHash(text); }
 };
 
 } // namespace detail
 
-template <typename T>
-class CAppKeyToPtr {
+template <typename T> class CAppKeyToPtr
+{
 public:
     explicit CAppKeyToPtr(int autoDelete = 1) : m_bAutoDelete(autoDelete) {}
     CAppKeyToPtr(const CAppKeyToPtr&) = delete;

@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
-template <typename T>
-class CAppPtrInArray {
+template <typename T> class CAppPtrInArray
+{
 public:
     explicit CAppPtrInArray(int autoDelete = 1) : m_bAutoDelete(autoDelete) {}
     CAppPtrInArray(const CAppPtrInArray&) = delete;

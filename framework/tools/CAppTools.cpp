@@ -24,7 +24,8 @@ TokenClass classOf(QChar c)
 
 // The string tables and resource folders of the client libraries, in the
 // order they were chained behind the framework's own.
-struct ModuleResources {
+struct ModuleResources
+{
     const char* (*stringTable)(unsigned);
     QString resourceFolder;
 };
@@ -43,7 +44,8 @@ const QString kFrameworkResourceFolder = QStringLiteral(":/KORVO_Kel/html");
 constexpr quint32 kCommonControlsVersion = 0x60000;
 
 // Layout of the version record that a library's "DllGetVersion" fills.
-struct DllVersionInfo {
+struct DllVersionInfo
+{
     quint32 cbSize;
     quint32 dwMajorVersion;
     quint32 dwMinorVersion;
@@ -117,7 +119,8 @@ void CAppTools::ChainModuleResources(const char* (*stringTable)(unsigned), const
 
 void CAppTools::UnchainModuleResources(const char* (*stringTable)(unsigned))
 {
-    chainedModules().removeIf([stringTable](const ModuleResources& module) { return module.stringTable == stringTable; });
+    chainedModules().removeIf(
+        [stringTable](const ModuleResources& module) { return module.stringTable == stringTable; });
 }
 
 int CAppTools::MessageBoxW(const QString& text, unsigned style)

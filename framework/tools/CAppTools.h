@@ -9,7 +9,8 @@
 #include <QString>
 #include <QStringList>
 
-class KORVO_KEL_EXPORT CAppTools {
+class KORVO_KEL_EXPORT CAppTools
+{
 public:
     class Flags;
     class Type;

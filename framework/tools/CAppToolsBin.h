@@ -4,7 +4,8 @@
 
 #include "KORVO_Kel_export.h"
 
-class KORVO_KEL_EXPORT CAppToolsBin {
+class KORVO_KEL_EXPORT CAppToolsBin
+{
 public:
     class Stream;
     class File;

@@ -12,7 +12,8 @@
 
 #include <memory>
 
-class KORVO_KEL_EXPORT CAppToolsBin::File : public CAppToolsBin::Stream {
+class KORVO_KEL_EXPORT CAppToolsBin::File : public CAppToolsBin::Stream
+{
 public:
     explicit File(quint32 readBufferBytes = 4096);
     ~File() override;

@@ -2,10 +2,7 @@
 
 #include <cstring>
 
-CAppToolsBin::Memory::Memory(quint32 growthBytes)
-    : m_nGrowth(qMax<quint32>(growthBytes, 1))
-{
-}
+CAppToolsBin::Memory::Memory(quint32 growthBytes) : m_nGrowth(qMax<quint32>(growthBytes, 1)) {}
 
 CAppToolsBin::Memory::~Memory() = default;
 

@@ -6,7 +6,8 @@
 
 #include <QByteArray>
 
-class KORVO_KEL_EXPORT CAppToolsBin::Memory : public CAppToolsBin::Stream {
+class KORVO_KEL_EXPORT CAppToolsBin::Memory : public CAppToolsBin::Stream
+{
 public:
     explicit Memory(quint32 growthBytes = 4096);
     ~Memory() override;

@@ -28,8 +28,8 @@ void CAppToolsBin::Stream::Read(QString& text)
     const bool eightBit = CAppStreamBin::IsNonUnicode();
     while (!Eof()) {
         // An 8-bit character stands for the UTF-16 unit of the same number.
-        const char16_t c = eightBit ? static_cast<char16_t>(static_cast<unsigned char>(GetChar_NonUnicode()))
-                                    : GetChar();
+        const char16_t c =
+            eightBit ? static_cast<char16_t>(static_cast<unsigned char>(GetChar_NonUnicode())) : GetChar();
         if (c == 0)
             break;
         text += QChar(c);

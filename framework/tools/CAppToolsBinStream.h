@@ -11,7 +11,8 @@
 #include <cstring>
 #include <type_traits>
 
-class KORVO_KEL_EXPORT CAppToolsBin::Stream {
+class KORVO_KEL_EXPORT CAppToolsBin::Stream
+{
 public:
     virtual ~Stream();
     virtual void RemoveAll() = 0;
@@ -38,8 +39,7 @@ public:
 
     // Reads one little-endian value of sizeof(T) bytes; a short read raises
     // "Bad file size".
-    template <typename T>
-    void ReadValue(T* value)
+    template <typename T> void ReadValue(T* value)
     {
         static_assert(std::is_arithmetic_v<T>, "ReadValue reads numbers");
         if (!value)
@@ -47,9 +47,10 @@ public:
         unsigned char bytes[sizeof(T)];
         if (_Read(bytes, sizeof(T)) < sizeof(T))
             KEL_THROW(57841);
-        using Bits = std::conditional_t<sizeof(T) == 1, quint8,
-                     std::conditional_t<sizeof(T) == 2, quint16,
-                     std::conditional_t<sizeof(T) == 4, quint32, quint64>>>;
+        using Bits =
+            std::conditional_t<sizeof(T) == 1, quint8,
+                               std::conditional_t<sizeof(T) == 2, quint16,
+                                                  std::conditional_t<sizeof(T) == 4, quint32, quint64>>>;
         static_assert(sizeof(Bits) == sizeof(T), "unsupported value size");
         Bits bits = 0;
         for (unsigned i = 0; i < sizeof(T); ++i)

@@ -4,7 +4,8 @@
 #include "CAppTools.h"
 #include "KORVO_Kel_export.h"
 
-class KORVO_KEL_EXPORT CAppTools::Flags {
+class KORVO_KEL_EXPORT CAppTools::Flags
+{
 public:
     Flags() = default;
     Flags(quint32 value) : m_dwFlags(value) {}

@@ -9,7 +9,8 @@
 #include <QString>
 #include <QStringList>
 
-class KORVO_KEL_EXPORT CAppTools::MapStringToIndex {
+class KORVO_KEL_EXPORT CAppTools::MapStringToIndex
+{
 public:
     MapStringToIndex() = default;
     virtual ~MapStringToIndex() = default;

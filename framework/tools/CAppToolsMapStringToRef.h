@@ -7,7 +7,8 @@
 #include <QHash>
 #include <QString>
 
-class KORVO_KEL_EXPORT CAppTools::MapStringToRef {
+class KORVO_KEL_EXPORT CAppTools::MapStringToRef
+{
 public:
     MapStringToRef() = default;
     virtual ~MapStringToRef() = default;

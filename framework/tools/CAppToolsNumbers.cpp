@@ -29,7 +29,8 @@ unsigned digitOf(QChar upper)
     return 36;
 }
 
-struct ParsedPrefix {
+struct ParsedPrefix
+{
     unsigned radix = 0;
     bool negative = false;
     bool digitSeen = false; // a leading "0" of an octal number counts as a digit
@@ -195,7 +196,8 @@ void CAppTools::GetData(QByteArray& bytes, const QString& text, unsigned base)
     } else if (base == BASE_HEXADECIMAL) {
         radix = 16;
     } else {
-        CAppLog::DisplayErrorMessage(KelFormat(LoadStringW(kBadBaseText), base, QStringLiteral("CAppTools::GetData")));
+        CAppLog::DisplayErrorMessage(
+            KelFormat(LoadStringW(kBadBaseText), base, QStringLiteral("CAppTools::GetData")));
         return;
     }
     // The bytes are collected apart, so that bad text appends nothing.

@@ -7,7 +7,8 @@
 
 namespace {
 
-struct TypeName {
+struct TypeName
+{
     const char* name;
     quint32 type;
 };
@@ -15,8 +16,8 @@ struct TypeName {
 // Names that description files use for value types, with their variant type
 // numbers (the numbers are stored in files).
 constexpr TypeName kTypeNames[] = {
-    {"I1", 16}, {"UI1", 17}, {"I2", 2}, {"UI2", 18}, {"I4", 3},
-    {"UI4", 19}, {"I8", 20}, {"UI8", 21}, {"R4", 4}, {"R8", 5},
+    {"I1", 16},  {"UI1", 17}, {"I2", 2},   {"UI2", 18}, {"I4", 3},
+    {"UI4", 19}, {"I8", 20},  {"UI8", 21}, {"R4", 4},   {"R8", 5},
 };
 
 // Record type codes of the framework that carry 32-bit words.

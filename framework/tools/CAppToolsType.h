@@ -6,7 +6,8 @@
 
 #include <QString>
 
-class KORVO_KEL_EXPORT CAppTools::Type {
+class KORVO_KEL_EXPORT CAppTools::Type
+{
 public:
     // One value of any type a type number names (read by the XML loader).
     union ST_DATA {

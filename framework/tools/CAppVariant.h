@@ -6,7 +6,8 @@
 
 #include <QString>
 
-class KORVO_KEL_EXPORT CAppVariant {
+class KORVO_KEL_EXPORT CAppVariant
+{
 public:
     // Variant type numbers; they are stored in files, so they keep the
     // numbers of the platform the files come from.

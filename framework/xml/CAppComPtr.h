@@ -7,8 +7,8 @@
 #include <memory>
 #include <utility>
 
-template <typename T>
-class CAppComPtr {
+template <typename T> class CAppComPtr
+{
 public:
     CAppComPtr() = default;
     explicit CAppComPtr(std::shared_ptr<T> object) : m_p(std::move(object)) {}

@@ -26,10 +26,8 @@ void InitializeLibrary()
 }
 
 ErrorCapture::ErrorCapture()
-    : m_previousStructured(xmlStructuredError),
-      m_previousStructuredContext(xmlStructuredErrorContext),
-      m_previousGeneric(xmlGenericError),
-      m_previousGenericContext(xmlGenericErrorContext)
+    : m_previousStructured(xmlStructuredError), m_previousStructuredContext(xmlStructuredErrorContext),
+      m_previousGeneric(xmlGenericError), m_previousGenericContext(xmlGenericErrorContext)
 {
     InitializeLibrary();
     xmlSetStructuredErrorFunc(this, &ErrorCapture::OnStructuredError);
@@ -75,8 +73,8 @@ QString FromLibrary(const xmlChar* text)
 bool IsXmlText(const QString& text)
 {
     for (char32_t c : text.toUcs4()) {
-        const bool allowed = c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF)
-                             || (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
+        const bool allowed = c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
+                             (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
         if (!allowed)
             return false;
     }

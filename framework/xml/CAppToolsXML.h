@@ -10,7 +10,8 @@
 
 #include <cstdint>
 
-class KORVO_KEL_EXPORT CAppToolsXML {
+class KORVO_KEL_EXPORT CAppToolsXML
+{
 public:
     class Document;
     class Element;

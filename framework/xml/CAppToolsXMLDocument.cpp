@@ -90,11 +90,13 @@ int CAppToolsXML::Document::Load(const QString& name, const SchemaCollection* sc
     kel::xml::ParserContextOwner context(xmlNewParserCtxt());
     if (!context)
         Fail(QStringLiteral("Out of memory"));
-    kel::xml::DocOwner document(xmlCtxtReadMemory(context.get(), bytes.constData(), static_cast<int>(bytes.size()),
-                                                  url.constData(), nullptr, kel::xml::kParseOptions));
+    kel::xml::DocOwner document(xmlCtxtReadMemory(context.get(), bytes.constData(),
+                                                  static_cast<int>(bytes.size()), url.constData(), nullptr,
+                                                  kel::xml::kParseOptions));
     if (!document || capture.HasError() || !context->wellFormed) {
-        handle.error = capture.HasError() ? capture.FirstError()
-                                          : kel::xml::ParseError{-1, 0, 0, QStringLiteral("The file is not well formed")};
+        handle.error = capture.HasError()
+                           ? capture.FirstError()
+                           : kel::xml::ParseError{-1, 0, 0, QStringLiteral("The file is not well formed")};
         RaiseParseError();
     }
     // A document type given in the file itself is checked. One kept in
@@ -112,9 +114,10 @@ int CAppToolsXML::Document::Load(const QString& name, const SchemaCollection* sc
         validation->error = nullptr;
         validation->warning = nullptr;
         if (!xmlValidateDtd(validation.get(), document.get(), document->intSubset) || capture.HasError()) {
-            handle.error = capture.HasError()
-                               ? capture.FirstError()
-                               : kel::xml::ParseError{-1, 0, 0, QStringLiteral("The document does not match its type")};
+            handle.error =
+                capture.HasError()
+                    ? capture.FirstError()
+                    : kel::xml::ParseError{-1, 0, 0, QStringLiteral("The document does not match its type")};
             RaiseParseError();
         }
     }
@@ -155,7 +158,8 @@ int CAppToolsXML::Document::CreateElement(const QString& tag, Element& result, c
         Fail(QStringLiteral("Only one top level element is allowed in an XML document"));
     }
     const QByteArray name = kel::xml::ToLibrary(tag);
-    xmlNode* element = xmlNewDocNode(document, nullptr, reinterpret_cast<const xmlChar*>(name.constData()), nullptr);
+    xmlNode* element =
+        xmlNewDocNode(document, nullptr, reinterpret_cast<const xmlChar*>(name.constData()), nullptr);
     if (!element)
         Fail(QStringLiteral("Out of memory"));
     if (parentNode)
@@ -185,7 +189,8 @@ int CAppToolsXML::Document::CreateAttribut(const QString& name, const CAppVarian
     // A character that XML does not allow would make a file that no reader
     // accepts.
     if (!kel::xml::IsXmlText(text))
-        Fail(QStringLiteral("The value of the attribute \"%1\" holds a character that XML does not allow").arg(name));
+        Fail(QStringLiteral("The value of the attribute \"%1\" holds a character that XML does not allow")
+                 .arg(name));
     const QByteArray attributeName = kel::xml::ToLibrary(name);
     const QByteArray attributeValue = kel::xml::ToLibrary(text);
     if (!xmlSetProp(element.m_p->node, reinterpret_cast<const xmlChar*>(attributeName.constData()),

@@ -10,7 +10,8 @@
 
 class CAppVariant;
 
-class KORVO_KEL_EXPORT CAppToolsXML::Document {
+class KORVO_KEL_EXPORT CAppToolsXML::Document
+{
 public:
     Document();
     virtual ~Document();

@@ -10,7 +10,8 @@
 
 class CAppVariant;
 
-class KORVO_KEL_EXPORT CAppToolsXML::Element {
+class KORVO_KEL_EXPORT CAppToolsXML::Element
+{
 public:
     Element();
     virtual ~Element();

@@ -5,7 +5,8 @@
 #include "CAppToolsXML.h"
 #include "KORVO_Kel_export.h"
 
-class KORVO_KEL_EXPORT CAppToolsXML::ListElement {
+class KORVO_KEL_EXPORT CAppToolsXML::ListElement
+{
 public:
     ListElement();
     virtual ~ListElement();

@@ -44,8 +44,9 @@ int CAppToolsXML::SchemaCollection::Add(const QString& nameSpace, const QString&
     kel::xml::ParserContextOwner context(xmlNewParserCtxt());
     if (!context)
         return 0;
-    kel::xml::DocOwner schema(xmlCtxtReadMemory(context.get(), bytes.constData(), static_cast<int>(bytes.size()),
-                                                url.constData(), nullptr, kel::xml::kParseOptions));
+    kel::xml::DocOwner schema(xmlCtxtReadMemory(context.get(), bytes.constData(),
+                                                static_cast<int>(bytes.size()), url.constData(), nullptr,
+                                                kel::xml::kParseOptions));
     if (!schema || capture.HasError() || !context->wellFormed)
         return 0;
     const xmlNode* root = xmlDocGetRootElement(schema.get());

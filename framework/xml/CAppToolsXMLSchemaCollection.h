@@ -12,7 +12,8 @@
 
 #include <QString>
 
-class KORVO_KEL_EXPORT CAppToolsXML::SchemaCollection {
+class KORVO_KEL_EXPORT CAppToolsXML::SchemaCollection
+{
 public:
     SchemaCollection();
     virtual ~SchemaCollection();

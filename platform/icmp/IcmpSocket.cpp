@@ -68,7 +68,8 @@ int IcmpSocket::sendTo(uint32_t networkOrderIp, const uint8_t* message, size_t s
     sockaddr_in destination{};
     destination.sin_family = AF_INET;
     destination.sin_addr.s_addr = networkOrderIp;
-    if (sendto(m_socket, message, size, 0, reinterpret_cast<const sockaddr*>(&destination), sizeof(destination)) < 0)
+    if (sendto(m_socket, message, size, 0, reinterpret_cast<const sockaddr*>(&destination),
+               sizeof(destination)) < 0)
         return errno;
     return 0;
 }

@@ -12,9 +12,9 @@ namespace korvo::icmp {
 // One datagram received.
 struct Datagram
 {
-    size_t size = 0;          // bytes stored (at most the buffer's capacity)
-    uint32_t sourceIp = 0;    // network order
-    int ttl = -1;             // the IP time to live where the kernel told it
+    size_t size = 0;       // bytes stored (at most the buffer's capacity)
+    uint32_t sourceIp = 0; // network order
+    int ttl = -1;          // the IP time to live where the kernel told it
 };
 
 // An error the kernel queued for a datagram socket: an ICMP error message
@@ -24,7 +24,7 @@ struct QueuedError
     bool fromIcmp = false;
     uint8_t type = 0; // ICMP type and code, when fromIcmp
     uint8_t code = 0;
-    int error = 0;    // errno of a local failure
+    int error = 0; // errno of a local failure
 };
 
 // What waiting on the socket found.

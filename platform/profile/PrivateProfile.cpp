@@ -19,7 +19,8 @@ namespace {
 
 constexpr char kByteOrderMark[] = "\xFF\xFE";
 
-struct LoadedProfile {
+struct LoadedProfile
+{
     bool exists = false;
     ProfileEncoding encoding = ProfileEncoding::EightBit;
     QByteArray bytes;
@@ -96,8 +97,8 @@ QString decodeText(const LoadedProfile& loaded)
         }
         return text;
     }
-    std::u16string decoded = textcodec::decode(std::string_view(loaded.bytes.constData(),
-                                                                 static_cast<size_t>(loaded.bytes.size())));
+    std::u16string decoded = textcodec::decode(
+        std::string_view(loaded.bytes.constData(), static_cast<size_t>(loaded.bytes.size())));
     return QString::fromStdU16String(decoded);
 }
 
@@ -132,8 +133,7 @@ std::optional<ProfileDocument> readDocument(const QString& path)
 
 // Loads the file, lets edit change the document, and writes it back in its
 // encoding when edit reports a change.
-template <typename Edit>
-bool editDocument(const QString& path, QString* error, Edit edit)
+template <typename Edit> bool editDocument(const QString& path, QString* error, Edit edit)
 {
     QString nativePath = platform::toNativePath(path);
     std::optional<LoadedProfile> loaded = loadBytes(nativePath, error);
@@ -198,8 +198,8 @@ QStringList readProfileKeyNames(const QString& path, const QString& section)
     return document->keyNames(section).value_or(QStringList());
 }
 
-bool writeProfileString(const QString& path, const QString& section, const QString& key,
-                        const QString& value, QString* error)
+bool writeProfileString(const QString& path, const QString& section, const QString& key, const QString& value,
+                        QString* error)
 {
     return editDocument(path, error, [&](ProfileDocument& document) {
         document.setValue(oneLine(section), oneLine(key), oneLine(value));

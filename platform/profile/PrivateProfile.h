@@ -41,8 +41,8 @@ QStringList readProfileKeyNames(const QString& path, const QString& section);
 // missing. Line breaks in the value become blanks, so that a value cannot
 // break the file into other keys. False with a reason when the file is
 // read-only, unreadable, or cannot be replaced.
-bool writeProfileString(const QString& path, const QString& section, const QString& key,
-                        const QString& value, QString* error = nullptr);
+bool writeProfileString(const QString& path, const QString& section, const QString& key, const QString& value,
+                        QString* error = nullptr);
 bool deleteProfileKey(const QString& path, const QString& section, const QString& key,
                       QString* error = nullptr);
 bool deleteProfileSection(const QString& path, const QString& section, QString* error = nullptr);

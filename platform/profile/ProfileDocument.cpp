@@ -7,7 +7,8 @@ namespace {
 
 enum class LineKind { Blank, Comment, Section, Entry };
 
-struct ParsedLine {
+struct ParsedLine
+{
     LineKind kind = LineKind::Blank;
     QString name;  // section or key name
     QString value; // entry value, blanks removed

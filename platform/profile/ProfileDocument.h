@@ -9,7 +9,8 @@
 
 namespace korvo::profile {
 
-class ProfileDocument {
+class ProfileDocument
+{
 public:
     static ProfileDocument parse(const QString& text);
 
@@ -31,7 +32,8 @@ public:
     QString toText() const;
 
 private:
-    struct Span {
+    struct Span
+    {
         qsizetype header; // index of the section line
         qsizetype end;    // one past its last line
     };

@@ -20,8 +20,10 @@ void addSystemValues(RegistryFile& file, const QString& keyPath)
 {
     QString programs = installedProgramFolder();
     file.setValue(keyPath, QStringLiteral("Path"), RegistryValue::string(programs));
-    file.setValue(keyPath, QStringLiteral("HelpPath"), RegistryValue::string(programs + QStringLiteral("/help/")));
-    file.setValue(keyPath, QStringLiteral("StoredDataDirectory"), RegistryValue::string(defaultStoredDataFolder()));
+    file.setValue(keyPath, QStringLiteral("HelpPath"),
+                  RegistryValue::string(programs + QStringLiteral("/help/")));
+    file.setValue(keyPath, QStringLiteral("StoredDataDirectory"),
+                  RegistryValue::string(defaultStoredDataFolder()));
     file.setValue(keyPath, QStringLiteral("sLanguage"), RegistryValue::string(QStringLiteral("ENG")));
     file.setValue(keyPath, QStringLiteral("Service Pack"), RegistryValue::dword(0));
     file.setValue(keyPath, QStringLiteral("MAJOR VERSION"), RegistryValue::dword(KORVO_VERSION_MAJOR));

@@ -17,12 +17,23 @@ QString quoted(const QString& text)
     QString out = QStringLiteral("\"");
     for (QChar c : text) {
         switch (c.unicode()) {
-        case '\\': out += QLatin1String("\\\\"); break;
-        case '"': out += QLatin1String("\\\""); break;
-        case '\n': out += QLatin1String("\\n"); break;
-        case '\r': out += QLatin1String("\\r"); break;
-        case '\t': out += QLatin1String("\\t"); break;
-        default: out += c;
+        case '\\':
+            out += QLatin1String("\\\\");
+            break;
+        case '"':
+            out += QLatin1String("\\\"");
+            break;
+        case '\n':
+            out += QLatin1String("\\n");
+            break;
+        case '\r':
+            out += QLatin1String("\\r");
+            break;
+        case '\t':
+            out += QLatin1String("\\t");
+            break;
+        default:
+            out += c;
         }
     }
     return out + QLatin1Char('"');
@@ -48,12 +59,23 @@ std::optional<QString> readQuoted(const QString& line, qsizetype& position)
         if (++i >= line.size())
             return std::nullopt;
         switch (line[i].unicode()) {
-        case '\\': text += QLatin1Char('\\'); break;
-        case '"': text += QLatin1Char('"'); break;
-        case 'n': text += QLatin1Char('\n'); break;
-        case 'r': text += QLatin1Char('\r'); break;
-        case 't': text += QLatin1Char('\t'); break;
-        default: return std::nullopt;
+        case '\\':
+            text += QLatin1Char('\\');
+            break;
+        case '"':
+            text += QLatin1Char('"');
+            break;
+        case 'n':
+            text += QLatin1Char('\n');
+            break;
+        case 'r':
+            text += QLatin1Char('\r');
+            break;
+        case 't':
+            text += QLatin1Char('\t');
+            break;
+        default:
+            return std::nullopt;
         }
     }
     return std::nullopt;

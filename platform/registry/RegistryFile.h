@@ -13,7 +13,8 @@
 
 namespace korvo::registry {
 
-class RegistryFile {
+class RegistryFile
+{
 public:
     // Nothing, with the line and the reason in error, when the text is not in this form.
     static std::optional<RegistryFile> parse(const QString& text, QString* error);
@@ -27,7 +28,8 @@ public:
     void addKey(const QString& keyPath);
 
 private:
-    struct Key {
+    struct Key
+    {
         QString path;
         std::vector<std::pair<QString, RegistryValue>> values;
     };

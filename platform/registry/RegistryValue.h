@@ -10,7 +10,8 @@ enum class RegistryValueType {
     Dword,  // REG_DWORD
 };
 
-struct RegistryValue {
+struct RegistryValue
+{
     RegistryValueType type = RegistryValueType::String;
     QString text;
     quint32 number = 0;

@@ -20,8 +20,8 @@ namespace {
 
 using korvo::test::readFileBytes;
 using korvo::test::ScopedTempDir;
-using korvo::test::writeFileBytes;
 using korvo::test::utf16FileBytes;
+using korvo::test::writeFileBytes;
 using Bytes = std::vector<unsigned char>;
 
 std::filesystem::path fixture(const std::string& name)
@@ -39,7 +39,8 @@ Bytes eightBitFile(const std::string& text)
     return Bytes(text.begin(), text.end());
 }
 
-struct ReadCase {
+struct ReadCase
+{
     const char* section;
     const char* key;
     const char* defaultValue;
@@ -48,16 +49,17 @@ struct ReadCase {
 
 const ReadCase kReadCases[] = {
     {"General", "Name", "", "Prüfstand"},
-    {"GENERAL", "nAmE", "", "Prüfstand"},               // names without regard to case
-    {"General", "Quoted", "", "  spaced  "},            // one pair of quotes removed
-    {"General", "Missing", "fallback  ", "fallback"},   // default without trailing blanks
+    {"GENERAL", "nAmE", "", "Prüfstand"},             // names without regard to case
+    {"General", "Quoted", "", "  spaced  "},          // one pair of quotes removed
+    {"General", "Missing", "fallback  ", "fallback"}, // default without trailing blanks
     {"Nowhere", "Name", "fallback", "fallback"},
-    {"General", "Empty", "fallback", ""},               // present but empty is no default
+    {"General", "Empty", "fallback", ""}, // present but empty is no default
     {"General", "Number", "", "42abc"},
     {"general_parameters", "EXPERT_MODE", "0", "1"},
 };
 
-class PlatformProfileRead : public testing::TestWithParam<const char*> {
+class PlatformProfileRead : public testing::TestWithParam<const char*>
+{
 protected:
     QString path() const { return qpath(fixture(GetParam())); }
 };
@@ -95,7 +97,8 @@ TEST_P(PlatformProfileRead, ListsSectionsAndKeysInFileOrder)
     EXPECT_TRUE(readProfileKeyNames(path(), "Nowhere").isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(PlatformFixtures, PlatformProfileRead, testing::Values("profile-utf16.ini", "profile-ansi.ini"));
+INSTANTIATE_TEST_SUITE_P(PlatformFixtures, PlatformProfileRead,
+                         testing::Values("profile-utf16.ini", "profile-ansi.ini"));
 
 TEST(PlatformProfile, MissingFileGivesDefaults)
 {
@@ -124,7 +127,8 @@ TEST(PlatformProfile, WritingAnEightBitFileKeepsItEightBit)
     std::filesystem::path file = dir / "settings.ini";
     writeFileBytes(file, eightBitFile("[A]\nkey=1\n"));
     ASSERT_TRUE(writeProfileString(qpath(file), "A", "Name", "Prüfstand 日"));
-    EXPECT_EQ(readFileBytes(file), eightBitFile("[A]\r\nkey=1\r\nName=Pr\xFC" "fstand ?\r\n"));
+    EXPECT_EQ(readFileBytes(file), eightBitFile("[A]\r\nkey=1\r\nName=Pr\xFC"
+                                                "fstand ?\r\n"));
     EXPECT_EQ(profileEncoding(qpath(file)), ProfileEncoding::EightBit);
 }
 
@@ -149,7 +153,9 @@ TEST(PlatformProfile, DeletesKeysAndSections)
 {
     ScopedTempDir dir;
     std::filesystem::path file = dir / "settings.ini";
-    writeFileBytes(file, eightBitFile("[Version]\r\nVersion=1.0\r\n[Configuration]\r\nModule_type=2\r\nProtocol=156\r\n"));
+    writeFileBytes(
+        file,
+        eightBitFile("[Version]\r\nVersion=1.0\r\n[Configuration]\r\nModule_type=2\r\nProtocol=156\r\n"));
     ASSERT_TRUE(deleteProfileKey(qpath(file), "version", "VERSION"));
     ASSERT_TRUE(deleteProfileSection(qpath(file), "CONFIGURATION"));
     EXPECT_EQ(readFileBytes(file), eightBitFile("[Version]\r\n"));
@@ -192,7 +198,9 @@ TEST(PlatformProfile, AFileUpToTheCapIsReadAndOneByteMoreIsRefused)
 
 // A pipe measures 0 bytes and holds what its writer sends: the read goes on
 // past the measured size and still stops at the cap.
-class PlatformProfilePipe : public testing::TestWithParam<qint64> {};
+class PlatformProfilePipe : public testing::TestWithParam<qint64>
+{
+};
 
 TEST_P(PlatformProfilePipe, ReadsWhatArrivesAndRefusesMoreThanTheCap)
 {
@@ -249,7 +257,8 @@ TEST(PlatformProfile, FlushSucceedsAndLaterReadsSeeTheFile)
     EXPECT_EQ(readProfileString(qpath(file), "desccnf", "Modif", ""), "02.02.2022");
 }
 
-struct UnicodeCase {
+struct UnicodeCase
+{
     const char* name;
     std::optional<Bytes> before; // nothing: no file
     Bytes after;
@@ -262,7 +271,10 @@ TEST(PlatformProfile, MakeUnicodeConvertsOnlyEightBitFilesOfMoreThanTwoBytes)
         {"empty file", Bytes{}, Bytes{}},
         {"one byte", Bytes{'A'}, Bytes{'A'}},
         {"two bytes", Bytes{'A', 'B'}, Bytes{'A', 'B'}},
-        {"8-bit", eightBitFile("[d]\r\nDescription=Pr\xFC" "f\x81"), utf16FileBytes(u"[d]\r\nDescription=Prüf\u0081")},
+        {"8-bit",
+         eightBitFile("[d]\r\nDescription=Pr\xFC"
+                      "f\x81"),
+         utf16FileBytes(u"[d]\r\nDescription=Prüf\u0081")},
         {"marked", utf16FileBytes(u"[d]\r\nx=é"), utf16FileBytes(u"[d]\r\nx=é")},
     };
     for (const UnicodeCase& row : cases) {

@@ -23,7 +23,8 @@ QString qpath(const std::filesystem::path& path)
 const QString kSystem = QStringLiteral("SOFTWARE\\ORVANTA\\KORVO for TZ46KMD27\\SYSTEM");
 
 // Points the store and the data folder into a fresh folder for one test.
-class PlatformRegistry : public testing::Test {
+class PlatformRegistry : public testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -56,9 +57,11 @@ TEST_F(PlatformRegistry, AMissingStoreIsCreatedWithTheInstallersValues)
     EXPECT_TRUE(std::filesystem::exists(storeFile()));
 
     // The versioned copy the 8-bit readers use.
-    ASSERT_EQ(queryRegistryValue(QString::fromUtf16(kSystemKey), "LastInstalledVersion", value), RegistryStatus::Ok);
+    ASSERT_EQ(queryRegistryValue(QString::fromUtf16(kSystemKey), "LastInstalledVersion", value),
+              RegistryStatus::Ok);
     RegistryValue versioned;
-    EXPECT_EQ(queryRegistryValue(QString::fromUtf16(kSystemKey) + "\\" + value.text + "\\SYSTEM", "Path", versioned),
+    EXPECT_EQ(queryRegistryValue(QString::fromUtf16(kSystemKey) + "\\" + value.text + "\\SYSTEM", "Path",
+                                 versioned),
               RegistryStatus::Ok);
     EXPECT_EQ(queryRegistryValue(QString::fromUtf16(kTraceKey), "Log", value), RegistryStatus::Ok);
     EXPECT_EQ(value, RegistryValue::dword(0));

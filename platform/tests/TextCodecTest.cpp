@@ -9,7 +9,8 @@ namespace {
 
 TEST(PlatformTextCodec, Windows1252RoundTripsAccentedText)
 {
-    std::string bytes = "Pr\xFC" "fstand \x80";
+    std::string bytes = "Pr\xFC"
+                        "fstand \x80";
     std::u16string text = decode(bytes, CodePage::Windows1252);
     EXPECT_EQ(text, u"Prüfstand €");
     EXPECT_EQ(encode(text, CodePage::Windows1252), bytes);
@@ -17,9 +18,12 @@ TEST(PlatformTextCodec, Windows1252RoundTripsAccentedText)
 
 TEST(PlatformTextCodec, Windows1252UndefinedBytesBecomeTheirControlCharacters)
 {
-    std::u16string text = decode("A\x81\x8D\x8F\x90\x9D" "B", CodePage::Windows1252);
+    std::u16string text = decode("A\x81\x8D\x8F\x90\x9D"
+                                 "B",
+                                 CodePage::Windows1252);
     EXPECT_EQ(text, std::u16string(u"A\u0081\u008D\u008F\u0090\u009DB"));
-    EXPECT_EQ(encode(text, CodePage::Windows1252), "A\x81\x8D\x8F\x90\x9D" "B");
+    EXPECT_EQ(encode(text, CodePage::Windows1252), "A\x81\x8D\x8F\x90\x9D"
+                                                   "B");
 }
 
 TEST(PlatformTextCodec, CharactersOutsideTheCodePageBecomeQuestionMarks)
@@ -33,7 +37,8 @@ TEST(PlatformTextCodec, CharactersOutsideTheCodePageBecomeQuestionMarks)
 
 TEST(PlatformTextCodec, Japanese932RoundTripsAndAccountsForEveryByte)
 {
-    std::string bytes = "\x93\xFA\x96\x7B" "A";
+    std::string bytes = "\x93\xFA\x96\x7B"
+                        "A";
     EXPECT_EQ(decode(bytes, CodePage::Japanese932), u"日本A");
     EXPECT_EQ(encode(u"日本A", CodePage::Japanese932), bytes);
     // A lead byte at the end has lost its trail byte.

@@ -18,7 +18,8 @@ const char* iconvName(CodePage codePage)
 }
 
 // Owns one iconv descriptor.
-class Converter {
+class Converter
+{
 public:
     Converter(const char* to, const char* from) : m_handle(iconv_open(to, from)) {}
     ~Converter()
@@ -61,8 +62,8 @@ std::u16string fromUtf16Bytes(const std::string& bytes)
     std::u16string text;
     text.reserve(bytes.size() / 2);
     for (size_t i = 0; i + 1 < bytes.size(); i += 2)
-        text.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i])
-                                             | (static_cast<unsigned char>(bytes[i + 1]) << 8)));
+        text.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                             (static_cast<unsigned char>(bytes[i + 1]) << 8)));
     return text;
 }
 

@@ -36,7 +36,8 @@ std::vector<Description> descriptions()
 {
     std::vector<Description> files;
     for (const QString& name : protocolDescriptionNames())
-        files.push_back({name, std::make_unique<XmlFile>(protocolSourceFolder() + name + QStringLiteral(".xml"))});
+        files.push_back(
+            {name, std::make_unique<XmlFile>(protocolSourceFolder() + name + QStringLiteral(".xml"))});
     return files;
 }
 
@@ -49,15 +50,16 @@ const std::map<QString, QString> kLinkOf = {
 };
 
 // The member names of a group, which its named children must not take.
-const QStringList kGroupMembers = {QStringLiteral("Key"),   QStringLiteral("Name"),      QStringLiteral("Help"),
-                                   QStringLiteral("Flags"), QStringLiteral("Alias"),     QStringLiteral("AutoIndex"),
-                                   QStringLiteral("Parent"), QStringLiteral("Param")};
+const QStringList kGroupMembers = {
+    QStringLiteral("Key"),   QStringLiteral("Name"),      QStringLiteral("Help"),   QStringLiteral("Flags"),
+    QStringLiteral("Alias"), QStringLiteral("AutoIndex"), QStringLiteral("Parent"), QStringLiteral("Param")};
 
 // Profile entries whose Name is a rule alias.
 bool namesARule(const QString& key)
 {
     static const QRegularExpression ruleKey(QStringLiteral(
-        "^(SYS_INIT|SYS_VALID|SYS_EXIT|SYS_LOADSAVE|SYS_SORT_EXPAND|SYS_NODE_INSERT|SYS_NODEMANAGEMENT|SYS_LISTING|"
+        "^(SYS_INIT|SYS_VALID|SYS_EXIT|SYS_LOADSAVE|SYS_SORT_EXPAND|SYS_NODE_INSERT|SYS_NODEMANAGEMENT|SYS_"
+        "LISTING|"
         "SYS_FILTER_SAVE|SYS_CMD_.*|SYS_.*_RULE|SYS_SORT_\\d+|SYS_FILTER_\\d+|SYS_LIST_\\d+)$"));
     return ruleKey.match(key).hasMatch();
 }
@@ -65,7 +67,8 @@ bool namesARule(const QString& key)
 TEST(ProtocolAuthoring, EveryFileIsReadable)
 {
     for (const Description& description : descriptions())
-        EXPECT_TRUE(description.file->isLoaded()) << text(description.name) << ": " << text(description.file->error());
+        EXPECT_TRUE(description.file->isLoaded())
+            << text(description.name) << ": " << text(description.file->error());
 }
 
 TEST(ProtocolAuthoring, KeysAndReferencesAreUpperCase)
@@ -83,14 +86,15 @@ TEST(ProtocolAuthoring, KeysAndReferencesAreUpperCase)
 TEST(ProtocolAuthoring, NoChildOfAGroupIsNamedLikeAGroupMember)
 {
     for (const Description& description : descriptions()) {
-        const auto children = description.file->select(
-            QStringLiteral("//*[self::Group or self::Link or self::Page or self::Resources]/*[@Key and @Name]"));
+        const auto children = description.file->select(QStringLiteral(
+            "//*[self::Group or self::Link or self::Page or self::Resources]/*[@Key and @Name]"));
         EXPECT_FALSE(children.empty()) << text(description.name);
         for (xmlNode* child : children) {
             const QString name = attributeOf(child, QStringLiteral("Name")).value_or(QString());
             EXPECT_FALSE(kGroupMembers.contains(name))
-                << text(description.name) << ": " << text(attributeOf(child, QStringLiteral("Key")).value_or(QString()))
-                << " is named " << text(name);
+                << text(description.name) << ": "
+                << text(attributeOf(child, QStringLiteral("Key")).value_or(QString())) << " is named "
+                << text(name);
         }
     }
 }
@@ -105,7 +109,8 @@ TEST(ProtocolAuthoring, ProfilesTakeNewNames)
             const QString profile = attributeOf(resources, QStringLiteral("Profile")).value_or(QString());
             EXPECT_FALSE(profile.isEmpty()) << text(description.name);
             EXPECT_FALSE(vocabulary.isClassName(profile)) << text(profile) << " is a registered class";
-            EXPECT_FALSE(taken.contains(profile.toUpper())) << text(profile) << " is defined twice in one link";
+            EXPECT_FALSE(taken.contains(profile.toUpper()))
+                << text(profile) << " is defined twice in one link";
             taken.insert(profile.toUpper());
         }
     }
@@ -120,16 +125,17 @@ TEST(ProtocolAuthoring, PagesAreNumberedWithoutGaps)
             for (xmlNode* child = holder->children; child; child = child->next) {
                 if (child->type != XML_ELEMENT_NODE)
                     continue;
-                QRegularExpressionMatch match = page.match(attributeOf(child, QStringLiteral("Key")).value_or(QString()));
+                QRegularExpressionMatch match =
+                    page.match(attributeOf(child, QStringLiteral("Key")).value_or(QString()));
                 if (match.hasMatch())
                     numbers.push_back(match.captured(1).toInt());
             }
             std::sort(numbers.begin(), numbers.end());
             for (size_t i = 0; i < numbers.size(); ++i)
-                EXPECT_EQ(numbers[i], static_cast<int>(i)) << text(description.name) << " pages of "
-                                                          << text(attributeOf(holder, QStringLiteral("Profile"))
-                                                                      .value_or(attributeOf(holder, QStringLiteral("Key"))
-                                                                                    .value_or(QString())));
+                EXPECT_EQ(numbers[i], static_cast<int>(i))
+                    << text(description.name) << " pages of "
+                    << text(attributeOf(holder, QStringLiteral("Profile"))
+                                .value_or(attributeOf(holder, QStringLiteral("Key")).value_or(QString())));
         }
     }
 }
@@ -144,11 +150,13 @@ TEST(ProtocolAuthoring, RulePageAndTypeNamesAreRegisteredAliases)
             if (kLinkOf.at(other.name) != kLinkOf.at(description.name))
                 continue;
             for (xmlNode* resources : other.file->select(QStringLiteral("Resources")))
-                profiles.insert(attributeOf(resources, QStringLiteral("Profile")).value_or(QString()).toUpper());
+                profiles.insert(
+                    attributeOf(resources, QStringLiteral("Profile")).value_or(QString()).toUpper());
         }
         for (xmlNode* param : description.file->select(QStringLiteral("//*[@Type]"))) {
             const QString type = attributeOf(param, QStringLiteral("Type")).value_or(QString());
-            EXPECT_TRUE(vocabulary.knows(type, QStringLiteral("Param "))) << text(description.name) << ": type " << text(type);
+            EXPECT_TRUE(vocabulary.knows(type, QStringLiteral("Param ")))
+                << text(description.name) << ": type " << text(type);
         }
         for (xmlNode* entry : description.file->select(QStringLiteral("//Resources//*[@Key and @Name]"))) {
             const QString key = attributeOf(entry, QStringLiteral("Key")).value_or(QString());
@@ -157,9 +165,11 @@ TEST(ProtocolAuthoring, RulePageAndTypeNamesAreRegisteredAliases)
             if (namesARule(key)) {
                 EXPECT_TRUE(vocabulary.knows(name, QStringLiteral("Rule "))) << "not a registered rule";
             } else if (key.startsWith(QLatin1String("SYS_LINK_"))) {
-                EXPECT_TRUE(name.isEmpty() || vocabulary.knows(name, QStringLiteral("Link "))) << "not a registered page";
+                EXPECT_TRUE(name.isEmpty() || vocabulary.knows(name, QStringLiteral("Link ")))
+                    << "not a registered page";
             } else if (key == QLatin1String("SYS_DEFAULT")) {
-                EXPECT_TRUE(vocabulary.knows(name, QStringLiteral("Param ")) || profiles.contains(name.toUpper()))
+                EXPECT_TRUE(vocabulary.knows(name, QStringLiteral("Param ")) ||
+                            profiles.contains(name.toUpper()))
                     << "names no class and no profile";
             }
         }
@@ -201,11 +211,13 @@ TEST(ProtocolAuthoring, IconNamesAreKnownIcons)
         return kLibraryIcons.contains(name) || resources.GetImageIndex(name, QString()) != fallback;
     };
     for (const Description& description : descriptions()) {
-        for (xmlNode* value : description.file->select(QStringLiteral("//Resources/*[@Key='SYS_ICON_VALUE']"))) {
+        for (xmlNode* value :
+             description.file->select(QStringLiteral("//Resources/*[@Key='SYS_ICON_VALUE']"))) {
             const QString name = attributeOf(value, QStringLiteral("Name")).value_or(QString());
             EXPECT_TRUE(known(name)) << text(description.name) << ": " << text(name);
         }
-        for (xmlNode* element : description.file->select(QStringLiteral("//Resources/*[@Key='SYS_ICON_RULE']/Element"))) {
+        for (xmlNode* element :
+             description.file->select(QStringLiteral("//Resources/*[@Key='SYS_ICON_RULE']/Element"))) {
             const QString name = attributeOf(element, QStringLiteral("Value")).value_or(QString());
             EXPECT_TRUE(known(name)) << text(description.name) << ": " << text(name);
         }
@@ -217,8 +229,9 @@ TEST(ProtocolAuthoring, IconNamesAreKnownIcons)
 
 TEST(ProtocolAuthoring, EveryDeviceTemplateBoundsItsNumber)
 {
-    const QStringList deviceAliases = {QStringLiteral("EQUIPMENT_PROFILE_EIP"), QStringLiteral("ETHERNETIP GENERIC"),
-                                       QStringLiteral("SLAVE_EIP"), QStringLiteral("TARGET_CLASS_1_TAG")};
+    const QStringList deviceAliases = {QStringLiteral("EQUIPMENT_PROFILE_EIP"),
+                                       QStringLiteral("ETHERNETIP GENERIC"), QStringLiteral("SLAVE_EIP"),
+                                       QStringLiteral("TARGET_CLASS_1_TAG")};
     int templates = 0;
     for (const Description& description : descriptions()) {
         for (xmlNode* group : description.file->select(QStringLiteral("//Group[@Alias]"))) {
@@ -229,8 +242,9 @@ TEST(ProtocolAuthoring, EveryDeviceTemplateBoundsItsNumber)
             bool hasMin = false;
             bool hasMax = false;
             for (xmlNode* child = group->children; child; child = child->next) {
-                if (child->type != XML_ELEMENT_NODE
-                    || attributeOf(child, QStringLiteral("Key")).value_or(QString()) != QLatin1String("NEXILANE NUMBER"))
+                if (child->type != XML_ELEMENT_NODE ||
+                    attributeOf(child, QStringLiteral("Key")).value_or(QString()) !=
+                        QLatin1String("NEXILANE NUMBER"))
                     continue;
                 for (xmlNode* member = child->children; member; member = member->next) {
                     const QString name = member->type == XML_ELEMENT_NODE
@@ -254,12 +268,17 @@ TEST(ProtocolAuthoring, SharedDescriptionsAreDefinitionsOfTheConfiguration)
     XmlFile configuration(protocolSourceFolder() + QStringLiteral("cfg_tcp.xml"));
     ASSERT_TRUE(configuration.isLoaded()) << text(configuration.error());
     EXPECT_EQ(configuration.select(QStringLiteral("Group[@Key='TCPIP']")).size(), 1u);
-    EXPECT_EQ(configuration.select(QStringLiteral("Group[@Key='SYS_ROOT']/ParamRef[@Ref='TCPIP' and @Key='TCPIP']")).size(), 1u);
+    EXPECT_EQ(
+        configuration.select(QStringLiteral("Group[@Key='SYS_ROOT']/ParamRef[@Ref='TCPIP' and @Key='TCPIP']"))
+            .size(),
+        1u);
     for (const char* kind : {"EQUIP_SERVER", "EQUIP_CLIENT"}) {
         const QString key = QString::fromUtf8(kind);
-        EXPECT_EQ(text(configuration.value(QStringLiteral("*[@Key='") + key + QStringLiteral("']"), QStringLiteral("Name"))
-                           .value_or(QString())),
-                  kind);
+        EXPECT_EQ(
+            text(configuration
+                     .value(QStringLiteral("*[@Key='") + key + QStringLiteral("']"), QStringLiteral("Name"))
+                     .value_or(QString())),
+            kind);
     }
 }
 
@@ -303,7 +322,8 @@ TEST(ProtocolAuthoring, TheSchemaDeclaresEveryElementAndAttributeUsed)
     XmlFile schema(resourcesFolder() + QStringLiteral("/KORVO_Protocol/program/KORVO_schDescription.xdr"));
     ASSERT_TRUE(schema.isLoaded()) << text(schema.error());
     EXPECT_EQ(text(nameOf(schema.root())), "Schema");
-    EXPECT_EQ(text(schema.value(QString(), QStringLiteral("name")).value_or(QString())), "KORVO_schDescription");
+    EXPECT_EQ(text(schema.value(QString(), QStringLiteral("name")).value_or(QString())),
+              "KORVO_schDescription");
     QSet<QString> elements;
     QSet<QString> attributes;
     for (xmlNode* declared : schema.select(QStringLiteral("//*[local-name()='ElementType']")))
@@ -312,7 +332,8 @@ TEST(ProtocolAuthoring, TheSchemaDeclaresEveryElementAndAttributeUsed)
         attributes.insert(attributeOf(declared, QStringLiteral("name")).value_or(QString()));
     for (const Description& description : descriptions()) {
         for (xmlNode* element : description.file->select(QStringLiteral("descendant-or-self::*"))) {
-            EXPECT_TRUE(elements.contains(nameOf(element))) << text(description.name) << ": " << text(nameOf(element));
+            EXPECT_TRUE(elements.contains(nameOf(element)))
+                << text(description.name) << ": " << text(nameOf(element));
             for (const auto& [name, value] : attributesOf(element))
                 EXPECT_TRUE(attributes.contains(name)) << text(description.name) << ": @" << text(name);
         }

@@ -25,7 +25,8 @@ const QString kDisplayOptionPrefix = QStringLiteral("DisplayOption:");
 // The developer log of the test program is written when the framework
 // unloads; a folder that is never made keeps it out of the build folder.
 const bool kQuietDeveloperLog = [] {
-    CAppDebug::GetLogger()->SetPath(QDir::tempPath() + QStringLiteral("/korvo-resources-tests-no-log-folder/"));
+    CAppDebug::GetLogger()->SetPath(QDir::tempPath() +
+                                    QStringLiteral("/korvo-resources-tests-no-log-folder/"));
     return true;
 }();
 
@@ -80,7 +81,8 @@ QStringList protocolDescriptionNames()
             QStringLiteral("DisplayOption")};
 }
 
-DescriptionFolders::DescriptionFolders() : KelXmlFolders(protocolXmlFolder(), programFolder() + QLatin1Char('/'))
+DescriptionFolders::DescriptionFolders()
+    : KelXmlFolders(protocolXmlFolder(), programFolder() + QLatin1Char('/'))
 {
 }
 
@@ -101,7 +103,8 @@ LoadedLink loadLink(const QString& name)
     link.resources->Init();
     link.root.reset(CAppStreamXML::Load(name, link.resources.get(), kRootKey));
     if (name == QLatin1String("cfg_tcp"))
-        link.displayOptions.reset(CAppStreamXML::Load(QStringLiteral("DisplayOption"), link.resources.get(), kRootKey));
+        link.displayOptions.reset(
+            CAppStreamXML::Load(QStringLiteral("DisplayOption"), link.resources.get(), kRootKey));
     return link;
 }
 
@@ -110,7 +113,8 @@ CAppParam* findInLink(LoadedLink& link, const QString& path)
     const QString rootPrefix = kRootKey + QLatin1Char('\\');
     if (path.startsWith(kDisplayOptionPrefix)) {
         const QString rest = path.mid(kDisplayOptionPrefix.size());
-        return rest == kRootKey ? link.displayOptions.get() : findBelow(link.displayOptions.get(), rest.mid(rootPrefix.size()));
+        return rest == kRootKey ? link.displayOptions.get()
+                                : findBelow(link.displayOptions.get(), rest.mid(rootPrefix.size()));
     }
     if (path == kRootKey)
         return link.root.get();
@@ -148,7 +152,8 @@ Vocabulary::Vocabulary()
 bool Vocabulary::knows(const QString& name, const QString& prefix) const
 {
     const QString upper = name.toUpper();
-    return m_aliases.contains((prefix + name).toUpper()) || m_aliases.contains(upper) || m_classes.contains(upper);
+    return m_aliases.contains((prefix + name).toUpper()) || m_aliases.contains(upper) ||
+           m_classes.contains(upper);
 }
 
 bool Vocabulary::isClassName(const QString& name) const

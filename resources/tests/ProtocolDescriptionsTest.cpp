@@ -53,7 +53,8 @@ TEST(ProtocolDescriptions, XmllintAcceptsEveryFile)
 TEST(ProtocolDescriptions, EachLoadsIntoFreshResourcesWithoutALogLine)
 {
     DescriptionFolders folders;
-    for (const QString& name : {QStringLiteral("Protocol"), QStringLiteral("cfg_tcp"), QStringLiteral("net_tcp")}) {
+    for (const QString& name :
+         {QStringLiteral("Protocol"), QStringLiteral("cfg_tcp"), QStringLiteral("net_tcp")}) {
         const qsizetype before = developerLogLines().size();
         QString failure;
         LoadedLink link = loadOrFail(name, failure);
@@ -73,7 +74,8 @@ TEST(ProtocolDescriptions, TheDisplayOptionsLoadOnTheirOwn)
     CAppResources resources;
     resources.Init();
     std::unique_ptr<CAppParamGroup> options;
-    ASSERT_NO_THROW(options.reset(CAppStreamXML::Load(QStringLiteral("DisplayOption"), &resources, QStringLiteral("SYS_ROOT"))));
+    ASSERT_NO_THROW(options.reset(
+        CAppStreamXML::Load(QStringLiteral("DisplayOption"), &resources, QStringLiteral("SYS_ROOT"))));
     EXPECT_TRUE(options);
 }
 
@@ -104,7 +106,8 @@ TEST(ProtocolDescriptions, EveryRequiredKeyIsThereWithItsClassValueAndFlags)
     ASSERT_FALSE(keys.empty()) << "the required-key table is missing or empty";
     DescriptionFolders folders;
     std::map<QString, LoadedLink> links;
-    for (const QString& name : {QStringLiteral("Protocol"), QStringLiteral("cfg_tcp"), QStringLiteral("net_tcp")})
+    for (const QString& name :
+         {QStringLiteral("Protocol"), QStringLiteral("cfg_tcp"), QStringLiteral("net_tcp")})
         links.emplace(name, loadLink(name));
     for (const RequiredKey& key : keys) {
         SCOPED_TRACE(text(key.file + u' ' + key.path));
@@ -142,10 +145,13 @@ TEST(ProtocolDescriptions, ConnectionEnumerationsHoldTheValuesTheCodeReads)
     // Trigger values as the connection builder writes them.
     using Entries = std::vector<std::pair<quint32, QString>>;
     EXPECT_EQ(entriesOf(findInLink(link, QStringLiteral("SYS_CONST\\CONN_TEMP\\GEN_INPUT_TRIGGER"))),
-              (Entries{{1, QStringLiteral("Cyclic")}, {2, QStringLiteral("Change of State")}, {4, QStringLiteral("Application")}}));
+              (Entries{{1, QStringLiteral("Cyclic")},
+                       {2, QStringLiteral("Change of State")},
+                       {4, QStringLiteral("Application")}}));
     // The multiplier's texts are "x" and the factor 4 * 2^code, which the
     // time-out adjustment parses.
-    Entries multipliers = entriesOf(findInLink(link, QStringLiteral("SYS_CONST\\CONN_TEMP\\GEN_TIMEOUT_MULT")));
+    Entries multipliers =
+        entriesOf(findInLink(link, QStringLiteral("SYS_CONST\\CONN_TEMP\\GEN_TIMEOUT_MULT")));
     ASSERT_EQ(multipliers.size(), 8u);
     for (quint32 code = 0; code < 8; ++code)
         EXPECT_EQ(multipliers[code], std::make_pair(code, QStringLiteral("x%1").arg(4u << code)));
@@ -207,7 +213,8 @@ TEST(ProtocolDescriptions, NetworkTemplatesAreHiddenSoTheyNeverCountAsDevices)
     unsigned visibleDevices = 0;
     for (unsigned i = 0; i < link.root->GetCount(); ++i) {
         CAppParam* child = findInLink(link, QStringLiteral("SYS_ROOT\\") + link.root->GetKeyAt(i));
-        if (child && child->GetAlias() == QLatin1String("NETEQUIP") && !child->IsFlagsEnable(CAppParam::FLAG_HIDDEN))
+        if (child && child->GetAlias() == QLatin1String("NETEQUIP") &&
+            !child->IsFlagsEnable(CAppParam::FLAG_HIDDEN))
             ++visibleDevices;
     }
     EXPECT_EQ(visibleDevices, 0u) << "an empty network list would offer the import";
@@ -220,7 +227,8 @@ TEST(ProtocolDescriptions, DetectionTimeOutCannotFallBelowItsProgressStep)
 {
     DescriptionFolders folders;
     LoadedLink link = loadLink(QStringLiteral("net_tcp"));
-    auto* timeout = dynamic_cast<CAppParamNumeric*>(findInLink(link, QStringLiteral("SYS_CONST\\MAX_TIME_NETWORK_DETECTION")));
+    auto* timeout = dynamic_cast<CAppParamNumeric*>(
+        findInLink(link, QStringLiteral("SYS_CONST\\MAX_TIME_NETWORK_DETECTION")));
     ASSERT_NE(timeout, nullptr);
     EXPECT_GE(timeout->GetMinValue().ToString().toUInt(), 100u);
 }
@@ -228,19 +236,22 @@ TEST(ProtocolDescriptions, DetectionTimeOutCannotFallBelowItsProgressStep)
 // The maxima of the configuration against the module's hardware file.
 TEST(ProtocolDescriptions, ChannelMaximaStayWithinTheModulesLimits)
 {
-    XmlFile hardware(resourcesFolder() + QStringLiteral("/KORVO_Console/stored-data/xml/KORVO_HARDWARECUSTOM2.XML"));
+    XmlFile hardware(resourcesFolder() +
+                     QStringLiteral("/KORVO_Console/stored-data/xml/KORVO_HARDWARECUSTOM2.XML"));
     ASSERT_TRUE(hardware.isLoaded()) << text(hardware.error());
     DescriptionFolders folders;
     LoadedLink link = loadLink(QStringLiteral("cfg_tcp"));
     const std::pair<const char*, const char*> limits[] = {
-        {"INPUT_MAX_SIZE", "Max_Nb_Input_Bytes"},       {"OUTPUT_MAX_SIZE", "Max_Nb_Output_Bytes"},
-        {"MAX_NUMBER_DEVICE", "Max_Nb_Devices"},        {"MAX_CONNECTIONS", "Max_Nb_Connections"},
+        {"INPUT_MAX_SIZE", "Max_Nb_Input_Bytes"},      {"OUTPUT_MAX_SIZE", "Max_Nb_Output_Bytes"},
+        {"MAX_NUMBER_DEVICE", "Max_Nb_Devices"},       {"MAX_CONNECTIONS", "Max_Nb_Connections"},
         {"MAX_PACKETS", "Max_Nb_Packets_Per_Seconds"},
     };
     for (const auto& [key, attribute] : limits) {
-        std::vector<xmlNode*> carriers = hardware.select(QStringLiteral("//*[@") + QString::fromUtf8(attribute) + u']');
+        std::vector<xmlNode*> carriers =
+            hardware.select(QStringLiteral("//*[@") + QString::fromUtf8(attribute) + u']');
         ASSERT_FALSE(carriers.empty()) << attribute;
-        const uint limit = attributeOf(carriers.front(), QString::fromUtf8(attribute)).value_or(QString()).toUInt();
+        const uint limit =
+            attributeOf(carriers.front(), QString::fromUtf8(attribute)).value_or(QString()).toUInt();
         CAppParam* value = findInLink(link, QStringLiteral("SYS_CONST\\") + QString::fromUtf8(key));
         ASSERT_NE(value, nullptr) << key;
         EXPECT_LE(value->GetFmtValue().toUInt(), limit) << key;
@@ -253,7 +264,8 @@ TEST(ProtocolDescriptions, ChannelMaximaStayWithinTheModulesLimits)
 TEST(ProtocolDescriptions, Protocol156NamesTheThreeDescriptions)
 {
     DescriptionFolders folders;
-    std::unique_ptr<CAppParamGroup> root(CAppStreamXML::Load(QStringLiteral("Protocol"), nullptr, QStringLiteral("SYS_ROOT")));
+    std::unique_ptr<CAppParamGroup> root(
+        CAppStreamXML::Load(QStringLiteral("Protocol"), nullptr, QStringLiteral("SYS_ROOT")));
     ASSERT_TRUE(root);
     QString library;
     QString configuration;

@@ -64,8 +64,8 @@ std::string EipTestDevice::Control(const std::string& command) const
     target.sin_port = htons(m_controlPort);
     inet_pton(AF_INET, m_address.c_str(), &target.sin_addr);
     std::string answer;
-    if (sendto(handle, command.data(), command.size(), 0, reinterpret_cast<sockaddr*>(&target), sizeof target) ==
-        static_cast<ssize_t>(command.size())) {
+    if (sendto(handle, command.data(), command.size(), 0, reinterpret_cast<sockaddr*>(&target),
+               sizeof target) == static_cast<ssize_t>(command.size())) {
         pollfd entry{handle, POLLIN, 0};
         if (poll(&entry, 1, 3000) == 1) {
             char buffer[65536];

@@ -9,7 +9,8 @@
 
 namespace korvo::test {
 
-class EipTestDevice {
+class EipTestDevice
+{
 public:
     explicit EipTestDevice(const std::string& arguments);
     ~EipTestDevice();

@@ -9,8 +9,7 @@
 namespace korvo::test {
 
 // The widget below `root` whose objectName is the given control id, or null.
-template <typename Widget = QWidget>
-Widget* findControl(QWidget* root, const QString& controlId)
+template <typename Widget = QWidget> Widget* findControl(QWidget* root, const QString& controlId)
 {
     return root ? root->findChild<Widget*>(controlId) : nullptr;
 }

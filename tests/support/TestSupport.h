@@ -10,7 +10,8 @@ namespace korvo::test {
 
 // A fresh folder under the system's temporary directory, removed with its
 // contents when the object goes away.
-class ScopedTempDir {
+class ScopedTempDir
+{
 public:
     ScopedTempDir();
     ~ScopedTempDir();
@@ -46,9 +47,9 @@ bool haveProgram(const std::string& name);
 } // namespace korvo::test
 
 // Skips the current test with a clear message when the shared EDS folder is absent.
-#define KORVO_REQUIRE_SHARED_EDS()                                                  \
-    do {                                                                            \
-        if (::korvo::test::sharedEdsDir().empty())                                  \
-            GTEST_SKIP() << "shared EDS samples not found (../shared/eds beside "   \
-                            "the project, or KORVO_SHARED_EDS); skipping";          \
+#define KORVO_REQUIRE_SHARED_EDS()                                                                           \
+    do {                                                                                                     \
+        if (::korvo::test::sharedEdsDir().empty())                                                           \
+            GTEST_SKIP() << "shared EDS samples not found (../shared/eds beside "                            \
+                            "the project, or KORVO_SHARED_EDS); skipping";                                   \
     } while (0)

@@ -10,7 +10,8 @@
 namespace ciplink::test {
 namespace {
 
-struct Decoded {
+struct Decoded
+{
     std::vector<uint8_t> path; // the decoded pointers point into it
     int result;
     TS_PathInfo info;
@@ -69,7 +70,8 @@ TEST(CipLinkEpath, PortNetworkAndDataSegments)
 {
     const Decoded d = Decode("1205 3132372e30 00 4314 5001 aabb 8001 ccdd 2002 2401");
     ASSERT_EQ(d.result, 1) << d.status.wGeneralStatus;
-    EXPECT_EQ(d.info.wSegmentFlags, kTsSegmentLogical | kTsSegmentPort | kTsSegmentInhibitTime | kTsSegmentSafety);
+    EXPECT_EQ(d.info.wSegmentFlags,
+              kTsSegmentLogical | kTsSegmentPort | kTsSegmentInhibitTime | kTsSegmentSafety);
     EXPECT_EQ(d.info.wProductionInhibitMs, 0x14);
     EXPECT_EQ(d.info.wSafetySegmentWords, 1);
     EXPECT_EQ(d.info.lpSafetySegment[0], 0xAA);
@@ -89,7 +91,8 @@ TEST(CipLinkEpath, FirstPortSegmentOnlyAndStopAtUnknown)
     EXPECT_EQ(Decode("").result, 1);
 }
 
-struct Bad {
+struct Bad
+{
     const char* what;
     const char* path;
     uint16_t general;

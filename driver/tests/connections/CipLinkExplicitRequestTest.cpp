@@ -79,15 +79,16 @@ TEST_F(CipLinkExplicitRequest, UnconnectedRoundTrip)
 
 TEST_F(CipLinkExplicitRequest, ReplyStatusIsCopiedIntoTheLink)
 {
-    struct Case {
+    struct Case
+    {
         std::vector<uint8_t> reply;
         uint16_t general;
         uint16_t extended;
     };
     const Case cases[] = {
         {kNameReply, 0, 0},
-        {{0x8E, 0, 0x05, 0}, 0x05, 0},                   // path destination unknown
-        {{0x8E, 0, 0x0C, 1, 0x34, 0x12}, 0x0C, 0x1234},  // object state conflict, with detail
+        {{0x8E, 0, 0x05, 0}, 0x05, 0},                  // path destination unknown
+        {{0x8E, 0, 0x0C, 1, 0x34, 0x12}, 0x0C, 0x1234}, // object state conflict, with detail
         {{0x8E, 0, 0x1F, 2, 0x01, 0x02, 0x03, 0x04}, 0x1F, 0x0201},
     };
     uint16_t transaction = 50;
@@ -367,24 +368,26 @@ TEST(CipLinkConnectionManager, CidSequenceWrapsAndTimesAreComputed)
 
 TEST(CipLinkConnectionManager, ConnectingTimeIsComputedWithoutWrapping)
 {
-    struct Case {
+    struct Case
+    {
         uint8_t tick;
         uint8_t ticks;
         uint32_t expectedUs;
     };
     const Case cases[] = {
-        {7, 234, 29952000u},       // explicit connection default
-        {5, 155, 4960000u},        // I/O connection default
+        {7, 234, 29952000u}, // explicit connection default
+        {5, 155, 4960000u},  // I/O connection default
         {0, 0, 0u},
-        {0x1A, 10, 10240000u},     // only the low four bits give the tick
-        {12, 255, 1044480000u},    // still below 2^32
+        {0x1A, 10, 10240000u},  // only the low four bits give the tick
+        {12, 255, 1044480000u}, // still below 2^32
         {13, 131, 1073152000u},
-        {15, 131, 4292608000u},    // the largest product that fits
-        {15, 132, 0xFFFFFFFFu},    // 4325 s: saturated, not wrapped to 30.4 s
+        {15, 131, 4292608000u}, // the largest product that fits
+        {15, 132, 0xFFFFFFFFu}, // 4325 s: saturated, not wrapped to 30.4 s
         {15, 255, 0xFFFFFFFFu},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(CM_ConnectingTimeUs(c.tick, c.ticks), c.expectedUs) << "tick " << int(c.tick) << " ticks " << int(c.ticks);
+        EXPECT_EQ(CM_ConnectingTimeUs(c.tick, c.ticks), c.expectedUs)
+            << "tick " << int(c.tick) << " ticks " << int(c.ticks);
 }
 
 } // namespace

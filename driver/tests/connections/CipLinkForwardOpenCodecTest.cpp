@@ -71,8 +71,8 @@ TEST(CipLinkForwardOpenCodec, LargeForwardOpenWidensTheParameters)
 TEST(CipLinkForwardOpenCodec, ForwardCloseCarriesTheTriadAndAnEmptyPath)
 {
     const ForwardCloseFields fields{7, 234, 0x0098, 0x1234, 0xA1B2C3D4};
-    const Bytes request =
-        EncodeConnectionManagerRequest(korvo::cip::service::kForwardClose, EncodeForwardCloseData(fields, {}));
+    const Bytes request = EncodeConnectionManagerRequest(korvo::cip::service::kForwardClose,
+                                                         EncodeForwardCloseData(fields, {}));
     const Bytes expected = {0x4E, 0x02, 0x20, 0x06, 0x24, 0x01, 0x07, 0xEA, 0x98,
                             0x00, 0x34, 0x12, 0xD4, 0xC3, 0xB2, 0xA1, 0x00, 0x00};
     EXPECT_EQ(request, expected);

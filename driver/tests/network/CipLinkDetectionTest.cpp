@@ -78,7 +78,8 @@ protected:
             }
             EXPECT_EQ(status, static_cast<uint32_t>(CIPLINK_STATUS_NO_DEVICE_DETECTED));
             const auto now = std::chrono::steady_clock::now();
-            if (now - last > std::chrono::milliseconds(quietMs) || now - start > std::chrono::milliseconds(limitMs))
+            if (now - last > std::chrono::milliseconds(quietMs) ||
+                now - start > std::chrono::milliseconds(limitMs))
                 return devices;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
@@ -95,7 +96,7 @@ TEST_F(CipLinkDetection, DeviceIsDetectedWithItsIdentity)
 {
     const uint32_t kDevice = OwnLoopback(0x7F0A0101);
     EipDevice device(Device(kDevice) + " --vendor 7 --device-type 12 --product-code 65 --revision 3.9 "
-                     "--serial 0x01020304 --state 3 --product-name \"Detect One\"");
+                                       "--serial 0x01020304 --state 3 --product-name \"Detect One\"");
     ASSERT_TRUE(device.Ready()) << device.ReadyLine();
     Detect(kDevice);
     const std::vector<CipLinkDetectedDevice> devices = Collect();
@@ -209,7 +210,8 @@ TEST_F(CipLinkDetection, OriginatorSocketAnswersNoListRequest)
     const std::vector<uint8_t> services = Hex("0400 0000 00000000 00000000 0102030405060708 00000000");
     const std::vector<uint8_t> interfaces = Hex("6400 0000 00000000 00000000 0102030405060708 00000000");
     sendto(probe, services.data(), services.size(), 0, reinterpret_cast<sockaddr*>(&target), sizeof target);
-    sendto(probe, interfaces.data(), interfaces.size(), 0, reinterpret_cast<sockaddr*>(&target), sizeof target);
+    sendto(probe, interfaces.data(), interfaces.size(), 0, reinterpret_cast<sockaddr*>(&target),
+           sizeof target);
     pollfd entry{probe, POLLIN, 0};
     EXPECT_EQ(poll(&entry, 1, 500), 0) << "no answer to a stranger";
     close(probe);

@@ -91,10 +91,12 @@ TEST_F(CipLinkEpicCapture, WiresharkDecodesDetectionAndSession)
     ASSERT_TRUE(WaitUntil([] { return gReplies.load() == 1; }));
     ASSERT_TRUE(capture.Finish()) << "tshark did not end cleanly";
 
-    const std::string fields = RunCommand(
-        "tshark -r " + file + " -Y enip -T fields -E separator=';' -e ip.src -e enip.command -e enip.length "
-        "-e enip.session -e enip.status -e enip.cpf.typeid -e enip.lir.vendor -e enip.lir.name -e _ws.malformed "
-        "-e _ws.expert.severity 2>/dev/null");
+    const std::string fields =
+        RunCommand("tshark -r " + file +
+                   " -Y enip -T fields -E separator=';' -e ip.src -e enip.command -e enip.length "
+                   "-e enip.session -e enip.status -e enip.cpf.typeid -e enip.lir.vendor -e enip.lir.name -e "
+                   "_ws.malformed "
+                   "-e _ws.expert.severity 2>/dev/null");
     const auto rows = Rows(fields);
     ASSERT_GE(rows.size(), 8u) << fields;
     const std::string driver = IpText(kLocalIp);
@@ -108,7 +110,8 @@ TEST_F(CipLinkEpicCapture, WiresharkDecodesDetectionAndSession)
         if (command == "0x0063" && source == driver) {
             identityRequest = row[2] == "0";
         } else if (command == "0x0063" && source == target) {
-            identityReply = row.size() >= 8 && row[5] == "0x000c" && row[6] == "0x0009" && row[7] == "Captured" && row[4] == "0x00000000";
+            identityReply = row.size() >= 8 && row[5] == "0x000c" && row[6] == "0x0009" &&
+                            row[7] == "Captured" && row[4] == "0x00000000";
         } else if (command == "0x0004" && source == driver) {
             services = row[2] == "0";
         } else if (command == "0x0065" && source == driver) {

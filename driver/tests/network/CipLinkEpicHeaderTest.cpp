@@ -43,8 +43,10 @@ TEST(CipLinkEpicHeader, HeaderRoundTripIsLittleEndian)
 
 TEST(CipLinkEpicHeader, OriginatorRequests)
 {
-    EXPECT_EQ(Written(EPIC_WriteListServicesRequest), Hex("0400 0000 00000000 00000000 0000000000000000 00000000"));
-    EXPECT_EQ(Written(EPIC_WriteListIdentityRequest), Hex("6300 0000 00000000 00000000 0000000000000000 00000000"));
+    EXPECT_EQ(Written(EPIC_WriteListServicesRequest),
+              Hex("0400 0000 00000000 00000000 0000000000000000 00000000"));
+    EXPECT_EQ(Written(EPIC_WriteListIdentityRequest),
+              Hex("6300 0000 00000000 00000000 0000000000000000 00000000"));
     uint8_t out[28];
     ASSERT_EQ(EPIC_WriteRegisterSessionRequest(out, kContext), 28u);
     EXPECT_EQ(std::vector<uint8_t>(out, out + 28),
@@ -56,7 +58,8 @@ TEST(CipLinkEpicHeader, OriginatorRequests)
 
 TEST(CipLinkEpicHeader, RegisterSessionAnswers)
 {
-    struct Case {
+    struct Case
+    {
         uint32_t status;
         uint16_t flags;
         const char* bytes;
@@ -106,13 +109,15 @@ TEST(CipLinkEpicHeader, DataErrorAnswers)
     std::copy(kContext, kContext + 8, request.senderContext);
     uint8_t out[40];
     ASSERT_EQ(EPIC_WriteDataErrorReply(out, request, kEpicStatusInvalidLength), 40u);
-    EXPECT_EQ(std::vector<uint8_t>(out, out + 40),
-              Hex("6f00 1000 03000000 65000000 1122334455667788 00000000 00000000 1e00 0200 0000 0000 b200 0000"));
+    EXPECT_EQ(
+        std::vector<uint8_t>(out, out + 40),
+        Hex("6f00 1000 03000000 65000000 1122334455667788 00000000 00000000 1e00 0200 0000 0000 b200 0000"));
     request.command = kEpicCmdSendUnitData;
     request.sessionHandle = 9;
     ASSERT_EQ(EPIC_WriteDataErrorReply(out, request, kEpicStatusInvalidSession), 40u);
-    EXPECT_EQ(std::vector<uint8_t>(out, out + 40),
-              Hex("7000 1000 09000000 64000000 1122334455667788 00000000 00000000 1e00 0200 0000 0000 b100 0000"));
+    EXPECT_EQ(
+        std::vector<uint8_t>(out, out + 40),
+        Hex("7000 1000 09000000 64000000 1122334455667788 00000000 00000000 1e00 0200 0000 0000 b100 0000"));
 }
 
 } // namespace

@@ -38,7 +38,8 @@ namespace {
 
 const uint32_t kLocalIp = OwnLoopback(0x7F0A0001); // 127.B.0.1
 
-struct Received {
+struct Received
+{
     uint16_t command;
     uint32_t status;
     uint8_t flag;
@@ -173,7 +174,8 @@ TEST_F(CipLinkEpicSession, RefusedConnectionIsReportedOnce)
 
 TEST_F(CipLinkEpicSession, ErrorAnswersReachTheStackWithTheirStatus)
 {
-    const struct {
+    const struct
+    {
         const char* form;
         uint32_t address;
     } forms[] = {{"full", OwnLoopback(0x7F0A0803)}, {"header", OwnLoopback(0x7F0A0805)}};
@@ -209,7 +211,8 @@ std::vector<uint8_t> Join(std::vector<uint8_t> a, const std::vector<uint8_t>& b)
 // with the next of its scripted packets. With a split, the first answer
 // goes out in two parts: its first bytes at once, the rest only once the
 // next request has arrived (just before that request's answer).
-class ScriptedPeer {
+class ScriptedPeer
+{
 public:
     ScriptedPeer(uint32_t ip, std::vector<std::vector<uint8_t>> answers, size_t splitFirstAt = 0)
         : m_answers(std::move(answers)), m_splitFirstAt(splitFirstAt)
@@ -221,7 +224,8 @@ public:
         address.sin_family = AF_INET;
         address.sin_port = htons(kEpicPort);
         address.sin_addr.s_addr = htonl(ip);
-        m_ok = bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && listen(m_listener, 1) == 0;
+        m_ok = bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+               listen(m_listener, 1) == 0;
         if (m_ok)
             m_thread = std::thread([this] { Serve(); });
     }
@@ -311,7 +315,8 @@ TEST_F(CipLinkEpicSession, RepliesWhoseLengthsDoNotHoldNeverReadPast)
     const uint32_t kAddress = OwnLoopback(0x7F0A0804);
     const std::vector<uint8_t> reply = Hex("8100 0000 aabb");
     const std::vector<uint8_t> good = Join(Hex("6f00 1600 55000000 00000000 0000000000000000 00000000"
-                                               "00000000 0000 0200 0000 0000 b200 0600"), reply);
+                                               "00000000 0000 0200 0000 0000 b200 0600"),
+                                           reply);
     // Declares 3000 bytes of data: kept up to the mail's size, the rest
     // read past, the reply refused as too long.
     std::vector<uint8_t> huge = Hex("6f00 b80b 55000000 00000000 0000000000000000 00000000");
@@ -335,7 +340,8 @@ TEST_F(CipLinkEpicSession, RepliesWhoseLengthsDoNotHoldNeverReadPast)
     SendIdentityRequest(2);
     ASSERT_TRUE(WaitUntil([] { return EPIC_Counters().droppedFrames == 2; }));
     SendIdentityRequest(3);
-    ASSERT_TRUE(WaitUntil([] { return ReceivedCount() == 2; })) << "the stream is still in step after the long one";
+    ASSERT_TRUE(WaitUntil([] { return ReceivedCount() == 2; }))
+        << "the stream is still in step after the long one";
     EXPECT_EQ(gReceived[1].status, 0u);
     EXPECT_EQ(gReceived[1].bytes, Join(Hex("0200 0000 0000 b200 0600"), reply));
     SendIdentityRequest(4);
@@ -370,7 +376,8 @@ TEST_F(CipLinkEpicSession, RequestTimedOutWhileItsReplyArrivesLeavesTheSessionIn
     SendIdentityRequest(2);
     ASSERT_TRUE(WaitUntil([] {
         const std::lock_guard<std::mutex> lock(gLock);
-        return std::any_of(gReceived.begin(), gReceived.end(), [](const Received& r) { return r.context[0] == 2; });
+        return std::any_of(gReceived.begin(), gReceived.end(),
+                           [](const Received& r) { return r.context[0] == 2; });
     })) << "the next request on the session gets no reply";
     const std::lock_guard<std::mutex> lock(gLock);
     ASSERT_EQ(gReceived.size(), 2u) << "the late reply, then the next one";

@@ -121,25 +121,31 @@ TEST_F(CipLinkEpicTarget, RegisterSessionChecks)
               Hex("6500 0400 01000000 69000000 0102030405060708 00000000 0100 0000"));
     EXPECT_EQ(Ask(Hex("6500 0400 00000000 00000000 0102030405060708 00000000 0100 0300"), 28),
               Hex("6500 0400 01000000 69000000 0102030405060708 00000000 0100 0300"));
-    EXPECT_EQ(Ask(Hex(kRegister), 28), Hex("6500 0400 01000000 00000000 0102030405060708 00000000 0100 0000"));
-    EXPECT_EQ(Ask(Hex(kRegister), 28), Hex("6500 0400 01000000 01000000 0102030405060708 00000000 0100 0000"));
+    EXPECT_EQ(Ask(Hex(kRegister), 28),
+              Hex("6500 0400 01000000 00000000 0102030405060708 00000000 0100 0000"));
+    EXPECT_EQ(Ask(Hex(kRegister), 28),
+              Hex("6500 0400 01000000 01000000 0102030405060708 00000000 0100 0000"));
 }
 
 TEST_F(CipLinkEpicTarget, DataRequestsAreRefusedForSessionAndLength)
 {
     const char* request = "00000000 0000 0200 0000 0000 b200 0600 0e02 20012401";
     // The slot's handle is 1, but the peer has not registered yet.
-    EXPECT_EQ(Ask(Hex(std::string("6f00 1600 01000000 00000000 0102030405060708 00000000") + request), 40),
-              Hex("6f00 1000 01000000 64000000 0102030405060708 00000000 00000000 1e00 0200 0000 0000 b200 0000"));
+    EXPECT_EQ(
+        Ask(Hex(std::string("6f00 1600 01000000 00000000 0102030405060708 00000000") + request), 40),
+        Hex("6f00 1000 01000000 64000000 0102030405060708 00000000 00000000 1e00 0200 0000 0000 b200 0000"));
     ASSERT_EQ(Ask(Hex(kRegister), 28).size(), 28u);
-    EXPECT_EQ(Ask(Hex(std::string("6f00 1600 07000000 00000000 0102030405060708 00000000") + request), 40),
-              Hex("6f00 1000 07000000 64000000 0102030405060708 00000000 00000000 1e00 0200 0000 0000 b200 0000"));
+    EXPECT_EQ(
+        Ask(Hex(std::string("6f00 1600 07000000 00000000 0102030405060708 00000000") + request), 40),
+        Hex("6f00 1000 07000000 64000000 0102030405060708 00000000 00000000 1e00 0200 0000 0000 b200 0000"));
     std::vector<uint8_t> tooLong = Hex("7000 9d05 01000000 00000000 0102030405060708 00000000");
     tooLong.resize(24 + 1437, 0);
-    EXPECT_EQ(Ask(tooLong, 40),
-              Hex("7000 1000 01000000 65000000 0102030405060708 00000000 00000000 1e00 0200 0000 0000 b100 0000"));
-    EXPECT_EQ(Ask(Hex("6f00 0200 01000000 00000000 0102030405060708 00000000 0000"), 40),
-              Hex("6f00 1000 01000000 65000000 0102030405060708 00000000 00000000 1e00 0200 0000 0000 b200 0000"));
+    EXPECT_EQ(
+        Ask(tooLong, 40),
+        Hex("7000 1000 01000000 65000000 0102030405060708 00000000 00000000 1e00 0200 0000 0000 b100 0000"));
+    EXPECT_EQ(
+        Ask(Hex("6f00 0200 01000000 00000000 0102030405060708 00000000 0000"), 40),
+        Hex("6f00 1000 01000000 65000000 0102030405060708 00000000 00000000 1e00 0200 0000 0000 b200 0000"));
 }
 
 TEST_F(CipLinkEpicTarget, UnRegisterSessionClosesTheConnection)
@@ -157,7 +163,8 @@ TEST_F(CipLinkEpicTarget, UdpListAnswersAndIdentity)
     uint8_t answer[600];
     EXPECT_EQ(recv(udp, answer, sizeof answer, 0), 50);
     const std::vector<uint8_t> interfaces = Hex("6400 0000 00000000 00000000 0102030405060708 00000000");
-    sendto(udp, interfaces.data(), interfaces.size(), 0, reinterpret_cast<const sockaddr*>(&stack), sizeof stack);
+    sendto(udp, interfaces.data(), interfaces.size(), 0, reinterpret_cast<const sockaddr*>(&stack),
+           sizeof stack);
     EXPECT_EQ(recv(udp, answer, sizeof answer, 0), 26);
     const std::vector<uint8_t> identity = Hex("6300 0000 00000000 00000000 0102030405060708 00000000");
     sendto(udp, identity.data(), identity.size(), 0, reinterpret_cast<const sockaddr*>(&stack), sizeof stack);

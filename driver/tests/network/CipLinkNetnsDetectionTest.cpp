@@ -60,7 +60,8 @@ bool Shell(const std::string& command)
     pollfd entry{sock, POLLIN, 0};
     if (poll(&entry, 1, 7000) != 1)
         _exit(5);
-    const ssize_t got = recvfrom(sock, request, sizeof request, 0, reinterpret_cast<sockaddr*>(&peer), &peerSize);
+    const ssize_t got =
+        recvfrom(sock, request, sizeof request, 0, reinterpret_cast<sockaddr*>(&peer), &peerSize);
     if (got != static_cast<ssize_t>(kEpicHeaderSize) || request[0] != kEpicCmdListIdentity)
         _exit(6);
     uint8_t values[kIdentityValuesSize] = {0x2A, 0x00, 0x0C, 0x00, 0x07, 0x00, 0x02, 0x01};
@@ -152,10 +153,12 @@ TEST_F(CipLinkNetnsDetection, LimitedBroadcastReachesTheOtherNamespace)
     ASSERT_EQ(CipLink_Init(kDriverIp, 5000, CIPLINK_RECEIVE_MODE_SHARED, &status), 1u) << status;
     ASSERT_EQ(CipLink_StartDetection(0xFFFFFFFFu, &status), 1u) << status;
     CipLinkDetectedDevice found{};
-    ASSERT_TRUE(WaitUntil([&] {
-        uint32_t s = 0;
-        return CipLink_GetDeviceDetected(&found, &s) == 1;
-    }, 5000));
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            uint32_t s = 0;
+            return CipLink_GetDeviceDetected(&found, &s) == 1;
+        },
+        5000));
     uint8_t address[4];
     std::memcpy(address, &found.dwIpAddress, 4);
     EXPECT_EQ(address[0], 10);

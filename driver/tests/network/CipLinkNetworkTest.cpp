@@ -184,10 +184,12 @@ TEST_F(CipLinkNetworkSendTest, FramesCutShortByAFullSendBufferArriveWholeAndInOr
     constexpr uint16_t kFrames = 120;
     for (uint16_t index = 0; index < kFrames; ++index) {
         const std::vector<uint8_t> frame = NumberedFrame(index);
-        ASSERT_TRUE(NTW_TcpSend(connection.handle, frame.data(), static_cast<uint32_t>(frame.size()))) << index;
+        ASSERT_TRUE(NTW_TcpSend(connection.handle, frame.data(), static_cast<uint32_t>(frame.size())))
+            << index;
         expected.insert(expected.end(), frame.begin(), frame.end());
     }
-    ASSERT_GT(NTW_TcpFailures(), failuresBefore) << "the peer's buffers took every frame: nothing was cut short";
+    ASSERT_GT(NTW_TcpFailures(), failuresBefore)
+        << "the peer's buffers took every frame: nothing was cut short";
 
     // The peer starts reading; the rounds send what was kept.
     std::vector<uint8_t> received;
@@ -217,7 +219,8 @@ TEST_F(CipLinkNetworkSendTest, PeerThatNeverReadsIsClosedOnceTheKeptBytesReachTh
     const std::vector<uint8_t> frame = NumberedFrame(1);
     const uint32_t limitFrames = kNtwTcpUnsentLimit / static_cast<uint32_t>(frame.size()) + 64;
     uint32_t sent = 0;
-    while (sent < limitFrames && NTW_TcpSend(connection.handle, frame.data(), static_cast<uint32_t>(frame.size())))
+    while (sent < limitFrames &&
+           NTW_TcpSend(connection.handle, frame.data(), static_cast<uint32_t>(frame.size())))
         ++sent;
     ASSERT_LT(sent, limitFrames) << "every send was taken";
     EXPECT_EQ(NTW_LastError(), kNetErrorNoBuffers);

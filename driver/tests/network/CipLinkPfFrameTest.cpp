@@ -111,7 +111,8 @@ TEST_F(CipLinkPfFrame, RoomMustFitExactly)
     EXPECT_FALSE(PF_Reserve(m_frame, 2000)) << "more room than the mail has";
 }
 
-struct ReceivedCase {
+struct ReceivedCase
+{
     const char* what;
     const char* cpf;
     bool accepted;
@@ -135,12 +136,16 @@ const ReceivedCase kReceived[] = {
     {"connected, address of 8", "0200 a100 0800 01000000 b100 0600 0500 8e000000", false, 0},
     {"sequenced I/O", "0200 0280 0800 01000000 02000000 b100 0200 aabb", true, kPfFrameSequenced},
     {"sequenced, cut in the data head", "0200 0280 0800 01000000 02000000 b100", false, 0},
-    {"two socket items", "0400 0000 0000 b200 0200 aabb"
-                         "0080 1000 0002 08ae 7f000001 0000000000000000"
-                         "0180 1000 0002 08ae 7f000002 0000000000000000", true, kPfFrameUnconnected},
-    {"two socket items, one byte missing", "0400 0000 0000 b200 0200 aabb"
-                                           "0080 1000 0002 08ae 7f000001 0000000000000000"
-                                           "0180 1000 0002 08ae 7f000002 00000000000000", false, 0},
+    {"two socket items",
+     "0400 0000 0000 b200 0200 aabb"
+     "0080 1000 0002 08ae 7f000001 0000000000000000"
+     "0180 1000 0002 08ae 7f000002 0000000000000000",
+     true, kPfFrameUnconnected},
+    {"two socket items, one byte missing",
+     "0400 0000 0000 b200 0200 aabb"
+     "0080 1000 0002 08ae 7f000001 0000000000000000"
+     "0180 1000 0002 08ae 7f000002 00000000000000",
+     false, 0},
 };
 
 TEST(CipLinkPfFrameReceive, ChecksEveryLengthAgainstTheFrame)

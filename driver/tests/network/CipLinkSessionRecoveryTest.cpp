@@ -45,8 +45,8 @@ protected:
         uint16_t length = sizeof reply;
         uint32_t status = 0xEEEE;
         uint32_t extStatus = 0;
-        if (CipLink_SendReceiveEm_UnConnected(ip, 1, sizeof request, request, &length, reply, &status, &extStatus) !=
-            1)
+        if (CipLink_SendReceiveEm_UnConnected(ip, 1, sizeof request, request, &length, reply, &status,
+                                              &extStatus) != 1)
             return status == 0 ? 0xEEEE : status;
         if (length != 8 || reply[0] != 0x8E || reply[2] != 0)
             return 0xFFFF;
@@ -58,10 +58,12 @@ protected:
 TEST_F(CipLinkSessionRecovery, SessionOpeningThatTimedOutIsOpenedAfreshByTheNextRequest)
 {
     const uint32_t kDeviceIp = OwnLoopback(0x7F5C0101); // 127.B.1.1
-    EipDevice device("--address " + IpText(kDeviceIp) + " --time-limit 30 --delay-ms 1500 --serial 0x0BADCAFE");
+    EipDevice device("--address " + IpText(kDeviceIp) +
+                     " --time-limit 30 --delay-ms 1500 --serial 0x0BADCAFE");
     ASSERT_TRUE(device.Ready()) << device.ReadyLine();
     uint32_t serial = 0;
-    EXPECT_EQ(ReadSerial(kDeviceIp, serial), CIPLINK_STATUS_TIMEOUT) << "the session opening outlasts the request";
+    EXPECT_EQ(ReadSerial(kDeviceIp, serial), CIPLINK_STATUS_TIMEOUT)
+        << "the session opening outlasts the request";
 
     ASSERT_NE(device.Control("set delay_ms=0").find("\"ok\": true"), std::string::npos);
     // Give the late ListServices and RegisterSession answers time to come.

@@ -75,15 +75,17 @@ Capture::Capture(const std::string& filter, uint32_t durationSec, const std::str
             dup2(null, 2);
         }
         const std::string duration = "duration:" + std::to_string(durationSec);
-        execl("/usr/bin/tshark", "tshark", "-q", "-i", "lo", "-f", filter.c_str(), "-a", duration.c_str(), "-w",
-              file.c_str(), static_cast<char*>(nullptr));
+        execl("/usr/bin/tshark", "tshark", "-q", "-i", "lo", "-f", filter.c_str(), "-a", duration.c_str(),
+              "-w", file.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     m_pid = pid;
     // tshark writes the capture file once it captures; it starts slowly on
     // a busy machine.
     for (int i = 0; i < 400; ++i) {
-        struct stat info{};
+        struct stat info
+        {
+        };
         if (stat(file.c_str(), &info) == 0) {
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
             return;

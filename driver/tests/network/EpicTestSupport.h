@@ -24,7 +24,8 @@ std::string IpText(uint32_t ip);
 using EipDevice = korvo::test::EipTestDevice;
 
 // A tshark capture on lo for the filter, running while the object lives.
-class Capture {
+class Capture
+{
 public:
     // Starts tshark (ending by itself after durationSec at the latest);
     // Running() is false (with a reason) when it cannot capture.

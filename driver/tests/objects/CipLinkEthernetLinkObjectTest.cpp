@@ -9,7 +9,8 @@
 namespace ciplink::test {
 namespace {
 
-class CipLinkEthernetLinkObject : public ObjectsFixture {
+class CipLinkEthernetLinkObject : public ObjectsFixture
+{
 protected:
     void SetUp() override
     {
@@ -50,16 +51,26 @@ TEST_F(CipLinkEthernetLinkObject, AttributesAreLaidOutInOrder)
     EXPECT_EQ(Bytes(reply.begin() + 18, reply.begin() + 22), (Bytes{4, 3, 2, 1}));
     EXPECT_EQ(Bytes(reply.begin() + 106, reply.end()), (Bytes{0xD0, 0xC0, 0xB0, 0xA0, 1, 0, 0, 0, 2, 1, 1}));
 
-    struct Case {
+    struct Case
+    {
         uint16_t attribute;
         size_t length;
         uint8_t status;
     };
-    const Case cases[] = {{1, 4, 0}, {2, 4, 0}, {3, 6, 0}, {4, 44, 0}, {5, 48, 0}, {6, 4, 0},
-                          {7, 1, 0}, {8, 1, 0}, {9, 1, 0}, {10, 0, korvo::cip::status::kAttributeNotSupported},
+    const Case cases[] = {{1, 4, 0},
+                          {2, 4, 0},
+                          {3, 6, 0},
+                          {4, 44, 0},
+                          {5, 48, 0},
+                          {6, 4, 0},
+                          {7, 1, 0},
+                          {8, 1, 0},
+                          {9, 1, 0},
+                          {10, 0, korvo::cip::status::kAttributeNotSupported},
                           {11, 0, korvo::cip::status::kAttributeNotSupported}};
     for (const Case& c : cases) {
-        const Bytes single = ServeClass(Request(korvo::cip::service::kGetAttributeSingle, LogicalPath(0xF6, 1, c.attribute)));
+        const Bytes single =
+            ServeClass(Request(korvo::cip::service::kGetAttributeSingle, LogicalPath(0xF6, 1, c.attribute)));
         ASSERT_GE(single.size(), 4u);
         EXPECT_EQ(single[2], c.status) << "attribute " << c.attribute;
         EXPECT_EQ(single.size() - 4, c.length) << "attribute " << c.attribute;
@@ -68,27 +79,30 @@ TEST_F(CipLinkEthernetLinkObject, AttributesAreLaidOutInOrder)
 
 TEST_F(CipLinkEthernetLinkObject, GetAndClearAnswersOnlyTheCounters)
 {
-    EXPECT_EQ(ServeClass(Request(korvo::cip::service::kGetAndClear, LogicalPath(0xF6, 1, 4))).size(), 4u + 44);
-    EXPECT_EQ(ServeClass(Request(korvo::cip::service::kGetAndClear, LogicalPath(0xF6, 1, 5))).size(), 4u + 48);
+    EXPECT_EQ(ServeClass(Request(korvo::cip::service::kGetAndClear, LogicalPath(0xF6, 1, 4))).size(),
+              4u + 44);
+    EXPECT_EQ(ServeClass(Request(korvo::cip::service::kGetAndClear, LogicalPath(0xF6, 1, 5))).size(),
+              4u + 48);
     EXPECT_EQ(ServeClass(Request(korvo::cip::service::kGetAndClear, LogicalPath(0xF6, 1, 3))),
               Reply(korvo::cip::service::kGetAndClear, korvo::cip::status::kAttributeNotSupported));
 }
 
 TEST(CipLinkEthInterfaceControl, RulesOfAttribute6)
 {
-    struct Case {
+    struct Case
+    {
         uint16_t controlBits;
         uint16_t speed;
         uint8_t status;
     };
     const Case cases[] = {
-        {1, 0, 0},                          // auto-negotiate
-        {1, 100, korvo::cip::status::kObjectStateConflict},  // auto-negotiate with a forced speed
-        {3, 0, korvo::cip::status::kObjectStateConflict},    // auto-negotiate with forced duplex
-        {2, 0, korvo::cip::status::kInvalidAttributeValue},  // forced duplex without a speed
-        {2, 100, 0},                        // forced full duplex at 100
-        {0, 10, 0},                         // forced half duplex at 10
-        {0, 0, korvo::cip::status::kInvalidAttributeValue},  // nothing at all
+        {1, 0, 0},                                          // auto-negotiate
+        {1, 100, korvo::cip::status::kObjectStateConflict}, // auto-negotiate with a forced speed
+        {3, 0, korvo::cip::status::kObjectStateConflict},   // auto-negotiate with forced duplex
+        {2, 0, korvo::cip::status::kInvalidAttributeValue}, // forced duplex without a speed
+        {2, 100, 0},                                        // forced full duplex at 100
+        {0, 10, 0},                                         // forced half duplex at 10
+        {0, 0, korvo::cip::status::kInvalidAttributeValue}, // nothing at all
         {0, 1000, korvo::cip::status::kInvalidAttributeValue},
         {4, 10, korvo::cip::status::kInvalidAttributeValue},
     };
@@ -99,7 +113,8 @@ TEST(CipLinkEthInterfaceControl, RulesOfAttribute6)
 
 TEST_F(CipLinkEthernetLinkObject, SetAttributeSingle)
 {
-    struct Case {
+    struct Case
+    {
         uint16_t attribute;
         Bytes data;
         uint8_t status;
@@ -117,7 +132,8 @@ TEST_F(CipLinkEthernetLinkObject, SetAttributeSingle)
         {5, {0}, korvo::cip::status::kAttributeNotSettable},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ServeClass(Request(korvo::cip::service::kSetAttributeSingle, LogicalPath(0xF6, 1, c.attribute), c.data)),
+        EXPECT_EQ(ServeClass(Request(korvo::cip::service::kSetAttributeSingle,
+                                     LogicalPath(0xF6, 1, c.attribute), c.data)),
                   Reply(korvo::cip::service::kSetAttributeSingle, c.status))
             << "attribute " << c.attribute;
 }

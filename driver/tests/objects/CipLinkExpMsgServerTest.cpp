@@ -13,7 +13,8 @@
 namespace ciplink::test {
 namespace {
 
-class CipLinkExpMsgServer : public ObjectsFixture {
+class CipLinkExpMsgServer : public ObjectsFixture
+{
 protected:
     // Queues one request of class 0x64 on the stack's own list: the
     // request's general status (0 when queued).
@@ -48,8 +49,8 @@ TEST_F(CipLinkExpMsgServer, TheSeventeenthRequestIsRefusedAndTheLossReported)
     uint16_t classId = 0;
     uint16_t flags = 0;
     uint16_t size = 0;
-    EXPECT_EQ(EMSRV_bGetUnsolicitedMsg(&transaction, EMSRV_OwnListId(), &classId, &flags, &size, data, sizeof data,
-                                       &status),
+    EXPECT_EQ(EMSRV_bGetUnsolicitedMsg(&transaction, EMSRV_OwnListId(), &classId, &flags, &size, data,
+                                       sizeof data, &status),
               8);
     EXPECT_EQ(status, kEmsrvDone);
     EXPECT_EQ(classId, 0x64);
@@ -57,7 +58,8 @@ TEST_F(CipLinkExpMsgServer, TheSeventeenthRequestIsRefusedAndTheLossReported)
     EXPECT_EQ(Bytes(data, data + size), Request(0x0E, LogicalPath(0x64, 1, 1)));
     EXPECT_EQ(transaction, 0x8001);
     // The loss is told once.
-    EMSRV_bGetUnsolicitedMsg(&transaction, EMSRV_OwnListId(), &classId, &flags, &size, data, sizeof data, &status);
+    EMSRV_bGetUnsolicitedMsg(&transaction, EMSRV_OwnListId(), &classId, &flags, &size, data, sizeof data,
+                             &status);
     EXPECT_EQ(flags, kEmsrvFlagMoreWaiting);
     EXPECT_EQ(transaction, 0x8002);
 }
@@ -134,8 +136,8 @@ TEST_F(CipLinkExpMsgServer, UnconnectedSendRepliesComeBackLess0x1000)
     transaction->wMaxReplySize = 100;
     uint32_t status = 1;
     const Bytes reply = Reply(0x52, 0);
-    EMSRV_DispatchReply(static_cast<uint16_t>(transaction->wTransactionId + kUnconnectedSendOffset), reply.data(),
-                        static_cast<uint16_t>(reply.size()), &status);
+    EMSRV_DispatchReply(static_cast<uint16_t>(transaction->wTransactionId + kUnconnectedSendOffset),
+                        reply.data(), static_cast<uint16_t>(reply.size()), &status);
     EXPECT_EQ(status, kEmsrvDone);
 }
 
@@ -149,12 +151,14 @@ TEST_F(CipLinkExpMsgServer, UnconnectedSendListHoldsSixteen)
     for (uint16_t i = 0; i < kEmsrvMessagesPerList; ++i)
         ASSERT_TRUE(EMSVR_ReceiveUnconnectedSendRequest(request.data(), static_cast<uint16_t>(request.size()),
                                                         static_cast<uint16_t>(0x8001 + i), 7));
-    EXPECT_FALSE(EMSVR_ReceiveUnconnectedSendRequest(request.data(), static_cast<uint16_t>(request.size()), 0x9000, 7));
+    EXPECT_FALSE(EMSVR_ReceiveUnconnectedSendRequest(request.data(), static_cast<uint16_t>(request.size()),
+                                                     0x9000, 7));
     uint8_t data[32];
     uint16_t transaction = 0;
     uint16_t flags = 0;
     uint16_t size = 0;
-    EXPECT_EQ(EMSRV_bGetUnConnSendMsg(&transaction, &flags, &size, data, sizeof data, &status), request.size());
+    EXPECT_EQ(EMSRV_bGetUnConnSendMsg(&transaction, &flags, &size, data, sizeof data, &status),
+              request.size());
     EXPECT_EQ(transaction, 0x8001);
     EXPECT_EQ(flags, kEmsrvFlagMessageLost | kEmsrvFlagMoreWaiting);
     // A buffer too small for the message is refused, not overrun.

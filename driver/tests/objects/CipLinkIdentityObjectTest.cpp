@@ -29,10 +29,11 @@ IdentityFields SampleIdentity()
     return fields;
 }
 
-const Bytes kSampleAll = {0x34, 0x12, 0x0C, 0x00, 0x42, 0x00, 0x03, 0x07, 0x30, 0x00, 0xEF, 0xCD, 0xAB, 0x89,
-                          0x09, 'T',  'Z',  '4',  '6',  'K',  'M',  'D',  '2',  '7'};
+const Bytes kSampleAll = {0x34, 0x12, 0x0C, 0x00, 0x42, 0x00, 0x03, 0x07, 0x30, 0x00, 0xEF, 0xCD,
+                          0xAB, 0x89, 0x09, 'T',  'Z',  '4',  '6',  'K',  'M',  'D',  '2',  '7'};
 
-class CipLinkIdentityObject : public ObjectsFixture {
+class CipLinkIdentityObject : public ObjectsFixture
+{
 protected:
     void SetUp() override
     {
@@ -44,12 +45,14 @@ protected:
 
 TEST_F(CipLinkIdentityObject, GetAttributesAllAnswersTheStoredIdentity)
 {
-    EXPECT_EQ(Serve(Request(korvo::cip::service::kGetAttributesAll, LogicalPath(1, 1))), Reply(korvo::cip::service::kGetAttributesAll, 0, kSampleAll));
+    EXPECT_EQ(Serve(Request(korvo::cip::service::kGetAttributesAll, LogicalPath(1, 1))),
+              Reply(korvo::cip::service::kGetAttributesAll, 0, kSampleAll));
 }
 
 TEST_F(CipLinkIdentityObject, GetAttributeSingleAnswersEachAttribute)
 {
-    struct Case {
+    struct Case
+    {
         uint16_t attribute;
         Bytes data;
         uint8_t status;
@@ -93,16 +96,19 @@ TEST_F(CipLinkIdentityObject, ALongStoredNameIsAnsweredWithItsFirst32Bytes)
     const Bytes reply = Serve(Request(korvo::cip::service::kGetAttributeSingle, LogicalPath(1, 1, 7)));
     ASSERT_EQ(reply.size(), 4u + 1 + 32);
     EXPECT_EQ(reply[4], 32);
-    EXPECT_EQ(Bytes(reply.begin() + 5, reply.end()), Bytes(store + kIdentityNameOffset, store + kIdentityNameOffset + 32));
+    EXPECT_EQ(Bytes(reply.begin() + 5, reply.end()),
+              Bytes(store + kIdentityNameOffset, store + kIdentityNameOffset + 32));
 }
 
 TEST_F(CipLinkIdentityObject, RunIdleSummaryReplacesBits4To7BeforeEveryRead)
 {
     SetSummary(0x60);
-    EXPECT_EQ(Serve(Request(korvo::cip::service::kGetAttributeSingle, LogicalPath(1, 1, 5))), Reply(korvo::cip::service::kGetAttributeSingle, 0, {0x60, 0}));
+    EXPECT_EQ(Serve(Request(korvo::cip::service::kGetAttributeSingle, LogicalPath(1, 1, 5))),
+              Reply(korvo::cip::service::kGetAttributeSingle, 0, {0x60, 0}));
     // No connection at all (0) leaves the bits as they are.
     SetSummary(0);
-    EXPECT_EQ(Serve(Request(korvo::cip::service::kGetAttributeSingle, LogicalPath(1, 1, 5))), Reply(korvo::cip::service::kGetAttributeSingle, 0, {0x60, 0}));
+    EXPECT_EQ(Serve(Request(korvo::cip::service::kGetAttributeSingle, LogicalPath(1, 1, 5))),
+              Reply(korvo::cip::service::kGetAttributeSingle, 0, {0x60, 0}));
     SetSummary(0, false);
     EXPECT_EQ(Serve(Request(korvo::cip::service::kGetAttributesAll, LogicalPath(1, 1))),
               Reply(korvo::cip::service::kGetAttributesAll, korvo::cip::status::kEmbeddedServiceError));
@@ -132,12 +138,15 @@ bool RecordReset(uint8_t type)
 TEST_F(CipLinkIdentityObject, ResetHandsTheOptionalTypeToTheHook)
 {
     ID_SetUserHooks(nullptr, RecordReset);
-    EXPECT_EQ(Serve(Request(korvo::cip::service::kReset, LogicalPath(1, 1), {0x01})), Reply(korvo::cip::service::kReset, 0));
+    EXPECT_EQ(Serve(Request(korvo::cip::service::kReset, LogicalPath(1, 1), {0x01})),
+              Reply(korvo::cip::service::kReset, 0));
     EXPECT_EQ(gResetType, 1);
-    EXPECT_EQ(Serve(Request(korvo::cip::service::kReset, LogicalPath(1, 1))), Reply(korvo::cip::service::kReset, 0));
+    EXPECT_EQ(Serve(Request(korvo::cip::service::kReset, LogicalPath(1, 1))),
+              Reply(korvo::cip::service::kReset, 0));
     EXPECT_EQ(gResetType, 0);
     ID_SetUserHooks(nullptr, RefuseReset);
-    EXPECT_EQ(Serve(Request(korvo::cip::service::kReset, LogicalPath(1, 1))), Reply(korvo::cip::service::kReset, korvo::cip::status::kEmbeddedServiceError));
+    EXPECT_EQ(Serve(Request(korvo::cip::service::kReset, LogicalPath(1, 1))),
+              Reply(korvo::cip::service::kReset, korvo::cip::status::kEmbeddedServiceError));
 }
 
 TEST_F(CipLinkIdentityObject, DeletingTheObjectClearsTheStore)

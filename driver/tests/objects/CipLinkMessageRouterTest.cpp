@@ -14,7 +14,8 @@
 namespace ciplink::test {
 namespace {
 
-class CipLinkMessageRouter : public ObjectsFixture {
+class CipLinkMessageRouter : public ObjectsFixture
+{
 protected:
     void SetUp() override
     {
@@ -30,7 +31,8 @@ protected:
 
 TEST_F(CipLinkMessageRouter, AnswersByClassInstanceAttributeAndService)
 {
-    struct Case {
+    struct Case
+    {
         const char* what;
         Bytes request;
         Bytes reply;
@@ -39,22 +41,33 @@ TEST_F(CipLinkMessageRouter, AnswersByClassInstanceAttributeAndService)
     const Case cases[] = {
         {"identity all", Request(0x01, LogicalPath(1, 1)), Reply(0x01, 0, identityAll)},
         {"identity vendor", Request(0x0E, LogicalPath(1, 1, 1)), Reply(0x0E, 0, {0x02, 0x01})},
-        {"identity 16-bit instance", Request(0x0E, LogicalPath(1, 0x100, 1)), Reply(0x0E, korvo::cip::status::kPathDestinationUnknown)},
-        {"identity instance 2", Request(0x01, LogicalPath(1, 2)), Reply(0x01, korvo::cip::status::kPathDestinationUnknown)},
-        {"identity attribute 8", Request(0x0E, LogicalPath(1, 1, 8)), Reply(0x0E, korvo::cip::status::kAttributeNotSupported)},
-        {"identity single without attribute", Request(0x0E, LogicalPath(1, 1)), Reply(0x0E, korvo::cip::status::kPathSegmentError)},
-        {"identity set", Request(0x10, LogicalPath(1, 1, 1), {0, 0}), Reply(0x10, korvo::cip::status::kServiceNotSupported)},
-        {"identity class service 0x4C", Request(0x4C, LogicalPath(1, 0)), Reply(0x4C, korvo::cip::status::kServiceNotSupported)},
-        {"identity class attribute 4", Request(0x0E, LogicalPath(1, 0, 4)), Reply(0x0E, korvo::cip::status::kAttributeNotSupported)},
-        {"tcp/ip is not routed", Request(0x01, LogicalPath(0xF5, 1)), Reply(0x01, korvo::cip::status::kPathDestinationUnknown)},
+        {"identity 16-bit instance", Request(0x0E, LogicalPath(1, 0x100, 1)),
+         Reply(0x0E, korvo::cip::status::kPathDestinationUnknown)},
+        {"identity instance 2", Request(0x01, LogicalPath(1, 2)),
+         Reply(0x01, korvo::cip::status::kPathDestinationUnknown)},
+        {"identity attribute 8", Request(0x0E, LogicalPath(1, 1, 8)),
+         Reply(0x0E, korvo::cip::status::kAttributeNotSupported)},
+        {"identity single without attribute", Request(0x0E, LogicalPath(1, 1)),
+         Reply(0x0E, korvo::cip::status::kPathSegmentError)},
+        {"identity set", Request(0x10, LogicalPath(1, 1, 1), {0, 0}),
+         Reply(0x10, korvo::cip::status::kServiceNotSupported)},
+        {"identity class service 0x4C", Request(0x4C, LogicalPath(1, 0)),
+         Reply(0x4C, korvo::cip::status::kServiceNotSupported)},
+        {"identity class attribute 4", Request(0x0E, LogicalPath(1, 0, 4)),
+         Reply(0x0E, korvo::cip::status::kAttributeNotSupported)},
+        {"tcp/ip is not routed", Request(0x01, LogicalPath(0xF5, 1)),
+         Reply(0x01, korvo::cip::status::kPathDestinationUnknown)},
         {"ethernet link is not routed", Request(0x0E, LogicalPath(0xF6, 1, 1)),
          Reply(0x0E, korvo::cip::status::kPathDestinationUnknown)},
-        {"message router", Request(0x01, LogicalPath(2, 1)), Reply(0x01, korvo::cip::status::kPathDestinationUnknown)},
-        {"class 0x300", Request(0x0E, LogicalPath(0x300, 1, 1)), Reply(0x0E, korvo::cip::status::kPathDestinationUnknown)},
+        {"message router", Request(0x01, LogicalPath(2, 1)),
+         Reply(0x01, korvo::cip::status::kPathDestinationUnknown)},
+        {"class 0x300", Request(0x0E, LogicalPath(0x300, 1, 1)),
+         Reply(0x0E, korvo::cip::status::kPathDestinationUnknown)},
         {"no path", Request(0x01, {}), Reply(0x01, korvo::cip::status::kPathDestinationUnknown)},
         {"path of 200 words, 10 data bytes", Bytes{0x0E, 200, 0x20, 0x01, 0x24, 0x01, 0x30, 0x01, 0, 0, 0, 0},
          Reply(0x0E, korvo::cip::status::kPathSizeInvalid)},
-        {"path longer than the request", Bytes{0x0E, 3, 0x20, 0x01, 0x24, 0x01}, Reply(0x0E, korvo::cip::status::kPathSizeInvalid)},
+        {"path longer than the request", Bytes{0x0E, 3, 0x20, 0x01, 0x24, 0x01},
+         Reply(0x0E, korvo::cip::status::kPathSizeInvalid)},
         {"request of one byte", Bytes{0x0E}, Reply(0x0E, korvo::cip::status::kNotEnoughData)},
         {"two port segments", Request(0x01, {0x01, 0x00, 0x01, 0x00, 0x20, 0x01, 0x24, 0x01}),
          Reply(0x01, korvo::cip::status::kPathSegmentError)},
@@ -73,7 +86,8 @@ TEST_F(CipLinkMessageRouter, AnEmptyRequestIsAnsweredNotRead)
 TEST_F(CipLinkMessageRouter, WithoutAnIdentityEveryRequestGets05)
 {
     EIP_SetAdapterSide(false);
-    EXPECT_EQ(Serve(Request(0x01, LogicalPath(1, 1))), Reply(0x01, korvo::cip::status::kPathDestinationUnknown));
+    EXPECT_EQ(Serve(Request(0x01, LogicalPath(1, 1))),
+              Reply(0x01, korvo::cip::status::kPathDestinationUnknown));
     EXPECT_FALSE(LastDeferred());
 }
 
@@ -132,12 +146,12 @@ TEST_F(CipLinkMessageRouter, ObjectListDescribesTheTable)
     ASSERT_TRUE(OBJ_GetObjectList(2, buffer, sizeof buffer, &length, &status, &more));
     EXPECT_EQ(status, 0);
     EXPECT_EQ(more, 0);
-    const Bytes expected = {2, 0, 1, 0, 0, 1, 16, 0, 0, 1, 0, 1, 16, 0,     // index, class, capacities
-                            1, 0, 1, 0, 0, 0,                               // one instance: 1
-                            3, 0, 1, 0, 2, 0, 3, 0,                         // class attributes
-                            7, 0, 1, 0, 2, 0, 3, 0, 4, 0, 5, 0, 6, 0, 7, 0, // instance attributes
-                            2, 0, 0x01, 0x0E,                               // class services
-                            3, 0, 0x01, 0x0E, 0x05};                        // instance services
+    const Bytes expected = {2, 0, 1,    0,    0,   1, 16, 0, 0, 1, 0, 1, 16, 0, // index, class, capacities
+                            1, 0, 1,    0,    0,   0,                           // one instance: 1
+                            3, 0, 1,    0,    2,   0, 3,  0,                    // class attributes
+                            7, 0, 1,    0,    2,   0, 3,  0, 4, 0, 5, 0, 6,  0, 7, 0, // instance attributes
+                            2, 0, 0x01, 0x0E,                                         // class services
+                            3, 0, 0x01, 0x0E, 0x05};                                  // instance services
     EXPECT_EQ(Bytes(buffer, buffer + length), expected);
     ASSERT_TRUE(OBJ_GetObjectList(0, buffer, sizeof buffer, &length, &status, &more));
     EXPECT_EQ(more, 1);

@@ -16,7 +16,8 @@
 namespace ciplink::test {
 namespace {
 
-class CipLinkObjectApi : public ObjectsFixture {
+class CipLinkObjectApi : public ObjectsFixture
+{
 protected:
     void SetUp() override
     {
@@ -43,8 +44,9 @@ TEST_F(CipLinkObjectApi, ConnectionManagerTakesOnlyInstance1AndTheUnconnectedSen
     EXPECT_TRUE(EIP_AddInstance(0x06, 1));
     EXPECT_FALSE(EIP_AddInstance(0x06, 2));
     EXPECT_FALSE(EMSRV_UnConnSendServerOn());
-    EXPECT_TRUE(EIP_AddInstanceService(0x06, korvo::cip::service::kUnconnectedSend,
-                                       [](uint16_t, const ObjRequestDescriptor&, ObjReplyDescriptor&) { return 1; }));
+    EXPECT_TRUE(
+        EIP_AddInstanceService(0x06, korvo::cip::service::kUnconnectedSend,
+                               [](uint16_t, const ObjRequestDescriptor&, ObjReplyDescriptor&) { return 1; }));
     EXPECT_TRUE(EMSRV_UnConnSendServerOn());
     EXPECT_FALSE(EIP_AddClassService(0x99, 0x01, nullptr)) << "no such class";
     AS_SetStackStateValue(MODULE_STATE_STANDBY);
@@ -53,7 +55,8 @@ TEST_F(CipLinkObjectApi, ConnectionManagerTakesOnlyInstance1AndTheUnconnectedSen
 
 uint16_t gUnconnectedTransaction = 0;
 Bytes gUnconnectedData;
-int AnswerUnconnectedSend(uint16_t transaction, const ObjRequestDescriptor& request, ObjReplyDescriptor& reply)
+int AnswerUnconnectedSend(uint16_t transaction, const ObjRequestDescriptor& request,
+                          ObjReplyDescriptor& reply)
 {
     gUnconnectedTransaction = transaction;
     gUnconnectedData.assign(request.lpbyData, request.lpbyData + request.wDataLength);

@@ -28,7 +28,8 @@ OmRegistration Registration(uint16_t classId, uint16_t maxInstances = 2, uint16_
     return registration;
 }
 
-class CipLinkObjectManager : public testing::Test {
+class CipLinkObjectManager : public testing::Test
+{
 protected:
     void SetUp() override { ASSERT_TRUE(OM_Init()); }
     void TearDown() override { OM_Exit(); }
@@ -80,7 +81,8 @@ TEST_F(CipLinkObjectManager, ClassLevelServicesAnswerFromTheClassData)
     ObjReplyDescriptor reply{buffer, sizeof buffer};
     OM_GetClassAttributeAll(classData, reply);
     EXPECT_EQ(Bytes(buffer, buffer + reply.wLength), (Bytes{0x81, 0, 0, 0, 3, 0, 2, 1, 5, 0}));
-    struct Case {
+    struct Case
+    {
         bool hasAttribute;
         uint16_t attribute;
         Bytes reply;
@@ -98,7 +100,8 @@ TEST_F(CipLinkObjectManager, ClassLevelServicesAnswerFromTheClassData)
     // A reply buffer too small for the data gets 0x11, never an overrun.
     ObjReplyDescriptor tiny{buffer, 6};
     OM_GetClassAttributeAll(classData, tiny);
-    EXPECT_EQ(Bytes(buffer, buffer + tiny.wLength), (Bytes{0x81, 0, korvo::cip::status::kReplyDataTooLarge, 0}));
+    EXPECT_EQ(Bytes(buffer, buffer + tiny.wLength),
+              (Bytes{0x81, 0, korvo::cip::status::kReplyDataTooLarge, 0}));
 }
 
 } // namespace

@@ -24,7 +24,6 @@ using korvo::test::OwnLoopback;
 
 namespace {
 
-
 std::string Hex(const std::vector<uint8_t>& bytes)
 {
     std::string text;
@@ -87,14 +86,15 @@ CipLinkIdentity SampleIdentity()
 
 // What the Identity object answers for the sample: the status word gets
 // "no I/O connection" (3) in bits 4 to 7 when the stack goes online.
-const std::vector<uint8_t> kSampleAll = {0x81, 0, 0, 0, 0xD2, 0x04, 0x0C, 0x00, 0x02, 0x01, 2, 5, 0x34, 0x00,
-                                         0x44, 0x33, 0x22, 0x11, 13, 'K', 'o', 'r', 'v', 'o', ' ', 'S', 'c',
-                                         'a', 'n', 'n', 'e', 'r'};
-const std::vector<uint8_t> kSampleName = {0x8E, 0, 0, 0, 13, 'K', 'o', 'r', 'v', 'o', ' ',
-                                          'S', 'c', 'a', 'n', 'n', 'e', 'r'};
+const std::vector<uint8_t> kSampleAll = {0x81, 0,    0,    0,    0xD2, 0x04, 0x0C, 0x00, 0x02, 0x01, 2,
+                                         5,    0x34, 0x00, 0x44, 0x33, 0x22, 0x11, 13,   'K',  'o',  'r',
+                                         'v',  'o',  ' ',  'S',  'c',  'a',  'n',  'n',  'e',  'r'};
+const std::vector<uint8_t> kSampleName = {0x8E, 0,   0,   0,   13,  'K', 'o', 'r', 'v',
+                                          'o',  ' ', 'S', 'c', 'a', 'n', 'n', 'e', 'r'};
 
 // The driver started with the sample identity on one loopback address.
-class CipLinkTargetIdentity : public testing::Test {
+class CipLinkTargetIdentity : public testing::Test
+{
 protected:
     void Start(uint32_t address)
     {
@@ -104,7 +104,8 @@ protected:
         const CipLinkIdentity identity = SampleIdentity();
         ASSERT_EQ(CipLink_SetIdentity(&identity, &status), 1u);
         ASSERT_EQ(status, 0u);
-        ASSERT_EQ(CipLink_Init(address, 5000, CIPLINK_RECEIVE_MODE_PER_REQUEST, &status), 1u) << "status " << status;
+        ASSERT_EQ(CipLink_Init(address, 5000, CIPLINK_RECEIVE_MODE_PER_REQUEST, &status), 1u)
+            << "status " << status;
         m_started = true;
     }
     void TearDown() override
@@ -150,7 +151,8 @@ TEST_F(CipLinkTargetIdentity, AClientReadsTheIdentityThatWasSet)
 
 // dumpcap on the loopback interface, stopped by a signal; the first line of
 // its pipe is its process ID.
-class Capture {
+class Capture
+{
 public:
     bool Start(const std::string& filter, const std::string& file)
     {
@@ -210,11 +212,11 @@ TEST_F(CipLinkTargetIdentity, TsharkDecodesTheIdentityExchange)
     ASSERT_EQ(replies.size(), 2u);
     ASSERT_EQ(ReplyOf(replies[0]), Hex(kSampleAll));
 
-    const std::vector<std::string> decoded =
-        RunLines("tshark -r " + file +
-                 " -Y cip -T fields -E separator=, -e cip.rr -e cip.sc -e cip.genstat -e cip.id.vendor_id"
-                 " -e cip.id.device_type -e cip.id.product_code -e cip.id.serial_number -e cip.id.product_name"
-                 " 2>/dev/null");
+    const std::vector<std::string> decoded = RunLines(
+        "tshark -r " + file +
+        " -Y cip -T fields -E separator=, -e cip.rr -e cip.sc -e cip.genstat -e cip.id.vendor_id"
+        " -e cip.id.device_type -e cip.id.product_code -e cip.id.serial_number -e cip.id.product_name"
+        " 2>/dev/null");
     // Request and reply of each exchange.
     const std::vector<std::string> expected = {
         "0x00,0x01,,,,,,",

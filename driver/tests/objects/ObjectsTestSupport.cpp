@@ -219,13 +219,15 @@ Bytes LogicalPath(uint16_t classId, uint32_t instance, uint16_t attribute)
     if (instance < 256) {
         path.insert(path.end(), {0x24, static_cast<uint8_t>(instance)});
     } else {
-        path.insert(path.end(), {0x25, 0x00, static_cast<uint8_t>(instance), static_cast<uint8_t>(instance >> 8)});
+        path.insert(path.end(),
+                    {0x25, 0x00, static_cast<uint8_t>(instance), static_cast<uint8_t>(instance >> 8)});
     }
     if (attribute != 0) {
         if (attribute < 256)
             path.insert(path.end(), {0x30, static_cast<uint8_t>(attribute)});
         else
-            path.insert(path.end(), {0x31, 0x00, static_cast<uint8_t>(attribute), static_cast<uint8_t>(attribute >> 8)});
+            path.insert(path.end(),
+                        {0x31, 0x00, static_cast<uint8_t>(attribute), static_cast<uint8_t>(attribute >> 8)});
     }
     return path;
 }

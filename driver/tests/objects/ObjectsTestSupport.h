@@ -14,7 +14,8 @@ namespace ciplink::test {
 
 using Bytes = std::vector<uint8_t>;
 
-class ObjectsFixture : public testing::Test {
+class ObjectsFixture : public testing::Test
+{
 protected:
     void SetUp() override;
     void TearDown() override;

@@ -12,7 +12,6 @@
 
 namespace {
 
-
 struct Datagram
 {
     uint32_t sequence = 0;

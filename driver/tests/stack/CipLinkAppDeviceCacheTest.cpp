@@ -14,8 +14,7 @@ namespace {
 
 // The connection parameters are packed: a member is copied out before a
 // check takes it by reference.
-template <typename T>
-T Copied(T value)
+template <typename T> T Copied(T value)
 {
     return value;
 }
@@ -202,8 +201,9 @@ TEST(CipLinkAppTask, DefaultParametersOfUnconnectedRequests)
     EXPECT_EQ(Copied(parameters.byTransClass), 0xA3);
     EXPECT_EQ(Copied(parameters.byLargeForwardOpen), 0);
     EXPECT_EQ(Copied(parameters.dwOriSerialNum), ciplink::OriginatorSerialNumber());
-    EXPECT_EQ(std::vector<uint8_t>(Copied(parameters.lpConnectionPath), Copied(parameters.lpConnectionPath) + 6),
-              (std::vector<uint8_t>{4, 0, 0x20, 0x02, 0x24, 0x01}));
+    EXPECT_EQ(
+        std::vector<uint8_t>(Copied(parameters.lpConnectionPath), Copied(parameters.lpConnectionPath) + 6),
+        (std::vector<uint8_t>{4, 0, 0x20, 0x02, 0x24, 0x01}));
 }
 
 } // namespace

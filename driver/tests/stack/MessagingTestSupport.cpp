@@ -158,8 +158,8 @@ std::vector<uint8_t> MessagingFixture::ForwardOpenSuccess(const SentFrame& reque
     reply[0] = static_cast<uint8_t>(request.bytes[0] | 0x80);
     uint8_t* body = reply.data() + 4;
     korvo::wire::StoreU32Le(body, otId);
-    std::memcpy(body + 4, data + 6, 4);       // T->O ID
-    std::memcpy(body + 8, data + 10, 8);      // serial, vendor, originator serial
+    std::memcpy(body + 4, data + 6, 4);  // T->O ID
+    std::memcpy(body + 8, data + 10, 8); // serial, vendor, originator serial
     korvo::wire::StoreU32Le(body + 16, korvo::wire::LoadU32Le(data + 22)); // the APIs: the O->T RPI
     korvo::wire::StoreU32Le(body + 20, korvo::wire::LoadU32Le(data + 22));
     return reply;

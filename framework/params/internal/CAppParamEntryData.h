@@ -10,8 +10,7 @@
 
 namespace kel::detail {
 
-template <typename Array>
-void ReplaceEntryArray(CAppParam& param, Array& member, const Array& given)
+template <typename Array> void ReplaceEntryArray(CAppParam& param, Array& member, const Array& given)
 {
     constexpr unsigned kSizeMismatchText = 13680;
     if (given.size() != member.size()) {

@@ -22,8 +22,9 @@ void insertEntry(CAppParamGroup* profile, const QString& key, std::unique_ptr<CA
 
 namespace kel::detail {
 
-void CreateBuiltInProfile(CAppResources* resources, const QString& className, const QString& registrationAlias,
-                          const QString& linkName, bool withIconEntry, ProfileIcons icons)
+void CreateBuiltInProfile(CAppResources* resources, const QString& className,
+                          const QString& registrationAlias, const QString& linkName, bool withIconEntry,
+                          ProfileIcons icons)
 {
     if (!resources)
         KEL_THROW(kBadPointerText);
@@ -34,9 +35,10 @@ void CreateBuiltInProfile(CAppResources* resources, const QString& className, co
         insertEntry(profile, QStringLiteral("SYS_LINK"), std::make_unique<CAppParamGroup>(linkName),
                     CAppParamGroup::ADD_AUTO_KEY);
     if (withIconEntry)
-        insertEntry(profile, QStringLiteral("SYS_ICON_VALUE"), std::make_unique<CAppParamValue>(registrationAlias),
-                    CAppParamGroup::ADD_KEY);
-    struct Icon {
+        insertEntry(profile, QStringLiteral("SYS_ICON_VALUE"),
+                    std::make_unique<CAppParamValue>(registrationAlias), CAppParamGroup::ADD_KEY);
+    struct Icon
+    {
         const char* suffix;
         quint32 resource;
     };

@@ -20,7 +20,8 @@ enum class ProfileIcons {
 // key), an icon entry ("SYS_ICON_VALUE" named by the registration alias)
 // and the icons under the registration alias. Raises "Bad pointer" when
 // the profile or an entry cannot be made.
-void CreateBuiltInProfile(CAppResources* resources, const QString& className, const QString& registrationAlias,
-                          const QString& linkName, bool withIconEntry, ProfileIcons icons);
+void CreateBuiltInProfile(CAppResources* resources, const QString& className,
+                          const QString& registrationAlias, const QString& linkName, bool withIconEntry,
+                          ProfileIcons icons);
 
 } // namespace kel::detail

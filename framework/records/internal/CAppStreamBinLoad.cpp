@@ -109,7 +109,8 @@ CAppVariant variantOf(quint32 type, quint64 bits)
 }
 
 // Leaves a nesting level on every way out.
-struct DepthGuard {
+struct DepthGuard
+{
     explicit DepthGuard(CAppStreamBin::LoadStream* stream) : m_stream(stream) { m_stream->EnterParam(); }
     ~DepthGuard() { m_stream->LeaveParam(); }
     DepthGuard(const DepthGuard&) = delete;
@@ -118,7 +119,8 @@ struct DepthGuard {
 };
 } // namespace
 
-struct CAppStreamBin::LoadStream::RecordBuffers {
+struct CAppStreamBin::LoadStream::RecordBuffers
+{
     std::vector<LoadRecord::Field> fields;
     std::vector<std::pair<QString, int>> names;
     std::unique_ptr<QHash<QString, int>> nameIndex;
@@ -158,12 +160,11 @@ CAppStreamBin::ST_FIELD CAppStreamBin::LoadStream::ReadField(quint32 limit)
     buffer->ReadValue(&field.id);
     buffer->ReadValue(&field.type);
     if (field.end < offset + kHeaderBytes || field.end > limit)
-        KEL_RAISE(kBadDataFormatText,
-                  QStringLiteral("element at %1 ends at %2, outside %3 to %4")
-                      .arg(offset)
-                      .arg(field.end)
-                      .arg(offset + kHeaderBytes)
-                      .arg(limit));
+        KEL_RAISE(kBadDataFormatText, QStringLiteral("element at %1 ends at %2, outside %3 to %4")
+                                          .arg(offset)
+                                          .arg(field.end)
+                                          .arg(offset + kHeaderBytes)
+                                          .arg(limit));
     return field;
 }
 
@@ -260,11 +261,8 @@ void CAppStreamBin::LoadStream::ReadParam(CAppParam*& root, const CAppRuntimeCla
 }
 
 CAppStreamBin::LoadRecord::LoadRecord(LoadStream* stream, quint32 end)
-    : m_pStream(stream)
-    , m_buffers(stream->Buffers())
-    , m_fields(m_buffers.fields)
-    , m_names(m_buffers.names)
-    , m_pNameIndex(m_buffers.nameIndex)
+    : m_pStream(stream), m_buffers(stream->Buffers()), m_fields(m_buffers.fields), m_names(m_buffers.names),
+      m_pNameIndex(m_buffers.nameIndex)
 {
     CAppToolsBin::Stream* buffer = stream->GetBuffer();
     while (buffer->GetPosition() < end) {
@@ -277,7 +275,8 @@ CAppStreamBin::LoadRecord::LoadRecord(LoadStream* stream, quint32 end)
         const quint32 code = field.header.type & TYPE_ELEMENT_MASK;
         if (code == TYPE_PARAM) {
             if (!(field.header.type & TYPE_LIST))
-                KEL_RAISE(kBadDataFormatText, QStringLiteral("field %1 holds a parameter outside a list").arg(name));
+                KEL_RAISE(kBadDataFormatText,
+                          QStringLiteral("field %1 holds a parameter outside a list").arg(name));
             field.dataOffset = static_cast<quint32>(m_fields.size() + 1);
             m_fields.push_back(field);
             ScanChildren(m_fields.size() - 1);
@@ -285,7 +284,8 @@ CAppStreamBin::LoadRecord::LoadRecord(LoadStream* stream, quint32 end)
             if (code != CAppVariant::VT_EMPTY) {
                 const unsigned bits = elementBits(code);
                 if (bits == 0)
-                    KEL_RAISE(kBadDataFormatText, QStringLiteral("field %1 of type %2").arg(name, hex(field.header.type)));
+                    KEL_RAISE(kBadDataFormatText,
+                              QStringLiteral("field %1 of type %2").arg(name, hex(field.header.type)));
                 field.count = static_cast<quint32>((quint64(field.header.end - dataOffset) * 8) / bits);
             }
             m_fields.push_back(field);
@@ -378,7 +378,8 @@ void CAppStreamBin::LoadRecord::CheckStoredType(const Field& field) const
     else
         matches = matches && isNumberCode(storedCode);
     if (!matches)
-        KEL_RAISE(kBadFieldText, QStringLiteral("%1 stored as %2, read as %3").arg(GetName(), hex(stored), hex(member)));
+        KEL_RAISE(kBadFieldText,
+                  QStringLiteral("%1 stored as %2, read as %3").arg(GetName(), hex(stored), hex(member)));
 }
 
 void CAppStreamBin::LoadRecord::Serialize(void* element, unsigned index)
@@ -427,7 +428,9 @@ void CAppStreamBin::LoadRecord::ReadObject(LoadStream* stream, const ST_FIELD& h
         if (!CAppDynamic::IsDerivedFrom(object->GetRuntimeClass(), base)) {
             delete object;
             object = nullptr;
-            KEL_RAISE(kBadFileText, QStringLiteral("%1 is not a %2").arg(className, QString::fromLatin1(base->m_lpszClassName)));
+            KEL_RAISE(
+                kBadFileText,
+                QStringLiteral("%1 is not a %2").arg(className, QString::fromLatin1(base->m_lpszClassName)));
         }
     }
     try {

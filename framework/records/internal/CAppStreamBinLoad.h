@@ -15,7 +15,8 @@
 #include <utility>
 #include <vector>
 
-class CAppStreamBin::LoadStream : public CAppStreamBin::Stream {
+class CAppStreamBin::LoadStream : public CAppStreamBin::Stream
+{
 public:
     // Reads the whole byte stream into the root: a null root receives a new
     // object of the stored class (of the base class given), which stays null
@@ -41,7 +42,8 @@ public:
     RecordBuffers& Buffers();
 
 private:
-    struct Section {
+    struct Section
+    {
         quint32 dataOffset = 0;
         quint32 end = 0;
     };
@@ -58,7 +60,8 @@ private:
     std::vector<std::unique_ptr<RecordBuffers>> m_buffers;
 };
 
-class CAppStreamBin::LoadRecord : public CAppRecord {
+class CAppStreamBin::LoadRecord : public CAppRecord
+{
 public:
     // Scans the field headers from the stream's place to the end of the
     // parameter's element.
@@ -76,14 +79,14 @@ public:
     static void ReadObject(LoadStream* stream, const ST_FIELD& header, CAppParam*& object,
                            const CAppRuntimeClass* base);
 
-    struct Field {
+    struct Field
+    {
         ST_FIELD header;
         quint32 dataOffset = 0; // for children: their place in the list
         quint32 count = 0;
     };
 
 private:
-
     void ScanChildren(size_t place);
     void CheckStoredType(const Field& field) const;
     void ReadElement(void* element, quint32 memberCode, const Field& field);

@@ -21,17 +21,14 @@ void putWord(unsigned char* out, quint32 value)
 }
 
 // Little-endian bytes of an integer of any width.
-template <typename T>
-void putInteger(unsigned char* out, T value)
+template <typename T> void putInteger(unsigned char* out, T value)
 {
     korvo::wire::Store(out, value, korvo::wire::Order::Little);
 }
 } // namespace
 
-
 CAppStreamBin::SaveStream::SaveStream(CAppToolsBin::Stream* buffer, CAppParam* root, CAppRuleParam* rule)
-    : Stream(buffer)
-    , m_pRule(rule)
+    : Stream(buffer), m_pRule(rule)
 {
     GetBuffer()->Seek(0);
     WriteHeader();

@@ -8,7 +8,8 @@
 
 #include <memory>
 
-class CAppStreamBin::SaveStream : public CAppStreamBin::Stream {
+class CAppStreamBin::SaveStream : public CAppStreamBin::Stream
+{
 public:
     // Writes the whole tree into the empty byte stream; the rule, when
     // given, is owned from here on.
@@ -31,7 +32,8 @@ private:
     std::unique_ptr<CAppRuleParam> m_pRule;
 };
 
-class CAppStreamBin::SaveRecord : public CAppRecord {
+class CAppStreamBin::SaveRecord : public CAppRecord
+{
 public:
     SaveRecord(SaveStream* stream, CAppParam* param);
     SaveRecord(SaveRecord* parent, CAppParam* param);

@@ -7,8 +7,7 @@ constexpr unsigned kBadPointerText = 57811;
 constexpr unsigned kBadDataIndexText = 57831;
 } // namespace
 
-CAppStreamBin::Stream::Stream(CAppToolsBin::Stream* buffer)
-    : m_pBuffer(buffer)
+CAppStreamBin::Stream::Stream(CAppToolsBin::Stream* buffer) : m_pBuffer(buffer)
 {
     if (!m_pBuffer)
         KEL_THROW(kBadPointerText);

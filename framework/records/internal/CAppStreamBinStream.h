@@ -7,7 +7,8 @@
 
 #include <QString>
 
-class CAppStreamBin::Stream {
+class CAppStreamBin::Stream
+{
 public:
     explicit Stream(CAppToolsBin::Stream* buffer);
     virtual ~Stream();

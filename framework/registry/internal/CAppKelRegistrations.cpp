@@ -70,7 +70,8 @@ KEL_IMPLEMENT_REGISTER(CAppRuleArrayDumpExt, u"Rule Array Dump Ext")
 // The framework's registers live from its load to its unload: they are made
 // at load (the framework's table, in order) and freed, with every register of the
 // client libraries, when the library goes away.
-struct CAppDynamicLoad {
+struct CAppDynamicLoad
+{
     CAppDynamicLoad() { CAppDynamic::EnsureRegisters(); }
     ~CAppDynamicLoad() { CAppDynamic::ReleaseRegisters(); }
     CAppDynamicLoad(const CAppDynamicLoad&) = delete;

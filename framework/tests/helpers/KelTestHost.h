@@ -14,7 +14,8 @@
 
 #include <functional>
 
-struct KelTestHost : CAppHostInterface {
+struct KelTestHost : CAppHostInterface
+{
     KelTestHost() { CAppHostInterface::SetPtr(this); }
     ~KelTestHost() { CAppHostInterface::SetPtr(nullptr); }
     KelTestHost(const KelTestHost&) = delete;
@@ -61,7 +62,8 @@ struct KelTestHost : CAppHostInterface {
 
 // A register of test classes bound for one scope, as a client library is:
 // its classes are known while it lives and gone afterwards.
-struct KelTestClassScope {
+struct KelTestClassScope
+{
     template <std::size_t N> explicit KelTestClassScope(const CAppDynamic::ST_REGISTRATION (&rows)[N])
     {
         bound = CAppDynamic::KelBindExtensionModule(module, &module, rows, N);

@@ -18,7 +18,8 @@
 
 #include <string>
 
-struct KelScopedSink {
+struct KelScopedSink
+{
     KelScopedSink() { CAppLog::SetPtr(&sink); }
     ~KelScopedSink() { CAppLog::SetPtr(nullptr); }
     KelScopedSink(const KelScopedSink&) = delete;
@@ -39,7 +40,8 @@ inline std::string kelCheckFailure(CAppParam& param)
 }
 
 // Loads the members it has by name; every other member is absent.
-struct KelLoadRecord : CAppRecord {
+struct KelLoadRecord : CAppRecord
+{
     QHash<QString, quint32> words;
     QHash<QString, qint32> integers;
     QHash<QString, QString> texts;
@@ -52,8 +54,9 @@ struct KelLoadRecord : CAppRecord {
     int GetField() override
     {
         const QString name = GetName();
-        return words.contains(name) || integers.contains(name) || texts.contains(name) || bytes.contains(name)
-            || wordLists.contains(name) || textLists.contains(name) || variants.contains(name);
+        return words.contains(name) || integers.contains(name) || texts.contains(name) ||
+               bytes.contains(name) || wordLists.contains(name) || textLists.contains(name) ||
+               variants.contains(name);
     }
     unsigned GetCount() override
     {

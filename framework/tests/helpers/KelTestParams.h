@@ -7,7 +7,8 @@
 
 #include <QStringList>
 
-class KelValueParam : public CAppParam {
+class KelValueParam : public CAppParam
+{
 public:
     using CAppParam::GetVariant;
     using CAppParam::SetVariant;
@@ -19,9 +20,13 @@ protected:
     void SetVariant(const CAppVariant& newValue) override { value = newValue; }
 };
 
-class KelCountingParam : public CAppParam {
+class KelCountingParam : public CAppParam
+{
 public:
-    explicit KelCountingParam(int* checks = nullptr, bool* deleted = nullptr) : m_checks(checks), m_deleted(deleted) {}
+    explicit KelCountingParam(int* checks = nullptr, bool* deleted = nullptr)
+        : m_checks(checks), m_deleted(deleted)
+    {
+    }
     ~KelCountingParam() override
     {
         if (m_deleted)
@@ -42,7 +47,8 @@ private:
     bool* m_deleted;
 };
 
-class KelCountingGroup : public CAppParamGroup {
+class KelCountingGroup : public CAppParamGroup
+{
 public:
     explicit KelCountingGroup(int* checks) : m_checks(checks) {}
 
@@ -58,7 +64,8 @@ private:
 };
 
 // Lists "name:type" for every element a parameter hands over.
-struct KelListingRecord : CAppRecord {
+struct KelListingRecord : CAppRecord
+{
     QStringList seen;
     void Serialize(void* element, unsigned index) override
     {

@@ -4,12 +4,21 @@
 #include "COutputInfoInterface.h"
 #include <QList>
 #include <QStringList>
-struct KelTestSink : COutputInfoInterface {
+struct KelTestSink : COutputInfoInterface
+{
     QStringList messages;
     QList<int> levels;
     QList<int> answers;
-    void AddMessage(QString text, int level) override { messages.append(text); levels.append(level); }
-    void AddDebugMessage(QString text) override { messages.append(text); levels.append(-1); }
+    void AddMessage(QString text, int level) override
+    {
+        messages.append(text);
+        levels.append(level);
+    }
+    void AddDebugMessage(QString text) override
+    {
+        messages.append(text);
+        levels.append(-1);
+    }
     int ShowMessageBox(const QString& text, unsigned style) override
     {
         (void)style;

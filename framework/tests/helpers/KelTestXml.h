@@ -27,7 +27,8 @@ inline QString kelFolderText(const std::filesystem::path& folder)
 
 // Points the XML folder and the schema folder somewhere for one test, and
 // puts them back afterwards.
-class KelXmlFolders {
+class KelXmlFolders
+{
 public:
     explicit KelXmlFolders(const QString& xmlFolder, const QString& schemaFolder = kelXmlFixtureFolder())
         : m_formerPath(CAppToolsXML::GetPath()), m_formerSchemaPath(CAppToolsXML::GetSchemaPath())
@@ -50,8 +51,7 @@ private:
 
 // The message of the CAppException the call raises; "(nothing raised)" when
 // it returns.
-template <typename Call>
-std::string kelRaisedMessage(Call call)
+template <typename Call> std::string kelRaisedMessage(Call call)
 {
     try {
         call();
@@ -62,7 +62,8 @@ std::string kelRaisedMessage(Call call)
 }
 
 // What xmllint says of a file: its exit code and its messages.
-struct KelXmllintResult {
+struct KelXmllintResult
+{
     int exitCode = -1;
     QString messages;
 };
@@ -71,7 +72,8 @@ inline KelXmllintResult kelXmllint(const QString& file, const QStringList& optio
 {
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(QStringLiteral("xmllint"), QStringList{QStringLiteral("--noout")} + options + QStringList{file});
+    process.start(QStringLiteral("xmllint"),
+                  QStringList{QStringLiteral("--noout")} + options + QStringList{file});
     KelXmllintResult result;
     if (!process.waitForFinished(10000)) {
         process.kill();
@@ -83,9 +85,9 @@ inline KelXmllintResult kelXmllint(const QString& file, const QStringList& optio
     return result;
 }
 
-#define KEL_REQUIRE_XMLLINT()                                                      \
-    do {                                                                           \
-        if (!::korvo::test::haveProgram("xmllint"))                                \
-            GTEST_SKIP() << "xmllint is not installed (package libxml2-utils); "   \
-                            "skipping the independent check of the XML files";     \
+#define KEL_REQUIRE_XMLLINT()                                                                                \
+    do {                                                                                                     \
+        if (!::korvo::test::haveProgram("xmllint"))                                                          \
+            GTEST_SKIP() << "xmllint is not installed (package libxml2-utils); "                             \
+                            "skipping the independent check of the XML files";                               \
     } while (0)

@@ -123,10 +123,11 @@ TEST(KelException, MessageIsNotUsedAsAFormatTwice)
 {
     // The formatted text holds a placeholder of its own; it must reach the
     // log as it stands.
-    CAppException error(QStringLiteral("Twice.cpp"), 5, QStringLiteral("%s"), QStringLiteral("literal %s here"));
+    CAppException error(QStringLiteral("Twice.cpp"), 5, QStringLiteral("%s"),
+                        QStringLiteral("literal %s here"));
     const QStringList lines = kelDeveloperLogLines();
-    EXPECT_TRUE(lines.contains(QStringLiteral("Exception >literal %s here").leftJustified(75)
-                               + QStringLiteral(" ** count:0001  @ line:0005 file:Twice.cpp \r\n")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("Exception >literal %s here").leftJustified(75) +
+                               QStringLiteral(" ** count:0001  @ line:0005 file:Twice.cpp \r\n")));
 }
 
 // Ticks handed out in order by the fake counter (10 MHz).

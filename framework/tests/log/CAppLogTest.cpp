@@ -7,7 +7,8 @@
 namespace {
 
 // Installs a sink for one test and clears the quoted names afterwards.
-class KelLogTest : public ::testing::Test {
+class KelLogTest : public ::testing::Test
+{
 protected:
     void SetUp() override { CAppLog::SetPtr(&sink); }
     void TearDown() override

@@ -36,12 +36,15 @@ TEST(KelArray, BitSizeFixesTheByteCount)
     EXPECT_EQ(sink.sink.messages.at(0).toStdString(), "Error: Bit size error in param PATH.");
 }
 
-struct DumpCase {
+struct DumpCase
+{
     int count;
     const char* text;
 };
 
-class KelArrayText : public ::testing::TestWithParam<DumpCase> {};
+class KelArrayText : public ::testing::TestWithParam<DumpCase>
+{
+};
 
 TEST_P(KelArrayText, ShowsAtMostTenBytes)
 {
@@ -131,9 +134,9 @@ TEST(KelArray, StoredMembersInOrder)
     array.SetData(bytesOf({1, 2}));
     KelListingRecord record;
     array.Serialize(&record);
-    const QStringList expected = {
-        QStringLiteral("MaxSize:13"), QStringLiteral("Format:800=%d"), QStringLiteral("Value:2011"),
-        QStringLiteral("Value:2011"), QStringLiteral("DumpOptions:13"), QStringLiteral("BitSize:13")};
+    const QStringList expected = {QStringLiteral("MaxSize:13"),     QStringLiteral("Format:800=%d"),
+                                  QStringLiteral("Value:2011"),     QStringLiteral("Value:2011"),
+                                  QStringLiteral("DumpOptions:13"), QStringLiteral("BitSize:13")};
     EXPECT_EQ(record.seen.mid(5), expected);
 }
 

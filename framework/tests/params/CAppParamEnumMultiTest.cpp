@@ -5,7 +5,8 @@
 
 namespace {
 
-struct KelMulti {
+struct KelMulti
+{
     KelMulti()
     {
         param.SetKey(QStringLiteral("KEY"));
@@ -20,7 +21,8 @@ TEST(KelEnumMulti, CheckResizesTheCountsToTheEntries)
     KelMulti m;
     KelLoadRecord record;
     record.wordLists.insert(QStringLiteral("Value"), {1, 2, 4});
-    record.textLists.insert(QStringLiteral("Comment"), {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
+    record.textLists.insert(QStringLiteral("Comment"),
+                            {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
     m.param.Serialize(&record);
     EXPECT_EQ(m.param.GetDefaultSizeValue(), 0u);
     EXPECT_EQ(kelCheckFailure(m.param), "");

@@ -8,7 +8,8 @@
 namespace {
 
 // An enumeration KEY named Mode with the given values and no texts.
-struct KelEnum {
+struct KelEnum
+{
     explicit KelEnum(std::initializer_list<quint32> values)
     {
         param.SetKey(QStringLiteral("KEY"));
@@ -166,7 +167,8 @@ TEST(KelEnumSingle, DefaultOutsideTheEnumerationFallsBackOnEntryZero)
     e.param.SetDefaultValue(6);
     ASSERT_EQ(e.sink.sink.messages.size(), 1);
     EXPECT_EQ(e.sink.sink.messages.at(0).toStdString(),
-              "Error: The default value 6 cannot be set in KEY (Mode) because this value is not in the enumeration.");
+              "Error: The default value 6 cannot be set in KEY (Mode) because this value is not in the "
+              "enumeration.");
     EXPECT_EQ(e.param.GetDefaultIndex(), 0u);
     EXPECT_EQ(e.param.GetDefaultValue(), 4u);
 }
@@ -210,9 +212,9 @@ TEST(KelEnumSingle, StoredMembersInOrder)
     e.param.Serialize(&record);
     const QStringList expected = {
         QStringLiteral("Key:800=KEY"), QStringLiteral("Name:800=Mode"), QStringLiteral("Help:800="),
-        QStringLiteral("Flags:801"), QStringLiteral("Alias:800="), QStringLiteral("Current:13"),
-        QStringLiteral("Default:13"), QStringLiteral("Value:2013"), QStringLiteral("Comment:2800"),
-        QStringLiteral("BitSize:13"), QStringLiteral("Unit:800=")};
+        QStringLiteral("Flags:801"),   QStringLiteral("Alias:800="),    QStringLiteral("Current:13"),
+        QStringLiteral("Default:13"),  QStringLiteral("Value:2013"),    QStringLiteral("Comment:2800"),
+        QStringLiteral("BitSize:13"),  QStringLiteral("Unit:800=")};
     EXPECT_EQ(record.seen, expected);
 }
 

@@ -17,7 +17,8 @@ namespace {
 //       X
 //       Y.Z
 //   X
-class KelPathTree : public ::testing::Test {
+class KelPathTree : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -48,13 +49,16 @@ protected:
     CAppParamGroup* b = nullptr;
 };
 
-struct PathCase {
+struct PathCase
+{
     const char* from; // "ROOT", "A" or "B"
     const char* path;
     const char* found;
 };
 
-class KelKeyPath : public KelPathTree, public ::testing::WithParamInterface<PathCase> {};
+class KelKeyPath : public KelPathTree, public ::testing::WithParamInterface<PathCase>
+{
+};
 
 TEST_P(KelKeyPath, ResolvesFromTheGroup)
 {
@@ -64,42 +68,34 @@ TEST_P(KelKeyPath, ResolvesFromTheGroup)
     EXPECT_TRUE(sink.messages.isEmpty()) << row.path;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    KelPathCases, KelKeyPath,
-    ::testing::Values(
-        // relative
-        PathCase{"A", "X", "ROOT\\A\\X"},
-        PathCase{"A", "B\\X", "ROOT\\A\\B\\X"},
-        PathCase{"A", ".\\X", "ROOT\\A\\X"},
-        PathCase{"A", "..\\X", "ROOT\\X"},
-        PathCase{"B", "..\\..\\X", "ROOT\\X"},
-        PathCase{"ROOT", "A.B\\X", "ROOT\\A\\B\\X"},
-        PathCase{"ROOT", "A\\B\\Y.Z", "ROOT\\A\\B\\Y.Z"},
-        PathCase{"ROOT", "A\\", "ROOT\\A"},
-        PathCase{"A", "B\\", "ROOT\\A\\B"},
-        // absolute and leading backslash
-        PathCase{"B", "\\A\\X", "ROOT\\A\\X"},
-        PathCase{"B", "\\\\A\\X", "ROOT\\A\\X"},
-        PathCase{"B", "\\X", "ROOT\\A\\B\\X"},
-        PathCase{"A", "\\", "ROOT\\A"},
-        PathCase{"B", "\\A\\B\\", "ROOT\\A\\B"},
-        // case
-        PathCase{"ROOT", "a\\b\\x", "ROOT\\A\\B\\X"},
-        PathCase{"ROOT", "A\\b\\y.z", "ROOT\\A\\B\\Y.Z"},
-        // missing parts
-        PathCase{"ROOT", "..\\X", "<none>"},
-        PathCase{"A", "..\\..\\X", "<none>"},
-        PathCase{"ROOT", "Q\\X", "<none>"},
-        PathCase{"ROOT", "X\\Y", "<none>"},
-        PathCase{"ROOT", "A\\Q", "<none>"},
-        PathCase{"ROOT", "...\\X", "<none>"},
-        PathCase{"ROOT", "A\\B\\Y", "<none>"}));
+INSTANTIATE_TEST_SUITE_P(KelPathCases, KelKeyPath,
+                         ::testing::Values(
+                             // relative
+                             PathCase{"A", "X", "ROOT\\A\\X"}, PathCase{"A", "B\\X", "ROOT\\A\\B\\X"},
+                             PathCase{"A", ".\\X", "ROOT\\A\\X"}, PathCase{"A", "..\\X", "ROOT\\X"},
+                             PathCase{"B", "..\\..\\X", "ROOT\\X"},
+                             PathCase{"ROOT", "A.B\\X", "ROOT\\A\\B\\X"},
+                             PathCase{"ROOT", "A\\B\\Y.Z", "ROOT\\A\\B\\Y.Z"},
+                             PathCase{"ROOT", "A\\", "ROOT\\A"}, PathCase{"A", "B\\", "ROOT\\A\\B"},
+                             // absolute and leading backslash
+                             PathCase{"B", "\\A\\X", "ROOT\\A\\X"}, PathCase{"B", "\\\\A\\X", "ROOT\\A\\X"},
+                             PathCase{"B", "\\X", "ROOT\\A\\B\\X"}, PathCase{"A", "\\", "ROOT\\A"},
+                             PathCase{"B", "\\A\\B\\", "ROOT\\A\\B"},
+                             // case
+                             PathCase{"ROOT", "a\\b\\x", "ROOT\\A\\B\\X"},
+                             PathCase{"ROOT", "A\\b\\y.z", "ROOT\\A\\B\\Y.Z"},
+                             // missing parts
+                             PathCase{"ROOT", "..\\X", "<none>"}, PathCase{"A", "..\\..\\X", "<none>"},
+                             PathCase{"ROOT", "Q\\X", "<none>"}, PathCase{"ROOT", "X\\Y", "<none>"},
+                             PathCase{"ROOT", "A\\Q", "<none>"}, PathCase{"ROOT", "...\\X", "<none>"},
+                             PathCase{"ROOT", "A\\B\\Y", "<none>"}));
 
 TEST_F(KelPathTree, EmptyPathIsReported)
 {
     EXPECT_EQ(lookup(a, ""), "<none>");
     ASSERT_EQ(sink.messages.size(), 1);
-    EXPECT_EQ(sink.messages.at(0).toStdString(), "Error: Trying to get a param from A (Group A) but the key is empty.");
+    EXPECT_EQ(sink.messages.at(0).toStdString(),
+              "Error: Trying to get a param from A (Group A) but the key is empty.");
 }
 
 TEST_F(KelPathTree, TypedLookupRefusesAnotherClass)
@@ -403,7 +399,8 @@ TEST(KelGroupValues, SizeAndCountOfATree)
 }
 
 // Hands out children for a load: keys in order, with the given add mode.
-struct KelLoadRecord : CAppRecord {
+struct KelLoadRecord : CAppRecord
+{
     QStringList keys;
     CAppParamGroup::EN_ADD_MODE mode = CAppParamGroup::ADD_KEY;
     int IsModeLoad() override { return 1; }

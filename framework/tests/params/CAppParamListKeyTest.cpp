@@ -6,13 +6,16 @@
 
 namespace {
 
-struct FindCase {
+struct FindCase
+{
     const char* pattern;
     const char* text;
     int found;
 };
 
-class KelListKeyFind : public ::testing::TestWithParam<FindCase> {};
+class KelListKeyFind : public ::testing::TestWithParam<FindCase>
+{
+};
 
 TEST_P(KelListKeyFind, MatchesTheUpperCasedText)
 {

@@ -38,7 +38,8 @@ QByteArray mailFixture()
     return bytes;
 }
 
-struct FieldCase {
+struct FieldCase
+{
     unsigned index;
     const char* name;
     quint16 offset;
@@ -46,7 +47,9 @@ struct FieldCase {
     qint64 value;
 };
 
-class KelMailFields : public ::testing::TestWithParam<FieldCase> {};
+class KelMailFields : public ::testing::TestWithParam<FieldCase>
+{
+};
 
 TEST_P(KelMailFields, ReadAndWrittenInPlace)
 {
@@ -79,16 +82,16 @@ TEST_P(KelMailFields, ReadAndWrittenInPlace)
 
 INSTANTIATE_TEST_SUITE_P(
     Kel, KelMailFields,
-    ::testing::Values(FieldCase{0, "codef", 0, 18, 0x1234}, FieldCase{1, "status", 2, 2, -2},
-                      FieldCase{2, "ticuser_root", 4, 18, 3}, FieldCase{3, "piduser", 6, 19, 0x12345678},
-                      FieldCase{4, "mode", 10, 18, 5}, FieldCase{5, "time", 12, 18, 6},
-                      FieldCase{6, "stop", 14, 18, 7}, FieldCase{7, "nfonc", 16, 18, 8},
-                      FieldCase{8, "ncard", 18, 18, 9}, FieldCase{9, "nchan", 20, 18, 10},
-                      FieldCase{10, "nes", 22, 18, 11}, FieldCase{11, "nb", 24, 18, 12},
-                      FieldCase{12, "typvar", 26, 18, 13}, FieldCase{13, "adr", 28, 19, 0xDEADBEEF},
-                      FieldCase{14, "ticuser_dispcyc", 32, 18, 15}, FieldCase{15, "ticuser_protocol", 34, 18, 16},
-                      FieldCase{16, "user_threadID", 36, 19, 0x80000011}, FieldCase{17, "dispcyc_version", 40, 18, 18},
-                      FieldCase{18, "DifUserParam", 42, 19, 0x10013}, FieldCase{19, "filler", 46, 18, 0xFFFF}));
+    ::testing::Values(
+        FieldCase{0, "codef", 0, 18, 0x1234}, FieldCase{1, "status", 2, 2, -2},
+        FieldCase{2, "ticuser_root", 4, 18, 3}, FieldCase{3, "piduser", 6, 19, 0x12345678},
+        FieldCase{4, "mode", 10, 18, 5}, FieldCase{5, "time", 12, 18, 6}, FieldCase{6, "stop", 14, 18, 7},
+        FieldCase{7, "nfonc", 16, 18, 8}, FieldCase{8, "ncard", 18, 18, 9}, FieldCase{9, "nchan", 20, 18, 10},
+        FieldCase{10, "nes", 22, 18, 11}, FieldCase{11, "nb", 24, 18, 12},
+        FieldCase{12, "typvar", 26, 18, 13}, FieldCase{13, "adr", 28, 19, 0xDEADBEEF},
+        FieldCase{14, "ticuser_dispcyc", 32, 18, 15}, FieldCase{15, "ticuser_protocol", 34, 18, 16},
+        FieldCase{16, "user_threadID", 36, 19, 0x80000011}, FieldCase{17, "dispcyc_version", 40, 18, 18},
+        FieldCase{18, "DifUserParam", 42, 19, 0x10013}, FieldCase{19, "filler", 46, 18, 0xFFFF}));
 
 TEST(KelMail, NewMailboxIsZeroAndShowsItsCodef)
 {

@@ -18,7 +18,8 @@ std::optional<CAppVariant> none()
 
 // One range check: the numeric's type, limits, default, value and flags,
 // and what the check must make of them.
-struct RangeCase {
+struct RangeCase
+{
     const char* name;
     quint32 type;
     std::optional<CAppVariant> min;
@@ -41,7 +42,9 @@ void PrintTo(const RangeCase& row, std::ostream* out)
     *out << row.name;
 }
 
-class KelNumericRange : public ::testing::TestWithParam<RangeCase> {};
+class KelNumericRange : public ::testing::TestWithParam<RangeCase>
+{
+};
 
 TEST_P(KelNumericRange, ChecksAndNormalises)
 {
@@ -84,22 +87,25 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RangeCase{"NewSigned32TakesTheLowestValue", 3, none(), none(), none(), none(), 0, "", "-2147483648",
                   "2147483647", "-2147483648", "-2147483648"},
-        RangeCase{"Signed8Limits", 16, none(), none(), none(), I4(-128), 0, "", "-128", "127", "-128", "-128"},
+        RangeCase{"Signed8Limits", 16, none(), none(), none(), I4(-128), 0, "", "-128", "127", "-128",
+                  "-128"},
         RangeCase{"Unsigned8Limits", 17, none(), none(), none(), I4(255), 0, "", "0", "255", "255", "255"},
-        RangeCase{"Signed16Limits", 2, none(), none(), none(), I4(32767), 0, "", "-32768", "32767", "32767", "32767"},
+        RangeCase{"Signed16Limits", 2, none(), none(), none(), I4(32767), 0, "", "-32768", "32767", "32767",
+                  "32767"},
         RangeCase{"Unsigned16Limits", 18, none(), none(), I4(7), none(), 0, "", "0", "65535", "7", "7"},
-        RangeCase{"Unsigned32ComparesUnsigned", 19, none(), none(), none(), CAppVariant(quint32(0xFFFFFFFFu)), 0, "",
-                  "0", "4294967295", "4294967295", "4294967295"},
+        RangeCase{"Unsigned32ComparesUnsigned", 19, none(), none(), none(), CAppVariant(quint32(0xFFFFFFFFu)),
+                  0, "", "0", "4294967295", "4294967295", "4294967295"},
         RangeCase{"Unsigned32AboveMax", 19, none(), CAppVariant(quint32(0x80000000u)), none(),
-                  CAppVariant(quint32(0x80000001u)), 0, "Check Error : KEY=2147483649 > Max(2147483648)", "", "", "",
-                  ""},
-        RangeCase{"Unsigned16AboveMax", 18, I4(0), I4(255), none(), I4(300), 0, "Check Error : KEY=300 > Max(255)",
-                  "", "", "", ""},
-        RangeCase{"Signed16BelowMin", 2, I4(-10), I4(10), none(), I4(-11), 0, "Check Error : KEY=-11 < Min(-10)", "",
+                  CAppVariant(quint32(0x80000001u)), 0, "Check Error : KEY=2147483649 > Max(2147483648)", "",
                   "", "", ""},
-        RangeCase{"NoRangeCheckStopsAfterTheLimits", 18, I4(0), I4(255), none(), I4(300), 0x800, "", "0", "255",
-                  "300", "300"},
-        RangeCase{"NoRangeCheckStoresNothingBack", 17, none(), none(), none(), none(), 0x800, "", "0", "255", "0", ""},
+        RangeCase{"Unsigned16AboveMax", 18, I4(0), I4(255), none(), I4(300), 0,
+                  "Check Error : KEY=300 > Max(255)", "", "", "", ""},
+        RangeCase{"Signed16BelowMin", 2, I4(-10), I4(10), none(), I4(-11), 0,
+                  "Check Error : KEY=-11 < Min(-10)", "", "", "", ""},
+        RangeCase{"NoRangeCheckStopsAfterTheLimits", 18, I4(0), I4(255), none(), I4(300), 0x800, "", "0",
+                  "255", "300", "300"},
+        RangeCase{"NoRangeCheckStoresNothingBack", 17, none(), none(), none(), none(), 0x800, "", "0", "255",
+                  "0", ""},
         RangeCase{"MinAboveMax", 3, I4(10), I4(5), none(), I4(7), 0,
                   "Check Error : CAppParamNumeric(Key=KEY) Min <= Max  Not TRUE", "", "", "", ""},
         RangeCase{"DefaultBelowMin", 3, I4(0), I4(10), I4(-1), I4(5), 0,
@@ -107,15 +113,15 @@ INSTANTIATE_TEST_SUITE_P(
         RangeCase{"DefaultAboveMax", 3, I4(0), I4(10), I4(11), I4(5), 0,
                   "Check Error : CAppParamNumeric(Key=KEY) Defaut <= Max Not TRUE", "", "", "", ""},
         RangeCase{"ValueOutsideTheTypeCannotConvert", 16, none(), none(), none(), I4(-129), 0,
-                  "Check Error : CAppParamNumeric(Key=KEY) Can not convert Min,Max,Value or defaut to Type", "", "",
-                  "", ""},
+                  "Check Error : CAppParamNumeric(Key=KEY) Can not convert Min,Max,Value or defaut to Type",
+                  "", "", "", ""},
         RangeCase{"LimitOutsideTheTypeCannotConvert", 17, none(), I4(256), none(), I4(1), 0,
-                  "Check Error : CAppParamNumeric(Key=KEY) Can not convert Min,Max,Value or defaut to Type", "", "",
-                  "", ""},
-        RangeCase{"TextLimitsInEveryBase", 18, CAppVariant("0x10"), CAppVariant("B11111111"), none(), I4(8), 0,
-                  "Check Error : KEY=8 < Min(16)", "", "", "", ""},
-        RangeCase{"HexadecimalTextValue", 17, none(), none(), none(), CAppVariant("0xFF"), 0, "", "0", "255", "255",
-                  "255"},
+                  "Check Error : CAppParamNumeric(Key=KEY) Can not convert Min,Max,Value or defaut to Type",
+                  "", "", "", ""},
+        RangeCase{"TextLimitsInEveryBase", 18, CAppVariant("0x10"), CAppVariant("B11111111"), none(), I4(8),
+                  0, "Check Error : KEY=8 < Min(16)", "", "", "", ""},
+        RangeCase{"HexadecimalTextValue", 17, none(), none(), none(), CAppVariant("0xFF"), 0, "", "0", "255",
+                  "255", "255"},
         RangeCase{"EmptyValueTakesTheDefault", 3, I4(-5), I4(5), I4(2), none(), 0, "", "-5", "5", "2", "2"},
         RangeCase{"FloatLimits", 4, none(), none(), none(), none(), 0, "", "-3.402823E+38", "3.402823E+38",
                   "-3.402823E+38", "-3.402823E+38"}),
@@ -171,7 +177,8 @@ TEST(KelNumeric, UnitAndTextLimit)
 }
 
 // Resources whose numeric profile lists the given formats.
-class KelNumericFormats : public ::testing::Test {
+class KelNumericFormats : public ::testing::Test
+{
 protected:
     void SetFormats(std::initializer_list<const char*> formats)
     {
@@ -277,11 +284,11 @@ TEST(KelNumeric, StoredMembersInOrder)
     KelListingRecord record;
     numeric.Serialize(&record);
     const QStringList expected = {
-        QStringLiteral("Key:800="), QStringLiteral("Name:800="), QStringLiteral("Help:800="),
-        QStringLiteral("Flags:801"), QStringLiteral("Alias:800="), QStringLiteral("Value:c"),
+        QStringLiteral("Key:800="),   QStringLiteral("Name:800="),  QStringLiteral("Help:800="),
+        QStringLiteral("Flags:801"),  QStringLiteral("Alias:800="), QStringLiteral("Value:c"),
         QStringLiteral("MaxSize:13"), QStringLiteral("BitSize:13"), QStringLiteral("Base:13"),
-        QStringLiteral("Unit:800="), QStringLiteral("Max:c"), QStringLiteral("Min:c"),
-        QStringLiteral("Default:c"), QStringLiteral("Type:804")};
+        QStringLiteral("Unit:800="),  QStringLiteral("Max:c"),      QStringLiteral("Min:c"),
+        QStringLiteral("Default:c"),  QStringLiteral("Type:804")};
     EXPECT_EQ(record.seen, expected);
 }
 

@@ -7,14 +7,16 @@
 
 namespace {
 
-struct ProfileCase {
+struct ProfileCase
+{
     const char* profile;
     // Empty: no such entry.
     const char* link;
     const char* icon;
 };
 
-class KelBuiltInProfiles : public ::testing::TestWithParam<ProfileCase> {
+class KelBuiltInProfiles : public ::testing::TestWithParam<ProfileCase>
+{
 protected:
     static void SetUpTestSuite()
     {
@@ -46,17 +48,18 @@ TEST_P(KelBuiltInProfiles, LinkAndIconEntries)
     EXPECT_EQ(NameAt(profile, "SYS_ICON_VALUE"), GetParam().icon);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kel, KelBuiltInProfiles,
-    ::testing::Values(ProfileCase{"CAppParamValue", "String", "Param Value"},
-                      ProfileCase{"CAppParamNumeric", "Numeric", "Param Numeric"},
-                      ProfileCase{"CAppParamEnumSingle", "EnumSingle", "Param EnumSingle"},
-                      ProfileCase{"CAppParamEnumMulti", "EnumMulti", "Param EnumMulti"},
-                      ProfileCase{"CAppParamListKey", "", ""},
-                      ProfileCase{"CAppParamArray", "Array", "Param Array"},
-                      ProfileCase{"CAppParamAddress", "Address", "Param Address"},
-                      ProfileCase{"CAppParamStruct", "", ""}, ProfileCase{"CAppParamMail", "Mail", "Param Mail"},
-                      ProfileCase{"CAppParamDefStruct", "STRUCT__", "Param STRUCT"}));
+INSTANTIATE_TEST_SUITE_P(Kel, KelBuiltInProfiles,
+                         ::testing::Values(ProfileCase{"CAppParamValue", "String", "Param Value"},
+                                           ProfileCase{"CAppParamNumeric", "Numeric", "Param Numeric"},
+                                           ProfileCase{"CAppParamEnumSingle", "EnumSingle",
+                                                       "Param EnumSingle"},
+                                           ProfileCase{"CAppParamEnumMulti", "EnumMulti", "Param EnumMulti"},
+                                           ProfileCase{"CAppParamListKey", "", ""},
+                                           ProfileCase{"CAppParamArray", "Array", "Param Array"},
+                                           ProfileCase{"CAppParamAddress", "Address", "Param Address"},
+                                           ProfileCase{"CAppParamStruct", "", ""},
+                                           ProfileCase{"CAppParamMail", "Mail", "Param Mail"},
+                                           ProfileCase{"CAppParamDefStruct", "STRUCT__", "Param STRUCT"}));
 
 TEST(KelBuiltInProfile, NumericWithoutFormatListShowsItsValue)
 {

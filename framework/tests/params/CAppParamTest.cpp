@@ -65,7 +65,8 @@ TEST(KelParam, ClassNamesAndSizes)
     EXPECT_EQ(param.ObjectCount(), 1u);
     EXPECT_EQ(param.GetGroup(), nullptr);
     EXPECT_EQ(group.GetGroup(), &group);
-    std::unique_ptr<CAppParam> made(static_cast<CAppParam*>(CAppParamGroup::GetThisClass()->m_pfnCreateObject()));
+    std::unique_ptr<CAppParam> made(
+        static_cast<CAppParam*>(CAppParamGroup::GetThisClass()->m_pfnCreateObject()));
     ASSERT_NE(made->GetGroup(), nullptr);
     EXPECT_TRUE(CAppParamGroup::GetThisClass()->IsDerivedFrom(CAppParam::GetThisClass()));
     EXPECT_FALSE(CAppParam::GetThisClass()->IsDerivedFrom(CAppParamGroup::GetThisClass()));
@@ -98,11 +99,13 @@ TEST(KelParam, UnsupportedOperationsAreCountedInTheDeveloperLog)
     EXPECT_EQ(value, 0u);
 
     const QString all = kelDeveloperLogLines().join(QString());
-    EXPECT_TRUE(all.contains(QStringLiteral("GetBitSize not supported for class : CAppParam key: LONELY_KEY")
-                                 .leftJustified(75)
-                             + QStringLiteral(" ** count:0002  @ line:")));
-    EXPECT_TRUE(all.contains(QStringLiteral("SetBitSize not supported for class : CAppParam key: LONELY_KEY")));
-    EXPECT_TRUE(all.contains(QStringLiteral("GetVariant not supported for class : CAppParam key: LONELY_KEY")));
+    EXPECT_TRUE(all.contains(
+        QStringLiteral("GetBitSize not supported for class : CAppParam key: LONELY_KEY").leftJustified(75) +
+        QStringLiteral(" ** count:0002  @ line:")));
+    EXPECT_TRUE(
+        all.contains(QStringLiteral("SetBitSize not supported for class : CAppParam key: LONELY_KEY")));
+    EXPECT_TRUE(
+        all.contains(QStringLiteral("GetVariant not supported for class : CAppParam key: LONELY_KEY")));
     EXPECT_TRUE(all.contains(QStringLiteral("file:CAppParam.cpp")));
 }
 
@@ -116,7 +119,8 @@ TEST(KelParam, SerializeVisitsTheMembersInOrder)
     param.ModifyFlags(0, 5);
     KelListingRecord record;
     param.Serialize(&record);
-    EXPECT_EQ(record.seen, (QStringList{"Key:800=K", "Name:800=N", "Help:800=H", "Flags:801", "Alias:800=A"}));
+    EXPECT_EQ(record.seen,
+              (QStringList{"Key:800=K", "Name:800=N", "Help:800=H", "Flags:801", "Alias:800=A"}));
     EXPECT_THROW(param.Serialize(nullptr), CAppException);
 }
 
@@ -127,9 +131,9 @@ TEST(KelParam, GroupSerializeAddsCounterRefAndChildren)
     group.SetAt(QStringLiteral("Two"), new CAppParam);
     KelListingRecord record;
     group.Serialize(&record);
-    EXPECT_EQ(record.seen, (QStringList{"Key:800=", "Name:800=G", "Help:800=", "Flags:801", "Alias:800=",
-                                        "AutoIndex:13", "Parent:800=..\\REF", "Param:2802#0=ONE",
-                                        "Param:2802#1=Two"}));
+    EXPECT_EQ(record.seen,
+              (QStringList{"Key:800=", "Name:800=G", "Help:800=", "Flags:801", "Alias:800=", "AutoIndex:13",
+                           "Parent:800=..\\REF", "Param:2802#0=ONE", "Param:2802#1=Two"}));
 }
 
 TEST(KelParam, RawDataAnswer)
@@ -147,7 +151,8 @@ TEST(KelParam, RawDataAnswer)
 }
 
 // A group with two checked leaves, one of them in a sub-group.
-struct CheckTree {
+struct CheckTree
+{
     int groupChecks = 0;
     int leafChecks = 0;
     KelCountingGroup root{&groupChecks};
@@ -192,13 +197,15 @@ TEST(KelParam, ClassCheckSkippedFlagSkipsOwnCheckAndChildren)
 
 // A group whose run-time class says it is a plain parameter: the group's
 // own check must refuse it.
-class KelMisdeclaredGroup : public CAppParamGroup {
+class KelMisdeclaredGroup : public CAppParamGroup
+{
 public:
     const CAppRuntimeClass* GetRuntimeClass() const override { return CAppParam::GetThisClass(); }
 };
 
 // A leaf whose check fails.
-class KelFailingParam : public CAppParam {
+class KelFailingParam : public CAppParam
+{
 protected:
     void _Check() override { KEL_THROW(57811); }
 };

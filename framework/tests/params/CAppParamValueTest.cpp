@@ -65,8 +65,8 @@ TEST(KelValue, StoredMembersInOrder)
     CAppParamValue value;
     KelListingRecord record;
     value.Serialize(&record);
-    EXPECT_EQ(record.seen.mid(5),
-              QStringList({QStringLiteral("Value:c"), QStringLiteral("MaxSize:13"), QStringLiteral("BitSize:13")}));
+    EXPECT_EQ(record.seen.mid(5), QStringList({QStringLiteral("Value:c"), QStringLiteral("MaxSize:13"),
+                                               QStringLiteral("BitSize:13")}));
 }
 
 TEST(KelValue, CheckRefusesNothingOfItsOwn)
@@ -82,7 +82,8 @@ namespace {
 
 // Three values of 4, 4 and 12 bits in a group: the first two share a byte,
 // the third starts in the middle of the next.
-struct KelPackedValues {
+struct KelPackedValues
+{
     explicit KelPackedValues(std::initializer_list<quint32> values)
     {
         const unsigned bits[] = {4, 4, 12};

@@ -77,7 +77,8 @@ TEST(KelDataRecord, LoadsWhatWasSavedAtOddOffsets)
     QByteArray bytes;
     saver.GetData(bytes);
     loader.SetData(bytes);
-    const struct {
+    const struct
+    {
         unsigned bits;
         int swap;
         quint32 expected;

@@ -14,7 +14,8 @@
 namespace {
 
 // Hands a group the children named by its keys, in the given add mode.
-struct ChildrenRecord : CAppRecord {
+struct ChildrenRecord : CAppRecord
+{
     CAppParamGroup::EN_ADD_MODE mode = CAppParamGroup::ADD_KEY;
     QStringList keys;
     bool failLast = false;
@@ -50,7 +51,8 @@ void addChild(CAppParamGroup& group, const QString& key)
 }
 
 // Every overload names its type code before it asks for the field.
-struct TypeListing : CAppRecord {
+struct TypeListing : CAppRecord
+{
     QList<quint32> types;
     int GetField() override
     {
@@ -99,13 +101,14 @@ TEST(KelRecord, EveryOverloadCarriesItsTypeCode)
     record._Do(strings);
     record._Do(list);
     record._Do(group);
-    EXPECT_EQ(record.types, (QList<quint32>{16, 17, 2, 18, 3, 19, 20, 21, 12, 0x800, 0x801, 0x804, 0x2011, 0x2013,
-                                            0x2800, 0x2800, 0x2802}));
+    EXPECT_EQ(record.types, (QList<quint32>{16, 17, 2, 18, 3, 19, 20, 21, 12, 0x800, 0x801, 0x804, 0x2011,
+                                            0x2013, 0x2800, 0x2800, 0x2802}));
 }
 
 TEST(KelRecord, BaseLoadRecordMustAnswerForItsFields)
 {
-    struct Bare : CAppRecord {
+    struct Bare : CAppRecord
+    {
         int IsModeLoad() override { return 1; }
         void Serialize(void*, unsigned) override {}
     } record;
@@ -130,20 +133,24 @@ TEST(KelRecord, VariantWithoutElementIsLoadedEmpty)
 
 TEST(KelRecord, GroupLoadFollowsTheAddMode)
 {
-    struct Case {
+    struct Case
+    {
         CAppParamGroup::EN_ADD_MODE mode;
         QStringList loaded;
         QStringList expected;
     };
     const Case cases[] = {
         // Mode 0 replaces the children; of two keys equal but for case the first stays.
-        {CAppParamGroup::ADD_KEY, {QStringLiteral("Abc"), QStringLiteral("ABC"), QStringLiteral("D")},
+        {CAppParamGroup::ADD_KEY,
+         {QStringLiteral("Abc"), QStringLiteral("ABC"), QStringLiteral("D")},
          {QStringLiteral("Abc"), QStringLiteral("D")}},
         // Mode 2 keeps them and does not enter a taken key twice.
-        {CAppParamGroup::ADD_MERGE, {QStringLiteral("old"), QStringLiteral("new")},
+        {CAppParamGroup::ADD_MERGE,
+         {QStringLiteral("old"), QStringLiteral("new")},
          {QStringLiteral("OLD"), QStringLiteral("new")}},
         // Mode 1 replaces them and numbers the keys.
-        {CAppParamGroup::ADD_AUTO_KEY, {QStringLiteral("K"), QStringLiteral("K")},
+        {CAppParamGroup::ADD_AUTO_KEY,
+         {QStringLiteral("K"), QStringLiteral("K")},
          {QStringLiteral("K_0"), QStringLiteral("K_1")}},
     };
     for (const Case& testCase : cases) {

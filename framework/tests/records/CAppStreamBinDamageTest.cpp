@@ -58,7 +58,8 @@ void group(KelElementWriter& writer, quint32 classIndex, const std::function<voi
     writer.Close(param, classIndex, 0x802);
 }
 
-struct Damage {
+struct Damage
+{
     const char* name;
     std::function<QByteArray()> bytes;
     const char* message; // the start of the message
@@ -92,8 +93,10 @@ TEST(KelStreamBinDamage, DamagedFilesGiveTheirError)
         {"root ends beyond its section", [] { return patched(56, 420); }, "Exception >Bad data format"},
         {"field ends beyond its parameter", [] { return patched(180, 420); }, "Exception >Bad data format"},
         {"child ends beyond its field", [] { return patched(192, 600); }, "Exception >Bad data format"},
-        {"a loop: an element ending before its data", [] { return patched(68, 60); }, "Exception >Bad data format"},
-        {"an element ending at its own start", [] { return patched(204, 204); }, "Exception >Bad data format"},
+        {"a loop: an element ending before its data", [] { return patched(68, 60); },
+         "Exception >Bad data format"},
+        {"an element ending at its own start", [] { return patched(204, 204); },
+         "Exception >Bad data format"},
         {"name index out of range", [] { return patched(72, 22); }, "Exception >Bad data index"},
         {"class index out of range", [] { return patched(60, 0x7FFFFFFF); }, "Exception >Bad data index"},
         {"string value index out of range", [] { return patched(80, 1000); }, "Exception >Bad data index"},
@@ -110,14 +113,15 @@ TEST(KelStreamBinDamage, DamagedFilesGiveTheirError)
          "Exception >Bad pointer"},
         {"name used twice in a table", [] { return patched(428 + 2 * 5, 0); }, "Exception >Bad file format"},
         {"unknown class", [] { return patched(682, 0x00590058u); }, "Exception >Bad pointer"},
-        {"a type that does not match the member: number for a string",
-         [] { return patched(76, 19); }, "Exception >Bad Field"},
+        {"a type that does not match the member: number for a string", [] { return patched(76, 19); },
+         "Exception >Bad Field"},
         {"a type that does not match the member: string for the children",
          [] { return patched(188, 0x2800); }, "Exception >Bad Field"},
         {"a number stored as a list", [] { return patched(156, 0x2013); }, "Exception >Bad Field"},
         {"a field type without a width", [] { return patched(124, 0x0F); }, "Exception >Bad data format"},
         {"a child that is no parameter", [] { return patched(200, 19); }, "Exception >Bad data format"},
-        {"children field without the list bit", [] { return patched(188, 0x802); }, "Exception >Bad data format"},
+        {"children field without the list bit", [] { return patched(188, 0x802); },
+         "Exception >Bad data format"},
         {"a variant of a type with no value", [] { return patched(292, 0x801); }, "Exception >Invalid Data"},
         {"root that is not a group", [] { return patched(60, 19); }, "Exception >Bad file"},
         {"data that is no parameter", [] { return patched(64, 19); }, "Exception >Bad file"},

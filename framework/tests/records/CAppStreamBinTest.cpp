@@ -62,8 +62,7 @@ std::unique_ptr<CAppParamGroup> workedExample()
     return root;
 }
 
-template <typename T>
-T* child(CAppParamGroup& group, const QString& key)
+template <typename T> T* child(CAppParamGroup& group, const QString& key)
 {
     T* found = nullptr;
     group.GetAt<T>(key, found);
@@ -134,7 +133,8 @@ std::unique_ptr<CAppParamGroup> everyKind()
 
 // Members of the snapshot classes below, so that the member lists of two
 // versions of a class can meet in one file.
-struct OldVersion : CAppParam {
+struct OldVersion : CAppParam
+{
     quint32 kept = 11;
     quint32 dropped = 22;
     qint64 wide = -5;
@@ -153,7 +153,8 @@ struct OldVersion : CAppParam {
     }
 };
 
-struct NewVersion : CAppParam {
+struct NewVersion : CAppParam
+{
     quint32 kept = 0;
     quint32 added = 33;
     qint64 wide = 0;
@@ -173,7 +174,8 @@ struct NewVersion : CAppParam {
 };
 
 // Selects by key: everything but the keys it names.
-struct RejectKeys : CAppRuleParam {
+struct RejectKeys : CAppRuleParam
+{
     QStringList rejected;
     bool* deleted = nullptr;
     ~RejectKeys() override
@@ -185,7 +187,8 @@ struct RejectKeys : CAppRuleParam {
 };
 
 // A parameter whose value cannot be stored.
-struct Unstorable : CAppParam {
+struct Unstorable : CAppParam
+{
     CAppVariant value{true};
     void Serialize(CAppRecord* record) override
     {
@@ -307,7 +310,8 @@ TEST(KelStreamBin, SixtyFourBitMemberTakesTheFirstEightBytesOfALongerPayload)
 
 TEST(KelStreamBin, IdentificationAndVersionAreChecked)
 {
-    const struct {
+    const struct
+    {
         quint32 ident;
         quint32 version;
         const char* expected;
@@ -325,7 +329,8 @@ TEST(KelStreamBin, IdentificationAndVersionAreChecked)
         patch.PutWord(40, testCase.version);
         const auto file = dir / "patched.bin";
         writeBytes(file, patch.Data());
-        EXPECT_EQ(kelLoadOutcome(pathOf(file)).rfind(testCase.expected, 0), 0u) << kelLoadOutcome(pathOf(file));
+        EXPECT_EQ(kelLoadOutcome(pathOf(file)).rfind(testCase.expected, 0), 0u)
+            << kelLoadOutcome(pathOf(file));
     }
 }
 

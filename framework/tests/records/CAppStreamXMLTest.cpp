@@ -35,7 +35,8 @@ const CAppDynamic::ST_REGISTRATION kTestClasses[] = {
 using Tree = std::unique_ptr<CAppParamGroup>;
 
 // The test classes and the fixture folders, for one test.
-struct KelXmlScope {
+struct KelXmlScope
+{
     KelTestClassScope classes{kTestClasses};
     KelXmlFolders folders{kelXmlFixtureFolder()};
 };
@@ -48,8 +49,7 @@ CAppParam* At(CAppParamGroup& group, const QString& path)
     return param;
 }
 
-template <typename T>
-T* AtAs(CAppParamGroup& group, const QString& path)
+template <typename T> T* AtAs(CAppParamGroup& group, const QString& path)
 {
     T* param = nullptr;
     EXPECT_EQ(group.GetAt<T>(path, param), 1) << path.toStdString();
@@ -120,7 +120,8 @@ TEST(KelStreamXML, BuildsEveryKindWithItsProfilesAndRules)
 
     auto* address = AtAs<CAppParamAddress>(*root, QStringLiteral("GEN_IPADDR"));
     ASSERT_NE(address, nullptr);
-    EXPECT_EQ(QByteArray(address->GetData(), static_cast<int>(address->GetSize())), QByteArray("\xc0\xa8\x01\x0a", 4));
+    EXPECT_EQ(QByteArray(address->GetData(), static_cast<int>(address->GetSize())),
+              QByteArray("\xc0\xa8\x01\x0a", 4));
 
     // Dummies: an array, or with Data a plain parameter, flags added last.
     CAppParam* reserved = At(*root, QStringLiteral("RESERVED"));
@@ -208,7 +209,8 @@ TEST(KelStreamXML, ReadsAReferencedFileOncePerLoad)
 {
     korvo::test::ScopedTempDir folder;
     for (const char* name : {"desc-refs-main.xml", "desc-refs-part.xml", "KORVO_schDescription.xdr"})
-        std::filesystem::copy_file(std::filesystem::path(kelXmlFixtureFolder().toStdString()) / name, folder / name);
+        std::filesystem::copy_file(std::filesystem::path(kelXmlFixtureFolder().toStdString()) / name,
+                                   folder / name);
     KelTestClassScope classes(kTestClasses);
     KelXmlFolders folders(kelFolderText(folder.path()), kelFolderText(folder.path()));
     CAppResources resources;
@@ -239,11 +241,12 @@ TEST(KelStreamXML, ReadsAReferencedFileOncePerLoad)
     // The documents are read anew by the next load.
     CAppResources again;
     again.Init();
-    EXPECT_EQ(kelRaisedMessage([&] {
-                  Tree(CAppStreamXML::Load(QStringLiteral("desc-refs-main"), &again, QStringLiteral("SYS_ROOT")));
-              }),
-              "Exception >(" + kelFolderText(folder.path()).toStdString()
-                  + "desc-refs-part.xml) The file cannot be opened: No such file or directory");
+    EXPECT_EQ(
+        kelRaisedMessage([&] {
+            Tree(CAppStreamXML::Load(QStringLiteral("desc-refs-main"), &again, QStringLiteral("SYS_ROOT")));
+        }),
+        "Exception >(" + kelFolderText(folder.path()).toStdString() +
+            "desc-refs-part.xml) The file cannot be opened: No such file or directory");
     EXPECT_EQ(CAppStreamXML::LoadStream::GetCount(), 0);
 }
 
@@ -353,12 +356,15 @@ TEST(KelStreamXML, ProfileNameHeldByAParameterThatIsNoGroupRaises)
 }
 
 // A definition of a fixture, loaded by its key, and what the load raises.
-struct KelRefusalCase {
+struct KelRefusalCase
+{
     const char* key;
     const char* message;
 };
 
-class KelStreamXMLRefusals : public testing::TestWithParam<KelRefusalCase> {};
+class KelStreamXMLRefusals : public testing::TestWithParam<KelRefusalCase>
+{
+};
 
 TEST_P(KelStreamXMLRefusals, LoadRaisesAClearErrorAndKeepsNothing)
 {
@@ -370,7 +376,8 @@ TEST_P(KelStreamXMLRefusals, LoadRaisesAClearErrorAndKeepsNothing)
     if (const size_t at = message.find(folderMark); at != std::string::npos)
         message.replace(at, folderMark.size(), kelXmlFixtureFolder().toStdString());
     EXPECT_EQ(kelRaisedMessage([&] {
-                  Tree(CAppStreamXML::Load(QStringLiteral("desc-errors"), &resources, QString::fromUtf8(GetParam().key)));
+                  Tree(CAppStreamXML::Load(QStringLiteral("desc-errors"), &resources,
+                                           QString::fromUtf8(GetParam().key)));
               }),
               message);
     EXPECT_EQ(CAppStreamXML::LoadStream::GetCount(), 0);
@@ -379,52 +386,71 @@ TEST_P(KelStreamXMLRefusals, LoadRaisesAClearErrorAndKeepsNothing)
 INSTANTIATE_TEST_SUITE_P(
     Descriptions, KelStreamXMLRefusals,
     testing::Values(
-        KelRefusalCase{"REF_WITHOUT_REF", "Exception >Reference error for ref : ParamRef or Attribut Type not found"},
-        KelRefusalCase{"REF_TO_LOWER_KEY", "Exception >Reference not found : LOWER_KEY on file : desc-errors.XML"},
-        KelRefusalCase{"NO_SUCH_ROOT", "Exception >Reference not found : NO_SUCH_ROOT on file : desc-errors.XML"},
+        KelRefusalCase{"REF_WITHOUT_REF",
+                       "Exception >Reference error for ref : ParamRef or Attribut Type not found"},
+        KelRefusalCase{"REF_TO_LOWER_KEY",
+                       "Exception >Reference not found : LOWER_KEY on file : desc-errors.XML"},
+        KelRefusalCase{"NO_SUCH_ROOT",
+                       "Exception >Reference not found : NO_SUCH_ROOT on file : desc-errors.XML"},
         KelRefusalCase{"UNKNOWN_TAG", "Exception >Bad name :Widget"},
-        KelRefusalCase{"UNKNOWN_TYPE", "Exception >NOTHING is not a CAppParamXXX or an alias of CAppParamXXX"},
+        KelRefusalCase{"UNKNOWN_TYPE",
+                       "Exception >NOTHING is not a CAppParamXXX or an alias of CAppParamXXX"},
         KelRefusalCase{"PARAM_WITHOUT_TYPE", "Exception >Bad pointer"},
-        KelRefusalCase{"NOT_A_GROUP", "Exception >The definition NOT_A_GROUP on file : desc-errors.XML is not a group"},
-        KelRefusalCase{"FILE_OUTSIDE", "Exception >The file ../xml/desc-refs-part named by the reference at line 11 on "
-                                       "file : desc-errors.XML is not a file of the XML folder"},
-        KelRefusalCase{"FILE_ABSOLUTE", "Exception >The file /etc/passwd named by the reference at line 12 on file : "
-                                        "desc-errors.XML is not a file of the XML folder"},
-        KelRefusalCase{"FILE_BROKEN", "Exception >Parse Error at Position==>Line 4, Character 12 in file "
-                                      "<fixtures>malformed-tag-mismatch.xml \nAssociated Message ==>Opening and "
-                                      "ending tag mismatch: Group line 3 and Define"},
-        KelRefusalCase{"FILE_MISSING", "Exception >(<fixtures>no-such-description.xml) The file cannot be opened: No "
-                                       "such file or directory"},
-        KelRefusalCase{"BAD_HEX", "Exception >Value Field of CAppParamArray (Key=DATA): \"1 100\" is not a list of "
-                                  "numbers of at most 255 on file:desc-errors.XML, line 15"},
+        KelRefusalCase{"NOT_A_GROUP",
+                       "Exception >The definition NOT_A_GROUP on file : desc-errors.XML is not a group"},
+        KelRefusalCase{"FILE_OUTSIDE",
+                       "Exception >The file ../xml/desc-refs-part named by the reference at line 11 on "
+                       "file : desc-errors.XML is not a file of the XML folder"},
+        KelRefusalCase{"FILE_ABSOLUTE",
+                       "Exception >The file /etc/passwd named by the reference at line 12 on file : "
+                       "desc-errors.XML is not a file of the XML folder"},
+        KelRefusalCase{"FILE_BROKEN",
+                       "Exception >Parse Error at Position==>Line 4, Character 12 in file "
+                       "<fixtures>malformed-tag-mismatch.xml \nAssociated Message ==>Opening and "
+                       "ending tag mismatch: Group line 3 and Define"},
+        KelRefusalCase{"FILE_MISSING",
+                       "Exception >(<fixtures>no-such-description.xml) The file cannot be opened: No "
+                       "such file or directory"},
+        KelRefusalCase{"BAD_HEX",
+                       "Exception >Value Field of CAppParamArray (Key=DATA): \"1 100\" is not a list of "
+                       "numbers of at most 255 on file:desc-errors.XML, line 15"},
         KelRefusalCase{"UNKNOWN_MEMBER_TAG", "Exception >Bad name :Text on file:desc-errors.XML"},
-        KelRefusalCase{"PROPERTY_INTO_TEXTS", "Exception >List Field of CAppParamListKey (Key=L) in this context can "
-                                              "not be associated with an XML element <Attribut> on "
-                                              "file:desc-errors.XML, line 17"},
-        KelRefusalCase{"PROPERTY_INTO_CHILDREN", "Exception >Param Field of CAppParamGroup (Key=G) in this context "
-                                                 "can not be associated with an XML element <Attribut> on "
-                                                 "file:desc-errors.XML, line 20"},
-        KelRefusalCase{"ARRAY_INTO_CHILDREN", "Exception >Param Field of CAppParamGroup (Key=G) in this context can "
-                                              "not be associated with an XML element <Array> on file :"
-                                              "desc-errors.XML, line 25"},
-        KelRefusalCase{"ARRAY_INTO_TEXT", "Exception >Help Field of CAppParamValue (Key=D) in this context can not "
-                                          "be associated with an XML element <Array> on file :desc-errors.XML, line 28"},
-        KelRefusalCase{"BITFIELD_INTO_TEXT", "Exception >Name Field of CAppParamValue (Key=D) in this context can "
-                                             "not be associated with an XML element <BitField> on "
-                                             "file:desc-errors.XML, line 29"},
-        KelRefusalCase{"PARAMS_INTO_TEXT", "Exception >Help Field of CAppParamValue (Key=D) in this context can not "
-                                           "be associated with an XML element <Param> or <ParamRef> on "
-                                           "file:desc-errors.XML, line 30"},
+        KelRefusalCase{"PROPERTY_INTO_TEXTS",
+                       "Exception >List Field of CAppParamListKey (Key=L) in this context can "
+                       "not be associated with an XML element <Attribut> on "
+                       "file:desc-errors.XML, line 17"},
+        KelRefusalCase{"PROPERTY_INTO_CHILDREN",
+                       "Exception >Param Field of CAppParamGroup (Key=G) in this context "
+                       "can not be associated with an XML element <Attribut> on "
+                       "file:desc-errors.XML, line 20"},
+        KelRefusalCase{"ARRAY_INTO_CHILDREN",
+                       "Exception >Param Field of CAppParamGroup (Key=G) in this context can "
+                       "not be associated with an XML element <Array> on file :"
+                       "desc-errors.XML, line 25"},
+        KelRefusalCase{"ARRAY_INTO_TEXT",
+                       "Exception >Help Field of CAppParamValue (Key=D) in this context can not "
+                       "be associated with an XML element <Array> on file :desc-errors.XML, line 28"},
+        KelRefusalCase{"BITFIELD_INTO_TEXT",
+                       "Exception >Name Field of CAppParamValue (Key=D) in this context can "
+                       "not be associated with an XML element <BitField> on "
+                       "file:desc-errors.XML, line 29"},
+        KelRefusalCase{"PARAMS_INTO_TEXT",
+                       "Exception >Help Field of CAppParamValue (Key=D) in this context can not "
+                       "be associated with an XML element <Param> or <ParamRef> on "
+                       "file:desc-errors.XML, line 30"},
         KelRefusalCase{"CHECK_REFUSES", "Exception >Check Error : D holds BAD"}),
     [](const testing::TestParamInfo<KelRefusalCase>& caseInfo) { return std::string(caseInfo.param.key); });
 
-class KelStreamXMLLoops : public testing::TestWithParam<KelRefusalCase> {};
+class KelStreamXMLLoops : public testing::TestWithParam<KelRefusalCase>
+{
+};
 
 TEST_P(KelStreamXMLLoops, DefinitionReferringToItselfIsRefused)
 {
     KelXmlScope scope;
     EXPECT_EQ(kelRaisedMessage([&] {
-                  Tree(CAppStreamXML::Load(QStringLiteral("desc-loops"), nullptr, QString::fromUtf8(GetParam().key)));
+                  Tree(CAppStreamXML::Load(QStringLiteral("desc-loops"), nullptr,
+                                           QString::fromUtf8(GetParam().key)));
               }),
               GetParam().message);
     EXPECT_EQ(CAppStreamXML::LoadStream::GetCount(), 0);
@@ -433,17 +459,21 @@ TEST_P(KelStreamXMLLoops, DefinitionReferringToItselfIsRefused)
 INSTANTIATE_TEST_SUITE_P(
     Descriptions, KelStreamXMLLoops,
     testing::Values(
-        KelRefusalCase{"DIRECT", "Exception >Reference loop : DIRECT on file : desc-loops.XML refers to itself through "
-                              "the reference at line 7 (desc-loops.XML:DIRECT > desc-loops.XML:DIRECT)"},
-        KelRefusalCase{"INDIRECT", "Exception >Reference loop : FIRST on file : desc-loops.XML refers to itself through "
-                                "the reference at line 12 (desc-loops.XML:INDIRECT > desc-loops.XML:FIRST > "
-                                "desc-loops.XML:SECOND > desc-loops.XML:FIRST)"},
-        KelRefusalCase{"THROUGH_FILE", "Exception >Reference loop : THROUGH_FILE on file : desc-loops.XML refers to "
-                                    "itself through the reference at line 13 (desc-loops.XML:THROUGH_FILE > "
-                                    "desc-loops.XML:THROUGH_FILE)"},
-        KelRefusalCase{"ACROSS_FILES", "Exception >Reference loop : ACROSS_FILES on file : desc-loops.XML refers to "
-                                    "itself through the reference at line 3 (desc-loops.XML:ACROSS_FILES > "
-                                    "desc-loops-other.XML:SYS_ROOT > desc-loops.XML:ACROSS_FILES)"}),
+        KelRefusalCase{"DIRECT",
+                       "Exception >Reference loop : DIRECT on file : desc-loops.XML refers to itself through "
+                       "the reference at line 7 (desc-loops.XML:DIRECT > desc-loops.XML:DIRECT)"},
+        KelRefusalCase{"INDIRECT",
+                       "Exception >Reference loop : FIRST on file : desc-loops.XML refers to itself through "
+                       "the reference at line 12 (desc-loops.XML:INDIRECT > desc-loops.XML:FIRST > "
+                       "desc-loops.XML:SECOND > desc-loops.XML:FIRST)"},
+        KelRefusalCase{"THROUGH_FILE",
+                       "Exception >Reference loop : THROUGH_FILE on file : desc-loops.XML refers to "
+                       "itself through the reference at line 13 (desc-loops.XML:THROUGH_FILE > "
+                       "desc-loops.XML:THROUGH_FILE)"},
+        KelRefusalCase{"ACROSS_FILES",
+                       "Exception >Reference loop : ACROSS_FILES on file : desc-loops.XML refers to "
+                       "itself through the reference at line 3 (desc-loops.XML:ACROSS_FILES > "
+                       "desc-loops-other.XML:SYS_ROOT > desc-loops.XML:ACROSS_FILES)"}),
     [](const testing::TestParamInfo<KelRefusalCase>& caseInfo) { return std::string(caseInfo.param.key); });
 
 TEST(KelStreamXML, TagsInAnyCaseMakeTheirKinds)
@@ -452,10 +482,17 @@ TEST(KelStreamXML, TagsInAnyCaseMakeTheirKinds)
     Tree root(CAppStreamXML::Load(QStringLiteral("desc-tags"), nullptr, QStringLiteral("SYS_ROOT")));
     ASSERT_TRUE(root);
     const std::pair<const char*, const char*> kinds[] = {
-        {"LINK", "CAppParamGroup"},       {"PAGE", "CAppParamGroup"},          {"RESOURCES", "CAppParamGroup"},
-        {"FILTER", "CAppParamListKey"},   {"LISTKEY", "CAppParamListKey"},     {"DEFINE", "CAppParamValue"},
-        {"DUMMY", "CAppParamArray"},      {"PARAMREF", "CAppParamValue"},      {"DUMMYREF", "CAppParamValue"},
-        {"PARAM", "CAppParamValue"},      {"BY_CLASS_NAME", "CAppParamNumeric"},
+        {"LINK", "CAppParamGroup"},
+        {"PAGE", "CAppParamGroup"},
+        {"RESOURCES", "CAppParamGroup"},
+        {"FILTER", "CAppParamListKey"},
+        {"LISTKEY", "CAppParamListKey"},
+        {"DEFINE", "CAppParamValue"},
+        {"DUMMY", "CAppParamArray"},
+        {"PARAMREF", "CAppParamValue"},
+        {"DUMMYREF", "CAppParamValue"},
+        {"PARAM", "CAppParamValue"},
+        {"BY_CLASS_NAME", "CAppParamNumeric"},
     };
     ASSERT_EQ(root->GetCount(), std::size(kinds)) << "a child without a Key is not read";
     for (const auto& [key, className] : kinds)
@@ -505,12 +542,14 @@ TEST(KelStreamXML, NothingIsLoadedWithoutANameOrTheSchema)
     korvo::test::ScopedTempDir schemas;
     {
         KelXmlFolders folders(kelXmlFixtureFolder(), kelFolderText(schemas.path()));
-        EXPECT_EQ(CAppStreamXML::Load(QStringLiteral("desc-kinds"), nullptr, QStringLiteral("SYS_ROOT")), nullptr);
+        EXPECT_EQ(CAppStreamXML::Load(QStringLiteral("desc-kinds"), nullptr, QStringLiteral("SYS_ROOT")),
+                  nullptr);
     }
     korvo::test::writeFileText(schemas / "KORVO_schDescription.xdr", "<Schema>");
     {
         KelXmlFolders folders(kelXmlFixtureFolder(), kelFolderText(schemas.path()));
-        EXPECT_EQ(CAppStreamXML::Load(QStringLiteral("desc-kinds"), nullptr, QStringLiteral("SYS_ROOT")), nullptr);
+        EXPECT_EQ(CAppStreamXML::Load(QStringLiteral("desc-kinds"), nullptr, QStringLiteral("SYS_ROOT")),
+                  nullptr);
     }
 }
 
@@ -519,14 +558,15 @@ TEST(KelStreamXML, DescriptionFixturesAreJudgedByXmllint)
     KEL_REQUIRE_XMLLINT();
     for (const char* name : {"desc-kinds.xml", "desc-members.xml", "desc-refs-main.xml", "desc-refs-part.xml",
                              "desc-errors.xml", "desc-loops.xml", "desc-loops-other.xml", "desc-tags.xml",
-                             "desc-profiles.xml", "saved-kinds.xml",
-                             "saved-members.xml"}) {
+                             "desc-profiles.xml", "saved-kinds.xml", "saved-members.xml"}) {
         const KelXmllintResult judged = kelXmllint(kelXmlFixtureFolder() + QString::fromUtf8(name));
         EXPECT_EQ(judged.exitCode, 0) << name << ": " << judged.messages.toStdString();
     }
 }
 
-class KelStreamXMLSave : public testing::TestWithParam<const char*> {};
+class KelStreamXMLSave : public testing::TestWithParam<const char*>
+{
+};
 
 TEST_P(KelStreamXMLSave, WritesTheLoadedTreeByteExactAndReadsItBack)
 {
@@ -536,15 +576,17 @@ TEST_P(KelStreamXMLSave, WritesTheLoadedTreeByteExactAndReadsItBack)
     ASSERT_TRUE(loaded);
 
     korvo::test::ScopedTempDir folder;
-    std::filesystem::copy_file(std::filesystem::path(kelXmlFixtureFolder().toStdString()) / "KORVO_schDescription.xdr",
+    std::filesystem::copy_file(std::filesystem::path(kelXmlFixtureFolder().toStdString()) /
+                                   "KORVO_schDescription.xdr",
                                folder / "KORVO_schDescription.xdr");
     KelXmlFolders folders(kelFolderText(folder.path()), kelFolderText(folder.path()));
     ASSERT_EQ(CAppStreamXML::Save(QStringLiteral("saved"), loaded.get()), 1);
     const std::string saved = korvo::test::readFileText(folder / "saved.xml");
-    EXPECT_EQ(saved, korvo::test::readFileText(std::filesystem::path(kelXmlFixtureFolder().toStdString())
-                                               / ("saved-" + name.toStdString() + ".xml")));
+    EXPECT_EQ(saved, korvo::test::readFileText(std::filesystem::path(kelXmlFixtureFolder().toStdString()) /
+                                               ("saved-" + name.toStdString() + ".xml")));
     if (korvo::test::haveProgram("xmllint")) {
-        const KelXmllintResult judged = kelXmllint(kelFolderText(folder.path()) + QStringLiteral("saved.xml"));
+        const KelXmllintResult judged =
+            kelXmllint(kelFolderText(folder.path()) + QStringLiteral("saved.xml"));
         EXPECT_EQ(judged.exitCode, 0) << judged.messages.toStdString();
     }
 
@@ -564,7 +606,9 @@ TEST_P(KelStreamXMLSave, WritesTheLoadedTreeByteExactAndReadsItBack)
 }
 
 INSTANTIATE_TEST_SUITE_P(Trees, KelStreamXMLSave, testing::Values("kinds", "members"),
-                         [](const testing::TestParamInfo<const char*>& caseInfo) { return std::string(caseInfo.param); });
+                         [](const testing::TestParamInfo<const char*>& caseInfo) {
+                             return std::string(caseInfo.param);
+                         });
 
 TEST(KelStreamXML, SaveAnswersZeroForNoNameOrNoFolder)
 {

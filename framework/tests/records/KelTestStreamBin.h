@@ -38,7 +38,8 @@ inline std::string kelLoadOutcome(const QString& fileName)
 
 // Builds element files: elements are opened, filled and closed in order,
 // each close writing the header {end, id, type} at the element's start.
-class KelElementWriter {
+class KelElementWriter
+{
 public:
     int Open()
     {
@@ -46,7 +47,10 @@ public:
         m_bytes.append(12, '\0');
         return offset;
     }
-    void Close(int offset, quint32 id, quint32 type) { Close(offset, id, type, static_cast<quint32>(m_bytes.size())); }
+    void Close(int offset, quint32 id, quint32 type)
+    {
+        Close(offset, id, type, static_cast<quint32>(m_bytes.size()));
+    }
     void Close(int offset, quint32 id, quint32 type, quint32 end)
     {
         PutWord(offset, end);

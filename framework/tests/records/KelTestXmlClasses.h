@@ -16,7 +16,8 @@
 
 #include <functional>
 
-class KelXmlWordsParam : public CAppParam {
+class KelXmlWordsParam : public CAppParam
+{
     KEL_DECLARE_DYNCREATE(KelXmlWordsParam)
 
 public:
@@ -43,7 +44,8 @@ private:
     static void _ResourcesInit(CAppResources* resources);
 };
 
-class KelXmlProbeParam : public CAppParam {
+class KelXmlProbeParam : public CAppParam
+{
     KEL_DECLARE_DYNCREATE(KelXmlProbeParam)
 
 public:
@@ -57,7 +59,8 @@ private:
     static void _ResourcesInit(CAppResources* resources);
 };
 
-class KelXmlCheckRule : public CAppRuleCheck {
+class KelXmlCheckRule : public CAppRuleCheck
+{
     KEL_DECLARE_DYNCREATE(KelXmlCheckRule)
 
 public:

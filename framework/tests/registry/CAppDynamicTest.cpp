@@ -26,7 +26,8 @@
 #include <memory>
 
 // Test classes registered by the tests themselves, as a client library does.
-class KelRegistryParam : public CAppParam {
+class KelRegistryParam : public CAppParam
+{
     KEL_DECLARE_DYNCREATE(KelRegistryParam)
 
 private:
@@ -39,7 +40,8 @@ KEL_IMPLEMENT_DYNCREATE(KelRegistryParam, CAppParam)
 KEL_IMPLEMENT_REGISTER(KelRegistryParam, u"Param Registry Test")
 
 // Its alias differs from a framework alias only in case.
-class KelTakenAliasParam : public CAppParam {
+class KelTakenAliasParam : public CAppParam
+{
     KEL_DECLARE_DYNCREATE(KelTakenAliasParam)
 
 private:
@@ -110,7 +112,8 @@ TEST(KelRegistry, FrameworkClassesAreRegisteredInTableOrder)
     EXPECT_EQ(CAppRuleArrayDumpExt::_ClassRegister, 1);
 }
 
-struct AliasCase {
+struct AliasCase
+{
     const char* alias;
     const char* className;
 };

@@ -7,7 +7,8 @@
 
 #include <iterator>
 
-class KelModuleParam : public CAppParam {
+class KelModuleParam : public CAppParam
+{
     KEL_DECLARE_DYNCREATE(KelModuleParam)
 
 public:
@@ -29,7 +30,8 @@ KEL_EXTENSION_MODULE extensionModule;
 
 const CAppDynamic::ST_REGISTRATION registrations[] = {KEL_REGISTRATION_ROW(KelModuleParam)};
 
-struct ModuleBinding {
+struct ModuleBinding
+{
     ModuleBinding()
     {
         CAppDynamic::KelBindExtensionModule(extensionModule, &extensionModule, registrations,

@@ -19,7 +19,8 @@
 #include <memory>
 
 // Classes that the profiles of these tests name.
-class KelTestPage : public CAppLnkSheet {
+class KelTestPage : public CAppLnkSheet
+{
     KEL_DECLARE_DYNCREATE(KelTestPage)
 
 public:
@@ -27,49 +28,65 @@ public:
     void OnUserCreate() override { ++created; }
 
 private:
-    static void _ResourcesInit(CAppResources* resources) { resources->CreateProfile(QStringLiteral("KelTestPage")); }
+    static void _ResourcesInit(CAppResources* resources)
+    {
+        resources->CreateProfile(QStringLiteral("KelTestPage"));
+    }
 };
 KEL_IMPLEMENT_DYNCREATE(KelTestPage, CAppLnkSheet)
 KEL_IMPLEMENT_REGISTER(KelTestPage, u"Link Kel Test Page")
 int KelTestPage::created = 0;
 
 // Shows only the link entries whose Name does not start with "Hidden".
-class KelTestInitRule : public CAppRuleInitParam {
+class KelTestInitRule : public CAppRuleInitParam
+{
     KEL_DECLARE_DYNCREATE(KelTestInitRule)
 
 public:
     int ShowLink() override { return GetProfile()->GetName().startsWith(QStringLiteral("Hidden")) ? 0 : 1; }
 
 private:
-    static void _ResourcesInit(CAppResources* resources) { resources->CreateProfile(QStringLiteral("KelTestInitRule")); }
+    static void _ResourcesInit(CAppResources* resources)
+    {
+        resources->CreateProfile(QStringLiteral("KelTestInitRule"));
+    }
 };
 KEL_IMPLEMENT_DYNCREATE(KelTestInitRule, CAppRuleInitParam)
 KEL_IMPLEMENT_REGISTER(KelTestInitRule, u"Rule Kel Init")
 
 // Names a parameter by its key in brackets.
-class KelTestValueRule : public CAppRuleValue {
+class KelTestValueRule : public CAppRuleValue
+{
     KEL_DECLARE_DYNCREATE(KelTestValueRule)
 
 public:
     QString GetValue(CAppParam* param) override { return u'[' + param->GetKey() + u']'; }
 
 private:
-    static void _ResourcesInit(CAppResources* resources) { resources->CreateProfile(QStringLiteral("KelTestValueRule")); }
+    static void _ResourcesInit(CAppResources* resources)
+    {
+        resources->CreateProfile(QStringLiteral("KelTestValueRule"));
+    }
 };
 KEL_IMPLEMENT_DYNCREATE(KelTestValueRule, CAppRuleValue)
 KEL_IMPLEMENT_REGISTER(KelTestValueRule, u"Rule Kel Value")
 
-class KelTestExitRule : public CAppRuleCheckParam {
+class KelTestExitRule : public CAppRuleCheckParam
+{
     KEL_DECLARE_DYNCREATE(KelTestExitRule)
 
 private:
-    static void _ResourcesInit(CAppResources* resources) { resources->CreateProfile(QStringLiteral("KelTestExitRule")); }
+    static void _ResourcesInit(CAppResources* resources)
+    {
+        resources->CreateProfile(QStringLiteral("KelTestExitRule"));
+    }
 };
 KEL_IMPLEMENT_DYNCREATE(KelTestExitRule, CAppRuleCheckParam)
 KEL_IMPLEMENT_REGISTER(KelTestExitRule, u"Rule Kel Exit")
 
 // Counts its checks and refuses a parameter whose key is BAD.
-class KelTestCheckRule : public CAppRuleCheck {
+class KelTestCheckRule : public CAppRuleCheck
+{
     KEL_DECLARE_DYNCREATE(KelTestCheckRule)
 
 public:
@@ -82,7 +99,10 @@ public:
     }
 
 private:
-    static void _ResourcesInit(CAppResources* resources) { resources->CreateProfile(QStringLiteral("KelTestCheckRule")); }
+    static void _ResourcesInit(CAppResources* resources)
+    {
+        resources->CreateProfile(QStringLiteral("KelTestCheckRule"));
+    }
 };
 KEL_IMPLEMENT_DYNCREATE(KelTestCheckRule, CAppRuleCheck)
 KEL_IMPLEMENT_REGISTER(KelTestCheckRule, u"Rule Kel Check")
@@ -100,7 +120,8 @@ CAppParam* entry(const char* text)
 
 // Profiles: CAppParam (name, unit, data), CUSTOM falling back on it with a
 // name of its own, and DEEPER falling back on CUSTOM.
-class KelProfiles : public ::testing::Test {
+class KelProfiles : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -155,7 +176,8 @@ TEST_F(KelProfiles, EntriesBelowAProfileKeepTheirPathAlongTheChain)
     EXPECT_TRUE(CAppResources::FindWithDefault<CAppParam>(link, QStringLiteral("SYS_GRP_ROOT"), found));
     ASSERT_NE(found, nullptr);
     EXPECT_EQ(found->GetName().toStdString(), "ROOT_PATH");
-    EXPECT_FALSE(CAppResources::FindWithDefault<CAppParam>(&resources, QStringLiteral("SYS_NAME_VALUE"), found));
+    EXPECT_FALSE(
+        CAppResources::FindWithDefault<CAppParam>(&resources, QStringLiteral("SYS_NAME_VALUE"), found));
     EXPECT_EQ(found, nullptr);
 }
 
@@ -166,7 +188,8 @@ TEST_F(KelProfiles, UnknownAliasFallsBackOnTheClassAndIsLogged)
     param.SetAlias(QStringLiteral("NO_SUCH_PROFILE"));
     EXPECT_EQ(param.GetName(&resources).toStdString(), "Base name");
     const QString all = kelDeveloperLogLines().join(QString());
-    EXPECT_TRUE(all.contains(QStringLiteral("Bad Alias:NO_SUCH_PROFILE for key:P_KEY on resources:RESOURCES")));
+    EXPECT_TRUE(
+        all.contains(QStringLiteral("Bad Alias:NO_SUCH_PROFILE for key:P_KEY on resources:RESOURCES")));
 }
 
 TEST_F(KelProfiles, ClassWithoutProfileRaises)
@@ -249,7 +272,8 @@ TEST_F(KelProfiles, KeyOfTheDefaultOfTheDefaultIsFound)
 }
 
 // Resources made as their owner makes them, with the test classes known.
-class KelResources : public ::testing::Test {
+class KelResources : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -302,7 +326,8 @@ TEST_F(KelResources, IconsByNameAndSuffix)
     resources.AddIcon(QStringLiteral("Tags"), QString(), 13631u, 1);
     EXPECT_EQ(resources.GetImageList()->GetImageCount(), count);
     EXPECT_EQ(resources.GetImageIndex(QStringLiteral("Tags"), QString()), 0);
-    EXPECT_TRUE(kelDeveloperLogLines().join(QString()).contains(QStringLiteral("Ajout icon error name:TAGS_ id : 0")));
+    EXPECT_TRUE(kelDeveloperLogLines().join(QString()).contains(
+        QStringLiteral("Ajout icon error name:TAGS_ id : 0")));
     EXPECT_THROW(resources.AddIcon(QStringLiteral("Missing"), QString(), QStringLiteral("/no/such/icon.ico")),
                  CAppException);
     // A parameter's icon comes from its profile.
@@ -403,7 +428,8 @@ TEST_F(KelResources, PropertiesAreShownWhenALinkIs)
 }
 
 // A device group with a value, whose profile shows one test page.
-class KelPropertiesSheet : public KelResources {
+class KelPropertiesSheet : public KelResources
+{
 protected:
     void SetUp() override
     {

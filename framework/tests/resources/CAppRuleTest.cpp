@@ -23,7 +23,8 @@
 #include <string>
 
 // A page class for the sheets the multi-column rule opens.
-class KelRowPage : public CAppLnkSheet {
+class KelRowPage : public CAppLnkSheet
+{
     KEL_DECLARE_DYNCREATE(KelRowPage)
 
 private:
@@ -166,7 +167,8 @@ TEST(KelRules, ArrayDumpShowsEveryByte)
 
 TEST(KelRules, MultiColumnsListShapes)
 {
-    struct Shape {
+    struct Shape
+    {
         std::initializer_list<const char*> entries;
         bool raises;
         QStringList titles;
@@ -192,7 +194,8 @@ TEST(KelRules, MultiColumnsListShapes)
 
 // A table group with a model row and two rows, and a rule over columns A
 // and B\C.
-class KelMultiColumns : public ::testing::Test {
+class KelMultiColumns : public ::testing::Test
+{
 protected:
     void SetUp() override
     {

@@ -4,13 +4,16 @@
 
 namespace {
 
-struct FormatCase {
+struct FormatCase
+{
     const char* format;
     QList<CAppFormatArg> arguments;
     const char* expected;
 };
 
-class KelFormatTable : public ::testing::TestWithParam<FormatCase> {};
+class KelFormatTable : public ::testing::TestWithParam<FormatCase>
+{
+};
 
 TEST_P(KelFormatTable, FormatsLikeTheMachineTheFilesComeFrom)
 {
@@ -23,34 +26,23 @@ TEST_P(KelFormatTable, FormatsLikeTheMachineTheFilesComeFrom)
 
 INSTANTIATE_TEST_SUITE_P(
     KelFormatCases, KelFormatTable,
-    ::testing::Values(
-        FormatCase{"%s_%u", {QStringLiteral("SYS_LINK"), 0u}, "SYS_LINK_0"},
-        FormatCase{"%-6s|", {QStringLiteral("ab")}, "ab    |"},
-        FormatCase{"%6s|", {QStringLiteral("ab")}, "    ab|"},
-        FormatCase{"%.2s", {QStringLiteral("abcdef")}, "ab"},
-        FormatCase{"%04u", {7u}, "0007"},
-        FormatCase{"%4u|", {42u}, "  42|"},
-        FormatCase{"%-10I64u|", {quint64(123)}, "123       |"},
-        FormatCase{"%I64u", {quint64(18446744073709551615ull)}, "18446744073709551615"},
-        FormatCase{"%d", {-5}, "-5"},
-        FormatCase{"%d", {0xFFFFFFFFu}, "-1"},
-        FormatCase{"%u", {-1}, "4294967295"},
-        FormatCase{"%lu", {-1}, "4294967295"},
-        FormatCase{"%hu", {0x12345}, "9029"},
-        FormatCase{"%08lX", {0xBEEFu}, "0000BEEF"},
-        FormatCase{"0x%02X", {10u}, "0x0A"},
-        FormatCase{"%x", {255u}, "ff"},
-        FormatCase{"%#x", {255u}, "0xff"},
-        FormatCase{"%o", {8u}, "10"},
-        FormatCase{"%+d", {5}, "+5"},
-        FormatCase{"%05d", {-42}, "-0042"},
-        FormatCase{"%.3d", {7}, "007"},
-        FormatCase{"%*d", {5, 3}, "    3"},
-        FormatCase{"%c", {65}, "A"},
-        FormatCase{"%5.2f", {3.14159}, " 3.14"},
-        FormatCase{"%e", {1500.0}, "1.500000e+03"},
-        FormatCase{"100%%", {}, "100%"},
-        FormatCase{"%s", {42u}, "42"}));
+    ::testing::Values(FormatCase{"%s_%u", {QStringLiteral("SYS_LINK"), 0u}, "SYS_LINK_0"},
+                      FormatCase{"%-6s|", {QStringLiteral("ab")}, "ab    |"},
+                      FormatCase{"%6s|", {QStringLiteral("ab")}, "    ab|"},
+                      FormatCase{"%.2s", {QStringLiteral("abcdef")}, "ab"}, FormatCase{"%04u", {7u}, "0007"},
+                      FormatCase{"%4u|", {42u}, "  42|"},
+                      FormatCase{"%-10I64u|", {quint64(123)}, "123       |"},
+                      FormatCase{"%I64u", {quint64(18446744073709551615ull)}, "18446744073709551615"},
+                      FormatCase{"%d", {-5}, "-5"}, FormatCase{"%d", {0xFFFFFFFFu}, "-1"},
+                      FormatCase{"%u", {-1}, "4294967295"}, FormatCase{"%lu", {-1}, "4294967295"},
+                      FormatCase{"%hu", {0x12345}, "9029"}, FormatCase{"%08lX", {0xBEEFu}, "0000BEEF"},
+                      FormatCase{"0x%02X", {10u}, "0x0A"}, FormatCase{"%x", {255u}, "ff"},
+                      FormatCase{"%#x", {255u}, "0xff"}, FormatCase{"%o", {8u}, "10"},
+                      FormatCase{"%+d", {5}, "+5"}, FormatCase{"%05d", {-42}, "-0042"},
+                      FormatCase{"%.3d", {7}, "007"}, FormatCase{"%*d", {5, 3}, "    3"},
+                      FormatCase{"%c", {65}, "A"}, FormatCase{"%5.2f", {3.14159}, " 3.14"},
+                      FormatCase{"%e", {1500.0}, "1.500000e+03"}, FormatCase{"100%%", {}, "100%"},
+                      FormatCase{"%s", {42u}, "42"}));
 
 TEST(KelFormat, TheExceptionSpaceIsNotAPlaceholder)
 {
@@ -65,8 +57,9 @@ TEST(KelFormat, TheExceptionSpaceIsNotAPlaceholder)
 TEST(KelFormat, MissingArgumentsLeaveThePlaceholderAndAreReported)
 {
     bool complete = true;
-    EXPECT_EQ(CAppFormat::Format(QStringLiteral("%s and %s"), {QStringLiteral("one")}, &complete).toStdString(),
-              "one and %s");
+    EXPECT_EQ(
+        CAppFormat::Format(QStringLiteral("%s and %s"), {QStringLiteral("one")}, &complete).toStdString(),
+        "one and %s");
     EXPECT_FALSE(complete);
 }
 

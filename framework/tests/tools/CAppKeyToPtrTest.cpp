@@ -10,7 +10,8 @@
 namespace {
 
 // Counts the objects alive.
-struct Tracked {
+struct Tracked
+{
     explicit Tracked(int* alive) : m_alive(alive) { ++*m_alive; }
     ~Tracked() { --*m_alive; }
     int* m_alive;

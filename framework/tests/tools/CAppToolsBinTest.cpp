@@ -19,7 +19,8 @@ void writeBytes(CAppToolsBin::Stream& stream, std::initializer_list<unsigned cha
 }
 
 // Switches the 8-bit strings on for one scope.
-struct EightBitStrings {
+struct EightBitStrings
+{
     EightBitStrings() { CAppStreamBin::NonUnicode(1); }
     ~EightBitStrings() { CAppStreamBin::NonUnicode(0); }
 };
@@ -166,7 +167,9 @@ TEST(KelFileStream, WrittenFileReplacesTheOldOneOnlyWhenClosed)
     writeBytes(file, {'n', 'e', 'w'});
     file.Close();
     EXPECT_EQ(readFileBytes(path), (std::vector<unsigned char>{'n', 'e', 'w'}));
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1);
+    EXPECT_EQ(
+        std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()),
+        1);
 }
 
 TEST(KelFileStream, SeeksInsideTheFetchedBytesAndTracksItsLength)

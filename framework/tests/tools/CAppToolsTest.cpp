@@ -17,7 +17,8 @@ constexpr unsigned DEC = CAppTools::BASE_DECIMAL;
 constexpr unsigned HEX = CAppTools::BASE_HEXADECIMAL;
 constexpr unsigned ALL = CAppTools::BASE_ALL_INTEGER;
 
-struct DwordCase {
+struct DwordCase
+{
     const char* text;
     int isSigned;
     unsigned bases;
@@ -25,7 +26,9 @@ struct DwordCase {
     quint32 expected;
 };
 
-class KelStringToDword : public ::testing::TestWithParam<DwordCase> {};
+class KelStringToDword : public ::testing::TestWithParam<DwordCase>
+{
+};
 
 TEST_P(KelStringToDword, ParsesOrRaises)
 {
@@ -42,46 +45,28 @@ INSTANTIATE_TEST_SUITE_P(
     KelDwordCases, KelStringToDword,
     ::testing::Values(
         // prefixes and default bases
-        DwordCase{"  0x1f", 0, HEX, false, 31},
-        DwordCase{"1f", 0, HEX, false, 31},
-        DwordCase{"1f", 0, DEC | HEX, true, 0},
-        DwordCase{"0X1F", 0, DEC | HEX, false, 31},
-        DwordCase{"0755", 0, OCT, false, 493},
-        DwordCase{"0755", 0, OCT | DEC, false, 493},
-        DwordCase{"0755", 0, DEC, false, 755},
-        DwordCase{"0", 0, OCT, false, 0},
-        DwordCase{"0789", 0, OCT | DEC, true, 0},
-        DwordCase{"b101", 0, BIN | DEC, false, 5},
-        DwordCase{"1010 1010", 0, BIN, false, 170},
-        DwordCase{"12", 0, OCT, false, 10},
-        DwordCase{"FF FF", 0, HEX, false, 0xFFFF},
-        DwordCase{"0x", 0, HEX, true, 0},
-        DwordCase{"-5", 1, DEC, false, 0xFFFFFFFB},
-        DwordCase{"-5", 0, DEC, false, 0xFFFFFFFB},
-        DwordCase{"+7", 1, DEC, false, 7},
-        DwordCase{"-5", 0, HEX, true, 0},
-        DwordCase{"5", 0, HEX | OCT, true, 0},
-        DwordCase{"5", 0, CAppTools::BASE_FLOAT, true, 0},
+        DwordCase{"  0x1f", 0, HEX, false, 31}, DwordCase{"1f", 0, HEX, false, 31},
+        DwordCase{"1f", 0, DEC | HEX, true, 0}, DwordCase{"0X1F", 0, DEC | HEX, false, 31},
+        DwordCase{"0755", 0, OCT, false, 493}, DwordCase{"0755", 0, OCT | DEC, false, 493},
+        DwordCase{"0755", 0, DEC, false, 755}, DwordCase{"0", 0, OCT, false, 0},
+        DwordCase{"0789", 0, OCT | DEC, true, 0}, DwordCase{"b101", 0, BIN | DEC, false, 5},
+        DwordCase{"1010 1010", 0, BIN, false, 170}, DwordCase{"12", 0, OCT, false, 10},
+        DwordCase{"FF FF", 0, HEX, false, 0xFFFF}, DwordCase{"0x", 0, HEX, true, 0},
+        DwordCase{"-5", 1, DEC, false, 0xFFFFFFFB}, DwordCase{"-5", 0, DEC, false, 0xFFFFFFFB},
+        DwordCase{"+7", 1, DEC, false, 7}, DwordCase{"-5", 0, HEX, true, 0},
+        DwordCase{"5", 0, HEX | OCT, true, 0}, DwordCase{"5", 0, CAppTools::BASE_FLOAT, true, 0},
         // limits
-        DwordCase{"4294967295", 0, DEC, false, 0xFFFFFFFF},
-        DwordCase{"4294967296", 0, DEC, true, 0},
-        DwordCase{"2147483647", 1, DEC, false, 0x7FFFFFFF},
-        DwordCase{"2147483648", 1, DEC, true, 0},
-        DwordCase{"-2147483648", 1, DEC, false, 0x80000000},
-        DwordCase{"-2147483649", 1, DEC, true, 0},
-        DwordCase{"0xFFFFFFFF", 0, HEX, false, 0xFFFFFFFF},
-        DwordCase{"0x100000000", 0, HEX, true, 0},
+        DwordCase{"4294967295", 0, DEC, false, 0xFFFFFFFF}, DwordCase{"4294967296", 0, DEC, true, 0},
+        DwordCase{"2147483647", 1, DEC, false, 0x7FFFFFFF}, DwordCase{"2147483648", 1, DEC, true, 0},
+        DwordCase{"-2147483648", 1, DEC, false, 0x80000000}, DwordCase{"-2147483649", 1, DEC, true, 0},
+        DwordCase{"0xFFFFFFFF", 0, HEX, false, 0xFFFFFFFF}, DwordCase{"0x100000000", 0, HEX, true, 0},
         DwordCase{"0xFFFFFFFF", 1, HEX, true, 0},
         DwordCase{"11111111111111111111111111111111", 0, BIN, false, 0xFFFFFFFF},
         DwordCase{"111111111111111111111111111111111", 0, BIN, true, 0},
         // bad text
-        DwordCase{"", 0, DEC, true, 0},
-        DwordCase{"   ", 0, DEC, true, 0},
-        DwordCase{"12 34", 0, DEC, true, 0},
-        DwordCase{"12a", 0, DEC, true, 0},
-        DwordCase{"1.5", 0, DEC, true, 0},
-        DwordCase{"-", 1, DEC, true, 0},
-        DwordCase{"2", 0, BIN, true, 0}));
+        DwordCase{"", 0, DEC, true, 0}, DwordCase{"   ", 0, DEC, true, 0},
+        DwordCase{"12 34", 0, DEC, true, 0}, DwordCase{"12a", 0, DEC, true, 0},
+        DwordCase{"1.5", 0, DEC, true, 0}, DwordCase{"-", 1, DEC, true, 0}, DwordCase{"2", 0, BIN, true, 0}));
 
 TEST(KelStringToDword, ReportingFormGivesZeroAndTellsTheUser)
 {
@@ -110,7 +95,8 @@ TEST(KelBinaryToString, GroupsOnNibbles)
     EXPECT_EQ(CAppTools::BinaryToString(5).toStdString(), "101 ");
     EXPECT_EQ(CAppTools::BinaryToString(16).toStdString(), "1 0000 ");
     EXPECT_EQ(CAppTools::BinaryToString(255).toStdString(), "1111 1111 ");
-    EXPECT_EQ(CAppTools::BinaryToString(0x80000000u).toStdString(), "1000 0000 0000 0000 0000 0000 0000 0000 ");
+    EXPECT_EQ(CAppTools::BinaryToString(0x80000000u).toStdString(),
+              "1000 0000 0000 0000 0000 0000 0000 0000 ");
     EXPECT_EQ(CAppTools::Binary64ToString(quint64(1) << 63).size(), 64 + 16);
 }
 
@@ -155,12 +141,15 @@ TEST(KelGetData, BadBaseIsReported)
     EXPECT_EQ(sink.messages.at(0).toStdString(), "Error: Bad base 2 entered in CAppTools::GetData.");
 }
 
-struct FormatBaseCase {
+struct FormatBaseCase
+{
     const char* format;
     CAppTools::EN_BASE expected;
 };
 
-class KelGetFormatBase : public ::testing::TestWithParam<FormatBaseCase> {};
+class KelGetFormatBase : public ::testing::TestWithParam<FormatBaseCase>
+{
+};
 
 TEST_P(KelGetFormatBase, ConversionDecides)
 {
@@ -168,20 +157,19 @@ TEST_P(KelGetFormatBase, ConversionDecides)
         << GetParam().format;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    KelFormatBaseCases, KelGetFormatBase,
-    ::testing::Values(FormatBaseCase{"%08lX", CAppTools::BASE_HEXADECIMAL},
-                      FormatBaseCase{"0x%x", CAppTools::BASE_HEXADECIMAL},
-                      FormatBaseCase{"%5.2f", CAppTools::BASE_FLOAT},
-                      FormatBaseCase{"%G", CAppTools::BASE_FLOAT},
-                      FormatBaseCase{"%d", CAppTools::BASE_DECIMAL},
-                      FormatBaseCase{"%b", CAppTools::BASE_BINARY},
-                      FormatBaseCase{"%B", CAppTools::BASE_BINARY},
-                      FormatBaseCase{"%o", CAppTools::BASE_OCTAL},
-                      FormatBaseCase{"%I64u", CAppTools::BASE_DECIMAL},
-                      FormatBaseCase{"plain", CAppTools::BASE_DECIMAL},
-                      FormatBaseCase{"100%", CAppTools::BASE_DECIMAL},
-                      FormatBaseCase{"%-8X", CAppTools::BASE_DECIMAL}));
+INSTANTIATE_TEST_SUITE_P(KelFormatBaseCases, KelGetFormatBase,
+                         ::testing::Values(FormatBaseCase{"%08lX", CAppTools::BASE_HEXADECIMAL},
+                                           FormatBaseCase{"0x%x", CAppTools::BASE_HEXADECIMAL},
+                                           FormatBaseCase{"%5.2f", CAppTools::BASE_FLOAT},
+                                           FormatBaseCase{"%G", CAppTools::BASE_FLOAT},
+                                           FormatBaseCase{"%d", CAppTools::BASE_DECIMAL},
+                                           FormatBaseCase{"%b", CAppTools::BASE_BINARY},
+                                           FormatBaseCase{"%B", CAppTools::BASE_BINARY},
+                                           FormatBaseCase{"%o", CAppTools::BASE_OCTAL},
+                                           FormatBaseCase{"%I64u", CAppTools::BASE_DECIMAL},
+                                           FormatBaseCase{"plain", CAppTools::BASE_DECIMAL},
+                                           FormatBaseCase{"100%", CAppTools::BASE_DECIMAL},
+                                           FormatBaseCase{"%-8X", CAppTools::BASE_DECIMAL}));
 
 TEST(KelAllignType, CutsAndSignExtends)
 {
@@ -215,13 +203,16 @@ TEST(KelTextTools, FormatReturnAndAddresses)
     EXPECT_EQ(address, 0x010Au);
 }
 
-struct KeyCase {
+struct KeyCase
+{
     const char* key;
     QStringList tokens;
     const char* finalKey;
 };
 
-class KelKeyToPaths : public ::testing::TestWithParam<KeyCase> {};
+class KelKeyToPaths : public ::testing::TestWithParam<KeyCase>
+{
+};
 
 TEST_P(KelKeyToPaths, CutsTokensAndLeavesFinalKey)
 {
@@ -234,16 +225,10 @@ TEST_P(KelKeyToPaths, CutsTokensAndLeavesFinalKey)
 
 INSTANTIATE_TEST_SUITE_P(
     KelKeyCases, KelKeyToPaths,
-    ::testing::Values(
-        KeyCase{"X", {}, "X"},
-        KeyCase{"\\X", {}, "X"},
-        KeyCase{"\\", {}, ""},
-        KeyCase{"A\\", {"A"}, ""},
-        KeyCase{"..\\A\\B\\C", {"..", "\\", "A", "\\", "B"}, "C"},
-        KeyCase{"\\A\\X", {"\\", "A"}, "X"},
-        KeyCase{"A.B\\X.Y", {"A", ".", "B"}, "X.Y"},
-        KeyCase{"A\\\\B\\X", {"A", "\\\\", "B"}, "X"},
-        KeyCase{"...\\X", {"..."}, "X"}));
+    ::testing::Values(KeyCase{"X", {}, "X"}, KeyCase{"\\X", {}, "X"}, KeyCase{"\\", {}, ""},
+                      KeyCase{"A\\", {"A"}, ""}, KeyCase{"..\\A\\B\\C", {"..", "\\", "A", "\\", "B"}, "C"},
+                      KeyCase{"\\A\\X", {"\\", "A"}, "X"}, KeyCase{"A.B\\X.Y", {"A", ".", "B"}, "X.Y"},
+                      KeyCase{"A\\\\B\\X", {"A", "\\\\", "B"}, "X"}, KeyCase{"...\\X", {"..."}, "X"}));
 
 TEST(KelGetRootKey, DropsTheAutomaticNumber)
 {
@@ -261,9 +246,11 @@ TEST(KelStringTables, FrameworkTextsAndChainedClients)
     EXPECT_EQ(CAppTools::LoadStringW(57811).toStdString(), "Bad pointer");
     EXPECT_EQ(CAppTools::LoadStringW(13690).toStdString(), "Error: ");
     EXPECT_TRUE(CAppTools::LoadStringW(1).isEmpty());
-    CAppTools::ChainModuleResources([](unsigned id) -> const char* {
-        return id == 1 ? "client one" : (id == 57811 ? "client shadow" : nullptr);
-    }, QString());
+    CAppTools::ChainModuleResources(
+        [](unsigned id) -> const char* {
+            return id == 1 ? "client one" : (id == 57811 ? "client shadow" : nullptr);
+        },
+        QString());
     EXPECT_EQ(CAppTools::LoadStringW(1).toStdString(), "client one");
     // The framework's texts are found first.
     EXPECT_EQ(CAppTools::LoadStringW(57811).toStdString(), "Bad pointer");
@@ -282,7 +269,8 @@ TEST(KelDllVersion, MissingLibraryOrQueryGivesZero)
 
 TEST(KelDllVersion, MajorTimes65536PlusLowMinor)
 {
-    EXPECT_EQ(CAppTools::GetDllVersion(QStringLiteral(KORVO_BIN_DIR "/libKelTestVersionLibrary.so")), 0x50082u);
+    EXPECT_EQ(CAppTools::GetDllVersion(QStringLiteral(KORVO_BIN_DIR "/libKelTestVersionLibrary.so")),
+              0x50082u);
 }
 
 TEST(KelFlags, ModifyAndTest)
@@ -298,7 +286,8 @@ TEST(KelFlags, ModifyAndTest)
     EXPECT_FALSE(flags.IsFlagsEnable(6));
 }
 
-struct TypeCase {
+struct TypeCase
+{
     quint32 type;
     unsigned bits;
     quint32 mask;
@@ -306,7 +295,9 @@ struct TypeCase {
     bool isSigned;
 };
 
-class KelType : public ::testing::TestWithParam<TypeCase> {};
+class KelType : public ::testing::TestWithParam<TypeCase>
+{
+};
 
 TEST_P(KelType, SizesMasksAndSign)
 {
@@ -319,15 +310,16 @@ TEST_P(KelType, SizesMasksAndSign)
 
 INSTANTIATE_TEST_SUITE_P(
     KelTypeCases, KelType,
-    ::testing::Values(TypeCase{16, 8, 0xFF, 0xFF, true}, TypeCase{17, 8, 0xFF, 0xFF, false},
-                      TypeCase{2, 16, 0xFFFF, 0xFFFF, true}, TypeCase{18, 16, 0xFFFF, 0xFFFF, false},
-                      TypeCase{3, 32, 0xFFFFFFFF, 0xFFFFFFFF, true}, TypeCase{4, 32, 0xFFFFFFFF, 0xFFFFFFFF, true},
-                      TypeCase{19, 32, 0xFFFFFFFF, 0xFFFFFFFF, false}, TypeCase{22, 32, 0xFFFFFFFF, 0xFFFFFFFF, true},
-                      TypeCase{23, 32, 0xFFFFFFFF, 0xFFFFFFFF, false}, TypeCase{0x801, 32, 0xFFFFFFFF, 0xFFFFFFFF, false},
-                      TypeCase{0x804, 32, 0xFFFFFFFF, 0xFFFFFFFF, false}, TypeCase{5, 64, 0xFFFFFFFF, ~0ull, true},
-                      TypeCase{20, 64, 0xFFFFFFFF, ~0ull, true}, TypeCase{21, 64, 0xFFFFFFFF, ~0ull, false},
-                      TypeCase{0x2011, 8, 0xFF, 0xFF, false}, TypeCase{8, 0, 0xFFFFFFFF, 0, false},
-                      TypeCase{0, 0, 0xFFFFFFFF, 0, false}));
+    ::testing::Values(
+        TypeCase{16, 8, 0xFF, 0xFF, true}, TypeCase{17, 8, 0xFF, 0xFF, false},
+        TypeCase{2, 16, 0xFFFF, 0xFFFF, true}, TypeCase{18, 16, 0xFFFF, 0xFFFF, false},
+        TypeCase{3, 32, 0xFFFFFFFF, 0xFFFFFFFF, true}, TypeCase{4, 32, 0xFFFFFFFF, 0xFFFFFFFF, true},
+        TypeCase{19, 32, 0xFFFFFFFF, 0xFFFFFFFF, false}, TypeCase{22, 32, 0xFFFFFFFF, 0xFFFFFFFF, true},
+        TypeCase{23, 32, 0xFFFFFFFF, 0xFFFFFFFF, false}, TypeCase{0x801, 32, 0xFFFFFFFF, 0xFFFFFFFF, false},
+        TypeCase{0x804, 32, 0xFFFFFFFF, 0xFFFFFFFF, false}, TypeCase{5, 64, 0xFFFFFFFF, ~0ull, true},
+        TypeCase{20, 64, 0xFFFFFFFF, ~0ull, true}, TypeCase{21, 64, 0xFFFFFFFF, ~0ull, false},
+        TypeCase{0x2011, 8, 0xFF, 0xFF, false}, TypeCase{8, 0, 0xFFFFFFFF, 0, false},
+        TypeCase{0, 0, 0xFFFFFFFF, 0, false}));
 
 TEST(KelType, NamesBothWays)
 {

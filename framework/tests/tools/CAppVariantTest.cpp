@@ -12,7 +12,8 @@ namespace {
 using V = CAppVariant;
 
 // How a conversion ends: the target's value as text, or a failure.
-struct ChangeCase {
+struct ChangeCase
+{
     const char* label;
     CAppVariant source;
     quint16 target;
@@ -21,7 +22,9 @@ struct ChangeCase {
     const char* expected; // ToString of the result
 };
 
-class KelVariantChangeType : public ::testing::TestWithParam<ChangeCase> {};
+class KelVariantChangeType : public ::testing::TestWithParam<ChangeCase>
+{
+};
 
 TEST_P(KelVariantChangeType, ConvertsOrRaises)
 {

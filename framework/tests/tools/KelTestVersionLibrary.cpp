@@ -7,9 +7,9 @@ extern "C" __attribute__((visibility("default"))) std::int32_t DllGetVersion(std
 {
     if (!info || info[0] != 20)
         return -1;
-    info[1] = 5;          // major
-    info[2] = 0x10082;    // minor: only its low 16 bits count
-    info[3] = 1234;       // build
-    info[4] = 2;          // platform
+    info[1] = 5;       // major
+    info[2] = 0x10082; // minor: only its low 16 bits count
+    info[3] = 1234;    // build
+    info[4] = 2;       // platform
     return 0;
 }

@@ -15,7 +15,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace {
 
 using Document = CAppToolsXML::Document;
@@ -128,7 +127,8 @@ TEST(KelToolsXML, EmptyElementIsOnlyComparedWithZero)
     EXPECT_EQ(kelRaisedMessage([&] { (void)(empty == 1); }), "Exception >Only for NULL test");
     EXPECT_EQ(kelRaisedMessage([&] { (void)(empty != 2); }), "Exception >Only for NULL test");
     CAppVariant value;
-    EXPECT_EQ(kelRaisedMessage([&] { empty.GetAttribut(QStringLiteral("Key"), value); }), "Exception >Bad pointer");
+    EXPECT_EQ(kelRaisedMessage([&] { empty.GetAttribut(QStringLiteral("Key"), value); }),
+              "Exception >Bad pointer");
     Element result;
     EXPECT_EQ(kelRaisedMessage([&] { empty.Select(QStringLiteral("*"), result); }), "Exception >Bad pointer");
     EXPECT_EQ(kelRaisedMessage([&] { empty.Attach(CAppComPtr<CAppToolsXML::NodeHandle>()); }),
@@ -150,14 +150,17 @@ TEST(KelToolsXML, ElementsKeepTheirDocumentAlive)
     EXPECT_EQ(defines.GetCount(), 3);
 }
 
-struct KelMalformedCase {
+struct KelMalformedCase
+{
     const char* file;
     int line;
     int column;
     const char* reason;
 };
 
-class KelToolsXMLMalformed : public testing::TestWithParam<KelMalformedCase> {};
+class KelToolsXMLMalformed : public testing::TestWithParam<KelMalformedCase>
+{
+};
 
 TEST_P(KelToolsXMLMalformed, LoadRaisesLineCharacterFileAndReason)
 {
@@ -165,9 +168,9 @@ TEST_P(KelToolsXMLMalformed, LoadRaisesLineCharacterFileAndReason)
     KelXmlFolders folders(kelXmlFixtureFolder());
     Document document;
     const QString path = kelXmlFixtureFolder() + QString::fromUtf8(sample.file) + QStringLiteral(".xml");
-    const std::string expected = "Exception >Parse Error at Position==>Line " + std::to_string(sample.line)
-                                 + ", Character " + std::to_string(sample.column) + " in file "
-                                 + path.toStdString() + " \nAssociated Message ==>" + sample.reason;
+    const std::string expected = "Exception >Parse Error at Position==>Line " + std::to_string(sample.line) +
+                                 ", Character " + std::to_string(sample.column) + " in file " +
+                                 path.toStdString() + " \nAssociated Message ==>" + sample.reason;
     EXPECT_EQ(kelRaisedMessage([&] { document.Load(QString::fromUtf8(sample.file)); }), expected);
     EXPECT_EQ("Exception >" + document.GetParseError().toStdString(), expected);
     Element root;
@@ -178,13 +181,15 @@ TEST_P(KelToolsXMLMalformed, LoadRaisesLineCharacterFileAndReason)
 INSTANTIATE_TEST_SUITE_P(
     Files, KelToolsXMLMalformed,
     testing::Values(
-        KelMalformedCase{"malformed-tag-mismatch", 4, 12, "Opening and ending tag mismatch: Group line 3 and Define"},
+        KelMalformedCase{"malformed-tag-mismatch", 4, 12,
+                         "Opening and ending tag mismatch: Group line 3 and Define"},
         KelMalformedCase{"malformed-open-attribute", 4, 1, "Unescaped '<' not allowed in attributes values"},
         KelMalformedCase{"malformed-empty", 1, 1, "Document is empty"},
         KelMalformedCase{"malformed-two-roots", 3, 1, "Extra content at the end of the document"},
         KelMalformedCase{"namespace-undeclared-prefix", 3, 19, "Namespace prefix k on Group is not defined"},
-        KelMalformedCase{"invalid-by-own-type", 7, 0,
-                         "Element Description content does not follow the DTD, expecting (Group)*, got (Group Define)"}),
+        KelMalformedCase{
+            "invalid-by-own-type", 7, 0,
+            "Element Description content does not follow the DTD, expecting (Group)*, got (Group Define)"}),
     [](const testing::TestParamInfo<KelMalformedCase>& caseInfo) {
         std::string name = caseInfo.param.file;
         for (char& c : name)
@@ -206,9 +211,9 @@ TEST(KelToolsXML, DocumentTypeInAnotherFileIsRefusedNotRead)
     KelXmlFolders folders(kelXmlFixtureFolder());
     Document document;
     EXPECT_EQ(kelRaisedMessage([&] { document.Load(QStringLiteral("type-in-other-file")); }),
-              "Exception >(" + kelXmlFixtureFolder().toStdString()
-                  + "type-in-other-file.xml) The document type is declared in another file "
-                    "(entity-outside.dtd), which is not read");
+              "Exception >(" + kelXmlFixtureFolder().toStdString() +
+                  "type-in-other-file.xml) The document type is declared in another file "
+                  "(entity-outside.dtd), which is not read");
 }
 
 TEST(KelToolsXML, ExternalEntitiesAreNotExpanded)
@@ -268,9 +273,11 @@ TEST(KelToolsXML, CreatedDocumentIsSavedByteExact)
     ASSERT_EQ(document.CreateAttribut(QStringLiteral("Key"), CAppVariant("SYS_ROOT"), param), 1);
     ASSERT_EQ(document.CreateElement(QStringLiteral("Property"), property, &param), 1);
     ASSERT_EQ(document.CreateAttribut(QStringLiteral("Name"), CAppVariant("Name"), property), 1);
-    ASSERT_EQ(document.CreateAttribut(QStringLiteral("Value"), CAppVariant("<\"A&B\">\tline\nnext"), property), 1);
+    ASSERT_EQ(
+        document.CreateAttribut(QStringLiteral("Value"), CAppVariant("<\"A&B\">\tline\nnext"), property), 1);
     ASSERT_EQ(document.CreateElement(QStringLiteral("Property"), property, &param), 1);
-    ASSERT_EQ(document.CreateAttribut(QStringLiteral("Value"), CAppVariant(quint32(4000000000u)), property), 1);
+    ASSERT_EQ(document.CreateAttribut(QStringLiteral("Value"), CAppVariant(quint32(4000000000u)), property),
+              1);
     ASSERT_EQ(document.CreateAttribut(QStringLiteral("Signed"), CAppVariant(qint16(-5)), property), 1);
     ASSERT_EQ(document.Save(QStringLiteral("created")), 1);
 
@@ -306,8 +313,9 @@ TEST(KelToolsXML, BuildingRefusesWhatWouldMakeABadDocument)
               "Exception >() \"Bad Tag\" is not a valid element name");
     EXPECT_EQ(kelRaisedMessage([&] { document.CreateElement(QStringLiteral("Second"), element); }),
               "Exception >() Only one top level element is allowed in an XML document");
-    EXPECT_EQ(kelRaisedMessage([&] { document.CreateAttribut(QStringLiteral("1st"), CAppVariant("x"), root); }),
-              "Exception >() \"1st\" is not a valid attribute name");
+    EXPECT_EQ(
+        kelRaisedMessage([&] { document.CreateAttribut(QStringLiteral("1st"), CAppVariant("x"), root); }),
+        "Exception >() \"1st\" is not a valid attribute name");
     EXPECT_EQ(kelRaisedMessage([&] {
                   document.CreateAttribut(QStringLiteral("Value"), CAppVariant(QString(QChar(1))), root);
               }),
@@ -321,7 +329,8 @@ TEST(KelToolsXML, BuildingRefusesWhatWouldMakeABadDocument)
     ASSERT_EQ(other.Create(otherRoot), 1);
     EXPECT_EQ(kelRaisedMessage([&] { document.CreateElement(QStringLiteral("Child"), element, &otherRoot); }),
               "Exception >() The parent of the element \"Child\" belongs to another document");
-    EXPECT_EQ(kelRaisedMessage([&] { document.CreateAttribut(QStringLiteral("Key"), CAppVariant("x"), otherRoot); }),
+    EXPECT_EQ(kelRaisedMessage(
+                  [&] { document.CreateAttribut(QStringLiteral("Key"), CAppVariant("x"), otherRoot); }),
               "Exception >() The element of the attribute \"Key\" belongs to another document");
 }
 
@@ -344,7 +353,8 @@ TEST(KelToolsXML, FailedSaveLeavesWhatWasThereWhole)
     korvo::test::writeFileText(folder / "kept.xml" / "inside.txt", "former\n");
     EXPECT_EQ(document.Save(QStringLiteral("kept")), 0);
     EXPECT_EQ(korvo::test::readFileText(folder / "kept.xml" / "inside.txt"), "former\n");
-    EXPECT_EQ(QDir(kelFolderText(folder.path())).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 1);
+    EXPECT_EQ(QDir(kelFolderText(folder.path())).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(),
+              1);
 }
 
 TEST(KelToolsXML, FixturesAreJudgedByXmllint)
@@ -356,12 +366,16 @@ TEST(KelToolsXML, FixturesAreJudgedByXmllint)
         const KelXmllintResult judged = kelXmllint(folder + QString::fromUtf8(name));
         EXPECT_EQ(judged.exitCode, 0) << name << ": " << judged.messages.toStdString();
     }
-    for (const char* name : {"malformed-tag-mismatch.xml", "malformed-open-attribute.xml", "malformed-empty.xml",
-                             "malformed-two-roots.xml", "broken-schema.xdr"}) {
+    for (const char* name : {"malformed-tag-mismatch.xml", "malformed-open-attribute.xml",
+                             "malformed-empty.xml", "malformed-two-roots.xml", "broken-schema.xdr"}) {
         EXPECT_NE(kelXmllint(folder + QString::fromUtf8(name)).exitCode, 0) << name;
     }
     EXPECT_TRUE(kelXmllint(folder + QStringLiteral("namespace-undeclared-prefix.xml"))
                     .messages.contains(QStringLiteral("Namespace prefix k on Group is not defined")));
-    EXPECT_NE(kelXmllint(folder + QStringLiteral("invalid-by-own-type.xml"), {QStringLiteral("--valid")}).exitCode, 0);
-    EXPECT_EQ(kelXmllint(folder + QStringLiteral("valid-by-own-type.xml"), {QStringLiteral("--valid")}).exitCode, 0);
+    EXPECT_NE(
+        kelXmllint(folder + QStringLiteral("invalid-by-own-type.xml"), {QStringLiteral("--valid")}).exitCode,
+        0);
+    EXPECT_EQ(
+        kelXmllint(folder + QStringLiteral("valid-by-own-type.xml"), {QStringLiteral("--valid")}).exitCode,
+        0);
 }

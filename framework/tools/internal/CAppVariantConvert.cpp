@@ -8,7 +8,8 @@ namespace {
 
 using Wide = __int128;
 
-struct Range {
+struct Range
+{
     Wide minimum;
     Wide maximum;
 };
@@ -49,18 +50,19 @@ bool integerRange(quint16 type, Range& range)
 
 bool isUnsignedInteger(quint16 type)
 {
-    return type == CAppVariant::VT_UI1 || type == CAppVariant::VT_UI2 || type == CAppVariant::VT_UI4
-        || type == CAppVariant::VT_UINT || type == CAppVariant::VT_UI8;
+    return type == CAppVariant::VT_UI1 || type == CAppVariant::VT_UI2 || type == CAppVariant::VT_UI4 ||
+           type == CAppVariant::VT_UINT || type == CAppVariant::VT_UI8;
 }
 
 bool isSignedInteger(quint16 type)
 {
-    return type == CAppVariant::VT_I1 || type == CAppVariant::VT_I2 || type == CAppVariant::VT_I4
-        || type == CAppVariant::VT_INT || type == CAppVariant::VT_I8;
+    return type == CAppVariant::VT_I1 || type == CAppVariant::VT_I2 || type == CAppVariant::VT_I4 ||
+           type == CAppVariant::VT_INT || type == CAppVariant::VT_I8;
 }
 
 // A value as a number: an exact integer or a real.
-struct Number {
+struct Number
+{
     bool isInteger = true;
     Wide integer = 0;
     double real = 0.0;
@@ -381,8 +383,8 @@ bool CAppVariantConvert::ScanFloat(const QString& text, float& value)
 
 bool CAppVariantConvert::IsIntegerTarget(quint16 type)
 {
-    return type == CAppVariant::VT_I2 || type == CAppVariant::VT_I4 || type == CAppVariant::VT_I1
-        || type == CAppVariant::VT_UI1 || type == CAppVariant::VT_UI2 || type == CAppVariant::VT_UI4;
+    return type == CAppVariant::VT_I2 || type == CAppVariant::VT_I4 || type == CAppVariant::VT_I1 ||
+           type == CAppVariant::VT_UI1 || type == CAppVariant::VT_UI2 || type == CAppVariant::VT_UI4;
 }
 
 bool CAppVariantConvert::IsSignedType(quint16 type)

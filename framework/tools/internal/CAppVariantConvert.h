@@ -5,7 +5,8 @@
 
 #include "CAppVariant.h"
 
-class CAppVariantConvert {
+class CAppVariantConvert
+{
 public:
     // Converts source into target type; false when the value does not fit,
     // the text is not a number, or the types do not convert.

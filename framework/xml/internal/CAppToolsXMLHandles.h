@@ -20,25 +20,32 @@
 
 namespace kel::xml {
 
-struct DocDeleter {
+struct DocDeleter
+{
     void operator()(xmlDoc* document) const { xmlFreeDoc(document); }
 };
-struct ParserContextDeleter {
+struct ParserContextDeleter
+{
     void operator()(xmlParserCtxt* context) const { xmlFreeParserCtxt(context); }
 };
-struct XPathContextDeleter {
+struct XPathContextDeleter
+{
     void operator()(xmlXPathContext* context) const { xmlXPathFreeContext(context); }
 };
-struct XPathObjectDeleter {
+struct XPathObjectDeleter
+{
     void operator()(xmlXPathObject* object) const { xmlXPathFreeObject(object); }
 };
-struct ValidationContextDeleter {
+struct ValidationContextDeleter
+{
     void operator()(xmlValidCtxt* context) const { xmlFreeValidCtxt(context); }
 };
-struct SaveBufferDeleter {
+struct SaveBufferDeleter
+{
     void operator()(xmlBuffer* buffer) const { xmlBufferFree(buffer); }
 };
-struct LibraryTextDeleter {
+struct LibraryTextDeleter
+{
     void operator()(xmlChar* text) const { xmlFree(text); }
 };
 
@@ -57,7 +64,8 @@ using LibraryTextOwner = std::unique_ptr<xmlChar, LibraryTextDeleter>;
 constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NOBLANKS;
 
 // The first error the parser reported for a document.
-struct ParseError {
+struct ParseError
+{
     int code = 0;
     int line = 0;
     int column = 0;
@@ -69,7 +77,8 @@ void InitializeLibrary();
 
 // Collects the messages of libxml2 on this thread while it lives (nothing
 // reaches the standard error stream), keeping the first error.
-class ErrorCapture {
+class ErrorCapture
+{
 public:
     ErrorCapture();
     ~ErrorCapture();
@@ -104,23 +113,27 @@ bool SelectNodes(xmlDoc* document, xmlNode* from, const QString& xpath, std::vec
 
 } // namespace kel::xml
 
-struct CAppToolsXML::DocumentHandle {
+struct CAppToolsXML::DocumentHandle
+{
     kel::xml::DocOwner document;
     QString url;
     kel::xml::ParseError error;
 };
 
-struct CAppToolsXML::NodeHandle {
+struct CAppToolsXML::NodeHandle
+{
     CAppComPtr<DocumentHandle> document;
     xmlNode* node = nullptr;
 };
 
-struct CAppToolsXML::NodeListHandle {
+struct CAppToolsXML::NodeListHandle
+{
     CAppComPtr<DocumentHandle> document;
     std::vector<xmlNode*> nodes;
 };
 
-struct CAppToolsXML::SchemaCacheHandle {
+struct CAppToolsXML::SchemaCacheHandle
+{
     // Schema documents by namespace.
     std::map<QString, kel::xml::DocOwner> schemas;
 };

@@ -24,8 +24,8 @@ constexpr unsigned kNotClassified = 11306;
 
 // The fewest tokens a statement of each reader type needs: the keyword, the
 // number cut off it, "=" and the fields the reader cannot do without.
-constexpr std::array<qint32, CAnalyzeEDS::kLastReaderType + 1> kMinimumTokens{
-    1, 3, 3, 3, 3, 3, 3, 5, 5, 5, 5, 5, 5, 3, 3, 4, 5, 4, 4};
+constexpr std::array<qint32, CAnalyzeEDS::kLastReaderType + 1> kMinimumTokens{1, 3, 3, 3, 3, 3, 3, 5, 5, 5,
+                                                                              5, 5, 5, 3, 3, 4, 5, 4, 4};
 
 // The reader type a keyword table entry gives: its value as a signed
 // number, -1 when it has none.

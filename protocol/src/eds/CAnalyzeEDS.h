@@ -21,7 +21,8 @@
 class CAppParam;
 class CAppParamGroup;
 
-class CAnalyzeEDS {
+class CAnalyzeEDS
+{
 public:
     // Analysis modes of Init.
     enum { MODE_FULL = 1, MODE_FAST = 2 };
@@ -101,8 +102,7 @@ private:
 
     // Runs the body; any exception is reported with string 11237 and the
     // method's name, and the method answers 0.
-    template <typename Body>
-    int Guarded(const char* method, Body body)
+    template <typename Body> int Guarded(const char* method, Body body)
     {
         try {
             return body();

@@ -24,7 +24,8 @@ constexpr qint32 kTypeModule = 1;
 constexpr qint32 kTypeEtherNetIp = 2;
 
 // Which networks the entries of the device classification name.
-struct Classification {
+struct Classification
+{
     bool etherNetIp = false;
     bool controlNet = false;
 };

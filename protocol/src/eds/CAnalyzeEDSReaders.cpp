@@ -102,8 +102,8 @@ int CAnalyzeEDS::ReadGroupStart()
             m_bEnumPar = false;
             const QString key = SameText(name, QLatin1String("File")) ? QStringLiteral("File") : name;
             if (!m_pDevice->GetAt<CAppParamGroup>(key, group)) {
-                group = static_cast<CAppParamGroup*>(
-                    AddTo(m_pDevice, key, std::make_unique<CAppParamGroup>()));
+                group =
+                    static_cast<CAppParamGroup*>(AddTo(m_pDevice, key, std::make_unique<CAppParamGroup>()));
                 if (!group)
                     return 0;
             }
@@ -199,9 +199,8 @@ int CAnalyzeEDS::ReadWidth()
         const QString& key = Token(0);
         if (!AddNumericParam(m_pCurrentGroup, key, key, Token(2)))
             return 0;
-        if (m_listArg.size() > 3 &&
-            !AddNumericParam(m_pCurrentGroup, QStringLiteral("CONNECTING_SLOT"), eds::Text(kConnectionSlot),
-                             Token(3)))
+        if (m_listArg.size() > 3 && !AddNumericParam(m_pCurrentGroup, QStringLiteral("CONNECTING_SLOT"),
+                                                     eds::Text(kConnectionSlot), Token(3)))
             return 0;
         return 1;
     });
@@ -219,8 +218,8 @@ int CAnalyzeEDS::ReadQuery()
         const QString service = Token(3);
         const QString patternSize = Token(4);
         const QString pattern = Token(5);
-        auto* group = static_cast<CAppParamGroup*>(
-            AddTo(m_pCurrentGroup, key, std::make_unique<CAppParamGroup>(key)));
+        auto* group =
+            static_cast<CAppParamGroup*>(AddTo(m_pCurrentGroup, key, std::make_unique<CAppParamGroup>(key)));
         if (!group)
             return 0;
         const QString pathKey = QStringLiteral("PATH");
@@ -244,8 +243,9 @@ int CAnalyzeEDS::ReadTSpec()
         if (!CheckEquals(2))
             return 0;
         const QString key = NumberedKey();
-        const QString text = KelFormat(QStringLiteral("%s %s %s %s %s"), Token(3), QStringLiteral("Connection Size"),
-                                       Token(4), QStringLiteral("Packet Per Second"), Token(5));
+        const QString text =
+            KelFormat(QStringLiteral("%s %s %s %s %s"), Token(3), QStringLiteral("Connection Size"), Token(4),
+                      QStringLiteral("Packet Per Second"), Token(5));
         return AddValueParam(m_pCurrentGroup, key, key, text) ? 1 : 0;
     });
 }

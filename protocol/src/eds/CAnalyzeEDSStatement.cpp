@@ -5,7 +5,8 @@
 namespace {
 
 // The state of one GetArg call.
-struct StatementFlags {
+struct StatementFlags
+{
     bool newlineSeen = false;
     bool inQuote = false;
     bool inComment = false;
@@ -18,14 +19,15 @@ struct StatementFlags {
 };
 
 // The escape sequences of a closed string, replaced in this order.
-struct EscapeReplacement {
+struct EscapeReplacement
+{
     const char16_t* sequence;
     const char16_t* replacement;
 };
 constexpr EscapeReplacement kEscapes[] = {
-    {u"\\n", u""},  {u"\\t", u""},  {u"\\v", u""},  {u"\\b", u""},   {u"\\r", u""},  {u"\\f", u""},
-    {u"\\a", u""},  {u"\\?", u"?"}, {u"\\0", u""},  {u"\\'", u"'"},  {u"\\x", u"0x"}, {u"\\u", u"0x"},
-    {u"\\\\", u"\\"}, {u"\\x", u"0x"}, {u"\\u", u"0x"},
+    {u"\\n", u""},   {u"\\t", u""},   {u"\\v", u""},    {u"\\b", u""},   {u"\\r", u""},
+    {u"\\f", u""},   {u"\\a", u""},   {u"\\?", u"?"},   {u"\\0", u""},   {u"\\'", u"'"},
+    {u"\\x", u"0x"}, {u"\\u", u"0x"}, {u"\\\\", u"\\"}, {u"\\x", u"0x"}, {u"\\u", u"0x"},
 };
 
 } // namespace
@@ -173,7 +175,8 @@ int CAnalyzeEDS::GetArg()
                 case '=':
                     if (flags.newlineSeen) {
                         // A new entry while the previous one was not closed.
-                        m_listPending = {QString(m_strToken.constData(), m_strToken.size()), QStringLiteral("=")};
+                        m_listPending = {QString(m_strToken.constData(), m_strToken.size()),
+                                         QStringLiteral("=")};
                         ClearToken();
                         return 1;
                     }

@@ -4,7 +4,8 @@
 
 #include <QString>
 
-class CEdsKeyword {
+class CEdsKeyword
+{
 public:
     CEdsKeyword(const QString& text, const QString& key, qint32 readerType, qint32 minimumTokens)
         : m_strText(text), m_strKey(key), m_nType(readerType), m_nMinArg(minimumTokens)

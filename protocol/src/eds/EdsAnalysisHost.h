@@ -8,7 +8,8 @@
 
 class CAppParamGroup;
 
-class EdsAnalysisHost {
+class EdsAnalysisHost
+{
 public:
     // The root group of the device library (loaded from its description
     // file), or null before the library is loaded.

@@ -90,9 +90,10 @@ int main(int argc, char** argv)
     }
     const double meanAnalysis = totalAnalysis / files.size();
     const double meanReading = totalReading / files.size();
-    std::printf("\nmean per file: analysis %.3f ms (limit 0.500 ms: %s), reading only %.3f ms\n", meanAnalysis,
-                meanAnalysis <= 0.5 ? "met" : "NOT MET", meanReading);
-    std::printf("files: %lld, accepted %d, refused %lld (checksum %u)\n", static_cast<long long>(files.size()),
-                accepted, static_cast<long long>(files.size() - accepted), checksum);
+    std::printf("\nmean per file: analysis %.3f ms (limit 0.500 ms: %s), reading only %.3f ms\n",
+                meanAnalysis, meanAnalysis <= 0.5 ? "met" : "NOT MET", meanReading);
+    std::printf("files: %lld, accepted %d, refused %lld (checksum %u)\n",
+                static_cast<long long>(files.size()), accepted,
+                static_cast<long long>(files.size() - accepted), checksum);
     return 0;
 }

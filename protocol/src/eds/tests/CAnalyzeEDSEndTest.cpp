@@ -7,7 +7,8 @@ namespace {
 
 using namespace eds::test;
 
-class AnalysisEnd : public ::testing::Test {
+class AnalysisEnd : public ::testing::Test
+{
 protected:
     void SetUp() override { ASSERT_EQ(analyzer.Init(CAnalyzeEDS::MODE_FULL), 1); }
 
@@ -32,7 +33,8 @@ protected:
 
 TEST_F(AnalysisEnd, ClassifiesTheEds)
 {
-    struct TypeCase {
+    struct TypeCase
+    {
         const char* name;
         std::string tail;
         qint32 type;
@@ -45,8 +47,8 @@ TEST_F(AnalysisEnd, ClassifiesTheEds)
         {"modular with width", "[Modular]\n  Width = 1;\n", 1},
         {"modular chassis", "[Modular]\n  Width = 1;\n  DefineSlotsInRack = 1;\n", 0},
         {"modular without entries", "[Modular]\n", 1},
-        {"other networks and modular", ClassificationSection("DeviceNet") + "[Modular]\n  DefineSlotsInRack = 4;\n",
-         0},
+        {"other networks and modular",
+         ClassificationSection("DeviceNet") + "[Modular]\n  DefineSlotsInRack = 4;\n", 0},
     };
     for (const TypeCase& c : cases) {
         device = NewDevice();
@@ -86,8 +88,9 @@ TEST_F(AnalysisEnd, EveryMissingKeyIsReported)
               0);
     QStringList expected;
     for (const char* key : {"CREATEDATE", "CREATETIME", "REVISION", "VENDNAME", "PRODTYPESTR", "PRODNAME"})
-        expected.append(QStringLiteral("Error: the required key %1 of the EDS file fixture.eds is not found.\n")
-                            .arg(QLatin1String(key)));
+        expected.append(
+            QStringLiteral("Error: the required key %1 of the EDS file fixture.eds is not found.\n")
+                .arg(QLatin1String(key)));
     EXPECT_EQ(host.MessagesAt(0), expected);
 
     device = NewDevice();
@@ -99,15 +102,18 @@ TEST_F(AnalysisEnd, EveryMissingKeyIsReported)
 
 TEST_F(AnalysisEnd, IdentityLimitsStopAtTheFirstThatFails)
 {
-    struct LimitCase {
+    struct LimitCase
+    {
         const char* entries;
         QStringList errors;
     };
     const std::vector<LimitCase> cases = {
         {"  MajRev = 256;\n  MinRev = 300;\n",
-         {"Error in the file fixture.eds. The field MAJREV equal to 256. The maximum value authorized is 255."}},
+         {"Error in the file fixture.eds. The field MAJREV equal to 256. The maximum value authorized is "
+          "255."}},
         {"  MajRev = 255;\n  MinRev = 0x100;\n",
-         {"Error in the file fixture.eds. The field MINREV equal to 256. The maximum value authorized is 255."}},
+         {"Error in the file fixture.eds. The field MINREV equal to 256. The maximum value authorized is "
+          "255."}},
         {"  VendCode = 65536;\n  MajRev = 1;\n  MinRev = 1;\n",
          {"Error in the file fixture.eds. The field VENDCODE equal to 65536. The maximum value authorized is "
           "65535."}},

@@ -11,7 +11,8 @@ using namespace eds::test;
 
 // A valid EDS with a section "Test" whose entries reach every reader of
 // this library.
-class Readers : public ::testing::Test {
+class Readers : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -136,8 +137,10 @@ TEST_F(Readers, MalformedFixedListsEndTheAnalysis)
 {
     for (const char* entry : {"Fixed2 = 1, \"one\", 3;\n", "Fixed2 = x, \"one\";\n"}) {
         EXPECT_EQ(Analyse(entry), 0) << entry;
-        EXPECT_EQ(host.MessagesAt(0),
-                  QStringList{"Error during fixture.eds file analyze line 19. Error to get the values of Fixed2.\n \n"})
+        EXPECT_EQ(
+            host.MessagesAt(0),
+            QStringList{
+                "Error during fixture.eds file analyze line 19. Error to get the values of Fixed2.\n \n"})
             << entry;
     }
 }
@@ -182,7 +185,8 @@ TEST_F(Readers, QueriesTrafficSpecificationsAndQuickConnect)
 
 TEST_F(Readers, MissingFieldsEndWithTheReadersName)
 {
-    struct MissingCase {
+    struct MissingCase
+    {
         const char* entry;
         const char* method;
     };
@@ -201,7 +205,8 @@ TEST_F(Readers, EqualsIsCheckedWhereTheReaderExpectsIt)
     for (const char* entry : {"Str , x, y;\n", "List1 , x, y;\n", "TSpec1 , a, b, c;\n", "QCT1 , a, b, c;\n",
                               "Fixed1 , 1, a;\n", "Query , a, 1, 2, b;\n"}) {
         EXPECT_EQ(Analyse(entry), 0) << entry;
-        EXPECT_EQ(host.MessagesAt(0), QStringList{"Error during fixture.eds file analyze line 19. Syntax Error \n"})
+        EXPECT_EQ(host.MessagesAt(0),
+                  QStringList{"Error during fixture.eds file analyze line 19. Syntax Error \n"})
             << entry;
     }
 }
@@ -234,8 +239,9 @@ TEST_F(Readers, EnumParCompletesTheParamsGroup)
     const std::string withoutParams = ValidEds() + "[EnumPar]\n";
     EXPECT_EQ(analyzer.Run(WriteEds(folder, withoutParams), device.get()), 0);
     EXPECT_EQ(host.MessagesAt(0),
-              QStringList{"Error during fixture.eds file analyze line 18. The section EnumPar exists but the section "
-                          "Params is not found. \n"});
+              QStringList{
+                  "Error during fixture.eds file analyze line 18. The section EnumPar exists but the section "
+                  "Params is not found. \n"});
 
     device = NewDevice();
     const std::string withParams = ValidEds() + "[Params]\n Str = a;\n[EnumPar]\n Str = b;\n";

@@ -26,7 +26,8 @@ bool IsOpenInProcess(const QString& path)
     return false;
 }
 
-class AnalyzerRun : public ::testing::Test {
+class AnalyzerRun : public ::testing::Test
+{
 protected:
     int Analyse(const std::string& bytes, int* warning = nullptr, const std::string& name = "fixture.eds")
     {
@@ -49,7 +50,8 @@ TEST_F(AnalyzerRun, InitRefusesBadModesAndMissingTables)
     host.ClearMessages();
     host.root->RemoveParam(QStringLiteral("KEY_EDS_LIST_FAST"));
     EXPECT_EQ(analyzer.Init(CAnalyzeEDS::MODE_FAST), 0);
-    EXPECT_EQ(host.boxes, QStringList{"\"KEY_EDS_LIST_FAST\" not found in lib_tcp.xml. Bad version of lib_tcp.xml."});
+    EXPECT_EQ(host.boxes,
+              QStringList{"\"KEY_EDS_LIST_FAST\" not found in lib_tcp.xml. Bad version of lib_tcp.xml."});
 
     host.ClearMessages();
     auto root = std::move(host.root);
@@ -113,13 +115,15 @@ TEST_F(AnalyzerRun, AnalysesAValidFile)
     ASSERT_EQ(device->GetValue(QStringLiteral("EDS_TYPE"), type), 1);
     EXPECT_EQ(type, 2);
 
-    struct Number {
+    struct Number
+    {
         const char* key;
         quint32 value;
         const char* name;
     };
-    for (const Number& n : {Number{"Device\\VendCode", 16, "Vendor Code"}, Number{"Device\\ProdType", 12, "Product Type"},
-                            Number{"Device\\ProdCode", 63, "Product Code"}, Number{"Device\\MinRev", 3, "Minor Revision"}}) {
+    for (const Number& n :
+         {Number{"Device\\VendCode", 16, "Vendor Code"}, Number{"Device\\ProdType", 12, "Product Type"},
+          Number{"Device\\ProdCode", 63, "Product Code"}, Number{"Device\\MinRev", 3, "Minor Revision"}}) {
         CAppParamNumeric* param = nullptr;
         ASSERT_EQ(device->GetAt<CAppParamNumeric>(QLatin1String(n.key), param), 1) << n.key;
         quint32 value = 0;
@@ -153,7 +157,8 @@ TEST_F(AnalyzerRun, FailuresAreReportedWithFileAndLine)
     rows.push_back({"Number", 2, "Some number"});
     host.SetFullTable(rows);
     ASSERT_EQ(analyzer.Init(CAnalyzeEDS::MODE_FULL), 1);
-    struct FailureCase {
+    struct FailureCase
+    {
         const char* name;
         std::string bytes;
         QStringList errors;
@@ -161,7 +166,8 @@ TEST_F(AnalyzerRun, FailuresAreReportedWithFileAndLine)
     const std::vector<FailureCase> cases = {
         {"too few tokens",
          "[File]\n\n  TSpec1 = ;\n",
-         {"Error during fixture.eds file analyze line 3. The key TSpec has insufficient number of argument. \n"}},
+         {"Error during fixture.eds file analyze line 3. The key TSpec has insufficient number of argument. "
+          "\n"}},
         {"syntax error",
          "[File]\n  DescText , a, b;\n",
          {"Error during fixture.eds file analyze line 2. Syntax Error \n"}},
@@ -171,11 +177,13 @@ TEST_F(AnalyzerRun, FailuresAreReportedWithFileAndLine)
           "Error during fixture.eds file analyze line 2.  \n"}},
         {"neither class nor modular",
          FileSection() + DeviceSection(),
-         {"Error during fixture.eds file analyze. This EDS has neither the EtherNet/IP device class nor modular "
+         {"Error during fixture.eds file analyze. This EDS has neither the EtherNet/IP device class nor "
+          "modular "
           "section. This EDS cannot be added in the device library. \n"}},
         {"ControlNet",
          FileSection() + DeviceSection() + ClassificationSection("ControlNet"),
-         {"Error during fixture.eds file analyze. this EDS is a ControlNet EDS. It will not be inserted in this "
+         {"Error during fixture.eds file analyze. this EDS is a ControlNet EDS. It will not be inserted in "
+          "this "
           "KORVO. \n"}},
     };
     for (const FailureCase& c : cases) {
@@ -209,7 +217,8 @@ TEST_F(AnalyzerRun, WarningsAreReportedAndTheAnalysisGoesOn)
         << "the repeated key is refused";
     EXPECT_EQ(warning, 1);
     EXPECT_EQ(host.MessagesAt(1), QStringList{"Warning in file fixture.eds at line 6 : Format error. \n"});
-    EXPECT_EQ(host.MessagesAt(0), QStringList{"Error during fixture.eds file analyze line 7. Memory error. \n"});
+    EXPECT_EQ(host.MessagesAt(0),
+              QStringList{"Error during fixture.eds file analyze line 7. Memory error. \n"});
 }
 
 TEST_F(AnalyzerRun, RequiredKeysAndLimitsDecideTheResult)
@@ -218,10 +227,11 @@ TEST_F(AnalyzerRun, RequiredKeysAndLimitsDecideTheResult)
     std::string withoutVendCode = ValidEds();
     withoutVendCode.erase(withoutVendCode.find("  VendCode = 0x10;\n"), 19);
     EXPECT_EQ(Analyse(withoutVendCode), 0);
-    EXPECT_EQ(host.MessagesAt(0),
-              (QStringList{"Error: the required key VENDCODE of the EDS file fixture.eds is not found.\n",
-                           "Error in the file fixture.eds. The field VENDCODE equal to 4294967295. The maximum "
-                           "value authorized is 65535."}));
+    EXPECT_EQ(
+        host.MessagesAt(0),
+        (QStringList{"Error: the required key VENDCODE of the EDS file fixture.eds is not found.\n",
+                     "Error in the file fixture.eds. The field VENDCODE equal to 4294967295. The maximum "
+                     "value authorized is 65535."}));
     // The profile is still completed.
     EXPECT_EQ(device->GetName(), QStringLiteral("Fixture Device"));
     EXPECT_EQ(device->IsFlagsEnable(CAppParam::FLAG_HIDDEN), 0);
@@ -262,7 +272,8 @@ TEST_F(AnalyzerRun, RepeatedSectionDoesNotUseUpTheCountdown)
     }
     host.SetFullTable(rows);
     ASSERT_EQ(analyzer.Init(CAnalyzeEDS::MODE_FULL), 1);
-    ASSERT_EQ(Analyse(FileSection() + "[File]\n  ModDate = 02-02-2020;\n" + DeviceSection() + ClassificationSection()),
+    ASSERT_EQ(Analyse(FileSection() + "[File]\n  ModDate = 02-02-2020;\n" + DeviceSection() +
+                      ClassificationSection()),
               1)
         << host.messages.join('\n').toStdString();
     CAppParamGroup* file = nullptr;
@@ -272,7 +283,8 @@ TEST_F(AnalyzerRun, RepeatedSectionDoesNotUseUpTheCountdown)
 
 TEST_F(AnalyzerRun, ReadingEndsAtTheHeaderAfterTheLastKnownSection)
 {
-    host.SetFullTable({{"File", 0, "File"}, {"Device", 0, "Device"}, {"DescText", 1, ""}, {"ModDate", 1, ""}});
+    host.SetFullTable(
+        {{"File", 0, "File"}, {"Device", 0, "Device"}, {"DescText", 1, ""}, {"ModDate", 1, ""}});
     ASSERT_EQ(analyzer.Init(CAnalyzeEDS::MODE_FULL), 1);
     device = NewDevice(QStringLiteral("TEMPLATE_EDS"));
     Analyse("[File]\n DescText = a;\n[Device]\n[Other]\n[File]\n ModDate = b;\n");

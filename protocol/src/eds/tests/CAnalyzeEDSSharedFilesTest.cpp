@@ -11,7 +11,8 @@ namespace {
 
 using namespace eds::test;
 
-struct Identity {
+struct Identity
+{
     QString productName;
     quint32 vendorCode = 0;
 };
@@ -35,7 +36,8 @@ std::map<std::string, Identity> ReadmeTable()
     return table;
 }
 
-class SharedEdsFiles : public ::testing::Test {
+class SharedEdsFiles : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -99,7 +101,8 @@ TEST_F(SharedEdsFiles, NegativeFilesAreRefusedWithTheirName)
         const QStringList errors = host.MessagesAt(0);
         ASSERT_FALSE(errors.isEmpty());
         for (const QString& error : errors)
-            EXPECT_TRUE(error.contains(QString::fromStdString(file.filename().string()))) << error.toStdString();
+            EXPECT_TRUE(error.contains(QString::fromStdString(file.filename().string())))
+                << error.toStdString();
     }
 }
 
@@ -115,8 +118,9 @@ TEST_F(SharedEdsFiles, FilesCutShortAreAcceptedOrRefusedByName)
         std::vector<size_t> offsets = {0, 1, 2, 7};
         for (size_t step = 1; step <= 40; ++step)
             offsets.push_back(bytes.size() * step / 41);
-        for (size_t boundary : {size_t(CAnalyzeEDS::kReadBufferSize - 1), size_t(CAnalyzeEDS::kReadBufferSize),
-                                size_t(CAnalyzeEDS::kReadBufferSize + 1)})
+        for (size_t boundary :
+             {size_t(CAnalyzeEDS::kReadBufferSize - 1), size_t(CAnalyzeEDS::kReadBufferSize),
+              size_t(CAnalyzeEDS::kReadBufferSize + 1)})
             offsets.push_back(boundary);
         for (size_t i = 0; i < bytes.size() && offsets.size() < 80; ++i) {
             if (bytes[i] == '[' || bytes[i] == ';')
@@ -126,8 +130,10 @@ TEST_F(SharedEdsFiles, FilesCutShortAreAcceptedOrRefusedByName)
             if (offset > bytes.size())
                 continue;
             const std::string name = "cut_" + std::to_string(offset) + ".eds";
-            korvo::test::writeFileBytes(folder / name, {bytes.begin(), bytes.begin() + static_cast<long>(offset)});
-            ExpectAcceptedOrNamed(QString::fromStdString((folder / name).string()), QString::fromStdString(name));
+            korvo::test::writeFileBytes(folder / name,
+                                        {bytes.begin(), bytes.begin() + static_cast<long>(offset)});
+            ExpectAcceptedOrNamed(QString::fromStdString((folder / name).string()),
+                                  QString::fromStdString(name));
         }
     }
 }

@@ -9,7 +9,8 @@ namespace {
 
 using eds::test::Statements;
 
-class StatementReader : public ::testing::Test {
+class StatementReader : public ::testing::Test
+{
 protected:
     void SetUp() override { ASSERT_EQ(analyzer.Init(CAnalyzeEDS::MODE_FULL), 1); }
 
@@ -20,7 +21,8 @@ protected:
     korvo::test::ScopedTempDir folder;
 };
 
-struct StatementCase {
+struct StatementCase
+{
     const char* name;
     std::string bytes;
     // The statements with tokens, in order (statements without any left out).
@@ -60,10 +62,14 @@ TEST_F(StatementReader, CutsStatementsIntoTokens)
          "Param1 =\n   0,   $ first field, with = and ; and \"quotes\n   7;\n",
          {{"Param", "1", "=", "0", "7"}}},
         {"comment lines and blank lines", "$ heading\n\n  \t\nKey = 1; $ trailing\n", {{"Key", "=", "1"}}},
-        {"string ending a line with no entry open is dropped", "\"dropped\"\nKey = 1;\n", {{"Key", "=", "1"}}},
+        {"string ending a line with no entry open is dropped",
+         "\"dropped\"\nKey = 1;\n",
+         {{"Key", "=", "1"}}},
         {"section header", "[Device Classification]\n", {{"DeviceClassification"}}},
         {"control characters dropped", "Ke\x01y = 1\x7f;\n", {{"Key", "=", "1\x7f"}}},
-        {"a zero byte ends the file", std::string("A = 1;\nB = 2;\0\nC = 3;\n", 22), {{"A", "=", "1"}, {"B", "=", "2"}}},
+        {"a zero byte ends the file",
+         std::string("A = 1;\nB = 2;\0\nC = 3;\n", 22),
+         {{"A", "=", "1"}, {"B", "=", "2"}}},
         {"last statement without line feed", "A = 1;", {{"A", "=", "1"}}},
         {"escape sequences in order",
          "Key = \"a\\nb\\tc\\?d\\'e\\x41\\u2\\0z\";\n",
@@ -83,8 +89,11 @@ TEST_F(StatementReader, ReadsCarriageReturnLineFeedAsLineFeed)
             crlf += '\r';
         crlf += c;
     }
-    const std::vector<QStringList> expected = {{"File"}, {"DescText", "=", "x"}, {"Key", "=", " ", "5"},
-                                               {"List", "=", "1", " ", "2"}, {"A", "1", "=", "3"},
+    const std::vector<QStringList> expected = {{"File"},
+                                               {"DescText", "=", "x"},
+                                               {"Key", "=", " ", "5"},
+                                               {"List", "=", "1", " ", "2"},
+                                               {"A", "1", "=", "3"},
                                                {"B", "=", "4"}};
     EXPECT_EQ(WithTokens(Read(lines)), expected);
     EXPECT_EQ(WithTokens(Read(crlf)), expected);

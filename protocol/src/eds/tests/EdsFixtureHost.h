@@ -23,7 +23,8 @@ namespace eds::test {
 
 // One keyword of a table: key, reader type (none: an entry without value)
 // and display name.
-struct KeywordRow {
+struct KeywordRow
+{
     QString key;
     int type;
     QString name;
@@ -77,7 +78,8 @@ inline std::vector<KeywordRow> WithKeyword(std::vector<KeywordRow> rows, const K
     return rows;
 }
 
-inline void AddKeywordTable(CAppParamGroup* root, const QString& groupName, const std::vector<KeywordRow>& rows)
+inline void AddKeywordTable(CAppParamGroup* root, const QString& groupName,
+                            const std::vector<KeywordRow>& rows)
 {
     auto* table = new CAppParamGroup(groupName);
     root->SetAt(groupName, table);
@@ -102,7 +104,8 @@ inline std::unique_ptr<CAppParamGroup> NewDevice(const QString& key = QStringLit
 }
 
 // The framework's own sink: its error lines.
-struct FrameworkSink : COutputInfoInterface {
+struct FrameworkSink : COutputInfoInterface
+{
     void AddMessage(QString text, int level) override
     {
         messages.append(text);
@@ -114,7 +117,8 @@ struct FrameworkSink : COutputInfoInterface {
 
 // Installs itself as the analyser's host and the framework's sink for its
 // lifetime; both tables hold the fixture keywords unless replaced.
-class Host : public EdsAnalysisHost {
+class Host : public EdsAnalysisHost
+{
 public:
     Host() : root(std::make_unique<CAppParamGroup>(QStringLiteral("lib root")))
     {

@@ -11,7 +11,8 @@ namespace {
 
 constexpr int kUntouched = -7;
 
-struct NumberCase {
+struct NumberCase
+{
     const char* text;
     int signedMode;
     qint64 value; // as the unsigned or signed 32-bit result
@@ -19,14 +20,17 @@ struct NumberCase {
     int displayBase;
 };
 
-class ParseEdsNumberCases : public ::testing::TestWithParam<NumberCase> {};
+class ParseEdsNumberCases : public ::testing::TestWithParam<NumberCase>
+{
+};
 
 TEST_P(ParseEdsNumberCases, GivesValueErrorAndBase)
 {
     const NumberCase& c = GetParam();
     int errorId = kUntouched;
     int displayBase = 0;
-    const qint32 value = ParseEdsNumber(QString::fromLatin1(c.text), errorId, c.signedMode, nullptr, &displayBase);
+    const qint32 value =
+        ParseEdsNumber(QString::fromLatin1(c.text), errorId, c.signedMode, nullptr, &displayBase);
     EXPECT_EQ(value, static_cast<qint32>(c.value)) << c.text;
     EXPECT_EQ(errorId, c.errorId) << c.text;
     if (c.displayBase) {
@@ -61,12 +65,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ParseEdsNumber, ReadIndexEndsPastTheLastCharacterRead)
 {
-    struct IndexCase {
+    struct IndexCase
+    {
         const char* text;
         int index;
     };
-    for (const IndexCase& c : {IndexCase{"  12;", 4}, IndexCase{"0x1f", 4}, IndexCase{"", 0}, IndexCase{"   ", 0},
-                               IndexCase{"0x", 0}, IndexCase{"12 34", 2}, IndexCase{"4294967296", 9}}) {
+    for (const IndexCase& c :
+         {IndexCase{"  12;", 4}, IndexCase{"0x1f", 4}, IndexCase{"", 0}, IndexCase{"   ", 0},
+          IndexCase{"0x", 0}, IndexCase{"12 34", 2}, IndexCase{"4294967296", 9}}) {
         int errorId = 0;
         int index = 99;
         ParseEdsNumber(QString::fromLatin1(c.text), errorId, 0, &index);
@@ -98,7 +104,8 @@ TEST(RadixToFormatCode, MapsRadixToDisplayCode)
 TEST(ParseEdsNumber, AgreesWithFromCharsOnRandomTexts)
 {
     std::mt19937_64 random(20261217);
-    struct Notation {
+    struct Notation
+    {
         int radix;
         const char* prefix;
     };
@@ -116,7 +123,8 @@ TEST(ParseEdsNumber, AgreesWithFromCharsOnRandomTexts)
             const bool negative = notation.radix == 10 && random() % 2 == 0;
             const int signedMode = notation.radix == 10 ? static_cast<int>(random() % 2) : 0;
             std::int64_t expected = 0;
-            const auto parsed = std::from_chars(body.data(), body.data() + body.size(), expected, notation.radix);
+            const auto parsed =
+                std::from_chars(body.data(), body.data() + body.size(), expected, notation.radix);
             ASSERT_EQ(parsed.ec, std::errc());
             if (negative)
                 expected = -expected;
