@@ -923,8 +923,10 @@ class WiresharkTest(unittest.TestCase):
         eds = os.path.join(folder, "device.eds")
         with open(eds, "wb") as handle:
             handle.write(b"[File]\n" + b"DescText = \"test\";\n" * 40)
+        # The test stops the capture itself; the duration only bounds a hung run, and must
+        # outlast a slow exchange on a loaded machine.
         tshark = subprocess.Popen(["tshark", "-i", "lo", "-f", "host %s" % self.ADDRESS, "-w", capture,
-                                   "-a", "duration:8"], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+                                   "-a", "duration:120"], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         self.addCleanup(tshark.stderr.close)
         self.addCleanup(lambda: tshark.poll() is None and (tshark.kill() or tshark.wait(5)))
         if not self.wait_for_capture(tshark):
