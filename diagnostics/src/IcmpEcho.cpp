@@ -134,7 +134,8 @@ bool isOurEchoReply(const uint8_t* icmp, size_t size, const EchoRequest& request
         return false;
     if (checkIdentifier && head.identifier != request.identifier)
         return false;
-    return head.sequence == request.sequence && std::memcmp(payload, request.payload, request.payloadSize) == 0;
+    return head.sequence == request.sequence &&
+           std::memcmp(payload, request.payload, request.payloadSize) == 0;
 }
 
 // An IP header of at least 20 bytes: its length, time to live, source and
@@ -170,7 +171,8 @@ Verdict judgeRawPacket(const uint8_t* bytes, size_t size, const EchoRequest& req
     IpHead ip;
     if (!readIpHead(reader, ip) || reader.remaining() < kIcmpHeaderSize)
         return Verdict::NotOurs;
-    if (ip.source == request.destination && isOurEchoReply(reader.current(), reader.remaining(), request, true)) {
+    if (ip.source == request.destination &&
+        isOurEchoReply(reader.current(), reader.remaining(), request, true)) {
         outcome.ttl = ip.ttl;
         return Verdict::Reply;
     }

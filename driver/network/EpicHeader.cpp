@@ -137,8 +137,7 @@ uint32_t EPIC_WriteListInterfacesReply(uint8_t* out, const uint8_t* context)
 void EPIC_WriteDataPrefix(uint8_t* out, uint16_t command, uint32_t cpfLength, uint32_t sessionHandle,
                           uint32_t status, const uint8_t* context)
 {
-    EpicHeader header =
-        BareHeader(command, static_cast<uint16_t>(cpfLength + kEpicDataFixedSize), context);
+    EpicHeader header = BareHeader(command, static_cast<uint16_t>(cpfLength + kEpicDataFixedSize), context);
     header.sessionHandle = sessionHandle;
     header.status = status;
     ByteWriter writer(out, kEpicDataPrefixSize);

@@ -50,7 +50,8 @@ StackMail* ListIdentityRequestMail(const uint8_t* context, int32_t handle, bool 
     uint8_t* block = mail->m_lpbyData;
     std::memset(block, 0, kListIdentityBlockSize);
     std::memcpy(block, context, 8);
-    korvo::wire::ByteWriter writer(block + kListIdentityReturnOffset, kListIdentityBlockSize - kListIdentityReturnOffset);
+    korvo::wire::ByteWriter writer(block + kListIdentityReturnOffset,
+                                   kListIdentityBlockSize - kListIdentityReturnOffset);
     writer.u32(static_cast<uint32_t>(handle));
     writer.u32(udp ? 1 : 0);
     writer.u32(ip);
@@ -131,7 +132,8 @@ void EPIC_SendListIdentityReply(StackMail* mail)
     const uint8_t* block = mail->m_lpbyData;
     uint8_t reply[kMaxListIdentityReply];
     const uint32_t size = EPIC_WriteListIdentityReply(reply, block, EIP_Layers().localIp(), block + 8);
-    korvo::wire::ByteReader back(block + kListIdentityReturnOffset, mail->m_dwLen - kListIdentityReturnOffset);
+    korvo::wire::ByteReader back(block + kListIdentityReturnOffset,
+                                 mail->m_dwLen - kListIdentityReturnOffset);
     const auto handle = static_cast<int32_t>(back.u32());
     const bool udp = back.u32() == 1;
     const uint32_t ip = back.u32();
