@@ -94,3 +94,35 @@ function(korvo_string_table target table function)
     VERBATIM)
   target_sources(${target} PRIVATE ${output})
 endfunction()
+
+# korvo_add_fuzz_target(<target> SOURCES <files...> [LIBRARIES <libs...>] SEEDS <folders...>)
+# A fuzz entry point (LLVMFuzzerTestOneInput) with its seed corpus. With
+# -DKORVO_FUZZ=ON (clang) it is a libFuzzer program; in every other build the
+# same sources run under a replay main. Either way CTest replays the seeds
+# through it as <target>.SeedReplay. Helpers: tests/support/fuzz/FuzzInput.h.
+function(korvo_add_fuzz_target target)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES;SEEDS" ${ARGN})
+  if(KORVO_FUZZ)
+    set(program ${target})
+    add_executable(${program} ${ARG_SOURCES})
+    target_compile_options(${program} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_options(${program} PRIVATE -fsanitize=fuzzer,address,undefined)
+    add_test(NAME ${target}.SeedReplay COMMAND ${program} -runs=0 ${ARG_SEEDS})
+  else()
+    set(program ${target}Replay)
+    add_executable(${program} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/fuzz/FuzzReplay.cpp)
+    add_test(NAME ${target}.SeedReplay COMMAND ${program} ${ARG_SEEDS})
+    set_tests_properties(${target}.SeedReplay PROPERTIES SKIP_RETURN_CODE 77)
+  endif()
+  target_include_directories(${program} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/fuzz)
+  target_link_libraries(${program} PRIVATE korvo_warnings ${ARG_LIBRARIES})
+endfunction()
+
+# korvo_fuzz_instrument(<target>): with -DKORVO_FUZZ=ON, the library's code
+# gives the fuzzer its coverage (the sanitizer runtime comes from the fuzz
+# program that links it).
+function(korvo_fuzz_instrument target)
+  if(KORVO_FUZZ)
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link,address,undefined)
+  endif()
+endfunction()

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "wire/ByteReader.h"
 #include "wire/ByteWriter.h"
 
 #include <netinet/ip_icmp.h>
@@ -104,14 +105,59 @@ struct EchoRequest
     uint32_t destination; // network order
 };
 
+// The ICMP header's type, code, identifier and sequence (checksum skipped).
+struct IcmpHead
+{
+    uint8_t type = 0;
+    uint8_t code = 0;
+    uint16_t identifier = 0;
+    uint16_t sequence = 0;
+};
+
+IcmpHead readIcmpHead(korvo::wire::ByteReader& reader)
+{
+    IcmpHead head;
+    head.type = reader.u8();
+    head.code = reader.u8();
+    reader.skip(2);
+    head.identifier = reader.u16be();
+    head.sequence = reader.u16be();
+    return head;
+}
+
 bool isOurEchoReply(const uint8_t* icmp, size_t size, const EchoRequest& request, bool checkIdentifier)
 {
-    if (size < kIcmpHeaderSize + request.payloadSize || icmp[0] != ICMP_ECHOREPLY || icmp[1] != 0)
+    korvo::wire::ByteReader reader(icmp, size);
+    const IcmpHead head = readIcmpHead(reader);
+    const uint8_t* payload = reader.current();
+    if (!reader.skip(request.payloadSize) || head.type != ICMP_ECHOREPLY || head.code != 0)
         return false;
-    if (checkIdentifier && korvo::wire::LoadU16Be(icmp + 4) != request.identifier)
+    if (checkIdentifier && head.identifier != request.identifier)
         return false;
-    return korvo::wire::LoadU16Be(icmp + 6) == request.sequence &&
-           std::memcmp(icmp + kIcmpHeaderSize, request.payload, request.payloadSize) == 0;
+    return head.sequence == request.sequence &&
+           std::memcmp(payload, request.payload, request.payloadSize) == 0;
+}
+
+// An IP header of at least 20 bytes: its length, time to live, source and
+// destination (network order) and the reader behind it.
+struct IpHead
+{
+    size_t size = 0;
+    uint8_t ttl = 0;
+    uint32_t source = 0;
+    uint32_t destination = 0;
+};
+
+bool readIpHead(korvo::wire::ByteReader& reader, IpHead& head)
+{
+    korvo::wire::ByteReader fields = reader;
+    head.size = static_cast<size_t>(fields.u8() & 0x0F) * 4;
+    fields.skip(7);
+    head.ttl = fields.u8();
+    fields.skip(3);
+    fields.bytes(&head.source, sizeof head.source);
+    fields.bytes(&head.destination, sizeof head.destination);
+    return fields.ok() && head.size >= kMinimumIpHeaderSize && reader.skip(head.size);
 }
 
 // Result of looking at one received datagram.
@@ -121,37 +167,27 @@ enum class Verdict { NotOurs, Reply, Error };
 // our echo reply, or an error message quoting our request.
 Verdict judgeRawPacket(const uint8_t* bytes, size_t size, const EchoRequest& request, EchoOutcome& outcome)
 {
-    if (size < kMinimumIpHeaderSize)
+    korvo::wire::ByteReader reader(bytes, size);
+    IpHead ip;
+    if (!readIpHead(reader, ip) || reader.remaining() < kIcmpHeaderSize)
         return Verdict::NotOurs;
-    const size_t headerSize = static_cast<size_t>(bytes[0] & 0x0F) * 4;
-    if (headerSize < kMinimumIpHeaderSize || size < headerSize + kIcmpHeaderSize)
-        return Verdict::NotOurs;
-    const uint8_t* icmp = bytes + headerSize;
-    const size_t icmpSize = size - headerSize;
-    uint32_t source = 0;
-    std::memcpy(&source, bytes + 12, sizeof(source));
-    if (source == request.destination && isOurEchoReply(icmp, icmpSize, request, true)) {
-        outcome.ttl = bytes[8];
+    if (ip.source == request.destination &&
+        isOurEchoReply(reader.current(), reader.remaining(), request, true)) {
+        outcome.ttl = ip.ttl;
         return Verdict::Reply;
     }
-    if (!isIcmpError(icmp[0]))
+    const IcmpHead icmp = readIcmpHead(reader);
+    if (!isIcmpError(icmp.type))
         return Verdict::NotOurs;
     // The error quotes the IP header and the first 8 bytes of our request.
-    const uint8_t* quoted = icmp + kIcmpHeaderSize;
-    const size_t quotedSize = icmpSize - kIcmpHeaderSize;
-    if (quotedSize < kMinimumIpHeaderSize)
+    IpHead quoted;
+    if (!readIpHead(reader, quoted) || reader.remaining() < kIcmpHeaderSize)
         return Verdict::NotOurs;
-    const size_t quotedHeaderSize = static_cast<size_t>(quoted[0] & 0x0F) * 4;
-    if (quotedHeaderSize < kMinimumIpHeaderSize || quotedSize < quotedHeaderSize + kIcmpHeaderSize)
+    const IcmpHead quotedIcmp = readIcmpHead(reader);
+    if (quotedIcmp.type != ICMP_ECHO || quotedIcmp.identifier != request.identifier ||
+        quotedIcmp.sequence != request.sequence || quoted.destination != request.destination)
         return Verdict::NotOurs;
-    const uint8_t* quotedIcmp = quoted + quotedHeaderSize;
-    uint32_t quotedDestination = 0;
-    std::memcpy(&quotedDestination, quoted + 16, sizeof(quotedDestination));
-    if (quotedIcmp[0] != ICMP_ECHO || korvo::wire::LoadU16Be(quotedIcmp + 4) != request.identifier ||
-        korvo::wire::LoadU16Be(quotedIcmp + 6) != request.sequence ||
-        quotedDestination != request.destination)
-        return Verdict::NotOurs;
-    outcome.status = statusOfIcmpError(icmp[0], icmp[1]);
+    outcome.status = statusOfIcmpError(icmp.type, icmp.code);
     return Verdict::Error;
 }
 

@@ -8,6 +8,8 @@
 #include "LinkRecord.h"
 
 #include "wire/ByteOrder.h"
+#include "wire/ByteReader.h"
+#include "wire/ByteWriter.h"
 #include "../os/ErrorCounters.h"
 #include "../os/Memory.h"
 #include "../os/Trace.h"
@@ -202,18 +204,20 @@ void LNK_GetConnectionSizes(const LinkRecord* link, uint16_t* ot, uint16_t* to)
 
 void LNK_PutSenderContext(uint8_t* context, uint16_t transaction, uint16_t client, uint32_t linkId)
 {
-    korvo::wire::StoreU16Le(context, transaction);
-    korvo::wire::StoreU16Le(context + 2, client);
-    korvo::wire::StoreU16Le(context + 4, static_cast<uint16_t>(linkId >> 16));
-    korvo::wire::StoreU16Le(context + 6, static_cast<uint16_t>(linkId));
+    korvo::wire::ByteWriter writer(context, kSenderContextSize);
+    writer.u16(transaction);
+    writer.u16(client);
+    writer.u16(static_cast<uint16_t>(linkId >> 16));
+    writer.u16(static_cast<uint16_t>(linkId));
 }
 
 LinkRecord* LNK_FindUcmmLink(const CipReplyFrame& frame)
 {
-    const uint16_t transaction = korvo::wire::LoadU16Le(frame.abySenderContext);
-    const uint32_t linkId =
-        (static_cast<uint32_t>(korvo::wire::LoadU16Le(frame.abySenderContext + 4)) << 16) |
-        korvo::wire::LoadU16Le(frame.abySenderContext + 6);
+    korvo::wire::ByteReader context(frame.abySenderContext, sizeof frame.abySenderContext);
+    const uint16_t transaction = context.u16();
+    context.skip(2); // client
+    const uint32_t linkHigh = context.u16();
+    const uint32_t linkId = (linkHigh << 16) | context.u16();
     LinkRecord* link = nullptr;
     for (uint32_t i = 0; i < gUsedCount && link == nullptr; ++i)
         if (gUsed[i]->dwLinkId == linkId)

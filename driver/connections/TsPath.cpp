@@ -3,7 +3,7 @@
 
 #include "TsPath.h"
 
-#include "wire/ByteOrder.h"
+#include "wire/ByteReader.h"
 #include "../os/Trace.h"
 
 #include <cstring>
@@ -20,13 +20,13 @@ class PathWalker
 {
 public:
     PathWalker(TS_PathInfo& info, const uint8_t* path, CipStatusPair* status)
-        : m_info(info), m_path(path), m_status(status)
+        : m_info(info), m_path(path, info.wPathSize), m_status(status)
     {
     }
 
     int Run()
     {
-        while (m_offset < m_info.wPathSize) {
+        while (Left() > 0) {
             const Step step = Segment();
             if (step == Step::Fail)
                 return 0;
@@ -37,7 +37,15 @@ public:
     }
 
 private:
-    uint32_t Left() const { return m_info.wPathSize - m_offset; }
+    uint32_t Left() const { return static_cast<uint32_t>(m_path.remaining()); }
+    uint32_t Position() const { return static_cast<uint32_t>(m_path.position()); }
+    // The byte `at` bytes ahead (the caller has checked that it is there).
+    uint8_t Peek(uint32_t at) const
+    {
+        korvo::wire::ByteReader ahead = m_path;
+        ahead.skip(at);
+        return ahead.u8();
+    }
 
     Step Fail(uint16_t extended = 0)
     {
@@ -48,17 +56,18 @@ private:
     // A value of `width` bytes after `skip` bytes (segment byte, pad).
     bool Take(uint32_t skip, uint32_t width, uint32_t& value)
     {
-        if (Left() < skip + width)
+        korvo::wire::ByteReader at = m_path;
+        at.skip(skip);
+        value = width == 1 ? at.u8() : (width == 2 ? at.u16() : at.u32());
+        if (at.failed())
             return false;
-        const uint8_t* at = m_path + m_offset + skip;
-        value = width == 1 ? at[0] : (width == 2 ? korvo::wire::LoadU16Le(at) : korvo::wire::LoadU32Le(at));
-        m_offset += skip + width;
+        m_path = at;
         return true;
     }
 
     Step Segment()
     {
-        const uint8_t segment = m_path[m_offset];
+        const uint8_t segment = Peek(0);
         switch (segment & 0xE0) {
         case 0x00:
             return Port(segment);
@@ -69,7 +78,7 @@ private:
         case 0x80:
             return Data(&m_info.wDataSegmentWords, &m_info.lpDataSegment);
         default:
-            TRACE_Error("TS_DecodePaddedPath Segment Unknown : Pos (%u) - (0x%X)", m_offset, segment);
+            TRACE_Error("TS_DecodePaddedPath Segment Unknown : Pos (%u) - (0x%X)", Position(), segment);
             return Step::Stop;
         }
     }
@@ -83,14 +92,13 @@ private:
         if ((segment & 0x10) != 0) {
             if (Left() < 2)
                 return Fail();
-            const uint32_t addressSize = m_path[m_offset + 1];
+            const uint32_t addressSize = Peek(1);
             length = 2 + addressSize + (addressSize & 1u);
         }
         if (extendedPort)
             length += 2;
-        if (Left() < length)
+        if (!m_path.skip(length))
             return Fail();
-        m_offset += length;
         m_info.wSegmentFlags |= kTsSegmentPort;
         return Step::Next;
     }
@@ -172,7 +180,7 @@ private:
         constexpr uint32_t kKeySize = 10;
         if ((m_info.wLogicalFlags & kTsLogicalKey) != 0 || Left() < 2)
             return Fail();
-        const uint8_t format = m_path[m_offset + 1];
+        const uint8_t format = Peek(1);
         if (format != 4) {
             TRACE_Error("TS_DecodePaddedPath Electronic Key Format Unknown (%u)", format);
             AS_SetCipStatus(m_status, kStatusFailure, kExtendedBadKey);
@@ -180,15 +188,15 @@ private:
         }
         if (Left() < kKeySize)
             return Fail();
-        const uint8_t* key = m_path + m_offset + 2;
-        m_info.wKeyVendorId = korvo::wire::LoadU16Le(key);
-        m_info.wKeyDeviceType = korvo::wire::LoadU16Le(key + 2);
-        m_info.wKeyProductCode = korvo::wire::LoadU16Le(key + 4);
-        m_info.byKeyMajorRevision = static_cast<uint8_t>(key[6] & 0x7F);
-        m_info.wKeyCompatibility = static_cast<uint16_t>((key[6] >> 7) & 1);
-        m_info.byKeyMinorRevision = key[7];
+        m_path.skip(2); // segment, format
+        m_info.wKeyVendorId = m_path.u16();
+        m_info.wKeyDeviceType = m_path.u16();
+        m_info.wKeyProductCode = m_path.u16();
+        const uint8_t major = m_path.u8();
+        m_info.byKeyMajorRevision = static_cast<uint8_t>(major & 0x7F);
+        m_info.wKeyCompatibility = static_cast<uint16_t>((major >> 7) & 1);
+        m_info.byKeyMinorRevision = m_path.u8();
         m_info.wLogicalFlags |= kTsLogicalKey;
-        m_offset += kKeySize;
         return Step::Next;
     }
 
@@ -206,7 +214,7 @@ private:
             m_info.wSegmentFlags |= kTsSegmentSafety;
             return Data(&m_info.wSafetySegmentWords, &m_info.lpSafetySegment);
         }
-        TRACE_Error("TS_DecodePaddedPath Segment Unknown : Pos (%u) - (0x%X)", m_offset, segment);
+        TRACE_Error("TS_DecodePaddedPath Segment Unknown : Pos (%u) - (0x%X)", Position(), segment);
         return Step::Stop;
     }
 
@@ -214,19 +222,19 @@ private:
     {
         if (Left() < 2)
             return Fail();
-        const uint32_t count = m_path[m_offset + 1];
+        const uint32_t count = Peek(1);
         if (Left() < 2 + 2 * count)
             return Fail();
         *words = static_cast<uint16_t>(count);
-        *data = m_path + m_offset + 2;
-        m_offset += 2 + 2 * count;
+        m_path.skip(2);
+        *data = m_path.current();
+        m_path.skip(2 * count);
         return Step::Next;
     }
 
     TS_PathInfo& m_info;
-    const uint8_t* m_path;
+    korvo::wire::ByteReader m_path;
     CipStatusPair* m_status;
-    uint32_t m_offset = 0;
 };
 
 } // namespace

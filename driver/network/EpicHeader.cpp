@@ -2,11 +2,14 @@
 
 #include "EpicHeader.h"
 
-#include "wire/ByteOrder.h"
+#include "wire/ByteReader.h"
+#include "wire/ByteWriter.h"
 
 #include <cstring>
 
 namespace {
+
+using korvo::wire::ByteWriter;
 
 constexpr uint16_t kItemNullAddress = 0x0000;
 constexpr uint16_t kItemUnconnectedData = 0x00B2;
@@ -17,14 +20,29 @@ constexpr uint16_t kListServicesVersion = 1;
 constexpr uint16_t kListServicesCapabilities = 0x0120;
 constexpr uint32_t kServiceNameSize = 16;
 
-uint32_t WriteBareHeader(uint8_t* out, uint16_t command, uint16_t length, const uint8_t* context)
+void PutHeader(ByteWriter& writer, const EpicHeader& header)
+{
+    writer.u16(header.command);
+    writer.u16(header.length);
+    writer.u32(header.sessionHandle);
+    writer.u32(header.status);
+    writer.bytes(header.senderContext, sizeof header.senderContext);
+    writer.u32(header.options);
+}
+
+EpicHeader BareHeader(uint16_t command, uint16_t length, const uint8_t* context)
 {
     EpicHeader header;
     header.command = command;
     header.length = length;
     if (context != nullptr)
         std::memcpy(header.senderContext, context, sizeof header.senderContext);
-    EPIC_PutHeader(out, header);
+    return header;
+}
+
+uint32_t WriteBareHeader(uint8_t* out, uint16_t command, uint16_t length, const uint8_t* context)
+{
+    EPIC_PutHeader(out, BareHeader(command, length, context));
     return kEpicHeaderSize;
 }
 
@@ -32,24 +50,23 @@ uint32_t WriteBareHeader(uint8_t* out, uint16_t command, uint16_t length, const 
 
 void EPIC_PutHeader(uint8_t* out, const EpicHeader& header)
 {
-    korvo::wire::StoreU16Le(out, header.command);
-    korvo::wire::StoreU16Le(out + 2, header.length);
-    korvo::wire::StoreU32Le(out + 4, header.sessionHandle);
-    korvo::wire::StoreU32Le(out + 8, header.status);
-    std::memcpy(out + 12, header.senderContext, sizeof header.senderContext);
-    korvo::wire::StoreU32Le(out + 20, header.options);
+    ByteWriter writer(out, kEpicHeaderSize);
+    PutHeader(writer, header);
 }
 
 bool EPIC_GetHeader(const uint8_t* in, uint32_t size, EpicHeader& header)
 {
-    if (in == nullptr || size < kEpicHeaderSize)
+    korvo::wire::ByteReader reader(in, size);
+    EpicHeader read;
+    read.command = reader.u16();
+    read.length = reader.u16();
+    read.sessionHandle = reader.u32();
+    read.status = reader.u32();
+    reader.bytes(read.senderContext, sizeof read.senderContext);
+    read.options = reader.u32();
+    if (reader.failed())
         return false;
-    header.command = korvo::wire::LoadU16Le(in);
-    header.length = korvo::wire::LoadU16Le(in + 2);
-    header.sessionHandle = korvo::wire::LoadU32Le(in + 4);
-    header.status = korvo::wire::LoadU32Le(in + 8);
-    std::memcpy(header.senderContext, in + 12, sizeof header.senderContext);
-    header.options = korvo::wire::LoadU32Le(in + 20);
+    header = read;
     return true;
 }
 
@@ -74,62 +91,59 @@ uint32_t EPIC_WriteUnRegisterSessionRequest(uint8_t* out, uint32_t sessionHandle
 
 uint32_t EPIC_WriteRegisterSessionRequest(uint8_t* out, const uint8_t* context)
 {
-    WriteBareHeader(out, kEpicCmdRegisterSession, 4, context);
-    korvo::wire::StoreU16Le(out + 24, 1); // protocol version
-    korvo::wire::StoreU16Le(out + 26, 0); // option flags
+    ByteWriter writer(out, 28);
+    PutHeader(writer, BareHeader(kEpicCmdRegisterSession, 4, context));
+    writer.u16(1); // protocol version
+    writer.u16(0); // option flags
     return 28;
 }
 
 uint32_t EPIC_WriteRegisterSessionReply(uint8_t* out, uint32_t sessionHandle, uint32_t status,
                                         const uint8_t* context, uint16_t optionFlags)
 {
-    EpicHeader header;
-    header.command = kEpicCmdRegisterSession;
-    header.length = 4;
+    EpicHeader header = BareHeader(kEpicCmdRegisterSession, 4, context);
     header.sessionHandle = sessionHandle;
     header.status = status;
-    if (context != nullptr)
-        std::memcpy(header.senderContext, context, sizeof header.senderContext);
-    EPIC_PutHeader(out, header);
-    korvo::wire::StoreU16Le(out + 24, 1);
-    korvo::wire::StoreU16Le(out + 26, optionFlags);
+    ByteWriter writer(out, 28);
+    PutHeader(writer, header);
+    writer.u16(1);
+    writer.u16(optionFlags);
     return 28;
 }
 
 uint32_t EPIC_WriteListServicesReply(uint8_t* out, const uint8_t* context)
 {
-    WriteBareHeader(out, kEpicCmdListServices, 26, context);
-    uint8_t* item = out + kEpicHeaderSize;
-    korvo::wire::StoreU16Le(item, 1); // item count
-    korvo::wire::StoreU16Le(item + 2, kItemListServices);
-    korvo::wire::StoreU16Le(item + 4, 4 + kServiceNameSize);
-    korvo::wire::StoreU16Le(item + 6, kListServicesVersion);
-    korvo::wire::StoreU16Le(item + 8, kListServicesCapabilities);
-    std::memset(item + 10, 0, kServiceNameSize);
-    std::memcpy(item + 10, "Communications", 14);
+    ByteWriter writer(out, 50);
+    PutHeader(writer, BareHeader(kEpicCmdListServices, 26, context));
+    writer.u16(1); // item count
+    writer.u16(kItemListServices);
+    writer.u16(4 + kServiceNameSize);
+    writer.u16(kListServicesVersion);
+    writer.u16(kListServicesCapabilities);
+    uint8_t name[kServiceNameSize] = {};
+    std::memcpy(name, "Communications", 14);
+    writer.bytes(name, sizeof name);
     return 50;
 }
 
 uint32_t EPIC_WriteListInterfacesReply(uint8_t* out, const uint8_t* context)
 {
-    WriteBareHeader(out, kEpicCmdListInterfaces, 2, context);
-    korvo::wire::StoreU16Le(out + kEpicHeaderSize, 0);
+    ByteWriter writer(out, 26);
+    PutHeader(writer, BareHeader(kEpicCmdListInterfaces, 2, context));
+    writer.u16(0);
     return 26;
 }
 
 void EPIC_WriteDataPrefix(uint8_t* out, uint16_t command, uint32_t cpfLength, uint32_t sessionHandle,
                           uint32_t status, const uint8_t* context)
 {
-    EpicHeader header;
-    header.command = command;
-    header.length = static_cast<uint16_t>(cpfLength + kEpicDataFixedSize);
+    EpicHeader header = BareHeader(command, static_cast<uint16_t>(cpfLength + kEpicDataFixedSize), context);
     header.sessionHandle = sessionHandle;
     header.status = status;
-    if (context != nullptr)
-        std::memcpy(header.senderContext, context, sizeof header.senderContext);
-    EPIC_PutHeader(out, header);
-    korvo::wire::StoreU32Le(out + 24, 0); // interface handle
-    korvo::wire::StoreU16Le(out + 28, command == kEpicCmdSendRRData ? kEpicSendRRDataTimeout : 0);
+    ByteWriter writer(out, kEpicDataPrefixSize);
+    PutHeader(writer, header);
+    writer.u32(0); // interface handle
+    writer.u16(command == kEpicCmdSendRRData ? kEpicSendRRDataTimeout : 0);
 }
 
 uint32_t EPIC_WriteDataErrorReply(uint8_t* out, const EpicHeader& request, uint32_t status)
@@ -137,14 +151,14 @@ uint32_t EPIC_WriteDataErrorReply(uint8_t* out, const EpicHeader& request, uint3
     EpicHeader header = request;
     header.length = 16;
     header.status = status;
-    EPIC_PutHeader(out, header);
-    korvo::wire::StoreU32Le(out + 24, 0);
-    korvo::wire::StoreU16Le(out + 28, kEpicSendRRDataTimeout);
-    korvo::wire::StoreU16Le(out + 30, 2);
-    korvo::wire::StoreU16Le(out + 32, kItemNullAddress);
-    korvo::wire::StoreU16Le(out + 34, 0);
-    korvo::wire::StoreU16Le(out + 36, request.command == kEpicCmdSendUnitData ? kItemConnectedData
-                                                                              : kItemUnconnectedData);
-    korvo::wire::StoreU16Le(out + 38, 0);
+    ByteWriter writer(out, 40);
+    PutHeader(writer, header);
+    writer.u32(0);
+    writer.u16(kEpicSendRRDataTimeout);
+    writer.u16(2);
+    writer.u16(kItemNullAddress);
+    writer.u16(0);
+    writer.u16(request.command == kEpicCmdSendUnitData ? kItemConnectedData : kItemUnconnectedData);
+    writer.u16(0);
     return 40;
 }

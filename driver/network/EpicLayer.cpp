@@ -46,7 +46,9 @@ int ReadPacket(int32_t handle, StackMail* mail, uint32_t& discarded)
             return got < 0 ? -1 : 0;
         mail->m_dwLen += static_cast<uint32_t>(got);
     }
-    const uint32_t total = kEpicHeaderSize + korvo::wire::LoadU16Le(mail->m_lpbyData + 2);
+    EpicHeader header;
+    EPIC_GetHeader(mail->m_lpbyData, mail->m_dwLen, header);
+    const uint32_t total = kEpicHeaderSize + header.length;
     const uint32_t kept = total < kEpicMaxKeptPacket ? total : kEpicMaxKeptPacket;
     static uint8_t discard[kDiscardSize];
     while (mail->m_dwLen + discarded < total) {

@@ -12,7 +12,8 @@
 #include "Ntw.h"
 
 #include "UserUpcalls.h"
-#include "wire/ByteOrder.h"
+#include "wire/ByteReader.h"
+#include "wire/ByteWriter.h"
 #include "../os/ErrorCounters.h"
 #include "../os/OsWait.h"
 #include "../os/Trace.h"
@@ -37,7 +38,11 @@ constexpr uint32_t kErrorAnswerNoSession = 170;
 constexpr uint32_t kErrorNoSession = 320;
 constexpr uint32_t kErrorNoReceiveMail = 321;
 constexpr uint32_t kDiscardSize = 4096;
+// A ListIdentity request's mail to the application task: the request's
+// sender context, the identity values the task fills in, and from byte 60
+// where the reply goes (handle, UDP flag, address, port, a marker; u32 each).
 constexpr uint32_t kListIdentityBlockSize = 80;
+constexpr uint32_t kListIdentityReturnOffset = 60;
 constexpr uint16_t kAbortCloses = 2;
 
 struct Counters

@@ -5,7 +5,8 @@
 
 #include "EpicHeader.h"
 
-#include "wire/ByteOrder.h"
+#include "wire/ByteReader.h"
+#include "wire/ByteWriter.h"
 
 #include <cstring>
 
@@ -17,43 +18,44 @@ constexpr uint32_t kItemHeadSize = 4;
 // 16, vendor, device type, product code, revision 2 each, status 2,
 // serial 4, name length 1, state 1.
 constexpr uint32_t kIdentityFixedSize = 34;
+constexpr uint32_t kIdentityNameLengthOffset = 32;
 constexpr uint32_t kMaxProductName = 32;
 constexpr uint8_t kStateUnknown = 0xFF;
 
-// True when the items from offset on fill the packet exactly.
-bool ItemsFillPacket(const uint8_t* packet, uint32_t received, uint32_t offset, uint16_t count)
+using korvo::wire::ByteReader;
+
+// True when `count` items fill the rest of the reader's bytes exactly.
+bool ItemsFillPacket(ByteReader items, uint16_t count)
 {
     for (uint16_t i = 0; i < count; ++i) {
-        if (received - offset < kItemHeadSize)
-            return false;
-        const uint32_t length = korvo::wire::LoadU16Le(packet + offset + 2);
-        offset += kItemHeadSize;
-        if (received - offset < length)
-            return false;
-        offset += length;
+        items.skip(2); // type
+        items.skip(items.u16());
     }
-    return offset == received;
+    return items.ok() && items.remaining() == 0;
 }
 
-void FillItem(const uint8_t* data, uint32_t sourceIp, ListIdentityReply& reply)
+// The identity item's fields (kIdentityFixedSize plus the name, checked
+// by the caller).
+void FillItem(ByteReader data, uint32_t sourceIp, ListIdentityReply& reply)
 {
     EpicIdentityItem& item = reply.item;
-    item.wEncapsulationVersion = korvo::wire::LoadU16Le(data);
-    item.wSocketFamily = korvo::wire::LoadU16Be(data + 2);
-    item.wSocketPort = korvo::wire::LoadU16Be(data + 4);
-    reply.claimedIp = korvo::wire::LoadU32Be(data + 6);
+    item.wEncapsulationVersion = data.u16le();
+    item.wSocketFamily = data.u16be();
+    item.wSocketPort = data.u16be();
+    reply.claimedIp = data.u32be();
     item.dwSocketIpAddress = sourceIp;
-    std::memcpy(item.abySocketZero, data + 10, sizeof item.abySocketZero);
-    item.wVendorId = korvo::wire::LoadU16Le(data + 18);
-    item.wDeviceType = korvo::wire::LoadU16Le(data + 20);
-    item.wProductCode = korvo::wire::LoadU16Le(data + 22);
-    item.byMajorRevision = data[24];
-    item.byMinorRevision = data[25];
-    item.wStatus = korvo::wire::LoadU16Le(data + 26);
-    item.dwSerialNumber = korvo::wire::LoadU32Le(data + 28);
-    item.byProductNameLength = data[32];
-    item.pbyProductName = data + 33;
-    item.byState = data[33 + item.byProductNameLength];
+    data.bytes(item.abySocketZero, sizeof item.abySocketZero);
+    item.wVendorId = data.u16le();
+    item.wDeviceType = data.u16le();
+    item.wProductCode = data.u16le();
+    item.byMajorRevision = data.u8();
+    item.byMinorRevision = data.u8();
+    item.wStatus = data.u16le();
+    item.dwSerialNumber = data.u32le();
+    item.byProductNameLength = data.u8();
+    item.pbyProductName = data.current();
+    data.skip(item.byProductNameLength);
+    item.byState = data.u8();
     reply.claimedOtherAddress = reply.claimedIp != sourceIp;
 }
 
@@ -70,19 +72,24 @@ ListIdentityVerdict EPIC_DecodeListIdentityReply(const uint8_t* packet, uint32_t
         return ListIdentityVerdict::TooLong;
     if (header.length != received - kEpicHeaderSize)
         return ListIdentityVerdict::BadLength;
-    if (header.length < 2 + kItemHeadSize)
+    ByteReader reader(packet, received);
+    reader.seek(kEpicHeaderSize);
+    const uint16_t count = reader.u16le();
+    if (reader.remaining() < kItemHeadSize)
         return ListIdentityVerdict::TooShort;
-    const uint16_t count = korvo::wire::LoadU16Le(packet + kEpicHeaderSize);
-    if (count == 0 || !ItemsFillPacket(packet, received, kEpicHeaderSize + 2, count))
+    if (count == 0 || !ItemsFillPacket(reader, count))
         return ListIdentityVerdict::BadItemCount;
-    const uint8_t* head = packet + kEpicHeaderSize + 2;
-    if (korvo::wire::LoadU16Le(head) != kItemCipIdentity)
+    const uint16_t itemType = reader.u16le();
+    const uint16_t itemLength = reader.u16le();
+    if (itemType != kItemCipIdentity)
         return ListIdentityVerdict::BadItemType;
-    const uint16_t itemLength = korvo::wire::LoadU16Le(head + 2);
-    const uint8_t* data = head + kItemHeadSize;
     if (itemLength < kIdentityFixedSize)
         return ListIdentityVerdict::BadItemLength;
-    const uint8_t nameLength = data[32];
+    // The items fill the packet, so the whole identity item is there.
+    ByteReader data(reader.current(), itemLength);
+    ByteReader name = data;
+    name.skip(kIdentityNameLengthOffset);
+    const uint8_t nameLength = name.u8();
     if (nameLength > kMaxProductName)
         return ListIdentityVerdict::BadNameLength;
     if (itemLength != kIdentityFixedSize + nameLength)
@@ -105,20 +112,20 @@ uint32_t EPIC_WriteListIdentityReply(uint8_t* out, const uint8_t* context, uint3
     if (context != nullptr)
         std::memcpy(header.senderContext, context, sizeof header.senderContext);
     EPIC_PutHeader(out, header);
-    uint8_t* item = out + kEpicHeaderSize;
-    korvo::wire::StoreU16Le(item, 1);
-    korvo::wire::StoreU16Le(item + 2, kItemCipIdentity);
-    korvo::wire::StoreU16Le(item + 4, static_cast<uint16_t>(nameLength + kIdentityFixedSize));
-    uint8_t* data = item + 6;
-    korvo::wire::StoreU16Le(data, 1);
-    korvo::wire::StoreU16Be(data + 2, 2); // AF_INET, big-endian
-    korvo::wire::StoreU16Be(data + 4, kEpicPort);
-    korvo::wire::StoreU32Be(data + 6, localIp);
-    std::memset(data + 10, 0, 8);
-    std::memcpy(data + 18, identityValues, 8);     // vendor, device type, product code, revision
-    std::memcpy(data + 26, identityValues + 8, 6); // status, serial number
-    data[32] = nameLength;
-    std::memcpy(data + 33, identityValues + 15, nameLength);
-    data[33 + nameLength] = kStateUnknown;
-    return kEpicHeaderSize + 6 + kIdentityFixedSize + nameLength;
+    const uint32_t size = kEpicHeaderSize + 6 + kIdentityFixedSize + nameLength;
+    korvo::wire::ByteWriter writer(out + kEpicHeaderSize, size - kEpicHeaderSize);
+    writer.u16le(1);
+    writer.u16le(kItemCipIdentity);
+    writer.u16le(static_cast<uint16_t>(nameLength + kIdentityFixedSize));
+    writer.u16le(1);
+    writer.u16be(2); // AF_INET, big-endian
+    writer.u16be(kEpicPort);
+    writer.u32be(localIp);
+    writer.zeros(8);
+    writer.bytes(identityValues, 8);     // vendor, device type, product code, revision
+    writer.bytes(identityValues + 8, 6); // status, serial number
+    writer.u8(nameLength);
+    writer.bytes(identityValues + 15, nameLength);
+    writer.u8(kStateUnknown);
+    return size;
 }

@@ -23,8 +23,10 @@ void ProcessRegisterSessionRequest(EpicSession& session, const StackMail* mail, 
     if (mail->m_dwLen == 28 && header.length == 4) {
         if (header.options != 0)
             return;
-        const uint16_t version = korvo::wire::LoadU16Le(mail->m_lpbyData + 24);
-        flags = korvo::wire::LoadU16Le(mail->m_lpbyData + 26);
+        korvo::wire::ByteReader request(mail->m_lpbyData, mail->m_dwLen);
+        request.seek(kEpicHeaderSize);
+        const uint16_t version = request.u16();
+        flags = request.u16();
         if (version != 1 || flags != 0)
             status = kEpicStatusUnsupportedProtocol;
         else if (session.wState == kEpicStateRegistered)

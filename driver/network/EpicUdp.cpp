@@ -50,11 +50,13 @@ StackMail* ListIdentityRequestMail(const uint8_t* context, int32_t handle, bool 
     uint8_t* block = mail->m_lpbyData;
     std::memset(block, 0, kListIdentityBlockSize);
     std::memcpy(block, context, 8);
-    korvo::wire::StoreU32Le(block + 60, static_cast<uint32_t>(handle));
-    korvo::wire::StoreU32Le(block + 64, udp ? 1 : 0);
-    korvo::wire::StoreU32Le(block + 68, ip);
-    korvo::wire::StoreU32Le(block + 72, port);
-    korvo::wire::StoreU32Le(block + 76, 1);
+    korvo::wire::ByteWriter writer(block + kListIdentityReturnOffset,
+                                   kListIdentityBlockSize - kListIdentityReturnOffset);
+    writer.u32(static_cast<uint32_t>(handle));
+    writer.u32(udp ? 1 : 0);
+    writer.u32(ip);
+    writer.u32(port);
+    writer.u32(1);
     mail->m_dwLen = kListIdentityBlockSize;
     mail->m_wCmd = kNetCmdListIdentityRequest;
     return mail;
@@ -130,11 +132,15 @@ void EPIC_SendListIdentityReply(StackMail* mail)
     const uint8_t* block = mail->m_lpbyData;
     uint8_t reply[kMaxListIdentityReply];
     const uint32_t size = EPIC_WriteListIdentityReply(reply, block, EIP_Layers().localIp(), block + 8);
-    const auto handle = static_cast<int32_t>(korvo::wire::LoadU32Le(block + 60));
-    if (korvo::wire::LoadU32Le(block + 64) == 1) {
+    korvo::wire::ByteReader back(block + kListIdentityReturnOffset,
+                                 mail->m_dwLen - kListIdentityReturnOffset);
+    const auto handle = static_cast<int32_t>(back.u32());
+    const bool udp = back.u32() == 1;
+    const uint32_t ip = back.u32();
+    const auto port = static_cast<uint16_t>(back.u32());
+    if (udp) {
         if (handle == gLayer.targetUdp && handle != NTW_INVALID_HANDLE)
-            NTW_UdpSendTo(handle, korvo::wire::LoadU32Le(block + 68),
-                          static_cast<uint16_t>(korvo::wire::LoadU32Le(block + 72)), reply, size);
+            NTW_UdpSendTo(handle, ip, port, reply, size);
         return;
     }
     // The session may be gone since the request came; never write to a

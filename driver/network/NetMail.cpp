@@ -1,11 +1,13 @@
 // Mails addressed to the network: posted to the socket task's "UdpPipe"
-// queue, and carried out there by their event number.
+// queue, and carried out there by their event number; and the network's
+// mails to the stack, posted to its "Stack" queue.
 
 #include "NetMail.h"
 
 #include "../os/Mail.h"
 #include "Ntw.h"
 #include "SocketTask.h"
+#include "StackCodes.h"
 #include "StackLayers.h"
 
 #include "../os/ErrorCounters.h"
@@ -18,6 +20,7 @@
 namespace {
 
 constexpr uint32_t kErrorNetPost = 2;
+constexpr uint32_t kErrorNetSendMail = 163;
 constexpr uint32_t kErrorBadNetEvent = 5;
 
 void UdpSend(const StackMail* mail)
@@ -122,4 +125,21 @@ void AM_ProcessNetMail(uint16_t event, StackMail* mail)
         break;
     }
     MAIL_Free(mail);
+}
+
+bool NET_SendMail(StackMail* mail, uint32_t status)
+{
+    if (mail == nullptr)
+        return false;
+    if (status != 0)
+        mail->m_dwLen = 0;
+    mail->m_dwStatus = status;
+    const StackLayers& layers = EIP_Layers();
+    if (layers.postCommand == nullptr || !layers.postCommand(kCmdNetMail, mail, kMailBufferSize)) {
+        TRACE_Error("NET_SendMail() Queue full !\n");
+        AS_CountError(kErrorNetSendMail);
+        MAIL_Free(mail);
+        return false;
+    }
+    return true;
 }

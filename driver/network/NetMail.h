@@ -20,5 +20,10 @@ bool AM_PostUdpSend(int32_t handle, uint32_t ipAddress, uint16_t port, const uin
 bool PF_Online();
 bool PF_Offline();
 
+// Mails the network layers address to the stack: a non-zero status empties
+// the mail (m_dwLen 0); posts it as stack command 1 to the "Stack" queue.
+// On failure (errors 163 and 340) the mail is freed.
+bool NET_SendMail(StackMail* mail, uint32_t status);
+
 // Socket task: one mail of the queue, by its event.
 void AM_ProcessNetMail(uint16_t event, StackMail* mail);

@@ -4,7 +4,8 @@
 
 #include "EpicHeader.h"
 
-#include "wire/ByteOrder.h"
+#include "wire/ByteReader.h"
+#include "wire/ByteWriter.h"
 #include "../os/ErrorCounters.h"
 #include "../os/Trace.h"
 #include "../os/Mail.h"
@@ -13,6 +14,9 @@
 #include <cstring>
 
 namespace {
+
+using korvo::wire::ByteReader;
+using korvo::wire::ByteWriter;
 
 constexpr uint32_t kErrorProtocol = 30;
 constexpr uint32_t kErrorHeaderSize = 31;
@@ -77,11 +81,12 @@ bool EncapsuleUnconnected(PfFrame& frame)
         frame.wItemCount = 0;
     }
     frame.wItemCount = static_cast<uint16_t>(frame.wItemCount + 2);
-    korvo::wire::StoreU16Le(start, frame.wItemCount);
-    korvo::wire::StoreU16Le(start + 2, kPfItemNullAddress);
-    korvo::wire::StoreU16Le(start + 4, 0);
-    korvo::wire::StoreU16Le(start + 6, kPfItemUnconnectedData);
-    korvo::wire::StoreU16Le(start + 8, static_cast<uint16_t>(DataLength(frame, kPfUnconnectedHeaderSize)));
+    ByteWriter writer(start, kPfUnconnectedHeaderSize);
+    writer.u16(frame.wItemCount);
+    writer.u16(kPfItemNullAddress);
+    writer.u16(0);
+    writer.u16(kPfItemUnconnectedData);
+    writer.u16(static_cast<uint16_t>(DataLength(frame, kPfUnconnectedHeaderSize)));
     return true;
 }
 
@@ -92,13 +97,14 @@ bool EncapsuleExplicit(PfFrame& frame, const PfConnection& connection)
         return false;
     uint8_t* start = TakeRoom(frame, kPfConnectedHeaderSize);
     frame.wItemCount = 2;
-    korvo::wire::StoreU16Le(start, 2);
-    korvo::wire::StoreU16Le(start + 2, kPfItemConnectedAddress);
-    korvo::wire::StoreU16Le(start + 4, 4);
-    korvo::wire::StoreU32Le(start + 6, connection.connectionIdOT);
-    korvo::wire::StoreU16Le(start + 10, kPfItemConnectedData);
-    korvo::wire::StoreU16Le(start + 12, static_cast<uint16_t>(DataLength(frame, 14)));
-    korvo::wire::StoreU16Le(start + 14, frame.wSequenceCount);
+    ByteWriter writer(start, kPfConnectedHeaderSize);
+    writer.u16(2);
+    writer.u16(kPfItemConnectedAddress);
+    writer.u16(4);
+    writer.u32(connection.connectionIdOT);
+    writer.u16(kPfItemConnectedData);
+    writer.u16(static_cast<uint16_t>(DataLength(frame, 14)));
+    writer.u16(frame.wSequenceCount);
     return true;
 }
 
@@ -109,26 +115,28 @@ bool EncapsuleIo(PfFrame& frame, const PfConnection& connection)
         return false;
     uint8_t* start = TakeRoom(frame, kPfIoHeaderSize);
     frame.wItemCount = 2;
-    korvo::wire::StoreU16Le(start, 2);
-    korvo::wire::StoreU16Le(start + 2, kPfItemSequencedAddress);
-    korvo::wire::StoreU16Le(start + 4, 8);
-    korvo::wire::StoreU32Le(start + 6, connection.connectionIdOT);
-    korvo::wire::StoreU32Le(start + 10, frame.dwSequenceNumber);
-    korvo::wire::StoreU16Le(start + 14, kPfItemConnectedData);
-    korvo::wire::StoreU16Le(start + 16, static_cast<uint16_t>(DataLength(frame, kPfIoHeaderSize)));
+    ByteWriter writer(start, kPfIoHeaderSize);
+    writer.u16(2);
+    writer.u16(kPfItemSequencedAddress);
+    writer.u16(8);
+    writer.u32(connection.connectionIdOT);
+    writer.u32(frame.dwSequenceNumber);
+    writer.u16(kPfItemConnectedData);
+    writer.u16(static_cast<uint16_t>(DataLength(frame, kPfIoHeaderSize)));
     return true;
 }
 
-// Unencapsulation steps, each on a frame of at least 10 bytes.
-bool ReceiveUnconnected(PfFrame& frame, const uint8_t* cpf)
+// Unencapsulation steps, each on a frame of at least 10 bytes, its reader
+// behind the item count and the address type.
+bool ReceiveUnconnected(PfFrame& frame, ByteReader& cpf)
 {
-    const uint16_t addressLength = korvo::wire::LoadU16Le(cpf + 4);
+    const uint16_t addressLength = cpf.u16();
     if (addressLength != 0) {
         TRACE_Error("PF_UnEncapsuleFrame : Type Id (EIP_NULL) - Bad Length (%u) Waiting (0)", addressLength);
         return false;
     }
-    const uint16_t dataType = korvo::wire::LoadU16Le(cpf + 6);
-    frame.wDataLength = korvo::wire::LoadU16Le(cpf + 8);
+    const uint16_t dataType = cpf.u16();
+    frame.wDataLength = cpf.u16();
     uint32_t expected = frame.wDataLength + kPfUnconnectedHeaderSize;
     if (frame.wItemCount != 2) {
         expected += kPfSocketItemSize * (frame.wItemCount - 2u);
@@ -153,26 +161,28 @@ bool ReceiveUnconnected(PfFrame& frame, const uint8_t* cpf)
     frame.lpBufCurrentPtr = frame.frameStart + kPfUnconnectedHeaderSize;
     frame.wRecFrameSize = static_cast<uint16_t>(frame.wRecFrameSize - kPfUnconnectedHeaderSize);
     frame.lpBufEndItemPtr = frame.lpBufCurrentPtr + frame.wDataLength;
-    if (frame.wItemCount > 2)
+    if (frame.wItemCount > 2) {
         frame.extraItems = frame.lpBufEndItemPtr;
+        frame.wExtraItemsSize = static_cast<uint16_t>(kPfSocketItemSize * (frame.wItemCount - 2u));
+    }
     frame.wFrameType = kPfFrameUnconnected;
     return true;
 }
 
-bool ReceiveConnected(PfFrame& frame, const uint8_t* cpf)
+bool ReceiveConnected(PfFrame& frame, ByteReader& cpf)
 {
-    const uint16_t addressLength = korvo::wire::LoadU16Le(cpf + 4);
+    const uint16_t addressLength = cpf.u16();
     if (addressLength != 4) {
         TRACE_Error("PF_UnEncapsuleFrame : Type Id (CONNECTED) - Bad Length (%u) Waiting (4)", addressLength);
         return false;
     }
-    frame.dwConnectionId = korvo::wire::LoadU32Le(cpf + 6);
+    frame.dwConnectionId = cpf.u32();
     if (frame.wRecFrameSize < 14) {
         TRACE_Error("PF_UnEncapsuleFrame : Frame too short - size (%u)", frame.wRecFrameSize);
         return false;
     }
-    const uint16_t dataType = korvo::wire::LoadU16Le(cpf + 10);
-    frame.wDataLength = korvo::wire::LoadU16Le(cpf + 12);
+    const uint16_t dataType = cpf.u16();
+    frame.wDataLength = cpf.u16();
     if (frame.wRecFrameSize != 14u + frame.wDataLength) {
         TRACE_Error(
             "PF_UnEncapsuleFrame : Type Id (CONNECTED) - Size don't match - Frame Size (%u) - Data Size (%u)",
@@ -189,7 +199,7 @@ bool ReceiveConnected(PfFrame& frame, const uint8_t* cpf)
         TRACE_Error("PF_UnEncapsuleFrame : Invalid length");
         return false;
     }
-    frame.wSequenceCount = korvo::wire::LoadU16Le(cpf + 14);
+    frame.wSequenceCount = cpf.u16();
     frame.lpBufCurrentPtr = frame.frameStart + kPfConnectedHeaderSize;
     frame.wRecFrameSize = static_cast<uint16_t>(frame.wRecFrameSize - kPfConnectedHeaderSize);
     frame.lpBufEndItemPtr = frame.frameStart + frame.wDataLength + 14;
@@ -197,9 +207,9 @@ bool ReceiveConnected(PfFrame& frame, const uint8_t* cpf)
     return true;
 }
 
-bool ReceiveSequenced(PfFrame& frame, const uint8_t* cpf)
+bool ReceiveSequenced(PfFrame& frame, ByteReader& cpf)
 {
-    const uint16_t addressLength = korvo::wire::LoadU16Le(cpf + 4);
+    const uint16_t addressLength = cpf.u16();
     if (addressLength != 8) {
         TRACE_Error("PF_UnEncapsuleFrame : Type Id (SEQUENCED) - Bad Length (%u) Waiting (8)", addressLength);
         return false;
@@ -208,10 +218,10 @@ bool ReceiveSequenced(PfFrame& frame, const uint8_t* cpf)
         TRACE_Error("PF_UnEncapsuleFrame : Frame too short - size (%u)", frame.wRecFrameSize);
         return false;
     }
-    frame.dwConnectionId = korvo::wire::LoadU32Le(cpf + 6);
-    frame.dwSequenceNumber = korvo::wire::LoadU32Le(cpf + 10);
-    const uint16_t dataType = korvo::wire::LoadU16Le(cpf + 14);
-    frame.wDataLength = korvo::wire::LoadU16Le(cpf + 16);
+    frame.dwConnectionId = cpf.u32();
+    frame.dwSequenceNumber = cpf.u32();
+    const uint16_t dataType = cpf.u16();
+    frame.wDataLength = cpf.u16();
     if (frame.wRecFrameSize != kPfIoHeaderSize + frame.wDataLength) {
         TRACE_Error(
             "PF_UnEncapsuleFrame : Type Id (SEQUENCED) - Size don't match - Frame Size (%u) - Data Size (%u)",
@@ -336,7 +346,7 @@ bool PF_BuildResponse(PfFrame& frame, const PfConnection* connection, const PfRe
     out[2] = header.generalStatus;
     out[3] = header.additionalWords;
     if (header.additionalWords == 1)
-        korvo::wire::StoreU16Le(out + 4, header.additionalStatus);
+        ByteWriter(out + 4, 2).u16(header.additionalStatus);
     if (!PF_EncapsuleFrame(frame, connection))
         return false;
     FinishMail(frame);
@@ -376,13 +386,14 @@ bool PF_UnEncapsuleFrame(PfFrame& frame)
     frame.dwConnectionId = 0;
     frame.wFrameType = kPfFrameNone;
     frame.extraItems = nullptr;
-    const uint8_t* cpf = frame.frameStart;
-    frame.wItemCount = korvo::wire::LoadU16Le(cpf);
+    frame.wExtraItemsSize = 0;
+    ByteReader cpf(frame.frameStart, frame.wRecFrameSize);
+    frame.wItemCount = cpf.u16();
     if (frame.wItemCount < 2 || frame.wItemCount > 4) {
         TRACE_Error("PF_UnEncapsuleFrame : Bad Number of Items (%u)", frame.wItemCount);
         return false;
     }
-    const uint16_t addressType = korvo::wire::LoadU16Le(cpf + 2);
+    const uint16_t addressType = cpf.u16();
     switch (addressType) {
     case kPfItemNullAddress:
         return ReceiveUnconnected(frame, cpf);
@@ -401,13 +412,18 @@ bool PF_GetSocketAddrInfoItem(const PfFrame& frame, uint32_t* ipOT, uint16_t* po
 {
     if (frame.extraItems == nullptr || frame.wItemCount <= 2)
         return true;
+    ByteReader items(frame.extraItems, frame.wExtraItemsSize);
     for (uint16_t i = 0; i < frame.wItemCount - 2u; ++i) {
-        const uint8_t* item = frame.extraItems + kPfSocketItemSize * i;
-        const uint16_t type = korvo::wire::LoadU16Le(item);
-        const uint16_t length = korvo::wire::LoadU16Le(item + 2);
-        const uint16_t family = korvo::wire::LoadU16Be(item + 4);
-        const uint16_t port = korvo::wire::LoadU16Be(item + 6);
-        const uint32_t ip = korvo::wire::LoadU32Be(item + 8);
+        const uint16_t type = items.u16le();
+        const uint16_t length = items.u16le();
+        const uint16_t family = items.u16be();
+        const uint16_t port = items.u16be();
+        const uint32_t ip = items.u32be();
+        items.skip(kPfSocketItemSize - 12);
+        if (items.failed()) {
+            TRACE_Error("PF_GetSocketAddrInfoItem : Item %u past the end of the frame", i);
+            return false;
+        }
         const bool outgoing = type == kPfItemSocketAddressOT;
         if (!outgoing && type != kPfItemSocketAddressTO) {
             TRACE_Error("PF_GetSocketAddrInfoItem : Bad TypeID (0x%x) - waiting (0x8001 or 0x8000)", type);
@@ -439,7 +455,7 @@ bool PF_SendErrorReply(PfFrame& frame)
     frame.wProtocol = kPfProtocolTcp;
     frame.byEncapsulationKind = kPfKindSendRRData;
     MAIL_Prepare(mail, kMailTcpReserve);
-    korvo::wire::StoreU16Le(mail->m_lpbyData, 0);
+    ByteWriter(mail->m_lpbyData, 2).u16(0); // item count
     mail->m_dwLen = 2;
     mail->m_dwStatus = kEpicStatusIncorrectData;
     mail->m_byFlag = kPfKindSendRRData;

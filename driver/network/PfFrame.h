@@ -45,7 +45,8 @@ struct PfFrame
     uint8_t* lpBufCurrentPtr = nullptr;
     uint8_t* frameStart = nullptr;
     uint8_t* lpBufEndItemPtr = nullptr;
-    const uint8_t* extraItems = nullptr;
+    const uint8_t* extraItems = nullptr; // socket address items behind the data
+    uint16_t wExtraItemsSize = 0;
     uint16_t wHdSize = 0;
     uint16_t wRecFrameSize = 0;
     uint16_t wDataLength = 0;

@@ -167,6 +167,8 @@ struct StackLayers
     bool (*optionFlag)() = nullptr;                                  // EIP_OptionFlag
     uint16_t (*stackState)() = nullptr;                              // AS_GetStackState
     bool (*stateTest)(uint16_t mask) = nullptr;                      // AS_StateTest
+    // Posts a stack command with its data (a mail the command takes over).
+    bool (*postCommand)(uint32_t code, void* data, uint32_t length) = nullptr; // EIP_PostCommand
     bool (*postCommandBytes)(uint32_t code, const void* bytes, uint32_t length) = nullptr;
     bool (*syncCommand)(uint32_t code, void* data, uint32_t length, uint32_t answerCode,
                         uint32_t& result) = nullptr;

@@ -7,7 +7,7 @@
 #include "ObjectApi.h"
 #include "StandardClassLevel.h"
 
-#include "wire/ByteOrder.h"
+#include "wire/ByteReader.h"
 
 #include <algorithm>
 
@@ -185,11 +185,12 @@ int ETH_SetSingleAttribute(uint16_t, const ObjRequestDescriptor& request, ObjRep
     default:
         return writer.FinishError(korvo::cip::status::kAttributeNotSettable);
     }
-    if (request.wDataLength < 4)
-        return writer.FinishError(korvo::cip::status::kNotEnoughData);
+    korvo::wire::ByteReader data(request.lpbyData, request.wDataLength);
     EthernetLinkValues values;
-    values.wControlBits = korvo::wire::LoadU16Le(request.lpbyData);
-    values.wForcedInterfaceSpeed = korvo::wire::LoadU16Le(request.lpbyData + 2);
+    values.wControlBits = data.u16();
+    values.wForcedInterfaceSpeed = data.u16();
+    if (data.failed())
+        return writer.FinishError(korvo::cip::status::kNotEnoughData);
     const uint8_t status = ETH_ValidInterfaceControl(values.wControlBits, values.wForcedInterfaceSpeed);
     if (status != korvo::cip::status::kSuccess)
         return writer.FinishError(status);

@@ -7,7 +7,7 @@
 #include "MrRequest.h"
 
 #include "../network/PfFrame.h"
-#include "wire/ByteOrder.h"
+#include "wire/ByteReader.h"
 #include "../os/Memory.h"
 #include "../os/Trace.h"
 #include "../os/Mail.h"
@@ -448,26 +448,30 @@ uint16_t EMSRV_bGetUnConnSendMsg(uint16_t* transaction, uint16_t* flags, uint16_
 bool EMSRV_SplitReply(const uint8_t* reply, uint16_t size, EmsrvReplyParts& parts)
 {
     parts = EmsrvReplyParts{};
-    if (reply == nullptr || size < 4)
+    korvo::wire::ByteReader reader(reply, size);
+    const uint8_t service = reader.u8();
+    reader.skip(1);
+    const uint8_t generalStatus = reader.u8();
+    const uint8_t words = reader.u8();
+    if (reader.failed())
         return false;
-    parts.byService = reply[0];
-    parts.byGeneralStatus = reply[2];
+    parts.byService = service;
+    parts.byGeneralStatus = generalStatus;
     if (parts.byGeneralStatus == korvo::cip::status::kSuccess) {
         // A success carries no status words: everything after the header
         // is data.
-        parts.lpbyData = reply + 4;
-        parts.wDataLength = static_cast<uint16_t>(size - 4);
+        parts.lpbyData = reader.current();
+        parts.wDataLength = static_cast<uint16_t>(reader.remaining());
         return true;
     }
-    const uint8_t words = reply[3];
-    if (4u + 2u * words > size)
+    korvo::wire::ByteReader statusWords = reader;
+    if (!reader.skip(2u * words))
         return false;
-    const uint8_t* behindWords = reply + 4 + 2 * words;
     parts.byWordCount = std::min(words, kEmsrvMaxStatusWords);
     for (uint8_t i = 0; i < parts.byWordCount; ++i)
-        parts.awWords[i] = korvo::wire::LoadU16Le(reply + 4 + 2 * i);
-    parts.lpbyData = behindWords;
-    parts.wDataLength = static_cast<uint16_t>(size - 4 - 2 * words);
+        parts.awWords[i] = statusWords.u16();
+    parts.lpbyData = reader.current();
+    parts.wDataLength = static_cast<uint16_t>(reader.remaining());
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "MessageRouter.h"
 
+#include "wire/ByteReader.h"
 #include "wire/CipVocabulary.h"
 #include "MrRequest.h"
 #include "ObjectManager.h"
@@ -35,20 +36,24 @@ int Answer(MrRequest* request, uint8_t generalStatus)
 // request's own length before it is read.
 bool SplitRequest(MrRequest* request)
 {
-    if (request->lpbyRequest == nullptr || request->wRequestLength < 2) {
+    korvo::wire::ByteReader reader(request->lpbyRequest, request->wRequestLength);
+    const uint8_t service = reader.u8();
+    const uint8_t pathWords = reader.u8();
+    if (reader.failed()) {
         Answer(request, korvo::cip::status::kNotEnoughData);
         return false;
     }
-    request->byService = request->lpbyRequest[0];
-    request->byPathWords = request->lpbyRequest[1];
-    if (2u * request->byPathWords > request->wRequestLength - 2u) {
+    request->byService = service;
+    request->byPathWords = pathWords;
+    const uint8_t* path = reader.current();
+    if (!reader.skip(2u * pathWords)) {
         TRACE_Error("MR_ProcessRequest : Bad Path Size (%d words)", request->byPathWords);
         Answer(request, korvo::cip::status::kPathSizeInvalid);
         return false;
     }
-    request->lpbyPath = request->lpbyRequest + 2;
-    request->lpbyData = request->lpbyPath + 2u * request->byPathWords;
-    request->wDataLength = static_cast<uint16_t>(request->wRequestLength - 2u - 2u * request->byPathWords);
+    request->lpbyPath = path;
+    request->lpbyData = reader.current();
+    request->wDataLength = static_cast<uint16_t>(reader.remaining());
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include "ObjReplyWriter.h"
 
 #include "../connections/TsPath.h"
+#include "wire/ByteReader.h"
 #include "wire/ByteWriter.h"
 #include "../os/Trace.h"
 #include "../os/Mail.h"
@@ -171,25 +172,25 @@ uint8_t FindHandler(const ObjRequestDescriptor& request, ObjServiceHandler& hand
 // claims (the router checked it, the mail is checked all the same).
 bool DecodeRequest(const uint8_t* raw, uint16_t size, uint16_t classId, ObjRequestDescriptor& request)
 {
-    if (size < 2)
-        return false;
-    const uint8_t words = raw[1];
-    const uint32_t pathBytes = 2u * words;
-    if (2u + pathBytes > size)
+    korvo::wire::ByteReader reader(raw, size);
+    const uint8_t service = reader.u8();
+    const uint8_t words = reader.u8();
+    const uint8_t* pathBytes = reader.current();
+    if (!reader.skip(2u * words))
         return false;
     TS_PathInfo path{};
     CipStatusPair status{};
-    if (TS_DecodePaddedPath(&path, words, raw + 2, &status) == 0)
+    if (TS_DecodePaddedPath(&path, words, pathBytes, &status) == 0)
         return false;
     request.wClassId = (path.wLogicalFlags & kTsLogicalClass) != 0 ? path.wClass : classId;
-    request.byService = raw[0];
+    request.byService = service;
     request.dwInstance = (path.wLogicalFlags & kTsLogicalInstance) != 0 ? path.dwInstance : 0;
     request.bHasAttribute = (path.wLogicalFlags & kTsLogicalAttribute) != 0;
     request.wAttribute = request.bHasAttribute ? path.wAttribute : 0;
-    request.lpbyPath = raw + 2;
-    request.wPathLength = static_cast<uint16_t>(pathBytes);
-    request.lpbyData = raw + 2 + pathBytes;
-    request.wDataLength = static_cast<uint16_t>(size - 2 - pathBytes);
+    request.lpbyPath = pathBytes;
+    request.wPathLength = static_cast<uint16_t>(2u * words);
+    request.lpbyData = reader.current();
+    request.wDataLength = static_cast<uint16_t>(reader.remaining());
     return true;
 }
 
@@ -374,11 +375,11 @@ int OBJ_NewRequest(MrRequest* request)
                              sizeof raw, &status);
     if (status == kEmsrvDone) {
         if (StackMail* mail = MAIL_Alloc()) {
-            uint8_t* out = mail->m_lpbyData;
-            korvo::wire::StoreU16Le(out, transaction);
-            korvo::wire::StoreU16Le(out + 2, messageClass);
-            korvo::wire::StoreU16Le(out + 4, size);
-            std::memcpy(out + kRequestMailHeader, raw, size);
+            korvo::wire::ByteWriter writer(mail->m_lpbyData, kMailDataAreaSize);
+            writer.u16(transaction);
+            writer.u16(messageClass);
+            writer.u16(size);
+            writer.bytes(raw, size);
             mail->m_dwLen = kRequestMailHeader + size;
             const StackLayers& layers = EIP_Layers();
             if (layers.postToApplication == nullptr) {
@@ -406,14 +407,13 @@ void OBJ_ProcessRequest(StackMail* mail)
 {
     if (mail == nullptr)
         return;
-    const uint8_t* bytes = mail->m_lpbyData;
-    if (mail->m_dwLen >= kRequestMailHeader) {
-        const uint16_t transaction = korvo::wire::LoadU16Le(bytes);
-        const uint16_t classId = korvo::wire::LoadU16Le(bytes + 2);
-        const uint16_t size = korvo::wire::LoadU16Le(bytes + 4);
-        if (kRequestMailHeader + size <= mail->m_dwLen)
-            ServeRequest(transaction, classId, bytes + kRequestMailHeader, size);
-    }
+    korvo::wire::ByteReader reader(mail->m_lpbyData, mail->m_dwLen);
+    const uint16_t transaction = reader.u16();
+    const uint16_t classId = reader.u16();
+    const uint16_t size = reader.u16();
+    const uint8_t* request = reader.current();
+    if (reader.skip(size))
+        ServeRequest(transaction, classId, request, size);
 }
 
 bool OBJ_SendReply(uint16_t transaction, const ObjReplyDescriptor& reply)
@@ -423,9 +423,10 @@ bool OBJ_SendReply(uint16_t transaction, const ObjReplyDescriptor& reply)
         return false;
     ReleasePending();
     uint8_t bytes[4 + korvo::cip::kMaxReplySize];
-    korvo::wire::StoreU16Le(bytes, transaction);
-    korvo::wire::StoreU16Le(bytes + 2, reply.wLength);
-    std::memcpy(bytes + 4, reply.lpbyBuffer, reply.wLength);
+    korvo::wire::ByteWriter writer(bytes, sizeof bytes);
+    writer.u16(transaction);
+    writer.u16(reply.wLength);
+    writer.bytes(reply.lpbyBuffer, reply.wLength);
     return gReplyPoster(bytes, 4u + reply.wLength);
 }
 
@@ -439,13 +440,14 @@ uint32_t OBJ_StackUserReply(const void* data, uint32_t)
     const auto* mail = static_cast<const StackMail*>(data);
     if (mail == nullptr || mail->m_dwLen < 4)
         return 0;
-    const uint8_t* bytes = mail->m_lpbyData;
-    const uint16_t transaction = korvo::wire::LoadU16Le(bytes);
-    const uint16_t length = korvo::wire::LoadU16Le(bytes + 2);
-    if (4u + length > mail->m_dwLen)
+    korvo::wire::ByteReader reader(mail->m_lpbyData, mail->m_dwLen);
+    const uint16_t transaction = reader.u16();
+    const uint16_t length = reader.u16();
+    const uint8_t* reply = reader.current();
+    if (!reader.skip(length))
         return 0;
     uint32_t status = kEmsrvInternalError;
-    EMSRV_DispatchReply(transaction, bytes + 4, length, &status);
+    EMSRV_DispatchReply(transaction, reply, length, &status);
     return status == kEmsrvDone ? 1 : 0;
 }
 

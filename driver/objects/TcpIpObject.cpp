@@ -7,7 +7,7 @@
 #include "ObjectApi.h"
 #include "StandardClassLevel.h"
 
-#include "wire/ByteOrder.h"
+#include "wire/ByteReader.h"
 #include "../network/StackLayers.h"
 
 #include <algorithm>
@@ -80,25 +80,24 @@ void PutHostName(ObjReplyWriter& writer, const TcpIpValues& values)
 
 uint8_t TakeInterfaceConfiguration(const ObjRequestDescriptor& request, TcpIpValues& values)
 {
-    const uint8_t* data = request.lpbyData;
     if (request.wDataLength > kInterfaceConfigurationMaxSize)
         return korvo::cip::status::kTooMuchData;
-    if (request.wDataLength < kInterfaceConfigurationFixedSize)
+    korvo::wire::ByteReader data(request.lpbyData, request.wDataLength);
+    values.dwIpAddress = data.u32();
+    values.dwNetworkMask = data.u32();
+    values.dwGateway = data.u32();
+    values.dwNameServer = data.u32();
+    values.dwNameServer2 = data.u32();
+    values.wDomainNameLength = data.u16();
+    if (data.failed())
         return korvo::cip::status::kNotEnoughData;
-    values.dwIpAddress = korvo::wire::LoadU32Le(data);
-    values.dwNetworkMask = korvo::wire::LoadU32Le(data + 4);
-    values.dwGateway = korvo::wire::LoadU32Le(data + 8);
-    values.dwNameServer = korvo::wire::LoadU32Le(data + 12);
-    values.dwNameServer2 = korvo::wire::LoadU32Le(data + 16);
-    values.wDomainNameLength = korvo::wire::LoadU16Le(data + 20);
     const uint8_t status =
         TCP_ValidIPAdress(values.dwIpAddress, values.dwNetworkMask, values.dwGateway, values.dwNameServer,
                           values.dwNameServer2, values.wDomainNameLength);
     if (status != korvo::cip::status::kSuccess)
         return status;
-    if (kInterfaceConfigurationFixedSize + values.wDomainNameLength > request.wDataLength)
+    if (!data.bytes(values.abyDomainName, values.wDomainNameLength))
         return korvo::cip::status::kNotEnoughData;
-    std::memcpy(values.abyDomainName, data + kInterfaceConfigurationFixedSize, values.wDomainNameLength);
     return korvo::cip::status::kSuccess;
 }
 
@@ -106,12 +105,13 @@ uint8_t TakeHostName(const ObjRequestDescriptor& request, TcpIpValues& values)
 {
     if (request.wDataLength > kHostNameMaxSize)
         return korvo::cip::status::kTooMuchData;
-    if (request.wDataLength < 2)
+    korvo::wire::ByteReader data(request.lpbyData, request.wDataLength);
+    const uint16_t length = data.u16();
+    if (data.failed())
         return korvo::cip::status::kNotEnoughData;
-    values.wHostNameLength = std::min(korvo::wire::LoadU16Le(request.lpbyData), kTcpMaxHostName);
-    if (2u + values.wHostNameLength > request.wDataLength)
+    values.wHostNameLength = std::min(length, kTcpMaxHostName);
+    if (!data.bytes(values.abyHostName, values.wHostNameLength))
         return korvo::cip::status::kNotEnoughData;
-    std::memcpy(values.abyHostName, request.lpbyData + 2, values.wHostNameLength);
     return korvo::cip::status::kSuccess;
 }
 
@@ -236,7 +236,7 @@ int TCP_SetSingleAttribute(uint16_t, const ObjRequestDescriptor& request, ObjRep
         if (request.wDataLength != 4)
             status = korvo::cip::status::kInvalidAttributeValue;
         else
-            values.dwConfigurationControl = korvo::wire::LoadU32Le(request.lpbyData);
+            values.dwConfigurationControl = korvo::wire::ByteReader(request.lpbyData, 4).u32();
         break;
     case 5:
         status = TakeInterfaceConfiguration(request, values);

@@ -1,4 +1,4 @@
-// AS_ProcessNetMail, NET_SendMail and the explicit-message reply record.
+// AS_ProcessNetMail and the explicit-message reply record.
 
 #include "AppMail.h"
 
@@ -22,7 +22,6 @@ namespace {
 constexpr uint32_t kErrorNoBlockState = 84;
 constexpr uint32_t kErrorBadNetCommand = 6;
 constexpr uint32_t kErrorBadUdpStatus = 7;
-constexpr uint32_t kErrorNetSendMail = 163;
 constexpr uint16_t kSessionReleaseType = 4;
 constexpr uint32_t kListIdentityBlockSize = 80;
 constexpr uint32_t kIdentityValuesOffset = 8;
@@ -101,22 +100,6 @@ void SessionClosed(StackMail* mail)
 }
 
 } // namespace
-
-bool NET_SendMail(StackMail* mail, uint32_t status)
-{
-    if (mail == nullptr)
-        return false;
-    if (status != 0)
-        mail->m_dwLen = 0;
-    mail->m_dwStatus = status;
-    if (!EIP_PostCommand(kCmdNetMail, mail, kMailBufferSize)) {
-        TRACE_Error("NET_SendMail() Queue full !\n");
-        AS_CountError(kErrorNetSendMail);
-        MAIL_Free(mail);
-        return false;
-    }
-    return true;
-}
 
 void AS_ProcessNetMail(uint16_t command, StackMail* mail)
 {

@@ -1,6 +1,6 @@
 #pragma once
 // The stack side of the mail dispatch: network mails posted to the "Stack"
-// queue, taken apart on the stack task and handed to the frame layer; and
+// queue (NET_SendMail of the network layer), taken apart on the stack task and handed to the frame layer; and
 // the reply record by which a finished explicit request goes back to the
 // application task, with the mapping of link failures to reply statuses.
 
@@ -10,9 +10,6 @@
 
 struct StackMail;
 
-// A non-zero status empties the mail (m_dwLen 0); posts it as stack command
-// 1. On failure (errors 163 and 340) the mail is freed.
-bool NET_SendMail(StackMail* mail, uint32_t status);
 // Stack task: one network mail, by its command.
 void AS_ProcessNetMail(uint16_t command, StackMail* mail);
 // Stack task: a ListIdentity request of the target side (80-byte block);

@@ -13,6 +13,7 @@
 #include "Timer.h"
 
 #include "../network/EpicLayer.h"
+#include "../network/NetMail.h"
 #include "../objects/ObjectLayers.h"
 
 namespace {
@@ -28,6 +29,7 @@ void FillStackServices(StackLayers& layers)
     layers.optionFlag = EIP_OptionFlag;
     layers.stackState = AS_GetStackState;
     layers.stateTest = AS_StateTest;
+    layers.postCommand = EIP_PostCommand;
     layers.postCommandBytes = EIP_PostCommandBytes;
     layers.syncCommand = EIP_SyncCommand;
     layers.timerSeed = TIMER_Seed;

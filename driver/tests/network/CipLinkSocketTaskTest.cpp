@@ -5,6 +5,7 @@
 #include "TestLoopback.h"
 #include "../stack/StackTestSupport.h"
 
+#include "../../network/NetMail.h"
 #include "../../network/Ntw.h"
 #include "../../network/SocketTask.h"
 #include "../../os/ErrorCounters.h"

@@ -163,11 +163,13 @@ TEST(CipLinkTimer, PeriodicThreadTicksOncePerPeriodAndNotAfterStop)
 {
     OsPeriodicTimer timer;
     gThreadTicks.store(0);
-    ASSERT_TRUE(timer.Start(1, [] { ++gThreadTicks; }));
+    // The periods are counted from before the start to after the stop, so
+    // that a slow thread between the calls and the clock reads adds none.
     const uint32_t start = OsTickCountMs();
+    ASSERT_TRUE(timer.Start(1, [] { ++gThreadTicks; }));
     ASSERT_TRUE(WaitUntil([] { return gThreadTicks.load() >= 30; }, 2000));
-    const uint32_t elapsed = OsTickCountMs() - start;
     timer.Stop();
+    const uint32_t elapsed = OsTickCountMs() - start;
     // Late wake-ups are caught up, never more ticks than periods passed.
     EXPECT_LE(gThreadTicks.load(), elapsed + 2);
     const uint32_t atStop = gThreadTicks.load();
