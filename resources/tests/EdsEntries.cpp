@@ -12,7 +12,8 @@ namespace {
 // on dropped.
 QString withoutComments(const QByteArray& bytes)
 {
-    const QString text = QString::fromLatin1(bytes.left(bytes.indexOf('\0') < 0 ? bytes.size() : bytes.indexOf('\0')));
+    const QString text =
+        QString::fromLatin1(bytes.left(bytes.indexOf('\0') < 0 ? bytes.size() : bytes.indexOf('\0')));
     QString kept;
     bool inQuote = false;
     bool inComment = false;

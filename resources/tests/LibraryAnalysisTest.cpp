@@ -92,11 +92,13 @@ TEST_F(LibraryAnalysis, GenericFilesAnalyseAndAreClassified)
             EXPECT_EQ(analysis.type, type);
         }
     }
-    const Analysis generic = analyse(libraryInstalledFolder() + QStringLiteral("QXGeneric.eds"), CAnalyzeEDS::MODE_FAST);
+    const Analysis generic =
+        analyse(libraryInstalledFolder() + QStringLiteral("QXGeneric.eds"), CAnalyzeEDS::MODE_FAST);
     qint32 flag = 0;
     EXPECT_EQ(generic.device->GetValue(QStringLiteral("DEVICE\\579_GENERIC"), flag), 1);
     EXPECT_EQ(flag, 1);
-    const Analysis advanced = analyse(libraryInstalledFolder() + QStringLiteral("QXAdvance.EDS"), CAnalyzeEDS::MODE_FAST);
+    const Analysis advanced =
+        analyse(libraryInstalledFolder() + QStringLiteral("QXAdvance.EDS"), CAnalyzeEDS::MODE_FAST);
     EXPECT_EQ(advanced.device->GetValue(QStringLiteral("DEVICE\\579_ADVANCEGENERIC"), flag), 1);
     EXPECT_EQ(flag, 1);
 }

@@ -36,7 +36,8 @@ protected:
                 continue;
             const auto words = std::make_pair(edsNumber(entry.fields[0]), edsNumber(entry.fields[1]));
             if (words.first && words.second)
-                verdicts.emplace_back(entry.keyword + entry.number, judge.allows(*words.first, *words.second));
+                verdicts.emplace_back(entry.keyword + entry.number,
+                                      judge.allows(*words.first, *words.second));
         }
         return verdicts;
     }
@@ -75,8 +76,9 @@ TEST_F(LibraryConnLimits, TransportTypesAgreeWithTheHardwareFile)
     ASSERT_TRUE(hardware.isLoaded()) << hardware.error().toStdString();
     const std::vector<xmlNode*> carriers = hardware.select(QStringLiteral("//*[@Allowed_Connection_Types]"));
     ASSERT_EQ(carriers.size(), 1u);
-    const QStringList allowed =
-        attributeOf(carriers.front(), QStringLiteral("Allowed_Connection_Types")).value_or(QString()).split(u' ');
+    const QStringList allowed = attributeOf(carriers.front(), QStringLiteral("Allowed_Connection_Types"))
+                                    .value_or(QString())
+                                    .split(u' ');
     for (int type = 24; type <= 30; ++type) {
         quint32 value = 0;
         ASSERT_EQ(transport->GetValue(QString::number(type), value), 1) << type;

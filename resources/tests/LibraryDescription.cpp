@@ -99,9 +99,10 @@ bool ConnectionJudge::allows(quint32 transport, quint32 parameters) const
     if (!transportOk)
         return false;
     return (parameters & 0x3u) && (parameters & 0xCu) && fieldAllowed(4, 5, parameters) &&
-           fieldAllowed(6, 7, parameters) && fieldAllowed(8, 10, parameters) && fieldAllowed(12, 14, parameters) &&
-           anyAllowed(m_parameters, 16, 19, parameters) && anyAllowed(m_parameters, 20, 23, parameters) &&
-           anyAllowed(m_parameters, 24, 27, parameters) && anyAllowed(m_parameters, 28, 31, parameters);
+           fieldAllowed(6, 7, parameters) && fieldAllowed(8, 10, parameters) &&
+           fieldAllowed(12, 14, parameters) && anyAllowed(m_parameters, 16, 19, parameters) &&
+           anyAllowed(m_parameters, 20, 23, parameters) && anyAllowed(m_parameters, 24, 27, parameters) &&
+           anyAllowed(m_parameters, 28, 31, parameters);
 }
 
 std::optional<quint32> edsNumber(const QString& text)

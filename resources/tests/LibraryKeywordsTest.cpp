@@ -65,7 +65,8 @@ TEST_F(LibraryKeywords, TheFullTableKnowsEverySectionAndStandardKeywordOfTheReal
             if (isVendorKeyword(key))
                 continue;
             ASSERT_TRUE(full.count(key)) << text(entry.section) << ": keyword " << text(key);
-            EXPECT_EQ(readsNumberedEntries(full.at(key).type), !entry.number.isEmpty() || key == QLatin1String("Portx"))
+            EXPECT_EQ(readsNumberedEntries(full.at(key).type),
+                      !entry.number.isEmpty() || key == QLatin1String("Portx"))
                 << text(key) << " has a reader of the other kind of entries";
         }
     }
@@ -195,7 +196,8 @@ TEST_F(LibraryKeywords, NoKeyIsWrittenTwiceInAnyCase)
     ASSERT_TRUE(description.isLoaded()) << text(description.error());
     for (const QString& table : {kFull, kFast}) {
         QSet<QString> seen;
-        const auto entries = description.select(QStringLiteral("Group/Group[@Key='") + table + QStringLiteral("']/*"));
+        const auto entries =
+            description.select(QStringLiteral("Group/Group[@Key='") + table + QStringLiteral("']/*"));
         EXPECT_FALSE(entries.empty()) << text(table);
         for (xmlNode* entry : entries) {
             const QString key = attributeOf(entry, QStringLiteral("Key")).value_or(QString()).toUpper();

@@ -99,8 +99,9 @@ TEST_F(ScanTable, BandsRunWithoutGapOrOverlapToTheModulesMaximum)
     XmlFile configuration(protocolSourceFolder() + QStringLiteral("cfg_tcp.xml"));
     ASSERT_TRUE(configuration.isLoaded());
     const QString maximum =
-        configuration.value(QStringLiteral("Resources[@Profile='SYS_CONST']/*[@Key='MAX_PACKETS']"),
-                            QStringLiteral("Value"))
+        configuration
+            .value(QStringLiteral("Resources[@Profile='SYS_CONST']/*[@Key='MAX_PACKETS']"),
+                   QStringLiteral("Value"))
             .value_or(QString());
     EXPECT_EQ(QString::number(bands.back().high), maximum);
 }

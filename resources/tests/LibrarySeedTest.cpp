@@ -72,10 +72,13 @@ TEST(LibrarySeed, TemplatesHoldTheKeysTheLibraryWritesAndCopies)
 {
     const EdsContent library = readEdsContent(libraryInstalledFolder() + QStringLiteral("template.qx"));
     for (const char* key : {"DescText", "CreateDate", "CreateTime", "Revision"})
-        EXPECT_NE(fieldOf(library, QStringLiteral("File"), QString::fromUtf8(key)), QStringLiteral("(absent)")) << key;
-    for (const char* key :
-         {"VendCode", "VendName", "ProdType", "ProdTypeStr", "ProdCode", "MajRev", "MinRev", "ProdName", "Catalog"})
-        EXPECT_NE(fieldOf(library, QStringLiteral("Device"), QString::fromUtf8(key)), QStringLiteral("(absent)"))
+        EXPECT_NE(fieldOf(library, QStringLiteral("File"), QString::fromUtf8(key)),
+                  QStringLiteral("(absent)"))
+            << key;
+    for (const char* key : {"VendCode", "VendName", "ProdType", "ProdTypeStr", "ProdCode", "MajRev", "MinRev",
+                            "ProdName", "Catalog"})
+        EXPECT_NE(fieldOf(library, QStringLiteral("Device"), QString::fromUtf8(key)),
+                  QStringLiteral("(absent)"))
             << key;
 
     const EdsContent rackopt = readEdsContent(libraryInstalledFolder() + QStringLiteral("rackopt.qx"));
@@ -109,8 +112,8 @@ struct GenericFile
 
 TEST(LibrarySeed, GenericFilesHoldWhatTheDeviceModelReads)
 {
-    const QStringList advanced = {QStringLiteral("Param3"), QStringLiteral("Param4"), QStringLiteral("Param5"),
-                                  QStringLiteral("Param6")};
+    const QStringList advanced = {QStringLiteral("Param3"), QStringLiteral("Param4"),
+                                  QStringLiteral("Param5"), QStringLiteral("Param6")};
     const GenericFile files[] = {
         {"QXGeneric.eds", "579_Generic", {QStringLiteral("Param6")}, 1},
         {"QXAdvance.EDS", "579_AdvanceGeneric", advanced, 1},
@@ -123,7 +126,8 @@ TEST(LibrarySeed, GenericFilesHoldWhatTheDeviceModelReads)
         const EdsContent content = readEdsContent(libraryInstalledFolder() + QString::fromUtf8(file.name));
         ASSERT_FALSE(content.entries.empty());
         if (file.flag) {
-            EXPECT_EQ(fieldOf(content, QStringLiteral("Device"), QString::fromUtf8(file.flag)), QStringLiteral("1"));
+            EXPECT_EQ(fieldOf(content, QStringLiteral("Device"), QString::fromUtf8(file.flag)),
+                      QStringLiteral("1"));
         }
         const std::vector<const EdsEntry*> connections = connectionsOf(content);
         ASSERT_EQ(static_cast<int>(connections.size()), file.connections);
@@ -146,8 +150,10 @@ TEST(LibrarySeed, GenericFilesHoldWhatTheDeviceModelReads)
             EXPECT_EQ(connections.front()->fields.size(), 15);
         }
     }
-    const EdsContent chassis = readEdsContent(libraryInstalledFolder() + QStringLiteral("QXGenericChassis.eds"));
-    EXPECT_GT(edsNumber(fieldOf(chassis, QStringLiteral("Modular"), QStringLiteral("DefineSlotsInRack"))).value_or(0),
+    const EdsContent chassis =
+        readEdsContent(libraryInstalledFolder() + QStringLiteral("QXGenericChassis.eds"));
+    EXPECT_GT(edsNumber(fieldOf(chassis, QStringLiteral("Modular"), QStringLiteral("DefineSlotsInRack")))
+                  .value_or(0),
               0u);
 }
 
@@ -193,7 +199,8 @@ TEST(LibrarySeed, EveryFileRoundTripsThroughTheEdsCompressor)
         ASSERT_EQ(packer.run({"packed.gz", name.toStdString()}), edspacker::kExitSuccess);
         std::filesystem::remove(folder / name.toStdString());
         ASSERT_EQ(packer.run({"-d", "packed.gz"}), edspacker::kExitSuccess);
-        EXPECT_EQ(korvo::test::readFileBytes(folder / name.toStdString()), korvo::test::readFileBytes(source));
+        EXPECT_EQ(korvo::test::readFileBytes(folder / name.toStdString()),
+                  korvo::test::readFileBytes(source));
         if (haveGzip) {
             QProcess gzip;
             gzip.setWorkingDirectory(QString::fromStdString(folder.path().string()));
