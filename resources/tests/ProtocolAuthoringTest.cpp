@@ -47,7 +47,19 @@ const std::map<QString, QString> kLinkOf = {
     {QStringLiteral("cfg_tcp"), QStringLiteral("cfg_tcp")},
     {QStringLiteral("DisplayOption"), QStringLiteral("cfg_tcp")},
     {QStringLiteral("net_tcp"), QStringLiteral("net_tcp")},
+    {QStringLiteral("lib_tcp"), QStringLiteral("lib_tcp")},
 };
+
+// The entries that keep the spelling the code looks up: the keyword tables
+// of the EDS analyser, compared exactly, and the product types, keyed
+// "TYPE_0x" and two hexadecimal digits.
+bool keepsItsSpelling(xmlNode* element)
+{
+    static const QStringList groups = {QStringLiteral("KEY_EDS_LIST_FULL"),
+                                       QStringLiteral("KEY_EDS_LIST_FAST"), QStringLiteral("TYPE_LIST")};
+    return element->parent && element->parent->type == XML_ELEMENT_NODE &&
+           groups.contains(attributeOf(element->parent, QStringLiteral("Key")).value_or(QString()));
+}
 
 // The member names of a group, which its named children must not take.
 const QStringList kGroupMembers = {
@@ -75,6 +87,8 @@ TEST(ProtocolAuthoring, KeysAndReferencesAreUpperCase)
 {
     for (const Description& description : descriptions()) {
         for (xmlNode* element : description.file->select(QStringLiteral("//*[@Key or @Ref]"))) {
+            if (keepsItsSpelling(element))
+                continue;
             for (const char* attribute : {"Key", "Ref"}) {
                 const QString value = attributeOf(element, QString::fromUtf8(attribute)).value_or(QString());
                 EXPECT_EQ(text(value), text(value.toUpper())) << text(description.name) << ' ' << attribute;

@@ -78,7 +78,7 @@ QString protocolSourceFolder()
 QStringList protocolDescriptionNames()
 {
     return {QStringLiteral("Protocol"), QStringLiteral("cfg_tcp"), QStringLiteral("net_tcp"),
-            QStringLiteral("DisplayOption")};
+            QStringLiteral("lib_tcp"), QStringLiteral("DisplayOption")};
 }
 
 DescriptionFolders::DescriptionFolders()

@@ -53,8 +53,8 @@ TEST(ProtocolDescriptions, XmllintAcceptsEveryFile)
 TEST(ProtocolDescriptions, EachLoadsIntoFreshResourcesWithoutALogLine)
 {
     DescriptionFolders folders;
-    for (const QString& name :
-         {QStringLiteral("Protocol"), QStringLiteral("cfg_tcp"), QStringLiteral("net_tcp")}) {
+    for (const QString& name : {QStringLiteral("Protocol"), QStringLiteral("cfg_tcp"),
+                                QStringLiteral("net_tcp"), QStringLiteral("lib_tcp")}) {
         const qsizetype before = developerLogLines().size();
         QString failure;
         LoadedLink link = loadOrFail(name, failure);
@@ -106,8 +106,8 @@ TEST(ProtocolDescriptions, EveryRequiredKeyIsThereWithItsClassValueAndFlags)
     ASSERT_FALSE(keys.empty()) << "the required-key table is missing or empty";
     DescriptionFolders folders;
     std::map<QString, LoadedLink> links;
-    for (const QString& name :
-         {QStringLiteral("Protocol"), QStringLiteral("cfg_tcp"), QStringLiteral("net_tcp")})
+    for (const QString& name : {QStringLiteral("Protocol"), QStringLiteral("cfg_tcp"),
+                                QStringLiteral("net_tcp"), QStringLiteral("lib_tcp")})
         links.emplace(name, loadLink(name));
     for (const RequiredKey& key : keys) {
         SCOPED_TRACE(text(key.file + u' ' + key.path));

@@ -50,11 +50,15 @@ QString protocolXmlFolder()
     return programFolder() + QStringLiteral("/xml/KORVO_Protocol.dll");
 }
 
+QString iniFolder()
+{
+    return programFolder() + QStringLiteral("/ini");
+}
+
 const ShippedFolder kShippedFolders[] = {
-    {"KORVO_Console/xml", programXmlFolder},
-    {"KORVO_Console/stored-data", installedSeedFolder},
-    {"KORVO_Protocol/program", programFolder},
-    {"KORVO_Protocol/xml", protocolXmlFolder},
+    {"KORVO_Console/xml", programXmlFolder},   {"KORVO_Console/stored-data", installedSeedFolder},
+    {"KORVO_Protocol/program", programFolder}, {"KORVO_Protocol/xml", protocolXmlFolder},
+    {"KORVO_Protocol/ini", iniFolder},         {"KORVO_Protocol/stored-data", installedSeedFolder},
 };
 
 TEST(ShippedInstall, EveryShippedFileIsInstalledUnchanged)
