@@ -7,6 +7,7 @@
 #include "CAppCtrlButton.h"
 #include "CAppCtrlCheck.h"
 #include "CAppCtrlCombo.h"
+#include "CAppCtrlEditDump.h"
 #include "CAppCtrlEditNumeric.h"
 #include "CAppCtrlEditString.h"
 #include "CAppCtrlSlider.h"
@@ -51,6 +52,7 @@
 KEL_IMPLEMENT_REGISTER(CAppCtrlButton, u"")
 KEL_IMPLEMENT_REGISTER(CAppCtrlCheck, u"")
 KEL_IMPLEMENT_REGISTER(CAppCtrlCombo, u"")
+KEL_IMPLEMENT_REGISTER(CAppCtrlEditDump, u"")
 KEL_IMPLEMENT_REGISTER(CAppCtrlEditNumeric, u"")
 KEL_IMPLEMENT_REGISTER(CAppCtrlEditString, u"")
 KEL_IMPLEMENT_REGISTER(CListCtrlStyled, u"")
@@ -66,6 +68,7 @@ const CAppDynamic::ST_REGISTRATION kFrameworkTable[] = {
     KEL_REGISTRATION_ROW(CAppCtrlButton),
     KEL_REGISTRATION_ROW(CAppCtrlCheck),
     KEL_REGISTRATION_ROW(CAppCtrlCombo),
+    KEL_REGISTRATION_ROW(CAppCtrlEditDump),
     KEL_REGISTRATION_ROW(CAppCtrlEditNumeric),
     KEL_REGISTRATION_ROW(CAppCtrlEditString),
     KEL_REGISTRATION_ROW(CListCtrlStyled),

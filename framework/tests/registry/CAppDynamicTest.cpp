@@ -57,6 +57,7 @@ const char* const kFrameworkClasses[] = {
     "CAppCtrlButton",
     "CAppCtrlCheck",
     "CAppCtrlCombo",
+    "CAppCtrlEditDump",
     "CAppCtrlEditNumeric",
     "CAppCtrlEditString",
     "CListCtrlStyled",
