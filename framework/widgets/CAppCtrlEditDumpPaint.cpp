@@ -54,7 +54,8 @@ void Dump::ComputeLayout()
     const QFontMetrics metrics(m_font);
     m_nCharWidth = qMax(1, metrics.horizontalAdvance(QLatin1Char('0')));
     m_nLineHeight = qMax(1, metrics.height());
-    m_nAddressWidth = m_bShowAddress ? (m_bLongAddress ? kLongAddressChars : kShortAddressChars) * m_nCharWidth : 0;
+    m_nAddressWidth =
+        m_bShowAddress ? (m_bLongAddress ? kLongAddressChars : kShortAddressChars) * m_nCharWidth : 0;
     m_nAsciiLeft = m_nAddressWidth + (m_bShowData ? m_nCharsPerCell * m_nColumns * m_nCharWidth : 0);
     m_nVisibleRows = viewport()->height() / m_nLineHeight;
     m_bLayoutPending = 0;
@@ -118,14 +119,29 @@ void Dump::OnBarAction(bool vertical, int action)
     QScrollBar* bar = vertical ? verticalScrollBar() : horizontalScrollBar();
     int request = -1;
     switch (action) {
-    case QAbstractSlider::SliderSingleStepSub: request = SB_LINEUP; break;
-    case QAbstractSlider::SliderSingleStepAdd: request = SB_LINEDOWN; break;
-    case QAbstractSlider::SliderPageStepSub: request = SB_PAGEUP; break;
-    case QAbstractSlider::SliderPageStepAdd: request = SB_PAGEDOWN; break;
-    case QAbstractSlider::SliderMove: request = SB_THUMBTRACK; break;
-    case QAbstractSlider::SliderToMinimum: request = SB_TOP; break;
-    case QAbstractSlider::SliderToMaximum: request = SB_BOTTOM; break;
-    default: break;
+    case QAbstractSlider::SliderSingleStepSub:
+        request = SB_LINEUP;
+        break;
+    case QAbstractSlider::SliderSingleStepAdd:
+        request = SB_LINEDOWN;
+        break;
+    case QAbstractSlider::SliderPageStepSub:
+        request = SB_PAGEUP;
+        break;
+    case QAbstractSlider::SliderPageStepAdd:
+        request = SB_PAGEDOWN;
+        break;
+    case QAbstractSlider::SliderMove:
+        request = SB_THUMBTRACK;
+        break;
+    case QAbstractSlider::SliderToMinimum:
+        request = SB_TOP;
+        break;
+    case QAbstractSlider::SliderToMaximum:
+        request = SB_BOTTOM;
+        break;
+    default:
+        break;
     }
     if (request >= 0) {
         if (vertical)
@@ -260,8 +276,9 @@ void Dump::PaintCaret(QPainter& painter)
 {
     if (!m_bCaretShown)
         return;
-    const int width = m_bAddressCaret ? (m_bLongAddress ? kLongAddressDigits : kShortAddressDigits) * m_nCharWidth
-                                      : m_nCharWidth;
+    const int width = m_bAddressCaret
+                          ? (m_bLongAddress ? kLongAddressDigits : kShortAddressDigits) * m_nCharWidth
+                          : m_nCharWidth;
     painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
     painter.fillRect(QRect(m_caretPos, QSize(width, m_nLineHeight)), Qt::white);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
@@ -452,8 +469,8 @@ void Dump::PaintDataRow(QPainter& painter, int rowOffset, int y)
         const QRect box(left + i * m_nCharsPerCell * m_nCharWidth, y, chars * m_nCharWidth, m_nLineHeight);
         painter.fillRect(box, palette().color(QPalette::Highlight));
         painter.setPen(palette().color(QPalette::HighlightedText));
-        DrawChars(painter, box.left(), y + metrics.ascent(), m_nCharWidth, m_rowBuffer.data() + i * m_nCharsPerCell,
-                  chars);
+        DrawChars(painter, box.left(), y + metrics.ascent(), m_nCharWidth,
+                  m_rowBuffer.data() + i * m_nCharsPerCell, chars);
     }
 }
 
