@@ -158,64 +158,166 @@ public:
     void SetData(const unsigned char* bytes, int length);
     int GetData(QByteArray& bytes) const;
     int GetData(unsigned char* bytes, int size) const;
-    int GetDataLength() const { return m_data.GetSize(); }
+    int GetDataLength() const
+    {
+        return m_data.GetSize();
+    }
     // (unsigned)-1 lifts the limit.
     void SetMaxLength(unsigned length);
     void SetMinLength(unsigned length);
-    int GetMaxLength() const { return m_nMaxLength; }
-    int GetMinLength() const { return m_nMinLength; }
-    void MySetReadOnly(bool readOnly) { m_bReadOnly = readOnly ? 1 : 0; }
-    bool IsReadOnly() const { return m_bReadOnly != 0; }
+    int GetMaxLength() const
+    {
+        return m_nMaxLength;
+    }
+    int GetMinLength() const
+    {
+        return m_nMinLength;
+    }
+    void MySetReadOnly(bool readOnly)
+    {
+        m_bReadOnly = readOnly ? 1 : 0;
+    }
+    bool IsReadOnly() const
+    {
+        return m_bReadOnly != 0;
+    }
     // The edit style's read-only state: both lengths 0.
-    bool HasReadOnlyStyle() const { return m_bStyleReadOnly; }
-    bool IsChangePending() const { return m_data.IsChangePending() != 0; }
-    const QByteArray& GetClip() const { return m_clip; }
+    bool HasReadOnlyStyle() const
+    {
+        return m_bStyleReadOnly;
+    }
+    bool IsChangePending() const
+    {
+        return m_data.IsChangePending() != 0;
+    }
+    const QByteArray& GetClip() const
+    {
+        return m_clip;
+    }
 
     // Display settings.
     void SetBase(int base);
-    int GetBase() const { return m_nBase; }
+    int GetBase() const
+    {
+        return m_nBase;
+    }
     void SetFormat(int format);
-    int GetFormat() const { return m_nFormat; }
+    int GetFormat() const
+    {
+        return m_nFormat;
+    }
     void SetSigne(bool isSigned);
-    bool GetSigne() const { return m_bSigned != 0; }
+    bool GetSigne() const
+    {
+        return m_bSigned != 0;
+    }
     void SetTypeAffichage(int motorola);
-    int GetTypeAffichage() const { return m_bIntel ? 0 : 1; }
+    int GetTypeAffichage() const
+    {
+        return m_bIntel ? 0 : 1;
+    }
     void SetBPR(int columns);
-    int GetBPR() const { return m_nColumns; }
+    int GetBPR() const
+    {
+        return m_nColumns;
+    }
     void ShowAddress(int show);
     void ShowData(int show);
     void ShowAscii(int show);
     void ShowAddressWidth(int longAddress);
-    int IsShownAddress() const { return m_bShowAddress; }
-    int IsShownData() const { return m_bShowData; }
-    int IsShownAscii() const { return m_bShowAscii; }
-    int IsShownAddressWidth() const { return m_bLongAddress; }
+    int IsShownAddress() const
+    {
+        return m_bShowAddress;
+    }
+    int IsShownData() const
+    {
+        return m_bShowData;
+    }
+    int IsShownAscii() const
+    {
+        return m_bShowAscii;
+    }
+    int IsShownAddressWidth() const
+    {
+        return m_bLongAddress;
+    }
     void SetOptions(int address, int shownData, int ascii, int longAddress);
     void GetOptions(int& address, int& shownData, int& ascii, int& longAddress) const;
     void SetHexaFormat(bool prefix);
     void SetSpaceChar(char space);
-    char GetSpaceChar() const { return m_cSpace; }
+    char GetSpaceChar() const
+    {
+        return m_cSpace;
+    }
     void SetOffsetAdresse(unsigned offset);
-    int GetCharsPerCell() const { return m_nCharsPerCell; }
-    int GetBytesPerCell() const { return m_nBytesPerCell; }
+    int GetCharsPerCell() const
+    {
+        return m_nCharsPerCell;
+    }
+    int GetBytesPerCell() const
+    {
+        return m_nBytesPerCell;
+    }
 
     // Link use.
-    void SetOnChangeType(int kind) { m_nChangeType = kind; }
-    int GetOnChangeType() const { return m_nChangeType; }
+    void SetOnChangeType(int kind)
+    {
+        m_nChangeType = kind;
+    }
+    int GetOnChangeType() const
+    {
+        return m_nChangeType;
+    }
 
     // Caret and selection.
-    int GetCaretCell() const { return m_nCaretCell; }
-    int GetCaretByte() const { return m_nCaretByte; }
-    int GetCaretDigit() const { return m_nCaretDigit; }
-    int GetPane() const { return m_nPane; }
-    QPoint GetCaretPos() const { return m_caretPos; }
-    bool IsCaretShown() const { return m_bCaretShown; }
-    int GetFirstVisibleByte() const { return m_nFirstByte; }
-    int GetHorizontalScroll() const { return m_nHScroll; }
-    int GetLineHeight() const { return m_nLineHeight; }
-    int GetCharWidth() const { return m_nCharWidth; }
-    QSize GetSel() const { return QSize(m_nSelStart, m_nSelEnd); }
-    int IsSelected() const { return m_nSelStart != -1 ? 1 : 0; }
+    int GetCaretCell() const
+    {
+        return m_nCaretCell;
+    }
+    int GetCaretByte() const
+    {
+        return m_nCaretByte;
+    }
+    int GetCaretDigit() const
+    {
+        return m_nCaretDigit;
+    }
+    int GetPane() const
+    {
+        return m_nPane;
+    }
+    QPoint GetCaretPos() const
+    {
+        return m_caretPos;
+    }
+    bool IsCaretShown() const
+    {
+        return m_bCaretShown;
+    }
+    int GetFirstVisibleByte() const
+    {
+        return m_nFirstByte;
+    }
+    int GetHorizontalScroll() const
+    {
+        return m_nHScroll;
+    }
+    int GetLineHeight() const
+    {
+        return m_nLineHeight;
+    }
+    int GetCharWidth() const
+    {
+        return m_nCharWidth;
+    }
+    QSize GetSel() const
+    {
+        return QSize(m_nSelStart, m_nSelEnd);
+    }
+    int IsSelected() const
+    {
+        return m_nSelStart != -1 ? 1 : 0;
+    }
     void SetSel(int start, int end);
     void NormalizeSel();
 
@@ -238,13 +340,28 @@ public:
     void OnEditUndo();
 
     // Menu.
-    QMenu* GetMenu() const { return m_menuContexte; }
-    QMenu* GetBaseMenu() const { return m_menuBase; }
-    QMenu* GetFormatMenu() const { return m_menuFormat; }
-    QMenu* GetColumnsMenu() const { return m_menuColumns; }
+    QMenu* GetMenu() const
+    {
+        return m_menuContexte;
+    }
+    QMenu* GetBaseMenu() const
+    {
+        return m_menuBase;
+    }
+    QMenu* GetFormatMenu() const
+    {
+        return m_menuFormat;
+    }
+    QMenu* GetColumnsMenu() const
+    {
+        return m_menuColumns;
+    }
     // The action of the id in any of the four menus, or null.
     QAction* FindMenuItem(unsigned id) const;
-    COptionButton* GetOptionButton() const { return m_pOptionButton; }
+    COptionButton* GetOptionButton() const
+    {
+        return m_pOptionButton;
+    }
     void DessineMenu();
     void MenuContexte();
     // Runs a menu command by its id.
@@ -295,7 +412,10 @@ private:
     // Layout, painting, scrolling (CAppCtrlEditDumpPaint.cpp).
     void ComputeLayout();
     void UpdateScrollBars();
-    int RowBytes() const { return m_nBytesPerCell * m_nColumns; }
+    int RowBytes() const
+    {
+        return m_nBytesPerCell * m_nColumns;
+    }
     int NumCells() const;
     void CellValueAt(int offset, bool& isNegative, quint32& value) const;
     int FormatCell(int offset, QChar* out) const;

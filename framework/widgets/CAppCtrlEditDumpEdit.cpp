@@ -114,7 +114,8 @@ bool Dump::HitTest(QPoint point, int& column)
     const int cw = m_nCharWidth;
     const int row = point.y() >= 0 ? point.y() / m_nLineHeight : -1;
     const int firstCell = m_nFirstByte / m_nBytesPerCell;
-    if (row < 0 || row > m_nVisibleRows || (firstCell + row * m_nColumns) * m_nBytesPerCell > m_data.GetSize())
+    if (row < 0 || row > m_nVisibleRows ||
+        (firstCell + row * m_nColumns) * m_nBytesPerCell > m_data.GetSize())
         return false;
     column = (point.x() + cw) / cw;
     const int addressDigits = m_bLongAddress ? kLongAddressDigits : kShortAddressDigits;
@@ -466,9 +467,9 @@ void Dump::TypeInData(QChar character)
     const char typed = static_cast<char>(QChar::toUpper(character.unicode()) & 0xFF);
     const int value = typed < 'A' ? typed - '0' : typed - 'A' + 10;
     const bool sign = typed == '+' || typed == '-';
-    const bool accepted = character.unicode() < 0x80 && (static_cast<unsigned>(value) <
-                                                             static_cast<unsigned>(m_valMax[m_nBase]) ||
-                                                         (sign && m_nBase == BASE_DECIMAL));
+    const bool accepted = character.unicode() < 0x80 &&
+                          (static_cast<unsigned>(value) < static_cast<unsigned>(m_valMax[m_nBase]) ||
+                           (sign && m_nBase == BASE_DECIMAL));
     if (!accepted)
         return;
     EditStep step(m_data);
@@ -547,7 +548,8 @@ void Dump::WriteDigit(int value, int d)
         m_data.SetAt(cell, static_cast<unsigned char>(v));
     } else if (m_nFormat == FORMAT_ONE_BY_ONE) {
         const int bit = d / 2;
-        m_data.SetAt(cell, static_cast<unsigned char>((m_data.GetAt(cell) & BinDigitMask[3][bit]) | (v << bit)));
+        m_data.SetAt(cell,
+                     static_cast<unsigned char>((m_data.GetAt(cell) & BinDigitMask[3][bit]) | (v << bit)));
     } else if (m_nBase == BASE_HEXA && m_bIntel) {
         const int shift = 4 * (2 * m_nBytesPerCell - 1 - d);
         WriteCell(cell, (ReadCell(cell) & HexDigitMask[m_nFormat][d]) | (v << shift));
@@ -660,7 +662,8 @@ void Dump::OnEditCopy()
     NormalizeSel();
     const int start = qMax(0, m_nSelStart * m_nBytesPerCell);
     // No byte past the data: a drag may end on the append position.
-    const int count = qBound(0, (m_nSelEnd - m_nSelStart) * m_nBytesPerCell, qMax(0, m_data.GetSize() - start));
+    const int count =
+        qBound(0, (m_nSelEnd - m_nSelStart) * m_nBytesPerCell, qMax(0, m_data.GetSize() - start));
     m_clip = m_data.Bytes().mid(start, count);
     if (QClipboard* clipboard = QGuiApplication::clipboard())
         clipboard->setText(CAppTools::Dump(m_clip, kClipboardFormat));

@@ -73,23 +73,40 @@ QString Dump::MenuText(unsigned id) const
 bool Dump::SettingChecked(unsigned id) const
 {
     switch (id) {
-    case ID_BINARY: return m_nBase == BASE_BINARY;
-    case ID_HEXA: return m_nBase == BASE_HEXA;
-    case ID_DECIMAL: return m_nBase == BASE_DECIMAL;
-    case ID_INTEL: return m_bIntel != 0;
-    case ID_MOTOROLA: return m_bIntel == 0;
-    case ID_SIGNED: return m_bSigned != 0;
-    case ID_UNSIGNED: return m_bSigned == 0;
-    case ID_8BITS: return m_nFormat == FORMAT_8;
-    case ID_16BITS: return m_nFormat == FORMAT_16;
-    case ID_32BITS: return m_nFormat == FORMAT_32;
-    case ID_1BIT: return m_nFormat == FORMAT_1_BIT;
-    case ID_ONE_BY_ONE: return m_nFormat == FORMAT_ONE_BY_ONE;
-    case ID_ADDRESS: return m_bShowAddress != 0;
-    case ID_DATA: return m_bShowData != 0;
-    case ID_ASCII: return m_bShowAscii != 0;
-    case ID_ADDRESS_WIDTH: return m_bLongAddress != 0;
-    default: break;
+    case ID_BINARY:
+        return m_nBase == BASE_BINARY;
+    case ID_HEXA:
+        return m_nBase == BASE_HEXA;
+    case ID_DECIMAL:
+        return m_nBase == BASE_DECIMAL;
+    case ID_INTEL:
+        return m_bIntel != 0;
+    case ID_MOTOROLA:
+        return m_bIntel == 0;
+    case ID_SIGNED:
+        return m_bSigned != 0;
+    case ID_UNSIGNED:
+        return m_bSigned == 0;
+    case ID_8BITS:
+        return m_nFormat == FORMAT_8;
+    case ID_16BITS:
+        return m_nFormat == FORMAT_16;
+    case ID_32BITS:
+        return m_nFormat == FORMAT_32;
+    case ID_1BIT:
+        return m_nFormat == FORMAT_1_BIT;
+    case ID_ONE_BY_ONE:
+        return m_nFormat == FORMAT_ONE_BY_ONE;
+    case ID_ADDRESS:
+        return m_bShowAddress != 0;
+    case ID_DATA:
+        return m_bShowData != 0;
+    case ID_ASCII:
+        return m_bShowAscii != 0;
+    case ID_ADDRESS_WIDTH:
+        return m_bLongAddress != 0;
+    default:
+        break;
     }
     if (id >= ID_COLUMNS_1 && id <= ID_COLUMNS_16)
         return m_nColumns == (1 << (id - ID_COLUMNS_1));
@@ -239,13 +256,26 @@ void Dump::OnCommand(unsigned id)
         OnDisplayCommand(id);
     } else {
         switch (id) {
-        case ID_EDIT_CLEAR: OnEditClear(); break;
-        case ID_EDIT_COPY: OnEditCopy(); break;
-        case ID_EDIT_CUT: OnEditCut(); break;
-        case ID_EDIT_PASTE: OnEditPaste(); break;
-        case ID_EDIT_SELECT_ALL: OnEditSelectAll(); break;
-        case ID_EDIT_UNDO: OnEditUndo(); break;
-        default: break;
+        case ID_EDIT_CLEAR:
+            OnEditClear();
+            break;
+        case ID_EDIT_COPY:
+            OnEditCopy();
+            break;
+        case ID_EDIT_CUT:
+            OnEditCut();
+            break;
+        case ID_EDIT_PASTE:
+            OnEditPaste();
+            break;
+        case ID_EDIT_SELECT_ALL:
+            OnEditSelectAll();
+            break;
+        case ID_EDIT_UNDO:
+            OnEditUndo();
+            break;
+        default:
+            break;
         }
     }
 }
@@ -405,6 +435,7 @@ void Dump::RemoveClipboardItems()
 {
     for (unsigned id : {ID_EDIT_UNDO, ID_EDIT_CLEAR, ID_EDIT_SELECT_ALL})
         RemoveSeparatorAfter(id);
-    for (unsigned id : {ID_EDIT_UNDO, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, ID_EDIT_CLEAR, ID_EDIT_SELECT_ALL})
+    for (unsigned id :
+         {ID_EDIT_UNDO, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, ID_EDIT_CLEAR, ID_EDIT_SELECT_ALL})
         SetMenuVisible(id, false);
 }

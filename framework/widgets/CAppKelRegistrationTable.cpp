@@ -17,6 +17,7 @@
 #include "CAppLnkDebug.h"
 #include "CAppLnkSheet.h"
 #include "CAppLnkWnd.h"
+#include "CAppMaskAddrCtl.h"
 #include "CAppParamAddress.h"
 #include "CAppParamArray.h"
 #include "CAppParamDefStruct.h"
@@ -56,6 +57,8 @@ KEL_IMPLEMENT_REGISTER(CAppCtrlEditDump, u"")
 KEL_IMPLEMENT_REGISTER(CAppCtrlEditNumeric, u"")
 KEL_IMPLEMENT_REGISTER(CAppCtrlEditString, u"")
 KEL_IMPLEMENT_REGISTER(CListCtrlStyled, u"")
+KEL_IMPLEMENT_REGISTER(CAppMaskAddrCtl, u"")
+KEL_IMPLEMENT_REGISTER(CAppMaskAddrEdit, u"")
 KEL_IMPLEMENT_REGISTER(CAppCtrlSlider, u"")
 KEL_IMPLEMENT_REGISTER(CAppCtrlStatic, u"")
 KEL_IMPLEMENT_REGISTER(CAppCtrlTree, u"")
@@ -72,6 +75,8 @@ const CAppDynamic::ST_REGISTRATION kFrameworkTable[] = {
     KEL_REGISTRATION_ROW(CAppCtrlEditNumeric),
     KEL_REGISTRATION_ROW(CAppCtrlEditString),
     KEL_REGISTRATION_ROW(CListCtrlStyled),
+    KEL_REGISTRATION_ROW(CAppMaskAddrCtl),
+    KEL_REGISTRATION_ROW(CAppMaskAddrEdit),
     KEL_REGISTRATION_ROW(CAppCtrlSlider),
     KEL_REGISTRATION_ROW(CAppCtrlStatic),
     KEL_REGISTRATION_ROW(CAppCtrlTree),

@@ -61,6 +61,8 @@ const char* const kFrameworkClasses[] = {
     "CAppCtrlEditNumeric",
     "CAppCtrlEditString",
     "CListCtrlStyled",
+    "CAppMaskAddrCtl",
+    "CAppMaskAddrEdit",
     "CAppCtrlSlider",
     "CAppCtrlStatic",
     "CAppCtrlTree",

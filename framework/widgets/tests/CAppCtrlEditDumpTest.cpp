@@ -52,10 +52,7 @@ struct Editor
             dump->SetData(bytes);
     }
 
-    void Type(const char* keys)
-    {
-        QTest::keyClicks(dump, QString::fromLatin1(keys));
-    }
+    void Type(const char* keys) { QTest::keyClicks(dump, QString::fromLatin1(keys)); }
     void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
         QTest::keyClick(dump, key, modifiers);
@@ -461,13 +458,15 @@ TEST(KelEditDump, TypedDigitsWriteTheirCellInEveryBaseAndOrder)
              d.SetTypeAffichage(1);
          },
          right(5, "7"), Bytes({0x00, 0x07}), 1, 0},
-        {"955 is refused, not stored as 187", Bytes({0xFF}), decimal(false, 0), type("9"), Bytes({0xFF}), 0, 1},
+        {"955 is refused, not stored as 187", Bytes({0xFF}), decimal(false, 0), type("9"), Bytes({0xFF}), 0,
+         1},
         {"signed 8-bit range", Bytes({0x7F}), decimal(true, 0), type("+"), Bytes({0x7F}), 0, 1},
-        {"signed 8-bit refused past 127", Bytes({0x00}), decimal(true, 0), right(1, "2"), Bytes({0x00}), 0, 1},
+        {"signed 8-bit refused past 127", Bytes({0x00}), decimal(true, 0), right(1, "2"), Bytes({0x00}), 0,
+         1},
         {"unsigned 32-bit above the signed range", Bytes({0, 0, 0, 0}), decimal(false, 2), type("4000000000"),
          Bytes({0x00, 0x28, 0x6B, 0xEE}), 1, 0},
-        {"unsigned 32-bit past its range", Bytes({0, 0, 0, 0}), decimal(false, 2), type("5"), Bytes({0, 0, 0, 0}),
-         0, 1},
+        {"unsigned 32-bit past its range", Bytes({0, 0, 0, 0}), decimal(false, 2), type("5"),
+         Bytes({0, 0, 0, 0}), 0, 1},
         {"signed 32-bit lowest", Bytes({1, 0, 0, 0}), decimal(true, 2), type("-2147483648"),
          Bytes({0, 0, 0, 0x80}), 1, 0},
         {"8-bit binary", Bytes({0x00}), [](Dump& d) { d.SetBase(0); }, type("1"), Bytes({0x80}), 0, 1},
@@ -487,7 +486,8 @@ TEST(KelEditDump, TypedDigitsWriteTheirCellInEveryBaseAndOrder)
         {"binary refuses a 2", Bytes({0x00}), [](Dump& d) { d.SetBase(0); }, type("2"), Bytes({0x00}), 0, 0},
         {"one by one", Bytes({0x00}), [](Dump& d) { d.SetFormat(3); }, right(1, "1"), Bytes({0x02}), 0, 4},
         {"1 bit", Bytes({0x00, 0x00}), [](Dump& d) { d.SetFormat(4); }, type("1"), Bytes({0x01, 0x00}), 1, 0},
-        {"character pane", Bytes({0x00}), [](Dump&) {}, [](Editor& e) {
+        {"character pane", Bytes({0x00}), [](Dump&) {},
+         [](Editor& e) {
              e.Key(Qt::Key_Tab);
              e.Type("Hi");
          },
@@ -730,8 +730,8 @@ TEST(KelEditDump, ShiftClickAndDragSelect)
     EXPECT_FALSE(d.IsSelected());
 
     QTest::mousePress(d.viewport(), Qt::LeftButton, Qt::NoModifier, e.CharPoint(9, 0));
-    QMouseEvent move(QEvent::MouseMove, QPointF(e.CharPoint(9 + 3 * 4, 1)), d.viewport()->mapToGlobal(QPointF()),
-                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(e.CharPoint(9 + 3 * 4, 1)),
+                     d.viewport()->mapToGlobal(QPointF()), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(d.viewport(), &move);
     QTest::mouseRelease(d.viewport(), Qt::LeftButton, Qt::NoModifier, e.CharPoint(9 + 3 * 4, 1));
     EXPECT_EQ(d.GetSel(), QSize(0, 13));
@@ -746,14 +746,15 @@ TEST(KelEditDump, MenusCarryTheirIdsTextsAndChecks)
 {
     Editor e;
     Dump& d = *e.dump;
-    EXPECT_EQ(e.ItemIds(d.GetMenu()), QStringList({"57643", "-", "57635", "57634", "57637", "57632", "-", "57642",
-                                                   "-", "Base", "Format", "32790", "32791", "32792", "32793",
-                                                   "Nb Columns"}));
+    EXPECT_EQ(e.ItemIds(d.GetMenu()),
+              QStringList({"57643", "-", "57635", "57634", "57637", "57632", "-", "57642", "-", "Base",
+                           "Format", "32790", "32791", "32792", "32793", "Nb Columns"}));
     EXPECT_EQ(e.ItemIds(d.GetBaseMenu()), QStringList({"32773", "32774", "32775", "-", "32778", "32779"}));
-    EXPECT_EQ(e.ItemIds(d.GetFormatMenu()), QStringList({"32780", "32781", "32782", "32783", "-", "32776", "32777"}));
+    EXPECT_EQ(e.ItemIds(d.GetFormatMenu()),
+              QStringList({"32780", "32781", "32782", "32783", "-", "32776", "32777"}));
     EXPECT_EQ(e.ItemIds(d.GetColumnsMenu()), QStringList({"32785", "32786", "32787", "32788", "32789"}));
-    const QStringList texts = {"Binary",           "Hexadecimal", "Decimal", "Intel",   "Motorola",
-                               "Signed integer",   "Unsigned integer", "8 bits", "16 bits", "32 bits",
+    const QStringList texts = {"Binary",         "Hexadecimal",      "Decimal", "Intel",   "Motorola",
+                               "Signed integer", "Unsigned integer", "8 bits",  "16 bits", "32 bits",
                                "1 bit"};
     for (int i = 0; i < texts.size(); ++i)
         EXPECT_EQ(e.Item(32773 + i)->text(), texts.at(i));
@@ -888,7 +889,8 @@ TEST(KelEditDump, ExclusiveModeKeepsOnlyTheOneBitItems)
     EXPECT_NE(e.Item(32774), nullptr);
     d.SetExclusiveMode(false);
     EXPECT_NE(e.Item(32783), nullptr);
-    EXPECT_EQ(e.ItemIds(d.GetFormatMenu()), QStringList({"32780", "32781", "32782", "32783", "-", "32776", "32777"}));
+    EXPECT_EQ(e.ItemIds(d.GetFormatMenu()),
+              QStringList({"32780", "32781", "32782", "32783", "-", "32776", "32777"}));
 }
 
 TEST(KelEditDump, RemovingItemGroups)
@@ -896,9 +898,10 @@ TEST(KelEditDump, RemovingItemGroups)
     Editor first;
     first.dump->RemoveAllItems();
     EXPECT_EQ(first.ItemIds(first.dump->GetMenu()),
-              QStringList({"57643", "-", "57635", "57634", "57637", "57632", "-", "57642", "32790", "32791", "32792",
-                           "32793"}));
-    EXPECT_EQ(first.ItemIds(first.dump->GetFormatMenu()), QStringList({"32780", "32781", "32782", "32783", "-"}));
+              QStringList({"57643", "-", "57635", "57634", "57637", "57632", "-", "57642", "32790", "32791",
+                           "32792", "32793"}));
+    EXPECT_EQ(first.ItemIds(first.dump->GetFormatMenu()),
+              QStringList({"32780", "32781", "32782", "32783", "-"}));
     Editor second;
     second.dump->RemoveClipboardItems();
     EXPECT_EQ(second.ItemIds(second.dump->GetMenu()),
@@ -910,7 +913,8 @@ TEST(KelEditDump, MenuOpensAtTheMouseTheKeyAndTheOptionButton)
     Editor e(Bytes({1}));
     Dump& d = *e.dump;
     QMenu* menu = d.GetMenu();
-    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(40, 20), d.viewport()->mapToGlobal(QPoint(40, 20)));
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(40, 20),
+                            d.viewport()->mapToGlobal(QPoint(40, 20)));
     QApplication::sendEvent(d.viewport(), &click);
     EXPECT_TRUE(menu->isVisible());
     EXPECT_EQ(menu->pos(), d.viewport()->mapToGlobal(QPoint(40, 20)));
