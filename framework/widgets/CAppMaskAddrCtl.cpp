@@ -104,7 +104,8 @@ void CAppMaskAddrEdit::keyPressEvent(QKeyEvent* event)
     }
     QKeyEvent upper(event->type(), event->key(), event->modifiers(), QString(typed.toUpper()));
     QLineEdit::keyPressEvent(&upper);
-    if (this->text().size() >= static_cast<int>(m_pCtrl->GetNbCharMax()) && cursorPosition() == this->text().size())
+    if (this->text().size() >= static_cast<int>(m_pCtrl->GetNbCharMax()) &&
+        cursorPosition() == this->text().size())
         m_pCtrl->OnChildChar(CAppMaskAddrCtl::KEY_PART_FULL, shift, *this);
 }
 
@@ -123,8 +124,8 @@ void CAppMaskAddrEdit::_ResourcesInit(CAppResources* resources)
 // The control.
 
 CAppMaskAddrCtl::CAppMaskAddrCtl(unsigned parts, wchar_t separator, const QString& format, unsigned limit)
-    : m_nParts(parts), m_cSeparator(QChar(static_cast<char16_t>(separator))), m_strFormat(format), m_nLimit(limit),
-      m_bHexa(format.toUpper().contains(u'X'))
+    : m_nParts(parts), m_cSeparator(QChar(static_cast<char16_t>(separator))), m_strFormat(format),
+      m_nLimit(limit), m_bHexa(format.toUpper().contains(u'X'))
 {
     // The record holds at most 10 parts.
     if (parts == 0 || parts > kMostParts)
@@ -387,8 +388,9 @@ void CAppMaskAddrCtl::OnChildChar(unsigned key, bool shift, CAppMaskAddrEdit& fr
                 m_pList->OnEditInPlaceTab();
         } else {
             QWidget* next = shift ? previousInFocusChain() : nextInFocusChain();
-            while (next && next != this && (isAncestorOf(next) || !(next->focusPolicy() & Qt::TabFocus) ||
-                                            !next->isVisibleTo(window()) || !next->isEnabled()))
+            while (next && next != this &&
+                   (isAncestorOf(next) || !(next->focusPolicy() & Qt::TabFocus) ||
+                    !next->isVisibleTo(window()) || !next->isEnabled()))
                 next = shift ? next->previousInFocusChain() : next->nextInFocusChain();
             if (next && next != this)
                 next->setFocus(shift ? Qt::BacktabFocusReason : Qt::TabFocusReason);
@@ -432,7 +434,8 @@ void CAppMaskAddrCtl::OnChildEscape()
 
 void CAppMaskAddrCtl::OnChildKillFocus(QWidget* next)
 {
-    if (!m_bEditInPlace || m_bKillFocusSuppressed || m_bDestroying || !m_bSave || (next && isAncestorOf(next)))
+    if (!m_bEditInPlace || m_bKillFocusSuppressed || m_bDestroying || !m_bSave ||
+        (next && isAncestorOf(next)))
         return;
     EndCurrentEdit();
     m_bSave = false;
@@ -448,8 +451,8 @@ int CAppMaskAddrCtl::EndCurrentEdit()
         result = 1;
         if (m_pList) {
             QPointer<CAppMaskAddrCtl> alive(this);
-            m_pList->SetInPlaceData(QByteArray(reinterpret_cast<const char*>(address.abyPart),
-                                               static_cast<qsizetype>(m_nParts)));
+            m_pList->SetInPlaceData(
+                QByteArray(reinterpret_cast<const char*>(address.abyPart), static_cast<qsizetype>(m_nParts)));
             const int accepted = m_pList->EndCurrentEdit(QString());
             if (!alive)
                 return accepted ? 1 : 0;

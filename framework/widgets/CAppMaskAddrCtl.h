@@ -61,11 +61,17 @@ public:
     static constexpr unsigned kFirstPartId = 13552;
     static constexpr unsigned kPartMost = 255;
     // The keys that the part edits hand over.
-    enum EN_CHILD_KEY : unsigned { KEY_TAB = 9, KEY_ENTER = 13, KEY_LEFT = 0x25, KEY_RIGHT = 0x27, KEY_PART_FULL = 0 };
+    enum EN_CHILD_KEY : unsigned {
+        KEY_TAB = 9,
+        KEY_ENTER = 13,
+        KEY_LEFT = 0x25,
+        KEY_RIGHT = 0x27,
+        KEY_PART_FULL = 0
+    };
 
     // 0 parts or more than 10 raise "Bad Count of Element": no editor is made.
-    CAppMaskAddrCtl(unsigned parts = 4, wchar_t separator = L'.', const QString& format = QStringLiteral(" %3d "),
-                    unsigned limit = 255);
+    CAppMaskAddrCtl(unsigned parts = 4, wchar_t separator = L'.',
+                    const QString& format = QStringLiteral(" %3d "), unsigned limit = 255);
     ~CAppMaskAddrCtl() override;
 
     // A child of the parent (the owner list when in place) with the id.

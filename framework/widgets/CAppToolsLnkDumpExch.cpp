@@ -63,8 +63,8 @@ struct ColumnBit
 };
 
 const ColumnBit kColumnBits[] = {
-    {DumpExchArray::OPTION_COLUMNS_1, 1}, {DumpExchArray::OPTION_COLUMNS_2, 2},
-    {DumpExchArray::OPTION_COLUMNS_4, 4}, {DumpExchArray::OPTION_COLUMNS_8, 8},
+    {DumpExchArray::OPTION_COLUMNS_1, 1},   {DumpExchArray::OPTION_COLUMNS_2, 2},
+    {DumpExchArray::OPTION_COLUMNS_4, 4},   {DumpExchArray::OPTION_COLUMNS_8, 8},
     {DumpExchArray::OPTION_COLUMNS_16, 16},
 };
 
@@ -80,7 +80,8 @@ const OptionList kOptionLists[] = {
     {u"SYS_FORMAT_VALUE",
      {DumpExchArray::OPTION_DECIMAL, DumpExchArray::OPTION_BINARY, DumpExchArray::OPTION_OCTAL,
       DumpExchArray::OPTION_HEXA}},
-    {u"SYS_OPTION_BITS", {DumpExchArray::OPTION_8BITS, DumpExchArray::OPTION_16BITS, DumpExchArray::OPTION_32BITS}},
+    {u"SYS_OPTION_BITS",
+     {DumpExchArray::OPTION_8BITS, DumpExchArray::OPTION_16BITS, DumpExchArray::OPTION_32BITS}},
     {u"SYS_OPTION_IM", {DumpExchArray::OPTION_INTEL, DumpExchArray::OPTION_MOTOROLA}},
     {u"SYS_OPTION_VIEW",
      {DumpExchArray::OPTION_DATA, DumpExchArray::OPTION_ADDRESS, DumpExchArray::OPTION_ASCII,
@@ -95,11 +96,16 @@ const OptionList kOptionLists[] = {
 quint32 FormatBit(const QString& text)
 {
     switch (CAppTools::GetFormatBase(text)) {
-    case CAppTools::BASE_BINARY: return DumpExchArray::OPTION_BINARY;
-    case CAppTools::BASE_OCTAL: return DumpExchArray::OPTION_OCTAL;
-    case CAppTools::BASE_HEXADECIMAL: return DumpExchArray::OPTION_HEXA;
-    case CAppTools::BASE_FLOAT: return DumpExchArray::OPTION_FLOAT;
-    default: return DumpExchArray::OPTION_DECIMAL;
+    case CAppTools::BASE_BINARY:
+        return DumpExchArray::OPTION_BINARY;
+    case CAppTools::BASE_OCTAL:
+        return DumpExchArray::OPTION_OCTAL;
+    case CAppTools::BASE_HEXADECIMAL:
+        return DumpExchArray::OPTION_HEXA;
+    case CAppTools::BASE_FLOAT:
+        return DumpExchArray::OPTION_FLOAT;
+    default:
+        return DumpExchArray::OPTION_DECIMAL;
     }
 }
 
@@ -117,7 +123,8 @@ quint32 EntryNumber(const QString& text)
 quint32 EntryBit(int list, const QString& text)
 {
     switch (list) {
-    case 0: return FormatBit(text);
+    case 0:
+        return FormatBit(text);
     case 1: {
         const quint32 bits = EntryNumber(text);
         return bits == 8    ? DumpExchArray::OPTION_8BITS
@@ -126,7 +133,9 @@ quint32 EntryBit(int list, const QString& text)
                             : 0;
     }
     case 2:
-        return text == u"Intel" ? DumpExchArray::OPTION_INTEL : text == u"Motorola" ? DumpExchArray::OPTION_MOTOROLA : 0;
+        return text == u"Intel"      ? DumpExchArray::OPTION_INTEL
+               : text == u"Motorola" ? DumpExchArray::OPTION_MOTOROLA
+                                     : 0;
     case 3:
         return text == u"Address" ? DumpExchArray::OPTION_ADDRESS
                : text == u"4/8"   ? DumpExchArray::OPTION_ADDRESS_WIDTH
@@ -141,12 +150,14 @@ quint32 EntryBit(int list, const QString& text)
         }
         return 0;
     }
-    case 5: return text.size() == 1 ? DumpExchArray::OPTION_SPACE : 0;
+    case 5:
+        return text.size() == 1 ? DumpExchArray::OPTION_SPACE : 0;
     case 6:
-        return text == u"Format" ? DumpExchArray::OPTION_HIDE_FORMAT
+        return text == u"Format"      ? DumpExchArray::OPTION_HIDE_FORMAT
                : text == u"Clipboard" ? DumpExchArray::OPTION_HIDE_CLIPBOARD
                                       : 0;
-    default: return 0;
+    default:
+        return 0;
     }
 }
 
@@ -240,8 +251,8 @@ void DumpExchArray::SetMenuOptions(quint32 allowed, quint32 options, wchar_t fil
             break;
         }
     }
-    m_pCtrl->SetOptions((options & OPTION_ADDRESS) != 0, (options & OPTION_DATA) != 0, (options & OPTION_ASCII) != 0,
-                        (options & OPTION_ADDRESS_WIDTH) != 0);
+    m_pCtrl->SetOptions((options & OPTION_ADDRESS) != 0, (options & OPTION_DATA) != 0,
+                        (options & OPTION_ASCII) != 0, (options & OPTION_ADDRESS_WIDTH) != 0);
     if (allowed & OPTION_SPACE)
         m_pCtrl->SetSpaceChar(static_cast<char>(filler));
     if (allowed & OPTION_HIDE_FORMAT)
@@ -254,9 +265,15 @@ void DumpExchArray::GetMenuOptions(quint32& options)
 {
     quint32 result = 0;
     switch (m_pCtrl->GetBase()) {
-    case Dump::BASE_BINARY: result |= OPTION_BINARY; break;
-    case Dump::BASE_HEXA: result |= OPTION_HEXA; break;
-    default: result |= OPTION_DECIMAL | (m_pCtrl->GetSigne() ? OPTION_SIGNED : 0u); break;
+    case Dump::BASE_BINARY:
+        result |= OPTION_BINARY;
+        break;
+    case Dump::BASE_HEXA:
+        result |= OPTION_HEXA;
+        break;
+    default:
+        result |= OPTION_DECIMAL | (m_pCtrl->GetSigne() ? OPTION_SIGNED : 0u);
+        break;
     }
     result |= m_pCtrl->GetTypeAffichage() == 0 ? OPTION_INTEL : OPTION_MOTOROLA;
     for (const ColumnBit& entry : kColumnBits) {

@@ -19,7 +19,8 @@ namespace {
 // An address control on a shown, active page.
 struct Address
 {
-    explicit Address(unsigned parts = 4, const QString& format = QStringLiteral(" %3d "), unsigned limit = 255)
+    explicit Address(unsigned parts = 4, const QString& format = QStringLiteral(" %3d "),
+                     unsigned limit = 255)
     {
         page.resize(300, 100);
         control = new CAppMaskAddrCtl(parts, L'.', format, limit);
@@ -110,14 +111,30 @@ TEST(KelMaskAddr, BadPartsAreReportedAndFocused)
     };
     const QString missing = QStringLiteral("A value is missing in the address.");
     const Case cases[] = {
-        {"256 with the default format", QStringLiteral(" %3d "), 255, {"1", "256", "3", "4"}, 2,
+        {"256 with the default format",
+         QStringLiteral(" %3d "),
+         255,
+         {"1", "256", "3", "4"},
+         2,
          "256 is not a valid entry.  Please specify a value between 0 and  255  for this field."},
-        {"256 with %03d", QStringLiteral("%03d"), 255, {"256", "1", "1", "1"}, 1,
+        {"256 with %03d",
+         QStringLiteral("%03d"),
+         255,
+         {"256", "1", "1", "1"},
+         1,
          "256 is not a valid entry.  Please specify a value between 0 and 255 for this field."},
         {"an empty part", QStringLiteral("%03d"), 255, {"1", "2", "", "4"}, 3, missing},
-        {"a limit over 255 still stores bytes", QStringLiteral("%d"), 999, {"300", "1", "1", "1"}, 1,
+        {"a limit over 255 still stores bytes",
+         QStringLiteral("%d"),
+         999,
+         {"300", "1", "1", "1"},
+         1,
          "300 is not a valid entry.  Please specify a value between 0 and 255 for this field."},
-        {"pasted letters", QStringLiteral("%d"), 255, {"1", "2", "3", "4x"}, 4,
+        {"pasted letters",
+         QStringLiteral("%d"),
+         255,
+         {"1", "2", "3", "4x"},
+         4,
          "4x is not a valid entry.  Please specify a value between 0 and 255 for this field."},
     };
     for (const Case& c : cases) {

@@ -59,7 +59,8 @@ TEST(KelExchangers, NullControlsAndWrongParametersRaise)
     EXPECT_THROW(ComboExchEnumSingle(&combo).SetParam(&numeric), CAppException);
     EXPECT_THROW(ComboExchNumeric(&combo).SetParam(&choice), CAppException);
     EXPECT_THROW(DumpExchArray(&dump).SetParam(&numeric), CAppException);
-    EXPECT_THROW(DumpExchMail(&dump).SetParam(new CAppParamArray), CAppException);
+    CAppParamArray array;
+    EXPECT_THROW(DumpExchMail(&dump).SetParam(&array), CAppException);
     EXPECT_THROW(DumpExchStruct(&dump).SetParam(nullptr), CAppException);
     EXPECT_THROW(DumpExchArray(&dump).SetResources(nullptr), CAppException);
 }
@@ -227,8 +228,8 @@ TEST(KelExchangers, OptionWordsComeFromTheProfileListsInOrder)
     };
     const Case cases[] = {
         {"no class profile", [](DumpPage&) {}, 0, 0, L' '},
-        {"a profile without lists: every key's defaults", [](DumpPage& p) { p.NoLists(); }, 0xF0FBFE00u, 0x10A08400u,
-         L' '},
+        {"a profile without lists: every key's defaults", [](DumpPage& p) { p.NoLists(); }, 0xF0FBFE00u,
+         0x10A08400u, L' '},
         {"formats by their conversion",
          [](DumpPage& p) {
              p.List(QStringLiteral("SYS_FORMAT_VALUE"), {"0x%04X", "%b", "%u", "%5.2f", "%o", "plain"});
@@ -304,7 +305,8 @@ TEST(KelExchangers, WithoutAProfileStoredOptionsStillApply)
     EXPECT_EQ(stored.dump.GetTypeAffichage(), 1);
     EXPECT_EQ(stored.dump.GetBPR(), 1);
     EXPECT_EQ(stored.dump.IsShownAscii(), 0);
-    for (unsigned id : {Dump::ID_BINARY, Dump::ID_HEXA, Dump::ID_8BITS, Dump::ID_ADDRESS, Dump::ID_COLUMNS_16})
+    for (unsigned id :
+         {Dump::ID_BINARY, Dump::ID_HEXA, Dump::ID_8BITS, Dump::ID_ADDRESS, Dump::ID_COLUMNS_16})
         EXPECT_FALSE(stored.Shown(id)) << id;
     EXPECT_TRUE(stored.Shown(Dump::ID_EDIT_COPY));
 
