@@ -7,6 +7,7 @@
 
 #include "KORVO_Kel_export.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
@@ -34,6 +35,8 @@ public:
     virtual void ClearInPlaceEditor() = 0;
     // The list's window, repainted when an edit ends.
     virtual QWidget* GetOwnerWindow() = 0;
+    // The bytes of an address editor, handed over before its end of edit.
+    virtual void SetInPlaceData(const QByteArray& bytes) { (void)bytes; }
 
     // Reads false once the list is being destroyed.
     std::shared_ptr<const bool> GetAliveToken() const { return m_pAlive; }

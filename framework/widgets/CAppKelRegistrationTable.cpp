@@ -7,6 +7,7 @@
 #include "CAppCtrlButton.h"
 #include "CAppCtrlCheck.h"
 #include "CAppCtrlCombo.h"
+#include "CAppCtrlEditDump.h"
 #include "CAppCtrlEditNumeric.h"
 #include "CAppCtrlEditString.h"
 #include "CAppCtrlSlider.h"
@@ -16,6 +17,7 @@
 #include "CAppLnkDebug.h"
 #include "CAppLnkSheet.h"
 #include "CAppLnkWnd.h"
+#include "CAppMaskAddrCtl.h"
 #include "CAppParamAddress.h"
 #include "CAppParamArray.h"
 #include "CAppParamDefStruct.h"
@@ -51,9 +53,12 @@
 KEL_IMPLEMENT_REGISTER(CAppCtrlButton, u"")
 KEL_IMPLEMENT_REGISTER(CAppCtrlCheck, u"")
 KEL_IMPLEMENT_REGISTER(CAppCtrlCombo, u"")
+KEL_IMPLEMENT_REGISTER(CAppCtrlEditDump, u"")
 KEL_IMPLEMENT_REGISTER(CAppCtrlEditNumeric, u"")
 KEL_IMPLEMENT_REGISTER(CAppCtrlEditString, u"")
 KEL_IMPLEMENT_REGISTER(CListCtrlStyled, u"")
+KEL_IMPLEMENT_REGISTER(CAppMaskAddrCtl, u"")
+KEL_IMPLEMENT_REGISTER(CAppMaskAddrEdit, u"")
 KEL_IMPLEMENT_REGISTER(CAppCtrlSlider, u"")
 KEL_IMPLEMENT_REGISTER(CAppCtrlStatic, u"")
 KEL_IMPLEMENT_REGISTER(CAppCtrlTree, u"")
@@ -66,9 +71,12 @@ const CAppDynamic::ST_REGISTRATION kFrameworkTable[] = {
     KEL_REGISTRATION_ROW(CAppCtrlButton),
     KEL_REGISTRATION_ROW(CAppCtrlCheck),
     KEL_REGISTRATION_ROW(CAppCtrlCombo),
+    KEL_REGISTRATION_ROW(CAppCtrlEditDump),
     KEL_REGISTRATION_ROW(CAppCtrlEditNumeric),
     KEL_REGISTRATION_ROW(CAppCtrlEditString),
     KEL_REGISTRATION_ROW(CListCtrlStyled),
+    KEL_REGISTRATION_ROW(CAppMaskAddrCtl),
+    KEL_REGISTRATION_ROW(CAppMaskAddrEdit),
     KEL_REGISTRATION_ROW(CAppCtrlSlider),
     KEL_REGISTRATION_ROW(CAppCtrlStatic),
     KEL_REGISTRATION_ROW(CAppCtrlTree),

@@ -1,0 +1,166 @@
+#pragma once
+// The masked address control: an address of a fixed number of numeric parts
+// (an IP address: 4 parts, '.', 0 to 255) typed part by part into one small
+// edit each, the separator painted between them; typing moves on from part
+// to part by itself. On a page it is read and written as bytes; over a list
+// cell it hands its bytes to the owner list and closes.
+
+#include "CAppInPlaceOwner.h"
+#include "CAppRuntimeClass.h"
+#include "CAppWndTools.h"
+#include "KORVO_Kel_export.h"
+
+#include <QByteArray>
+#include <QLineEdit>
+#include <QRect>
+#include <QWidget>
+
+#include <array>
+
+class CAppLnkWnd;
+class CAppMaskAddrCtl;
+class CAppResources;
+
+// The value exchanged with the control: part i in byte i, and on reading
+// the 1-based number of the first invalid part (0: all valid).
+struct tagMASK_ADDR
+{
+    quint8 abyPart[12];
+    qint32 nBadPart;
+};
+static_assert(sizeof(tagMASK_ADDR) == 16, "the address record is 16 bytes");
+
+// One part of the address.
+class KORVO_KEL_EXPORT CAppMaskAddrEdit : public QLineEdit
+{
+    KEL_DECLARE_ROOT_DYNCREATE(CAppMaskAddrEdit)
+
+public:
+    explicit CAppMaskAddrEdit(CAppMaskAddrCtl* control = nullptr);
+    ~CAppMaskAddrEdit() override;
+
+protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    friend class CAppDynamic;
+    static void _ResourcesInit(CAppResources* resources);
+    bool Accepts(QChar character) const;
+
+    CAppMaskAddrCtl* m_pCtrl;
+};
+
+class KORVO_KEL_EXPORT CAppMaskAddrCtl : public QWidget, public kel::widgets::SubclassTarget
+{
+    KEL_DECLARE_ROOT_DYNCREATE(CAppMaskAddrCtl)
+
+public:
+    static constexpr unsigned kMostParts = 10;
+    static constexpr unsigned kFirstPartId = 13552;
+    static constexpr unsigned kPartMost = 255;
+    // The keys that the part edits hand over.
+    enum EN_CHILD_KEY : unsigned {
+        KEY_TAB = 9,
+        KEY_ENTER = 13,
+        KEY_LEFT = 0x25,
+        KEY_RIGHT = 0x27,
+        KEY_PART_FULL = 0
+    };
+
+    // 0 parts or more than 10 raise "Bad Count of Element": no editor is made.
+    CAppMaskAddrCtl(unsigned parts = 4, wchar_t separator = L'.',
+                    const QString& format = QStringLiteral(" %3d "), unsigned limit = 255);
+    ~CAppMaskAddrCtl() override;
+
+    // A child of the parent (the owner list when in place) with the id.
+    bool Create(QWidget* parent, const QRect& rect, unsigned controlId);
+    void PreSubclassWindow() override;
+
+    // Non-zero report shows a message box for the first invalid part and
+    // puts the focus on it; 1 when every part is valid.
+    int GetAddress(int report, tagMASK_ADDR* address);
+    int SetAddress(const tagMASK_ADDR* address);
+    int SetReadOnly(int readOnly);
+    // One byte per part; fewer bytes than parts raise std::invalid_argument.
+    void SetData(const QByteArray& bytes);
+    // With error reports; when valid the part values go in front of the
+    // bytes and the result is 1.
+    int GetData(QByteArray& bytes);
+    void SetDefaultData(const QByteArray& bytes) { m_DefaultData = bytes; }
+    // In place: the value to the owner list; non-zero when it took it.
+    int EndCurrentEdit();
+
+    // Part n, 1-based; null for 0 or past the parts.
+    CAppMaskAddrEdit* GetEditControl(unsigned n) const;
+    void GetFormat(QString& format) const { format = m_strFormat; }
+    QChar GetSeparator() const { return m_cSeparator; }
+    unsigned GetNbCharMax() const { return m_nCharMax; }
+    unsigned GetNbParts() const { return m_nParts; }
+    bool IsHexa() const { return m_bHexa; }
+    bool IsReadOnly() const { return m_bReadOnly; }
+    bool GetSave() const { return m_bSave; }
+    void SetSave(bool save) { m_bSave = save; }
+    bool IsDestroyWindow() const { return m_bDestroying; }
+    bool IsInvalidKillFocus() const { return m_bKillFocusSuppressed; }
+    bool IsEditInPlace() const { return m_bEditInPlace; }
+    void SetIsEditInPlace(bool inPlace) { m_bEditInPlace = inPlace; }
+    void SetLink(CAppLnkWnd* link) { m_pLink = link; }
+    CAppLnkWnd* GetLink() const { return m_pLink; }
+    void SetListCtrlPtr(CAppInPlaceOwner* list) { m_pList = kel::widgets::OwnerRef(list); }
+    // The rectangles of the layout, in the control's coordinates.
+    QRect GetPartRect(unsigned index) const { return m_PartRects.at(index); }
+    QRect GetSeparatorRect(unsigned index) const { return m_SeparatorRects.at(index); }
+
+    // The routing of the keys that a part edit hands over.
+    void OnChildChar(unsigned key, bool shift, CAppMaskAddrEdit& from);
+    // A part edit lost the focus to the widget (null: to no widget).
+    void OnChildKillFocus(QWidget* next);
+    // Escape in a part edit.
+    void OnChildEscape();
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    friend class CAppDynamic;
+    static void _ResourcesInit(CAppResources* resources);
+
+    void MakeEdits();
+    void Layout();
+    QString FormatPart(unsigned value) const;
+    // The part's value; false for an empty part or one that is no number
+    // of the base (value -1 when empty).
+    bool ReadPart(unsigned index, qint64& value) const;
+    void ReportBadPart(unsigned index, qint64 value);
+    void FocusPart(unsigned index);
+    unsigned IndexOf(const CAppMaskAddrEdit& edit) const;
+    void ClickDialogButton(const QString& buttonId, bool accept);
+    void CloseInPlace(bool focusList);
+    unsigned PartLimit() const;
+
+    unsigned m_nParts;
+    QChar m_cSeparator;
+    QString m_strFormat;
+    unsigned m_nLimit;
+    bool m_bHexa;
+    unsigned m_nCharMax;
+    std::array<CAppMaskAddrEdit*, kMostParts> m_Edits{};
+    std::array<QRect, kMostParts> m_PartRects{};
+    std::array<QRect, kMostParts - 1> m_SeparatorRects{};
+    bool m_bEnabled = true;
+    bool m_bReadOnly = false;
+    bool m_bEditInPlace = false;
+    kel::widgets::OwnerRef m_pList;
+    CAppLnkWnd* m_pLink = nullptr;
+    QByteArray m_DefaultData;
+    bool m_bSave = true;
+    bool m_bDestroying = false;
+    bool m_bKillFocusSuppressed = true;
+    bool m_bDestroyed = false;
+};
