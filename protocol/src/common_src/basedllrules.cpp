@@ -129,7 +129,7 @@ QString CBaseRuleNexilaneNumber::GetValue(CAppParam* param)
     if (param)
         ParentOfValue(param)->GetValue(param->GetKey(), number);
     if (number == kNoDeviceNumber)
-        return CAppTools::LoadStringW(kNoNumberText);
+        return ProtocolString(kNoNumberText);
     return KelFormat(QStringLiteral("%03u"), number);
 }
 
@@ -317,6 +317,10 @@ int CBaseRuleCommandCopy::Paste(CAppParam* clone)
     if (!config)
         RaiseBadPointer(kSource, __LINE__);
     // A clone the root refused stays here; once stored, the root owns it.
+    // A cancelled paste leaves the configuration as it was, its key counter
+    // included.
+    CAppParamGroup* root = config->GetRootGroup();
+    const quint32 autoIndex = root ? root->GetAutoIndex() : 0;
     if (!config->AddParam(clone)) {
         delete clone;
         return 0;
@@ -324,6 +328,7 @@ int CBaseRuleCommandCopy::Paste(CAppParam* clone)
     CAppResources* resources = config->GetResources();
     if (!resources || resources->OnProperties(clone, nullptr, nullptr, nullptr) == 2) {
         config->RemoveParam(clone);
+        root->SetAutoIndex(autoIndex);
         return 0;
     }
     SaveExtended(clone);
