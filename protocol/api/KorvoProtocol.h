@@ -311,6 +311,17 @@ public:
 };
 
 // ---------------------------------------------------------------------------
+// One chassis module of a rack-optimised device that has no rack-optimised
+// connection of its own; the library allocates the records, the console
+// deletes them.
+struct ST_RO_MODULE
+{
+    QString moduleKey;
+    quint32 slotWidth = 1;
+    quint32 slotIndex = 0;
+};
+
+// ---------------------------------------------------------------------------
 // Exports of the library that the console binds by name.
 extern "C" {
 // Keeps the console's message sink and the developer flag and makes the

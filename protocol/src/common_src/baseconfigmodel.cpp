@@ -55,6 +55,8 @@ int CUserConfigModel::CheckTopicName(quint32 number, const QString& name)
 
 void CUserConfigModel::RebuildConnectionNodes() {}
 
+void CUserConfigModel::RefreshConnectionNodeTextsBelow(HTREEITEM) {}
+
 CUserConfigModel& GetConfigModel()
 {
     return modelPointer() ? *modelPointer() : defaultModel();

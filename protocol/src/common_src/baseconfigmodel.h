@@ -3,6 +3,8 @@
 // interface, so that the entry layer builds and tests without the model.
 // The library's own model answers unless another one is set.
 
+#include "KorvoProtocol.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -26,6 +28,9 @@ public:
     // Rebuilds the connection nodes of the configuration tree; they belong
     // to the configuration model's own rules, so nothing here.
     virtual void RebuildConnectionNodes();
+    // Relabels the device-name and connection nodes below the item after a
+    // device name changed; those labels are the model's rules' own.
+    virtual void RefreshConnectionNodeTextsBelow(HTREEITEM item);
 };
 
 // The model in use; null puts the library's own back.

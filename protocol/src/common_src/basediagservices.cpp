@@ -7,7 +7,13 @@
 #include "basehostmessages.h"
 #include "baselnkconfig.h"
 
+#include "baseneighbours.h"
+
 #include "CAppParamGroup.h"
+
+#include <QTimer>
+
+#include <memory>
 
 namespace {
 
@@ -22,7 +28,59 @@ void copyState(CAppParamGroup* group)
         group->SetValue(kDiagStateKey, state);
 }
 
+constexpr int kDiagnosticPeriodMs = 1000;
+constexpr quint32 kStatusDiagnosticEnded = 2;
+
+std::unique_ptr<QTimer>& diagnosticTimer()
+{
+    static std::unique_ptr<QTimer> timer;
+    return timer;
+}
+
+// A cycle that fails is reported once and stops nothing else: no fault may
+// reach the event loop.
+void runCycle()
+{
+    try {
+        RunDiagnosticCycle();
+    } catch (...) {
+        ReportFatalError(0);
+    }
+}
+
 } // namespace
+
+int SetDiagnosticRunning(int on)
+{
+    CBaseLnkConfig* link = GetUserConfigLink();
+    if (!link || !link->GetTreeViewNode().GetTreeCtrl())
+        return 0;
+    std::unique_ptr<QTimer>& timer = diagnosticTimer();
+    if (on == 1) {
+        SetDiagnosticMode(1);
+        if (!timer) {
+            timer = std::make_unique<QTimer>();
+            QObject::connect(timer.get(), &QTimer::timeout, &runCycle);
+        }
+        timer->start(kDiagnosticPeriodMs);
+        return 1;
+    }
+    if (!IsDiagnosticMode())
+        return 1;
+    if (timer)
+        timer->stop();
+    ResetDiagStates();
+    RedrawConfigTree();
+    SetDiagnosticMode(0);
+    if (PFN_SET_STATUS status = GetHostStatusCallback())
+        status(kStatusDiagnosticEnded, 0, 0);
+    return 1;
+}
+
+bool IsDiagnosticTimerActive()
+{
+    return diagnosticTimer() && diagnosticTimer()->isActive();
+}
 
 void ResetDiagStates()
 {

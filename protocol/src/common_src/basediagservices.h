@@ -21,3 +21,11 @@ quint8 GetDataAlignment();
 // null. Slots beyond the largest a chassis can have are left out.
 void BuildSlotModuleArray(QList<CAppParamGroup*>& slotModules, CAppParamGroup* chassis);
 inline constexpr quint32 kMaxChassisSlots = 256;
+
+// Starts (1) or ends (any other value) the diagnostic mode of the open
+// channel: a 1000 ms timer of the library runs the device tools' cycle.
+// Ending it puts the device states back, redraws the tree and tells the
+// host (2, 0, 0). 0 when the configuration has no tree control.
+int SetDiagnosticRunning(int on);
+// Whether the library's diagnostic timer runs.
+bool IsDiagnosticTimerActive();

@@ -90,7 +90,12 @@ public:
     void DeleteAllEquipment();
     int HasOptionChoice() const;
 
-    // Files of the device library.
+    // Files of the device library. An empty path ends a series of files
+    // (the remembered answer is forgotten).
+    void AddEquipmentFile(const QString& path, int ask);
+    int CopyEdsFile(const QString& source, const QString& target);
+    void GetFileFilterText(QString& text);
+    void UpdateEdsFiles();
     int EdsFileExists(CAppParam* device, QString& name);
     int EdsFileExists(CAppParam* device);
     CAppParam* GetEquipmentParam(CAppParam* node, int* loaded);
@@ -107,6 +112,8 @@ private:
     CAppParam* CommandNode(unsigned id);
     int RunCommandRule(unsigned id, CAppParam* node);
     int AskThenSetAllState(unsigned id);
+    QString LibraryTarget(const QString& library, QString& name);
+    void RemoveLibraryNodeOfFile(const QString& name);
     HTREEITEM InsertGroupingItems(CAppParam* param, CAppRuleFilter* grouping, CAppParamGroup* parent,
                                   HTREEITEM parentItem);
     HTREEITEM InsertParamAtDepth(CAppParam* param, CAppRuleFilter* grouping, int depth);

@@ -8,6 +8,7 @@
 #include "basefolders.h"
 #include "baseglobalentry.h"
 #include "basehostmessages.h"
+#include "basenetwork.h"
 #include "baseneighbours.h"
 #include "baseprotocolfiles.h"
 
@@ -104,6 +105,8 @@ void CBaseLnkConfig::SetRootGroup(CAppParamGroup* group)
     m_node.RemoveAll();
     m_groupNodes.RemoveAll();
     m_pOptions = nullptr;
+    if (IsNetworkLink())
+        DropNetworkSnapshot();
     m_root.Reset(group);
     SetUserParam(group);
     if (m_resources)

@@ -4,6 +4,7 @@
 #include "basedllrules.h"
 #include "basehostmessages.h"
 #include "baselnkconfig.h"
+#include "basenetwork.h"
 
 namespace {
 
@@ -97,7 +98,7 @@ const std::vector<ST_LOAD_ROW>& GetLoadRows()
         objectRow(u"EDS wizard text", nullptr, nullptr),
         builtRow(14, u"CBaseLnkConfig", u"", KEL_REGISTRATION_ROW(CBaseLnkConfig)),
         classRow(15, u"CBaseRuleListing", u""),
-        classRow(16, u"CBaseRuleCommandUpload", u""),
+        builtRow(16, u"CBaseRuleCommandUpload", u"", GetUploadRuleRegistration()),
         objectRow(u"shared message text", nullptr, &clearSharedMessage),
         objectRow(u"window class MFCMaskAddrEthernetIP", nullptr, nullptr),
         classRow(17, u"CUserCtrlCombo", u""),
