@@ -6,6 +6,7 @@
 #include "baseglobalentry.h"
 #include "basehostmessages.h"
 #include "baselnkconfig.h"
+#include "basenetwork.h"
 
 #include "CAppException.h"
 #include "CAppLnkSheet.h"
@@ -185,6 +186,7 @@ LinkScene::LinkScene()
     for (int row = 1; GetBaseRuleRegistration(row); ++row)
         rows.push_back(*GetBaseRuleRegistration(row));
     rows.push_back(KEL_REGISTRATION_ROW(CBaseLnkConfig));
+    rows.push_back(GetUploadRuleRegistration());
     rows.push_back(KEL_REGISTRATION_ROW(TestPage));
     rows.push_back(KEL_REGISTRATION_ROW(TestLoadSave));
     rows.push_back(KEL_REGISTRATION_ROW(TestSortExpand));
