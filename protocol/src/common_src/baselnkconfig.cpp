@@ -131,13 +131,13 @@ CBaseLnkConfig::CBaseLnkConfig()
     ResetOptions();
 }
 
-// The tree items point at the parameters: they go before the trees do.
+// The console's tree may be gone by now: the items were removed when the
+// channel closed (OnExit), and the control is not touched here.
 CBaseLnkConfig::~CBaseLnkConfig()
 {
     m_moduleItems.clear();
     m_loadSave.Free();
     m_nodeFilter.Free();
-    m_node.RemoveAll();
     m_groupNodes.RemoveAll();
     m_root.Free();
     m_resources.Free();

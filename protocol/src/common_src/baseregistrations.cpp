@@ -25,6 +25,12 @@ void resetAtLoad()
     ResetGlobals();
 }
 
+// Made at load, so that it outlives the unload that empties it.
+void makeSharedMessage()
+{
+    SharedMessageText().clear();
+}
+
 void clearSharedMessage()
 {
     SharedMessageText().clear();
@@ -99,7 +105,7 @@ const std::vector<ST_LOAD_ROW>& GetLoadRows()
         builtRow(14, u"CBaseLnkConfig", u"", KEL_REGISTRATION_ROW(CBaseLnkConfig)),
         classRow(15, u"CBaseRuleListing", u""),
         builtRow(16, u"CBaseRuleCommandUpload", u"", GetUploadRuleRegistration()),
-        objectRow(u"shared message text", nullptr, &clearSharedMessage),
+        objectRow(u"shared message text", &makeSharedMessage, &clearSharedMessage),
         objectRow(u"window class MFCMaskAddrEthernetIP", nullptr, nullptr),
         classRow(17, u"CUserCtrlCombo", u""),
         objectRow(u"EDS keyword table", nullptr, nullptr),

@@ -53,7 +53,7 @@ TEST(ProtocolFiles, TheProtocolSectionNamesEachLinksDescription)
         {3, "lnk_lib", "lnk_cfg", "UnKnown", "SYS_ROOT"},
         {4, "lnk_lib", "lnk_cfg", "lnk_net", "LIB_ROOT"},
         // No section: the links keep what they had.
-        {5, "lnk_lib", "lnk_cfg", "lnk_net", "LIB_ROOT"},
+        {7, "lnk_lib", "lnk_cfg", "lnk_net", "LIB_ROOT"},
     };
     for (const Case& check : cases) {
         SetProtocolNumber(check.protocol);
