@@ -48,8 +48,11 @@ CAppParamGroup* requireGroup(CAppParam* device)
 bool isDeviceAlias(const QString& alias)
 {
     static const QStringList aliases{
-        QStringLiteral("EQUIPMENT_PROFILE_EIP"), QStringLiteral("GENERIC NODE"), QStringLiteral("NETEQUIP"),
-        QStringLiteral("SLAVE_EIP"),             QStringLiteral("TARGET_CLASS_1_TAG"),
+        QStringLiteral("EQUIPMENT_PROFILE_EIP"),
+        QStringLiteral("GENERIC NODE"),
+        QStringLiteral("NETEQUIP"),
+        QStringLiteral("SLAVE_EIP"),
+        QStringLiteral("TARGET_CLASS_1_TAG"),
     };
     return aliases.contains(alias);
 }
@@ -73,8 +76,8 @@ int refuse(const QString& text)
     return 0;
 }
 
-template <typename T> void setDeviceValue(CAppParamGroup* device, const QString& key, const T& value,
-                                          const char* operation)
+template <typename T>
+void setDeviceValue(CAppParamGroup* device, const QString& key, const T& value, const char* operation)
 {
     if (!device->SetValue(key, value))
         RaiseOperationError(kSource, __LINE__, QString::fromLatin1(operation));
@@ -102,8 +105,8 @@ void runNodeRefresh(CAppParamGroup* device)
         RaiseBadPointer(kSource, __LINE__);
     CAppParamGroup* profile = resources->FindProfile(device);
     CBaseRuleNodeManagement* created = nullptr;
-    if (!profile ||
-        !resources->CreateRule<CBaseRuleNodeManagement>(created, QStringLiteral("SYS_NODEMANAGEMENT"), profile))
+    if (!profile || !resources->CreateRule<CBaseRuleNodeManagement>(
+                        created, QStringLiteral("SYS_NODEMANAGEMENT"), profile))
         return;
     std::unique_ptr<CBaseRuleNodeManagement> rule(created);
     rule->RefreshNode(device);

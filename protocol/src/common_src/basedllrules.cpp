@@ -98,12 +98,12 @@ BASE_RULE_PROFILE(CBaseRuleSave)
 const CAppDynamic::ST_REGISTRATION* GetBaseRuleRegistration(int row)
 {
     static const CAppDynamic::ST_REGISTRATION rows[] = {
-        KEL_REGISTRATION_ROW(CBaseRuleNexilaneNumber),      KEL_REGISTRATION_ROW(CBaseRuleValueEquipmentIcon),
-        KEL_REGISTRATION_ROW(CBaseRuleAutoLink),            KEL_REGISTRATION_ROW(CBaseRuleSortExpandTree),
-        KEL_REGISTRATION_ROW(CBaseRuleLoadSave),            KEL_REGISTRATION_ROW(CBaseRuleCommandInsert),
-        KEL_REGISTRATION_ROW(CBaseRuleCommandCopy),         KEL_REGISTRATION_ROW(CBaseRuleCommand),
-        KEL_REGISTRATION_ROW(CBaseRuleLinkInfo),            KEL_REGISTRATION_ROW(CBaseRuleInterfaceTagConsole),
-        KEL_REGISTRATION_ROW(CBaseRuleCommandAdd),          KEL_REGISTRATION_ROW(CBaseRuleSave),
+        KEL_REGISTRATION_ROW(CBaseRuleNexilaneNumber), KEL_REGISTRATION_ROW(CBaseRuleValueEquipmentIcon),
+        KEL_REGISTRATION_ROW(CBaseRuleAutoLink),       KEL_REGISTRATION_ROW(CBaseRuleSortExpandTree),
+        KEL_REGISTRATION_ROW(CBaseRuleLoadSave),       KEL_REGISTRATION_ROW(CBaseRuleCommandInsert),
+        KEL_REGISTRATION_ROW(CBaseRuleCommandCopy),    KEL_REGISTRATION_ROW(CBaseRuleCommand),
+        KEL_REGISTRATION_ROW(CBaseRuleLinkInfo),       KEL_REGISTRATION_ROW(CBaseRuleInterfaceTagConsole),
+        KEL_REGISTRATION_ROW(CBaseRuleCommandAdd),     KEL_REGISTRATION_ROW(CBaseRuleSave),
         KEL_REGISTRATION_ROW(CBaseRuleNodeManagement),
     };
     constexpr int count = int(sizeof(rows) / sizeof(rows[0]));
@@ -350,7 +350,8 @@ void CBaseRuleCommandCopy::SaveExtended(CAppParam* param)
 }
 
 CBaseRuleCommandInsert::CBaseRuleCommandInsert()
-    : m_pConfigLink(GetUserConfigLink()), m_pLibraryLink(GetEquipListLink()), m_pNetworkLink(GetNetConfigLink())
+    : m_pConfigLink(GetUserConfigLink()), m_pLibraryLink(GetEquipListLink()),
+      m_pNetworkLink(GetNetConfigLink())
 {
 }
 

@@ -224,7 +224,8 @@ KORVO_PROTOCOL_EXPORT int UserConfigUpdateIP(const quint8* address)
         CBaseLnkConfig* link = configLink();
         CAppParamGroup* root = link->GetRootGroup();
         CAppParamAddress* ip = nullptr;
-        if (!address || !root || !root->GetAt<CAppParamAddress>(QStringLiteral("TCPIP\\GEN_IPADDR"), ip) || !ip)
+        if (!address || !root || !root->GetAt<CAppParamAddress>(QStringLiteral("TCPIP\\GEN_IPADDR"), ip) ||
+            !ip)
             return 0;
         ip->SetData(QByteArray(reinterpret_cast<const char*>(address), 4));
         CTreeCtrlInterface* tree = link->GetTreeViewNode().GetTreeCtrl();
@@ -248,10 +249,12 @@ KORVO_PROTOCOL_EXPORT int UserConfigIsROTS()
     return GuardedResult(kGenericFailure, 0, [] { return GetRackOptimisedFlag(); });
 }
 
-KORVO_PROTOCOL_EXPORT int UserConfigGetROModule(const char* deviceKey, QList<void*>* modules, int* isRackOptimised)
+KORVO_PROTOCOL_EXPORT int UserConfigGetROModule(const char* deviceKey, QList<void*>* modules,
+                                                int* isRackOptimised)
 {
     return GuardedResult(kGenericFailure, 0, [&] {
-        return deviceKey ? GetRackOptimisedModules(QString::fromLatin1(deviceKey), modules, isRackOptimised) : 0;
+        return deviceKey ? GetRackOptimisedModules(QString::fromLatin1(deviceKey), modules, isRackOptimised)
+                         : 0;
     });
 }
 

@@ -18,7 +18,8 @@
 namespace {
 
 constexpr int kFilterCommandCount = 6;
-constexpr unsigned kFilterCommands[kFilterCommandCount] = {20004, 20003, 0xFFFF0000u, 0xFFFF0002u, 20001, 20005};
+constexpr unsigned kFilterCommands[kFilterCommandCount] = {20004,       20003, 0xFFFF0000u,
+                                                           0xFFFF0002u, 20001, 20005};
 constexpr unsigned kComboTexts[] = {11286, 11287, 11288};
 // The console's list holds at most this many options and the empty one.
 constexpr int kMaxOptions = 9;

@@ -46,8 +46,8 @@ Links& links()
 // The commands that act on the whole tree, whose rule the root names.
 bool isRootCommand(unsigned id)
 {
-    static const unsigned ids[] = {20004, 20006, 20009, 20011, 20014, 20015, 20016, 20024, 20025,
-                                   0xFFFF0003u, 0xFFFF0004u, 0xFFFF0005u};
+    static const unsigned ids[] = {20004, 20006, 20009, 20011,       20014,       20015,
+                                   20016, 20024, 20025, 0xFFFF0003u, 0xFFFF0004u, 0xFFFF0005u};
     for (unsigned root : ids) {
         if (root == id)
             return true;
@@ -239,7 +239,8 @@ int CBaseLnkConfig::OnUserInit()
     if (profile)
         profile->GetAt<CAppParamListKey>(QStringLiteral("SYS_SORT_NAME"), m_pOptions);
     CAppRuleFilter* filter = nullptr;
-    if (profile && m_resources->CreateRule<CAppRuleFilter>(filter, QStringLiteral("SYS_NODE_INSERT"), profile))
+    if (profile &&
+        m_resources->CreateRule<CAppRuleFilter>(filter, QStringLiteral("SYS_NODE_INSERT"), profile))
         m_nodeFilter.Reset(filter);
     return 1;
 }
@@ -263,7 +264,8 @@ void CBaseLnkConfig::RunSortExpandRule()
 {
     CAppParamGroup* config = nullptr;
     CBaseRuleSortExpandTree* created = nullptr;
-    if (!m_resources || !m_resources->GetAt<CAppParamGroup>(QStringLiteral("SYS_CONFIG"), config) || !config ||
+    if (!m_resources || !m_resources->GetAt<CAppParamGroup>(QStringLiteral("SYS_CONFIG"), config) ||
+        !config ||
         !m_resources->CreateRule<CBaseRuleSortExpandTree>(created, QStringLiteral("SYS_SORT_EXPAND"), config))
         return;
     std::unique_ptr<CBaseRuleSortExpandTree> rule(created);
@@ -283,8 +285,8 @@ void CBaseLnkConfig::RefreshNumberedDevices()
             continue; // a device without a profile has no rule to run
         }
         CBaseRuleNodeManagement* created = nullptr;
-        if (!profile ||
-            !m_resources->CreateRule<CBaseRuleNodeManagement>(created, QStringLiteral("SYS_NODEMANAGEMENT"), profile))
+        if (!profile || !m_resources->CreateRule<CBaseRuleNodeManagement>(
+                            created, QStringLiteral("SYS_NODEMANAGEMENT"), profile))
             continue;
         std::unique_ptr<CBaseRuleNodeManagement> rule(created);
         rule->RefreshNode(device);
@@ -326,7 +328,8 @@ void CBaseLnkConfig::SetErrorRoot()
         root->SetKey(m_node.GetRootKey());
         SetRootGroup(root.get());
         root.release();
-        auto error = std::make_unique<CAppParamGroup>(ProtocolString(kFatalErrorNodeText), QStringLiteral("\\"));
+        auto error =
+            std::make_unique<CAppParamGroup>(ProtocolString(kFatalErrorNodeText), QStringLiteral("\\"));
         error->ModifyFlags(0, CAppParam::FLAG_NO_PROPERTIES);
         if (m_root->SetAt(QStringLiteral("ERREUR"), error.get(), CAppParamGroup::ADD_KEY))
             error.release();

@@ -82,10 +82,11 @@ int CBaseLnkConfig::LoadDisplayOption()
 
 QString CBaseLnkConfig::GetExtendParamFileName() const
 {
-    const QString kind = IsConfigLink() ? QStringLiteral("Conf") : IsNetworkLink() ? QStringLiteral("Net")
-                                                                                    : QStringLiteral("Lib");
-    return GetConfigPath() + KelFormat(QStringLiteral("ExtendParam%s.%d%d"), kind, GetBoardNumber(),
-                                       GetChannelNumber());
+    const QString kind = IsConfigLink()    ? QStringLiteral("Conf")
+                         : IsNetworkLink() ? QStringLiteral("Net")
+                                           : QStringLiteral("Lib");
+    return GetConfigPath() +
+           KelFormat(QStringLiteral("ExtendParam%s.%d%d"), kind, GetBoardNumber(), GetChannelNumber());
 }
 
 QString CBaseLnkConfig::GetExtendParamV2FileName() const
@@ -176,8 +177,8 @@ HTREEITEM CBaseLnkConfig::InsertParamAtDepth(CAppParam* param, CAppRuleFilter* g
     return m_node.InsertItem(param, parentItem, QString());
 }
 
-HTREEITEM CBaseLnkConfig::InsertGroupingItems(CAppParam* param, CAppRuleFilter* grouping, CAppParamGroup* parent,
-                                              HTREEITEM parentItem)
+HTREEITEM CBaseLnkConfig::InsertGroupingItems(CAppParam* param, CAppRuleFilter* grouping,
+                                              CAppParamGroup* parent, HTREEITEM parentItem)
 {
     QString key = parent->GetKey();
     for (unsigned n = 0;; ++n) {
@@ -193,7 +194,8 @@ HTREEITEM CBaseLnkConfig::InsertGroupingItems(CAppParam* param, CAppRuleFilter* 
             continue;
         }
         auto item = std::make_unique<CAppParam>();
-        if (!m_groupNodes.SetAt(key, item.get(), CAppParamGroup::ADD_KEY) || item->GetParent() != &m_groupNodes)
+        if (!m_groupNodes.SetAt(key, item.get(), CAppParamGroup::ADD_KEY) ||
+            item->GetParent() != &m_groupNodes)
             ::RaiseBadPointer(kSource, __LINE__);
         CAppParam* stored = item.release();
         stored->SetAlias(name);
@@ -212,7 +214,8 @@ HTREEITEM CBaseLnkConfig::ShowParam(CAppParam* param)
     return item;
 }
 
-HTREEITEM CBaseLnkConfig::InsertEquipmentNode(CAppParam* node, QString label, CAppParam* parent, int hostImages)
+HTREEITEM CBaseLnkConfig::InsertEquipmentNode(CAppParam* node, QString label, CAppParam* parent,
+                                              int hostImages)
 {
     const HTREEITEM parentItem = InsertParamInTree(parent, nullptr);
     if (!parentItem)
@@ -291,7 +294,8 @@ CAppRuleFilter* CBaseLnkConfig::GetSortRule()
     if (!m_pOptions || !profile || !m_resources)
         return nullptr;
     CAppRuleFilter* rule = nullptr;
-    m_resources->CreateRule<CAppRuleFilter>(rule, KelFormat(QStringLiteral("SYS_SORT_%d"), m_nOption), profile);
+    m_resources->CreateRule<CAppRuleFilter>(rule, KelFormat(QStringLiteral("SYS_SORT_%d"), m_nOption),
+                                            profile);
     return rule;
 }
 

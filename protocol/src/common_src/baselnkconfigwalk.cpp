@@ -92,7 +92,8 @@ HTREEITEM CBaseLnkConfig::WalkStep(WalkState& walk, HTREEITEM item)
     walk.nodeRule.reset();
     CBaseRuleNodeManagement* created = nullptr;
     if (profile)
-        m_resources->CreateRule<CBaseRuleNodeManagement>(created, QStringLiteral("SYS_NODEMANAGEMENT"), profile);
+        m_resources->CreateRule<CBaseRuleNodeManagement>(created, QStringLiteral("SYS_NODEMANAGEMENT"),
+                                                         profile);
     walk.nodeRule.reset(created);
     CAppParamGroup* group = node->GetGroup();
     if (walk.nodeRule) {

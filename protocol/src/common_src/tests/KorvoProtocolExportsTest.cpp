@@ -88,8 +88,9 @@ protected:
         ASSERT_TRUE(QDir().mkpath(xml));
         for (const QString& name : QDir(fixtureFolder()).entryList({QStringLiteral("*.xml")}))
             ASSERT_TRUE(QFile::copy(fixtureFolder() + name, xml + name));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(KORVO_SOURCE_DIR "/resources/KORVO_Protocol/program/KORVO_schDescription.xdr"),
-                                install + QStringLiteral("KORVO_schDescription.xdr")));
+        ASSERT_TRUE(QFile::copy(
+            QStringLiteral(KORVO_SOURCE_DIR "/resources/KORVO_Protocol/program/KORVO_schDescription.xdr"),
+            install + QStringLiteral("KORVO_schDescription.xdr")));
         edsLibrary = sandbox.storedData() + QStringLiteral("/Device Library/ETHERNET_IP_EDS/");
         ASSERT_TRUE(QDir().mkpath(edsLibrary));
         library.setFileName(modulePath());
@@ -131,7 +132,8 @@ protected:
     QString label(HTREEITEM item)
     {
         std::array<char16_t, kTreeLabelCapacity> buffer{};
-        call<decltype(&::UserConfigGetTreeString)>("UserConfigGetTreeString")(item, buffer.data(), kTreeLabelCapacity);
+        call<decltype(&::UserConfigGetTreeString)>("UserConfigGetTreeString")(item, buffer.data(),
+                                                                              kTreeLabelCapacity);
         return QString::fromUtf16(buffer.data());
     }
     QString configLabels()
@@ -166,10 +168,12 @@ TEST_F(ExportsTest, TheChannelRecordMustBeThisBuildsOwn)
         const char* message; // null: accepted
     };
     const Case cases[] = {
-        {kConfigInfoSize - 1, 1, 1, "Error mismatch interface between this KORVO and the DLL in charge of the "
-                                    "protocol. Size of ST_CONFIG_INFO structure is not identical.\n"},
-        {61, 1, 1, "Error mismatch interface between this KORVO and the DLL in charge of the protocol. Size of "
-                   "ST_CONFIG_INFO structure is not identical.\n"},
+        {kConfigInfoSize - 1, 1, 1,
+         "Error mismatch interface between this KORVO and the DLL in charge of the "
+         "protocol. Size of ST_CONFIG_INFO structure is not identical.\n"},
+        {61, 1, 1,
+         "Error mismatch interface between this KORVO and the DLL in charge of the protocol. Size of "
+         "ST_CONFIG_INFO structure is not identical.\n"},
         {kConfigInfoSize, 2, 1, "The version of this KORVO and the DLL is not the same!"},
         {kConfigInfoSize, 1, 9, "FATAL : Internal Error.\n"},
         {kConfigInfoSize, 1, 2, nullptr},
@@ -182,7 +186,8 @@ TEST_F(ExportsTest, TheChannelRecordMustBeThisBuildsOwn)
         info.wVersion = check.version;
         info.dwBoard = check.board;
         setInfo(info);
-        EXPECT_EQ(sink.messages, check.message ? QStringList{QString::fromUtf8(check.message)} : QStringList{});
+        EXPECT_EQ(sink.messages,
+                  check.message ? QStringList{QString::fromUtf8(check.message)} : QStringList{});
     }
     ASSERT_EQ(EXPORT(UserConfigOpen)(1, 0, 0, &configTree, &items), 1);
     EXPECT_EQ(text(configLabels()), "Channel|Drive|Valve|Spare");
@@ -282,7 +287,8 @@ TEST_F(ExportsTest, TheComboChoiceIsStoredAndShowsItsGroups)
         FakeCombo combo;
         EXPORT(EquipListShowCombo)(&combo);
         EXPECT_TRUE(combo.shown);
-        EXPECT_EQ(combo.entries, (QStringList{"Display Devices", "Display Modules and Chassis", "Display all Nodes"}));
+        EXPECT_EQ(combo.entries,
+                  (QStringList{"Display Devices", "Display Modules and Chassis", "Display all Nodes"}));
         EXPECT_EQ(combo.selected, check.selected);
         QFile stored(ini);
         ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
@@ -337,7 +343,8 @@ TEST_F(ExportsTest, EveryFailureGivesOneFatalMessageAndReturns)
         const char* message;
     };
     std::vector<Case> cases = {
-        {"UserConfigOnCommand", [&] { EXPORT(UserConfigOnCommand)(20011); }, "FATAL : Error command."},
+        {"UserConfigOnCommand", [&] { EXPORT(UserConfigOnCommand)
+                                      (20011); }, "FATAL : Error command."},
         {"UserConfigOnSupportedCommand",
          [&] {
              int enabled = 7;
@@ -367,8 +374,10 @@ TEST_F(ExportsTest, EveryFailureGivesOneFatalMessageAndReturns)
              EXPECT_EQ(flags[3], -1);
          },
          "FATAL : Internal Error.\n"},
-        {"NetConfigImport", [&] { EXPORT(NetConfigImport)(); }, "FATAL : Internal Error.\n"},
-        {"NetConfigOnLine", [&] { EXPORT(NetConfigOnLine)(); }, "FATAL : Internal Error.\n"},
+        {"NetConfigImport", [&] { EXPORT(NetConfigImport)
+                                  (); }, "FATAL : Internal Error.\n"},
+        {"NetConfigOnLine", [&] { EXPORT(NetConfigOnLine)
+                                  (); }, "FATAL : Internal Error.\n"},
         {"UserConfigSetInfo",
          [&] {
              ST_CONFIG_INFO info = record(5);
@@ -446,7 +455,8 @@ TEST_F(ExportsTest, TheModuleExportsExactlyTheDeclaredNames)
     nm.start(QStringLiteral("nm"), {QStringLiteral("-D"), QStringLiteral("--defined-only"), modulePath()});
     ASSERT_TRUE(nm.waitForFinished(10000));
     QSet<QString> defined;
-    for (const QString& line : QString::fromUtf8(nm.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts)) {
+    for (const QString& line :
+         QString::fromUtf8(nm.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts)) {
         const QStringList fields = line.split(u' ', Qt::SkipEmptyParts);
         if (fields.size() == 3 && fields.at(1) != QLatin1String("B") && fields.at(1) != QLatin1String("D"))
             defined.insert(fields.at(2));

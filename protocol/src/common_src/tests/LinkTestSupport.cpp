@@ -84,7 +84,8 @@ public:
     }
     void OnSheetClosed(CAppParam* device, unsigned result) override
     {
-        ruleScript().log.append(QStringLiteral("SheetClosed %1 %2").arg(device ? device->GetKey() : QString()).arg(result));
+        ruleScript().log.append(
+            QStringLiteral("SheetClosed %1 %2").arg(device ? device->GetKey() : QString()).arg(result));
     }
     int CanEdit(CAppParam*) override { return ruleScript().canEdit; }
 
@@ -100,7 +101,8 @@ class TestCommand : public CBaseRuleCommand
 public:
     int OnCommand(CBaseLnkConfig*) override
     {
-        ruleScript().log.append(QStringLiteral("Command %1 %2").arg(IsCommandExecute()).arg(GetCurrentCommand()));
+        ruleScript().log.append(
+            QStringLiteral("Command %1 %2").arg(IsCommandExecute()).arg(GetCurrentCommand()));
         if (ruleScript().commandThrows)
             throw CAppException(QStringLiteral("test"), __LINE__, QStringLiteral("rule failed"));
         return ruleScript().commandAnswer;

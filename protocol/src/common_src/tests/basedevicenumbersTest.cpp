@@ -48,12 +48,14 @@ struct RecordingNxParam : CInterfaceNxParam
     QStringList calls;
     int SetText(int type, quint16 number, qint16 host, const QString& key, const QString* value) override
     {
-        calls.append(QStringLiteral("SetText %1 %2 %3 %4 %5").arg(type).arg(number).arg(host).arg(key, *value));
+        calls.append(
+            QStringLiteral("SetText %1 %2 %3 %4 %5").arg(type).arg(number).arg(host).arg(key, *value));
         return 1;
     }
     int SetNumber(int type, quint16 number, qint16 host, const QString& key, quint32 value) override
     {
-        calls.append(QStringLiteral("SetNumber %1 %2 %3 %4 %5").arg(type).arg(number).arg(host).arg(key).arg(value));
+        calls.append(
+            QStringLiteral("SetNumber %1 %2 %3 %4 %5").arg(type).arg(number).arg(host).arg(key).arg(value));
         return 1;
     }
     int GetText(int, quint16, const QString&, QString* value) override
@@ -73,7 +75,8 @@ class NumbersTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(scene.open(scene.config(), scene.configTree, 1, QStringLiteral("lnk_cfg"))) << text(scene.lastError);
+        ASSERT_TRUE(scene.open(scene.config(), scene.configTree, 1, QStringLiteral("lnk_cfg")))
+            << text(scene.lastError);
         root()->RemoveParam(QStringLiteral("DEVICE_X"));
     }
     CAppParamGroup* root() { return scene.config()->GetRootGroup(); }
@@ -130,10 +133,12 @@ TEST_F(NumbersTest, RangesBackwardsOrWiderThanTheDeviceNumbersHaveNoFreeNumber)
         {5, 4, 0, 0}, {0, 0xFFFFFFFFu, 0, 0}, {0, 0x10000, 0, 0}, {0, 0xFFFF, 1, 0x10000}, {7, 7, 1, 1},
     };
     for (const Case& check : cases) {
-        std::unique_ptr<CAppParamGroup> probe(makeDevice(QStringLiteral("EQUIP_CLIENT"), 0, check.minimum, check.maximum));
+        std::unique_ptr<CAppParamGroup> probe(
+            makeDevice(QStringLiteral("EQUIP_CLIENT"), 0, check.minimum, check.maximum));
         quint32 minimum = 0;
         QByteArray map;
-        EXPECT_EQ(BuildNumberUsageMap(probe.get(), QStringLiteral("NEXILANE NUMBER"), minimum, map), check.answer)
+        EXPECT_EQ(BuildNumberUsageMap(probe.get(), QStringLiteral("NEXILANE NUMBER"), minimum, map),
+                  check.answer)
             << check.minimum << ".." << check.maximum;
         EXPECT_EQ(map.size(), check.size);
     }
@@ -160,9 +165,10 @@ TEST_F(NumbersTest, TheSaveLimitNamesTheCountAndTheMaximum)
     EXPECT_EQ(CheckSaveLimit(257, 1), 0);
     EXPECT_EQ(CheckSaveLimit(300, 0), 0);
     ASSERT_EQ(scene.sink.boxes.size(), 2);
-    const std::string limit = "Your configuration contains currently 257 Target (Class1 Tag) and devices. You can not "
-                              "have more than 256 Target (Class1 Tag) and devices in a configuration. So remove a "
-                              "Target (Class1 Tag) or a device to be allowed to save.";
+    const std::string limit =
+        "Your configuration contains currently 257 Target (Class1 Tag) and devices. You can not "
+        "have more than 256 Target (Class1 Tag) and devices in a configuration. So remove a "
+        "Target (Class1 Tag) or a device to be allowed to save.";
     EXPECT_EQ(text(scene.sink.boxes.at(0)), "This configuration can not be saved. " + limit);
     EXPECT_EQ(text(scene.sink.boxes.at(1)).substr(0, 43), "Your configuration contains currently 300 T");
 }

@@ -39,7 +39,8 @@ class RulesTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(scene.open(scene.config(), scene.configTree, 1, QStringLiteral("lnk_cfg"))) << text(scene.lastError);
+        ASSERT_TRUE(scene.open(scene.config(), scene.configTree, 1, QStringLiteral("lnk_cfg")))
+            << text(scene.lastError);
     }
     CAppParamGroup* device(const char* key)
     {
@@ -72,8 +73,8 @@ TEST_F(RulesTest, DeviceNumbersShowWithThreeDigitsOrNone)
         quint32 value;
         const char* shown;
     };
-    for (const Case& check : {Case{0x10000, "None"}, Case{0, "000"}, Case{7, "007"}, Case{255, "255"},
-                              Case{1234, "1234"}}) {
+    for (const Case& check :
+         {Case{0x10000, "None"}, Case{0, "000"}, Case{7, "007"}, Case{255, "255"}, Case{1234, "1234"}}) {
         device("DEVICE_1")->SetValue(QStringLiteral("NEXILANE NUMBER"), check.value);
         EXPECT_EQ(text(rule.GetValue(number)), check.shown) << check.value;
     }
@@ -95,7 +96,8 @@ TEST_F(RulesTest, TheIconFollowsTheStateOfANumberedDevice)
         int state; // -1: no state
         const char* icon;
     };
-    for (const Case& check : {Case{1, 1, "On"}, Case{1, 0, "Off"}, Case{1, -1, "Off"}, Case{0x10000, 1, "Off"}}) {
+    for (const Case& check :
+         {Case{1, 1, "On"}, Case{1, 0, "Off"}, Case{1, -1, "Off"}, Case{0x10000, 1, "Off"}}) {
         drive->SetValue(QStringLiteral("NEXILANE NUMBER"), check.number);
         drive->RemoveParam(QStringLiteral("EQUIPMENT STATE"));
         if (check.state >= 0) {
@@ -117,8 +119,9 @@ TEST_F(RulesTest, ReadOnlyParametersTiedToTheNumberAreNotEditedInPlace)
     value.ModifyFlags(0, CAppParam::FLAG_READ_ONLY);
     EXPECT_EQ(rule.Run(&value), 0);
     ASSERT_EQ(scene.sink.boxes.size(), 1);
-    EXPECT_EQ(text(scene.sink.boxes.first()), "This parameter is related to the number of the device.  To modify it, "
-                                              "please disable the option \" Link parameters\".");
+    EXPECT_EQ(text(scene.sink.boxes.first()),
+              "This parameter is related to the number of the device.  To modify it, "
+              "please disable the option \" Link parameters\".");
     EXPECT_EQ(scene.sink.boxStyles.first(), 0x30u);
 }
 
@@ -159,7 +162,8 @@ TEST_F(RulesTest, BaseHooksGiveTheirNeutralAnswers)
     CAppParamGroup* profile = resources->CreateProfile(QStringLiteral("EMPTY_NAME_PROFILE"));
     profile->SetAt(QStringLiteral("SYS_NODEMANAGEMENT"), new CAppParamValue);
     CBaseRuleNodeManagement* created = nullptr;
-    EXPECT_TRUE(resources->CreateRule<CBaseRuleNodeManagement>(created, QStringLiteral("SYS_NODEMANAGEMENT"), profile));
+    EXPECT_TRUE(resources->CreateRule<CBaseRuleNodeManagement>(created, QStringLiteral("SYS_NODEMANAGEMENT"),
+                                                               profile));
     ASSERT_NE(created, nullptr);
     EXPECT_STREQ(created->GetRuntimeClass()->m_lpszClassName, "CBaseRuleNodeManagement");
     delete created;
@@ -223,11 +227,13 @@ TEST_F(RulesTest, CopyStopsAtTheDeviceLimit)
 
 TEST_F(RulesTest, InsertOffersAChoiceOnlyBetweenSeveralCandidates)
 {
-    ASSERT_TRUE(scene.open(scene.library(), scene.libraryTree, 0, QStringLiteral("lnk_lib"))) << text(scene.lastError);
+    ASSERT_TRUE(scene.open(scene.library(), scene.libraryTree, 0, QStringLiteral("lnk_lib")))
+        << text(scene.lastError);
     select(scene.config(), device("CHANNEL"));
     // The choice sheet shows the test page in place of the editor's.
     CAppParam* choicePage = nullptr;
-    scene.config()->GetResources()->GetAt<CAppParam>(QStringLiteral("CAppParamEnumSingle\\SYS_LINK_0"), choicePage);
+    scene.config()->GetResources()->GetAt<CAppParam>(QStringLiteral("CAppParamEnumSingle\\SYS_LINK_0"),
+                                                     choicePage);
     ASSERT_NE(choicePage, nullptr);
     choicePage->SetName(QStringLiteral("Test Page"));
     CBaseRuleCommandInsert rule;

@@ -31,7 +31,10 @@ class LinkTest : public ::testing::Test
 {
 protected:
     bool openConfig() { return scene.open(scene.config(), scene.configTree, 1, QStringLiteral("lnk_cfg")); }
-    bool openLibrary() { return scene.open(scene.library(), scene.libraryTree, 0, QStringLiteral("lnk_lib")); }
+    bool openLibrary()
+    {
+        return scene.open(scene.library(), scene.libraryTree, 0, QStringLiteral("lnk_lib"));
+    }
     HTREEITEM itemOf(CBaseLnkConfig* link, const QString& path)
     {
         return link->GetTreeViewNode().FindParamItem(scene.at(link, path));
@@ -44,17 +47,17 @@ TEST_F(LinkTest, ConfigurationActivationShowsTheRootChildrenAndRunsTheHooks)
 {
     ASSERT_TRUE(openConfig()) << text(scene.lastError);
     EXPECT_EQ(text(namedDump(scene.config(), scene.configTree)), "Channel\n"
-                                                                  "Drive\n"
-                                                                  "Valve\n"
-                                                                  "Spare\n");
+                                                                 "Drive\n"
+                                                                 "Valve\n"
+                                                                 "Spare\n");
     // The two dropped nodes are gone from the tree as well as the root.
     EXPECT_EQ(scene.at(scene.config(), QStringLiteral("SLAVE_EIP")), nullptr);
     EXPECT_EQ(scene.at(scene.config(), QStringLiteral("GENERIC_EM_ONLY_EDS")), nullptr);
     // Load at init; the sort rule, then each numbered device in number order
     // (the unnumbered one has the number 65536, after the others).
-    EXPECT_EQ(ruleScript().log, (QStringList{"Load", "SortExpand", "RefreshNode DEVICE_1", "EditDone",
-                                             "RefreshNode DEVICE_3", "EditDone", "RefreshNode DEVICE_X",
-                                             "EditDone"}));
+    EXPECT_EQ(ruleScript().log,
+              (QStringList{"Load", "SortExpand", "RefreshNode DEVICE_1", "EditDone", "RefreshNode DEVICE_3",
+                           "EditDone", "RefreshNode DEVICE_X", "EditDone"}));
     EXPECT_EQ(CAppSheet::IsModeMultiLine(), 1);
     // Drawing was off while the items changed, the first root is selected.
     EXPECT_EQ(scene.configTree.redrawEvents, (QList<int>{0, 1}));
@@ -144,7 +147,8 @@ TEST_F(LinkTest, ReferenceLoopsAndMissingParentsAreNotShown)
     CAppParamGroup* root = scene.config()->GetRootGroup();
     QString parent = QStringLiteral("\\");
     for (int level = 0; level < 200; ++level) {
-        auto* group = new CAppParamGroup(QStringLiteral("Link %1").arg(level), QStringLiteral("\\CHAIN_%1").arg(level + 1));
+        auto* group = new CAppParamGroup(QStringLiteral("Link %1").arg(level),
+                                         QStringLiteral("\\CHAIN_%1").arg(level + 1));
         root->SetAt(QStringLiteral("CHAIN_%1").arg(level), group);
     }
     (void)parent;
@@ -166,7 +170,8 @@ TEST_F(LinkTest, ResourcesReplacedTwiceLeaveNoRuleOnFreedProfiles)
     ASSERT_EQ(scene.library()->OnUserInit(), 1);
     scene.library()->OnUserActive();
     // The library link keeps its option across descriptions.
-    EXPECT_EQ(text(scene.libraryTree.Dump()), "Acme\n  Drive\n    Drive A\n  Valve\n    Valve B\nBolt\n  Drive\n    Drive C\n");
+    EXPECT_EQ(text(scene.libraryTree.Dump()),
+              "Acme\n  Drive\n    Drive A\n  Valve\n    Valve B\nBolt\n  Drive\n    Drive C\n");
     // The description without a load/save rule refreshed nothing.
     EXPECT_EQ(ruleScript().log.count(QStringLiteral("Refresh")), 2);
 }
@@ -185,16 +190,16 @@ TEST_F(LinkTest, CommandsAreDispatchedByIdNodeAndMode)
         const char* logged; // what the command rule saw, or null
     };
     const Case cases[] = {
-        {20004, nullptr, 0, 1, "Command 0 20005"},     // the root's rule, any selection
-        {20004, "CHANNEL", 1, 1, "Command 1 20004"},   // executing sets the current command
-        {20014, "DEVICE_1", 0, 1, "Command 0 20004"},  // query mode keeps the current one
-        {20003, "CHANNEL", 0, 1, "Command 0 20004"},   // the selected node's rule
+        {20004, nullptr, 0, 1, "Command 0 20005"},    // the root's rule, any selection
+        {20004, "CHANNEL", 1, 1, "Command 1 20004"},  // executing sets the current command
+        {20014, "DEVICE_1", 0, 1, "Command 0 20004"}, // query mode keeps the current one
+        {20003, "CHANNEL", 0, 1, "Command 0 20004"},  // the selected node's rule
         {20003, "DEVICE_3", 1, 1, "Command 1 20003"},
-        {20003, nullptr, 1, 0, nullptr},               // nothing selected
-        {20001, "CHANNEL", 1, 0, nullptr},             // its profile names no copy rule
-        {20007, "DEVICE_1", 1, 0, nullptr},            // an id without a key
+        {20003, nullptr, 1, 0, nullptr},    // nothing selected
+        {20001, "CHANNEL", 1, 0, nullptr},  // its profile names no copy rule
+        {20007, "DEVICE_1", 1, 0, nullptr}, // an id without a key
         {20007, "DEVICE_1", 0, 0, nullptr},
-        {0xFFFF0000u, nullptr, 0, 0, nullptr},         // the configuration has no options
+        {0xFFFF0000u, nullptr, 0, 0, nullptr}, // the configuration has no options
     };
     for (const Case& check : cases) {
         SCOPED_TRACE(check.id);
@@ -203,7 +208,8 @@ TEST_F(LinkTest, CommandsAreDispatchedByIdNodeAndMode)
                                                    : nullptr);
         SetCommandExecute(check.execute);
         EXPECT_EQ(scene.config()->OnUserChange(check.id), check.answer);
-        EXPECT_EQ(ruleScript().log, check.logged ? QStringList{QString::fromUtf8(check.logged)} : QStringList{});
+        EXPECT_EQ(ruleScript().log,
+                  check.logged ? QStringList{QString::fromUtf8(check.logged)} : QStringList{});
     }
 }
 

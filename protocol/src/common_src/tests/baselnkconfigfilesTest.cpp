@@ -153,8 +153,9 @@ TEST_F(LibraryFilesTest, NamesThatLeaveTheLibraryFolderCountAsMissing)
         const char* name;
         int exists;
     };
-    for (const Case& check : {Case{"dev.eds", 1}, Case{"", 1}, Case{"nothere.eds", 0}, Case{"../outside.eds", 0},
-                              Case{"..", 0}, Case{"sub/dev.eds", 0}, Case{"..\\outside.eds", 0}}) {
+    for (const Case& check :
+         {Case{"dev.eds", 1}, Case{"", 1}, Case{"nothere.eds", 0}, Case{"../outside.eds", 0}, Case{"..", 0},
+          Case{"sub/dev.eds", 0}, Case{"..\\outside.eds", 0}}) {
         device.SetValue(QStringLiteral("INF_FILE_NAME"), QString::fromUtf8(check.name));
         EXPECT_EQ(scene.library()->EdsFileExists(&device), check.exists) << check.name;
     }
@@ -166,8 +167,8 @@ TEST_F(LibraryFilesTest, NamesThatLeaveTheLibraryFolderCountAsMissing)
 TEST_F(LibraryFilesTest, TheDeviceBehindALibraryNodeIsLoadedFromItsFile)
 {
     ruleScript().deviceTemplate = new CAppParamGroup(QStringLiteral("Loaded"));
-    scene.libraryTree.SelectItem(scene.library()->GetTreeViewNode().FindParamItem(
-        scene.at(scene.library(), QStringLiteral("EDS_B"))));
+    scene.libraryTree.SelectItem(
+        scene.library()->GetTreeViewNode().FindParamItem(scene.at(scene.library(), QStringLiteral("EDS_B"))));
     int loaded = 0;
     CAppParam* device = scene.library()->GetSelectedForCopy(&loaded);
     EXPECT_EQ(loaded, 1);

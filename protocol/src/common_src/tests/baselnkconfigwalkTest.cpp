@@ -72,8 +72,8 @@ TEST_F(WalkTest, NextOnTheLastMappedSiblingEndsTheWalk)
     select(scene.config(), "DEVICE_1");
     sheets.answers = {501, 501, 501};
     EXPECT_EQ(scene.config()->OnUserChange(kCommandProperties), 1);
-    EXPECT_EQ(sheets.shown, (QStringList{"DEVICE_1 prev=1 next=1", "DEVICE_3 prev=1 next=1",
-                                         "DEVICE_X prev=1 next=0"}));
+    EXPECT_EQ(sheets.shown,
+              (QStringList{"DEVICE_1 prev=1 next=1", "DEVICE_3 prev=1 next=1", "DEVICE_X prev=1 next=0"}));
     // Each step saved the device's extended keys and closed with the result.
     EXPECT_EQ(ruleScript().log.count(QStringLiteral("SheetClosed DEVICE_3 501")), 1);
     EXPECT_EQ(ruleScript().log.count(QStringLiteral("RefreshNode DEVICE_3")), 1);
@@ -141,7 +141,8 @@ TEST_F(WalkTest, ChassisModulesAreShownOutsideTheDiagnosticModeOnly)
     auto* chassis = new CAppParamGroup(QStringLiteral("Chassis"), QStringLiteral("\\DEVICE_1"));
     device->SetAt(QStringLiteral("GRP_CHASSISMODULE_0"), chassis);
     for (quint32 slot : {3u, 1u, 999u}) {
-        auto* module = new CAppParamGroup(QStringLiteral("Module %1").arg(slot), QStringLiteral("\\DEVICE_1"));
+        auto* module =
+            new CAppParamGroup(QStringLiteral("Module %1").arg(slot), QStringLiteral("\\DEVICE_1"));
         auto* index = new CAppParamNumeric;
         index->SetMaxValue(CAppVariant(quint32(0xFFFFFFFFu)));
         chassis->SetAt(QStringLiteral("GRP_MODULE_%1").arg(slot), module);
@@ -151,8 +152,8 @@ TEST_F(WalkTest, ChassisModulesAreShownOutsideTheDiagnosticModeOnly)
     scene.config()->ShowChassisModules(device);
     // In slot order; a slot past any chassis is left out.
     EXPECT_EQ(text(scene.configTree.Dump()), "<cb>\n<cb>\n  <cb>\n  <cb>\n<cb>\n<cb>\n");
-    const HTREEITEM first = scene.configTree.GetChildItem(
-        scene.config()->GetTreeViewNode().FindParamItem(device));
+    const HTREEITEM first =
+        scene.configTree.GetChildItem(scene.config()->GetTreeViewNode().FindParamItem(device));
     EXPECT_EQ(text(scene.config()->GetItemText(first)), "Module 1");
     scene.config()->OnUserActive();
     SetDiagnosticMode(1);

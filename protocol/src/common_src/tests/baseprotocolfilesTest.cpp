@@ -96,7 +96,8 @@ TEST(ProtocolFiles, TheExtendedFileNameRunsBoardAndChannelTogether)
 TEST(ProtocolFiles, SavingWritesExactlyTheFlaggedSubtreesToTheExtendedFile)
 {
     LinkScene scene;
-    ASSERT_TRUE(scene.open(scene.config(), scene.configTree, 1, QStringLiteral("lnk_cfg"))) << text(scene.lastError);
+    ASSERT_TRUE(scene.open(scene.config(), scene.configTree, 1, QStringLiteral("lnk_cfg")))
+        << text(scene.lastError);
     SetModified(1);
     EXPECT_EQ(scene.config()->Save(), 1);
     EXPECT_EQ(IsModified(), 0);
