@@ -50,8 +50,9 @@ void showGroups(int choice)
         return;
     if (choice < 0 || choice > 2)
         return;
-    ethernet->ModifyFlags(choice == 1 ? 0 : CAppParam::FLAG_HIDDEN, choice == 1 ? CAppParam::FLAG_HIDDEN : 0);
-    other->ModifyFlags(choice == 0 ? 0 : CAppParam::FLAG_HIDDEN, choice == 0 ? CAppParam::FLAG_HIDDEN : 0);
+    constexpr quint32 hidden = CAppParam::FLAG_HIDDEN;
+    ethernet->ModifyFlags(choice == 1 ? 0u : hidden, choice == 1 ? hidden : 0u);
+    other->ModifyFlags(choice == 0 ? 0u : hidden, choice == 0 ? hidden : 0u);
 }
 
 void initLibrary(CTreeCtrlInterface* tree)

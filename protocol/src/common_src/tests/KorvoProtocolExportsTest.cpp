@@ -343,8 +343,12 @@ TEST_F(ExportsTest, EveryFailureGivesOneFatalMessageAndReturns)
         const char* message;
     };
     std::vector<Case> cases = {
-        {"UserConfigOnCommand", [&] { EXPORT(UserConfigOnCommand)
-                                      (20011); }, "FATAL : Error command."},
+        {"UserConfigOnCommand",
+         [&] {
+             EXPORT(UserConfigOnCommand)
+             (20011);
+         },
+         "FATAL : Error command."},
         {"UserConfigOnSupportedCommand",
          [&] {
              int enabled = 7;
@@ -374,10 +378,18 @@ TEST_F(ExportsTest, EveryFailureGivesOneFatalMessageAndReturns)
              EXPECT_EQ(flags[3], -1);
          },
          "FATAL : Internal Error.\n"},
-        {"NetConfigImport", [&] { EXPORT(NetConfigImport)
-                                  (); }, "FATAL : Internal Error.\n"},
-        {"NetConfigOnLine", [&] { EXPORT(NetConfigOnLine)
-                                  (); }, "FATAL : Internal Error.\n"},
+        {"NetConfigImport",
+         [&] {
+             EXPORT(NetConfigImport)
+             ();
+         },
+         "FATAL : Internal Error.\n"},
+        {"NetConfigOnLine",
+         [&] {
+             EXPORT(NetConfigOnLine)
+             ();
+         },
+         "FATAL : Internal Error.\n"},
         {"UserConfigSetInfo",
          [&] {
              ST_CONFIG_INFO info = record(5);
