@@ -50,7 +50,8 @@ TEST(DeviceTools, CipStatusTextsEndWithTheUnknownText)
         quint32 status;
         const char* text;
     };
-    for (const Case& check : {Case{0, "OK"}, Case{43, "Unknown CIP Status"}, Case{0xFFFFFFFFu, "Unknown CIP Status"}}) {
+    for (const Case& check :
+         {Case{0, "OK"}, Case{43, "Unknown CIP Status"}, Case{0xFFFFFFFFu, "Unknown CIP Status"}}) {
         QString status;
         GetCipStatusText(check.status, status);
         EXPECT_EQ(text(status), check.text) << check.status;
@@ -106,9 +107,11 @@ TEST(DeviceTools, OnlyDeviceNodesToggleAndNeverInTheDiagnosticMode)
     LinkScene scene;
     ASSERT_TRUE(scene.open(scene.config(), scene.configTree, 1, QStringLiteral("lnk_cfg")));
     CBaseLnkConfig* link = scene.config();
-    link->GetTreeViewNode().SelectItem(link->GetTreeViewNode().FindParamItem(scene.at(link, QStringLiteral("CHANNEL"))));
+    link->GetTreeViewNode().SelectItem(
+        link->GetTreeViewNode().FindParamItem(scene.at(link, QStringLiteral("CHANNEL"))));
     EXPECT_EQ(CanToggleEquipmentState(), 0);
-    link->GetTreeViewNode().SelectItem(link->GetTreeViewNode().FindParamItem(scene.at(link, QStringLiteral("DEVICE_1"))));
+    link->GetTreeViewNode().SelectItem(
+        link->GetTreeViewNode().FindParamItem(scene.at(link, QStringLiteral("DEVICE_1"))));
     EXPECT_EQ(CanToggleEquipmentState(), 1);
     SetDiagnosticMode(1);
     EXPECT_EQ(CanToggleEquipmentState(), 0);
