@@ -94,6 +94,8 @@ public:
 
     unsigned GetAutoIndex() const { return m_dwAutoIndex; }
     void IncAutoIndex() { ++m_dwAutoIndex; }
+    // Puts the counter back, after an entry that took a number was undone.
+    void SetAutoIndex(quint32 index) { m_dwAutoIndex = index; }
     QString GetRef() const { return m_strRef; }
     void SetRef(const QString& ref) { m_strRef = ref; }
 

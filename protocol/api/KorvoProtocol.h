@@ -14,6 +14,7 @@
 
 #include <cstddef>
 
+class CAppImageList;
 class CAppParam;
 class COutputInfoInterface;
 struct ST_ITEM_DESC;
@@ -178,6 +179,18 @@ public:
     virtual HTREEITEM GetSelectedItem() = 0;
     virtual bool SelectItem(HTREEITEM item) = 0;
     virtual bool Expand(HTREEITEM item, unsigned code) = 0;
+    // The parent (null for a root item) and the previous sibling, or null.
+    virtual HTREEITEM GetParentItem(HTREEITEM item) = 0;
+    virtual HTREEITEM GetPrevSiblingItem(HTREEITEM item) = 0;
+    // Sorts the children of the item by their labels (TVI_ROOT: the roots).
+    virtual bool SortChildren(HTREEITEM item) = 0;
+    // Drawing off while many items change, on again afterwards.
+    virtual void SetRedraw(bool redraw) = 0;
+    // Draws the control at once; with erase, the background too.
+    virtual void UpdateWindow(bool erase) = 0;
+    // The image strip whose indices the items carry (not owned; null: none).
+    virtual void SetImageList(CAppImageList* images) = 0;
+    virtual void SetFocus() = 0;
 
 protected:
     ~CTreeCtrlInterface() = default;
@@ -295,6 +308,17 @@ public:
                           quint32 value) = 0;
     virtual int GetText(int deviceType, quint16 number, const QString& key, QString* text) = 0;
     virtual int GetNumber(int deviceType, quint16 number, const QString& key, quint32* value) = 0;
+};
+
+// ---------------------------------------------------------------------------
+// One chassis module of a rack-optimised device that has no rack-optimised
+// connection of its own; the library allocates the records, the console
+// deletes them.
+struct ST_RO_MODULE
+{
+    QString moduleKey;
+    quint32 slotWidth = 1;
+    quint32 slotIndex = 0;
 };
 
 // ---------------------------------------------------------------------------

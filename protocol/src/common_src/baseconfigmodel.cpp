@@ -2,6 +2,7 @@
 
 #include "basedeviceservices.h"
 #include "basefolders.h"
+#include "basetopicnames.h"
 
 #include "PrivateProfile.h"
 
@@ -41,6 +42,20 @@ CUserConfigModel*& modelPointer()
 }
 
 } // namespace
+
+QString CUserConfigModel::MakeDefaultTopicName(quint32 number)
+{
+    return DefaultTopicName(number);
+}
+
+int CUserConfigModel::CheckTopicName(quint32 number, const QString& name)
+{
+    return CheckDeviceName(number, name);
+}
+
+void CUserConfigModel::RebuildConnectionNodes() {}
+
+void CUserConfigModel::RefreshConnectionNodeTextsBelow(HTREEITEM) {}
 
 CUserConfigModel& GetConfigModel()
 {

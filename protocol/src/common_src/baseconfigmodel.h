@@ -3,6 +3,8 @@
 // interface, so that the entry layer builds and tests without the model.
 // The library's own model answers unless another one is set.
 
+#include "KorvoProtocol.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -17,6 +19,18 @@ public:
     virtual QString GetLocalAdapterIp() = 0;
     // Deletes the files of one channel's configuration.
     virtual void DeleteChannelConfigFiles(quint32 board, quint32 channel) = 0;
+    // The first default device name ("DEVICE" and a letter suffix) that no
+    // device but the numbered one uses.
+    virtual QString MakeDefaultTopicName(quint32 number);
+    // 1 when the name is valid for the numbered device; a refused name is
+    // shown in a message box.
+    virtual int CheckTopicName(quint32 number, const QString& name);
+    // Rebuilds the connection nodes of the configuration tree; they belong
+    // to the configuration model's own rules, so nothing here.
+    virtual void RebuildConnectionNodes();
+    // Relabels the device-name and connection nodes below the item after a
+    // device name changed; those labels are the model's rules' own.
+    virtual void RefreshConnectionNodeTextsBelow(HTREEITEM item);
 };
 
 // The model in use; null puts the library's own back.

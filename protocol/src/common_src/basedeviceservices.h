@@ -41,12 +41,13 @@ void OnConfigNodeAdded(CAppParamGroup* group);
 // raises "Bad pointer".
 CAppParamGroup* ParentOfValue(CAppParam* param);
 
-// The parameter's own value, for a byte, a signed 32-bit number or a text.
+// The parameter's own value, for a byte, a 32-bit number or a text.
 // The value is reached through the parameter's group; a parameter without
 // one raises "Bad pointer".
 template <typename T> void GetParamValue(CAppParam* param, T& out)
 {
-    static_assert(std::is_same_v<T, quint8> || std::is_same_v<T, qint32> || std::is_same_v<T, QString>);
+    static_assert(std::is_same_v<T, quint8> || std::is_same_v<T, quint32> || std::is_same_v<T, qint32> ||
+                  std::is_same_v<T, QString>);
     ParentOfValue(param)->GetValue(param->GetKey(), out);
 }
 

@@ -1,12 +1,16 @@
 // The library's entry: the object whose construction and destruction are
-// the library's load and unload, and the exports the console binds by name.
-#include "KorvoProtocol.h"
+// the library's load and unload, the exports that stand apart from the
+// three link families, and what the families share.
+#include "KorvoProtocolExports.h"
 
+#include "baseconfigmodel.h"
+#include "baseexportguard.h"
+#include "basecommandids.h"
+#include "basedllrules.h"
+#include "baselnkconfig.h"
 #include "baseprotocolmodule.h"
 
 #include <type_traits>
-
-#define KORVO_PROTOCOL_EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace {
 
@@ -22,10 +26,34 @@ const ProtocolModule module;
 
 } // namespace
 
-KORVO_PROTOCOL_EXPORT int InitDLL(COutputInfoInterface* sink, int developer)
+CBaseLnkConfig* RequireLink(CBaseLnkConfig* link)
 {
-    return InitProtocolLibrary(sink, developer);
+    if (!link)
+        RaiseBadPointer("baseglobalentry", __LINE__);
+    return link;
 }
 
-// The export's type is the console's.
+void RunLinkCommand(CBaseLnkConfig* link, unsigned id)
+{
+    SetCommandExecute(1);
+    RequireLink(link)->OnUserChange(id);
+}
+
+int QueryLinkCommand(CBaseLnkConfig* link, unsigned id)
+{
+    SetCommandExecute(0);
+    return RequireLink(link)->OnUserChange(id);
+}
+
+KORVO_PROTOCOL_EXPORT int InitDLL(COutputInfoInterface* sink, int developer)
+{
+    return GuardedResult(kGenericFailure, 0, [&] { return InitProtocolLibrary(sink, developer); });
+}
+
+KORVO_PROTOCOL_EXPORT void DeleteChannelConfig(unsigned board, unsigned channel)
+{
+    GuardedExport(kGenericFailure, [&] { GetConfigModel().DeleteChannelConfigFiles(board, channel); });
+}
+
+// The exports' types are the console's.
 static_assert(std::is_same_v<decltype(&InitDLL), PFN_InitDLL>);

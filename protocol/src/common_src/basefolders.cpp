@@ -78,11 +78,16 @@ QString FolderWithSeparator(const QString& folder)
     return folder.isEmpty() ? QString() : JoinFolder(folder, QString());
 }
 
+void ReadConfigFolder()
+{
+    folders().config = FolderWithSeparator(ReadSettingsValue(kSettingConfigPath));
+    CAppDebug::GetLogger()->SetPath(folders().config);
+}
+
 void InitFolders()
 {
     Folders& all = folders();
-    all.config = FolderWithSeparator(ReadSettingsValue(kSettingConfigPath));
-    CAppDebug::GetLogger()->SetPath(all.config);
+    ReadConfigFolder();
     all.install = ReadSettingsValue(kSettingInstallPath);
     CAppToolsXML::SetSchemaPath(all.install);
     all.xml = JoinFolder(all.install, QStringLiteral("xml/KORVO_Protocol.dll/"));

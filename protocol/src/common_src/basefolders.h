@@ -10,6 +10,9 @@
 // becomes the developer log's folder and the installation folder the XML
 // schema folder.
 void InitFolders();
+// Reads the configuration folder again (it changes with the configuration
+// the console opens); it also becomes the developer log's folder.
+void ReadConfigFolder();
 
 QString GetConfigPath();     // ends with '/'
 QString GetInstallPath();    // as read

@@ -4,6 +4,7 @@
 
 #include "CAppDebug.h"
 #include "CAppDebugLogger.h"
+#include "CAppException.h"
 #include "CAppTools.h"
 #include "COutputInfoInterface.h"
 
@@ -70,4 +71,15 @@ void WarnText(const QString& text)
     if (COutputInfoInterface* sink = sinkPointer())
         sink->AddMessage(text + u'\n', COutputInfoInterface::Warning);
     recordInDeveloperLog(text);
+}
+
+void RaiseBadPointer(const char* source, unsigned line)
+{
+    throw CAppException(QString::fromLatin1(source), line, ProtocolString(kBadPointerText));
+}
+
+void RaiseOperationError(const char* source, unsigned line, const QString& operation)
+{
+    throw CAppException(QString::fromLatin1(source), line,
+                        KelFormat(ProtocolString(kOperationErrorText), operation));
 }

@@ -15,6 +15,25 @@ inline constexpr unsigned kInternalErrorText = 11192;
 inline constexpr unsigned kNoTestFoundText = 11576;
 inline constexpr unsigned kDeviceNameNodeText = 11597;
 inline constexpr unsigned kBadPointerText = 11626;
+inline constexpr unsigned kDefaultDeviceNameText = 11031;
+inline constexpr unsigned kFileCorruptText = 11147;
+inline constexpr unsigned kEdsNotFoundText = 11160;
+inline constexpr unsigned kDisableAllText = 11197;
+inline constexpr unsigned kDeleteAllText = 11198;
+inline constexpr unsigned kEnableAllText = 11199;
+inline constexpr unsigned kChooseDeviceText = 11207;
+inline constexpr unsigned kChooseDeviceHelpText = 11208;
+inline constexpr unsigned kDeviceLimitText = 11482;
+inline constexpr unsigned kCannotSaveText = 11551;
+inline constexpr unsigned kSaveLimitText = 11602;
+inline constexpr unsigned kOperationErrorText = 11633;
+inline constexpr unsigned kBaseClassCallText = 11635;
+inline constexpr unsigned kKeyNotFoundText = 11639;
+inline constexpr unsigned kLoadingErrorText = 11641;
+inline constexpr unsigned kFatalErrorNodeText = 11645;
+inline constexpr unsigned kIndexErrorText = 11648;
+inline constexpr unsigned kLinkedNumberText = 20122;
+inline constexpr unsigned kNoNumberText = 20124;
 
 // The text of an id: the library's own table first (its ids overlap the
 // framework's), then the tables the framework knows; empty when none has it.
@@ -53,3 +72,14 @@ template <typename... Arguments> void WarnMessage(const QString& format, const A
 {
     WarnText(KelFormat(format, arguments...));
 }
+
+// Message box styles and answers, as the platform numbers them.
+inline constexpr unsigned kBoxOk = 0x0;
+inline constexpr unsigned kBoxYesNo = 0x4;
+inline constexpr unsigned kBoxExclamation = 0x30;
+inline constexpr int kAnswerYes = 6;
+
+// A "Bad pointer" fault raised from the named source.
+[[noreturn]] void RaiseBadPointer(const char* source, unsigned line);
+// "%s error" formatted with the operation's name.
+[[noreturn]] void RaiseOperationError(const char* source, unsigned line, const QString& operation);

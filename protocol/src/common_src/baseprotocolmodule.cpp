@@ -3,6 +3,7 @@
 #include "baseconfigmodel.h"
 #include "basefolders.h"
 #include "baseglobalentry.h"
+#include "baselibraryservices.h"
 #include "basehostmessages.h"
 #include "baseregistrations.h"
 
@@ -79,6 +80,7 @@ int attach(void* instance)
     NxSrcWin_InitLanguage<char16_t>();
     InitFolders();
     GetConfigModel().LoadLocalAdapterIp();
+    InstallEdsAnalysisHost();
     return 1;
 }
 
@@ -127,6 +129,7 @@ void UnloadProtocolModule()
     state.constructed.clear();
     state.module.m_Module.m_strError.clear();
     state.loaded = 0;
+    RemoveEdsAnalysisHost();
     SetOutputInfo(nullptr);
     CAppTools::UnchainModuleResources(&korvoProtocolStringTable);
 }
@@ -139,6 +142,12 @@ QString GetProtocolModuleError()
 {
     return moduleState().error;
 }
+void GoOffline()
+{
+    if (moduleState().goOffline)
+        moduleState().goOffline();
+}
+
 void SetGoOfflineHook(void (*goOffline)())
 {
     moduleState().goOffline = goOffline;

@@ -28,6 +28,8 @@ QString GetProtocolModuleError();
 // What takes the channel offline at unload; a seam until the online
 // session is built.
 void SetGoOfflineHook(void (*goOffline)());
+// Takes the channel offline through the hook, when one is set.
+void GoOffline();
 
 // The body of the export InitDLL.
 int InitProtocolLibrary(COutputInfoInterface* sink, int developer);

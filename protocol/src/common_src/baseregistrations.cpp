@@ -1,7 +1,10 @@
 #include "baseregistrations.h"
 
 #include "baseglobalentry.h"
+#include "basedllrules.h"
 #include "basehostmessages.h"
+#include "baselnkconfig.h"
+#include "basenetwork.h"
 
 namespace {
 
@@ -22,9 +25,54 @@ void resetAtLoad()
     ResetGlobals();
 }
 
+// Made at load, so that it outlives the unload that empties it.
+void makeSharedMessage()
+{
+    SharedMessageText().clear();
+}
+
 void clearSharedMessage()
 {
     SharedMessageText().clear();
+}
+
+// A row of a class that is built: its registration record joins the row.
+ST_LOAD_ROW builtRow(int row, const char16_t* className, const char16_t* alias,
+                     const CAppDynamic::ST_REGISTRATION& registration)
+{
+    ST_LOAD_ROW built = classRow(row, className, alias);
+    built.m_Registration = registration;
+    return built;
+}
+
+ST_LOAD_ROW ruleRow(int row, const char16_t* className, const char16_t* alias)
+{
+    return builtRow(row, className, alias, *GetBaseRuleRegistration(row));
+}
+
+void createLibraryLink()
+{
+    CreateLinkObject(0);
+}
+void destroyLibraryLink()
+{
+    DestroyLinkObject(0);
+}
+void createNetworkLink()
+{
+    CreateLinkObject(1);
+}
+void destroyNetworkLink()
+{
+    DestroyLinkObject(1);
+}
+void createConfigLink()
+{
+    CreateLinkObject(2);
+}
+void destroyConfigLink()
+{
+    DestroyLinkObject(2);
 }
 
 } // namespace
@@ -35,29 +83,29 @@ void clearSharedMessage()
 const std::vector<ST_LOAD_ROW>& GetLoadRows()
 {
     static const std::vector<ST_LOAD_ROW> rows{
-        classRow(1, u"CBaseRuleNexilaneNumber", u"Rule Nexilane Number"),
-        classRow(2, u"CBaseRuleValueEquipmentIcon", u"Rule Equipment Icon"),
-        classRow(3, u"CBaseRuleAutoLink", u""),
-        classRow(4, u"CBaseRuleSortExpandTree", u""),
-        classRow(5, u"CBaseRuleLoadSave", u""),
-        classRow(6, u"CBaseRuleCommandInsert", u""),
-        classRow(7, u"CBaseRuleCommandCopy", u""),
-        classRow(8, u"CBaseRuleCommand", u""),
-        classRow(9, u"CBaseRuleLinkInfo", u"Rule Link Info"),
-        classRow(10, u"CBaseRuleInterfaceTagConsole", u"Rule Interface Tag Console"),
-        classRow(11, u"CBaseRuleCommandAdd", u""),
-        classRow(12, u"CBaseRuleSave", u""),
-        classRow(13, u"CBaseRuleNodeManagement", u"Rule "),
-        objectRow(u"library link", nullptr, nullptr),
-        objectRow(u"network link", nullptr, nullptr),
-        objectRow(u"configuration link", nullptr, nullptr),
+        ruleRow(1, u"CBaseRuleNexilaneNumber", u"Rule Nexilane Number"),
+        ruleRow(2, u"CBaseRuleValueEquipmentIcon", u"Rule Equipment Icon"),
+        ruleRow(3, u"CBaseRuleAutoLink", u""),
+        ruleRow(4, u"CBaseRuleSortExpandTree", u""),
+        ruleRow(5, u"CBaseRuleLoadSave", u""),
+        ruleRow(6, u"CBaseRuleCommandInsert", u""),
+        ruleRow(7, u"CBaseRuleCommandCopy", u""),
+        ruleRow(8, u"CBaseRuleCommand", u""),
+        ruleRow(9, u"CBaseRuleLinkInfo", u"Rule Link Info"),
+        ruleRow(10, u"CBaseRuleInterfaceTagConsole", u"Rule Interface Tag Console"),
+        ruleRow(11, u"CBaseRuleCommandAdd", u""),
+        ruleRow(12, u"CBaseRuleSave", u""),
+        ruleRow(13, u"CBaseRuleNodeManagement", u"Rule "),
+        objectRow(u"library link", &createLibraryLink, &destroyLibraryLink),
+        objectRow(u"network link", &createNetworkLink, &destroyNetworkLink),
+        objectRow(u"configuration link", &createConfigLink, &destroyConfigLink),
         objectRow(u"entry state holders", nullptr, &ReleaseGlobals),
         objectRow(u"ResetGlobals", &resetAtLoad, nullptr),
         objectRow(u"EDS wizard text", nullptr, nullptr),
-        classRow(14, u"CBaseLnkConfig", u""),
+        builtRow(14, u"CBaseLnkConfig", u"", KEL_REGISTRATION_ROW(CBaseLnkConfig)),
         classRow(15, u"CBaseRuleListing", u""),
-        classRow(16, u"CBaseRuleCommandUpload", u""),
-        objectRow(u"shared message text", nullptr, &clearSharedMessage),
+        builtRow(16, u"CBaseRuleCommandUpload", u"", GetUploadRuleRegistration()),
+        objectRow(u"shared message text", &makeSharedMessage, &clearSharedMessage),
         objectRow(u"window class MFCMaskAddrEthernetIP", nullptr, nullptr),
         classRow(17, u"CUserCtrlCombo", u""),
         objectRow(u"EDS keyword table", nullptr, nullptr),

@@ -1,6 +1,7 @@
 // The library's load and unload: the loadable module through QLibrary, and
 // the load steps in this process with a fake configuration model.
 #include "baseprotocolmodule.h"
+#include "baseregistrations.h"
 
 #include "baseconfigmodel.h"
 #include "basefolders.h"
@@ -47,7 +48,13 @@ TEST(ProtocolModule, LoadsBindsAndLeavesNothingBehindTwice)
             EXPECT_EQ(initDll(&sink, 1), 1) << "the library's register is not bound";
             EXPECT_EQ(CAppLog::GetPtr(), &sink);
             EXPECT_EQ(CAppTools::LoadStringW(kItemNotInsertedText), kOwnText);
-            EXPECT_EQ(CAppDynamic::GetRegisteredClasses(), frameworkClasses);
+            // The library's built classes join the framework's, in its order.
+            QStringList expected = frameworkClasses;
+            for (const ST_LOAD_ROW& row : GetLoadRows()) {
+                if (row.m_Registration.m_pRecord)
+                    expected.append(QString::fromUtf16(row.m_lpszName).toUpper());
+            }
+            EXPECT_EQ(CAppDynamic::GetRegisteredClasses(), expected);
             CAppLog::SetPtr(nullptr);
             ASSERT_TRUE(library.unload()) << library.errorString().toStdString();
         }

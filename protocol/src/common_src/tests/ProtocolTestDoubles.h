@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -29,6 +30,16 @@ struct RecordingSink : COutputInfoInterface
         messages.append(text);
         levels.append(COutputInfoInterface::Debug);
     }
+    // Message boxes are answered from the script (0 when it is empty).
+    int ShowMessageBox(const QString& text, unsigned style) override
+    {
+        boxes.append(text);
+        boxStyles.append(style);
+        return boxAnswers.isEmpty() ? 0 : boxAnswers.takeFirst();
+    }
+    QStringList boxes;
+    QList<unsigned> boxStyles;
+    QList<int> boxAnswers;
 };
 
 // Records each call as "Operation(arguments)".
@@ -160,6 +171,51 @@ public:
         return true;
     }
 
+    HTREEITEM GetParentItem(HTREEITEM current) override
+    {
+        Item* item = fromHandle(current);
+        return item && item->parent ? handle(item->parent) : nullptr;
+    }
+    HTREEITEM GetPrevSiblingItem(HTREEITEM current) override
+    {
+        Item* item = fromHandle(current);
+        if (!item)
+            return nullptr;
+        const std::vector<Item*>& siblings = childrenOf(item->parent);
+        for (std::size_t i = 1; i < siblings.size(); ++i) {
+            if (siblings[i] == item)
+                return handle(siblings[i - 1]);
+        }
+        return nullptr;
+    }
+    bool SortChildren(HTREEITEM parent) override
+    {
+        std::vector<Item*>& children = childrenOf(parent == TVI_ROOT ? nullptr : fromHandle(parent));
+        std::stable_sort(children.begin(), children.end(),
+                         [](const Item* a, const Item* b) { return a->data.text < b->data.text; });
+        ++sorts;
+        return true;
+    }
+    void SetRedraw(bool redraw) override { redrawEvents.append(redraw ? 1 : 0); }
+    void UpdateWindow(bool erase) override { updates.append(erase ? 1 : 0); }
+    void SetImageList(CAppImageList* list) override { images = list; }
+    void SetFocus() override { ++focusCount; }
+
+    // The outline below the roots, one line per item indented by two blanks
+    // a level, each with its label (or "<cb>" for a text the owner gives).
+    QString Dump() const
+    {
+        QString text;
+        dumpItems(m_roots, 0, text);
+        return text;
+    }
+
+    QList<int> redrawEvents;
+    QList<int> updates;
+    CAppImageList* images = nullptr;
+    int focusCount = 0;
+    int sorts = 0;
+
     // An item of the test's own, with item data that is no record.
     HTREEITEM AddForeignItem(quintptr data)
     {
@@ -189,6 +245,14 @@ private:
         return false;
     }
     std::vector<Item*>& childrenOf(Item* parent) { return parent ? parent->children : m_roots; }
+    static void dumpItems(const std::vector<Item*>& items, int depth, QString& text)
+    {
+        for (const Item* item : items) {
+            text += QString(depth * 2, u' ') +
+                    (item->data.textCallback ? QStringLiteral("<cb>") : item->data.text) + u'\n';
+            dumpItems(item->children, depth + 1, text);
+        }
+    }
 
     std::vector<std::unique_ptr<Item>> m_items;
     std::vector<Item*> m_roots;

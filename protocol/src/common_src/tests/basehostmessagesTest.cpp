@@ -36,7 +36,7 @@ TEST_F(HostMessagesTest, LibraryTextsComeFromItsOwnTableFirst)
     EXPECT_EQ(ProtocolString(kInternalErrorText), "FATAL : Internal Error.\n");
     EXPECT_EQ(ProtocolString(kDeviceNameNodeText), "Item Configuration  Device Name: %s");
     // An id of the framework only.
-    EXPECT_EQ(ProtocolString(13604), "Error");
+    EXPECT_EQ(ProtocolString(13511), "Name");
     EXPECT_EQ(ProtocolString(1), QString());
 }
 

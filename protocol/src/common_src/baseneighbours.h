@@ -1,0 +1,100 @@
+#pragma once
+// What the entry layer asks of the device pages, the configuration output
+// and the device tools, as narrow interfaces: each subsystem installs its
+// implementation when it is built, and the tests install fakes. Without one
+// the entry layer falls back on the framework's own sheet, writes no
+// listing, shows no device dialog and finds every channel budget inside
+// its limits.
+
+#include "KorvoProtocol.h"
+
+#include <QString>
+
+class CAppParam;
+class CAppParamGroup;
+class CAppResources;
+class QIODevice;
+
+// Results of a node sheet that the properties walk relies on.
+inline constexpr unsigned kSheetCancelled = 2;
+inline constexpr unsigned kSheetPrevious = 500;
+inline constexpr unsigned kSheetNext = 501;
+
+// The device pages' property sheets.
+class CNodeSheetService
+{
+public:
+    virtual ~CNodeSheetService() = default;
+    // Opens the sheet chosen by the node's alias; may set the node to null,
+    // after which the caller stops.
+    virtual unsigned ShowNodePropertySheet(CAppParam*& node, CAppResources* resources, int requireChassis,
+                                           HTREEITEM* next, HTREEITEM* previous) = 0;
+    virtual int IsNavigableNode(CAppParam* node) = 0;
+};
+void SetNodeSheetService(CNodeSheetService* service);
+
+// A local object of the caller for one walk.
+class CNodeSheetLauncher
+{
+public:
+    CNodeSheetLauncher();
+    ~CNodeSheetLauncher();
+    CNodeSheetLauncher(const CNodeSheetLauncher&) = delete;
+    CNodeSheetLauncher& operator=(const CNodeSheetLauncher&) = delete;
+
+    unsigned ShowNodePropertySheet(CAppParam*& node, CAppResources* resources, int requireChassis,
+                                   HTREEITEM* next, HTREEITEM* previous);
+    int IsNavigableNode(CAppParam* node);
+};
+
+// The configuration output's listing writer.
+class CListingService
+{
+public:
+    virtual ~CListingService() = default;
+    virtual void WriteListing(QIODevice* file, CAppResources* resources, int lineWidth, int secondWidth,
+                              CAppParamGroup* root) = 0;
+};
+void SetListingService(CListingService* service);
+
+class CBaseLstFile
+{
+public:
+    // The file stays the console's: the writer never closes it.
+    CBaseLstFile(QIODevice* file, CAppResources* resources, int lineWidth, int secondWidth);
+    void WriteListing(CAppParamGroup* root);
+
+private:
+    QIODevice* m_pFile;
+    CAppResources* m_pResources;
+    int m_nLineWidth;
+    int m_nSecondWidth;
+};
+
+// The two dialogs of the device pages: 1 for OK, 2 when cancelled or not
+// shown.
+class CDeviceDialogService
+{
+public:
+    virtual ~CDeviceDialogService() = default;
+    // The device-name dialog; on OK the name holds the new name.
+    virtual int RunTopicName(QString& name, quint32 number) = 0;
+    // The network adapter dialog; on OK it has stored the chosen adapter.
+    virtual int RunChooseAdapter() = 0;
+};
+void SetDeviceDialogService(CDeviceDialogService* service);
+CDeviceDialogService* GetDeviceDialogService();
+
+// The device tools' checks and hooks that the entry layer calls.
+class CDeviceToolsService
+{
+public:
+    virtual ~CDeviceToolsService() = default;
+    // 1 when the channel totals lie inside the channel maxima.
+    virtual int CheckChannelBudget(int forSave) = 0;
+    // One cycle of the diagnostic mode.
+    virtual void OnDiagnosticCycle() = 0;
+};
+void SetDeviceToolsService(CDeviceToolsService* service);
+int CheckChannelBudget(int forSave);
+void RunDiagnosticCycle();
