@@ -2,7 +2,6 @@
 
 #include "ConsoleStrings.h"
 
-const char* ConsoleStringTable(unsigned id);
 
 QString ConsoleString(unsigned id)
 {
