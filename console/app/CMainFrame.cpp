@@ -74,6 +74,10 @@ CMainFrame::CMainFrame(MainFrameHost& host, QWidget* parent) : QMainWindow(paren
 
 CMainFrame::~CMainFrame()
 {
+    // The children go after this; nothing may rebuild the menus meanwhile.
+    m_idleTimer.stop();
+    if (m_pMdiArea)
+        disconnect(m_pMdiArea, nullptr, this, nullptr);
     if (TheFrame() == this)
         TheFrame() = nullptr;
 }
@@ -133,6 +137,10 @@ bool CMainFrame::FillToolBar(QToolBar* toolbar, const CResourceModule& module, u
     ToolBarResource resource;
     if (!module.LoadToolBar(toolbarId, resource))
         return false;
+    for (QAction* old : toolbar->actions()) {
+        m_actions.remove(old->data().toUInt(), old);
+        old->deleteLater();
+    }
     toolbar->clear();
     toolbar->setIconSize(resource.imageSize);
     const QImage strip = module.LoadBitmap(toolbarId);
@@ -227,6 +235,12 @@ bool CMainFrame::BuildMenuBar(unsigned menuId)
     m_menuTexts.clear();
     QMenuBar* bar = menuBar();
     bar->clear();
+    // The popups of the menu before go once control is back in the loop;
+    // one of them may be running the command that changed the menu.
+    for (QMenu* old : bar->findChildren<QMenu*>(Qt::FindDirectChildrenOnly)) {
+        old->setParent(nullptr);
+        old->deleteLater();
+    }
     AddMenuItems(nullptr, resource);
     m_nCurrentMenu = menuId;
     bar->setObjectName(QString::number(menuId));
