@@ -20,6 +20,8 @@
 
 #include <QDir>
 #include <QEventLoop>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLibrary>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -266,6 +268,9 @@ bool CConfigApp::CreateMainFrame()
         return false;
     }
     m_pMainFrame->setWindowTitle(m_strAppName);
+    // Without a window manager to maximise it, the frame still fills the screen.
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        m_pMainFrame->setGeometry(screen->availableGeometry());
     m_pMainFrame->showMaximized();
     return true;
 }
