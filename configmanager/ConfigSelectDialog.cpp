@@ -65,5 +65,6 @@ void ConfigSelectDialog::accept()
 bool StoreActiveConfiguration(const QString& folder)
 {
     std::array<char16_t, NxSrcWinErrorUnits> error{};
-    return NxSrcWin_SetParam(kIdConfigPath, reinterpret_cast<const char16_t*>(folder.utf16()), error.data()) != 0;
+    return NxSrcWin_SetParam(kIdConfigPath, reinterpret_cast<const char16_t*>(folder.utf16()),
+                             error.data()) != 0;
 }

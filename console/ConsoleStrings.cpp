@@ -2,7 +2,6 @@
 
 #include "ConsoleStrings.h"
 
-
 QString ConsoleString(unsigned id)
 {
     return QString::fromUtf8(ConsoleStringTable(id));

@@ -79,15 +79,16 @@ bool ReadTraceSwitch()
 {
     korvo::registry::RegistryValue value;
     return korvo::registry::queryRegistryValue(QString::fromUtf16(korvo::registry::kTraceKey),
-                                               QStringLiteral("Log"), value) ==
-               korvo::registry::RegistryStatus::Ok &&
+                                               QStringLiteral("Log"),
+                                               value) == korvo::registry::RegistryStatus::Ok &&
            value.type == korvo::registry::RegistryValueType::Dword && value.number == 1;
 }
 
 } // namespace
 
 CConfigApp::CConfigApp()
-    : m_appInfo(*this), m_traceLog(*this), m_settings(*this), m_binding(*this, m_appInfo), m_hardwareCustom(*this)
+    : m_appInfo(*this), m_traceLog(*this), m_settings(*this), m_binding(*this, m_appInfo),
+      m_hardwareCustom(*this)
 {
     m_pBoxes.reset(ScriptedMessageBoxes::FromEnvironment());
     if (!m_pBoxes)
@@ -173,8 +174,8 @@ bool CConfigApp::CheckRights()
                         RightsGroups(QLatin1String(kPowerUserGroupsValue)));
     if (rights != UserRights::Refused) {
         m_bPowerUser = rights == UserRights::PowerUser;
-        m_traceLog.AddLine(CAppFormat::Format(QStringLiteral("User logging Windows %lu"),
-                                              {m_bPowerUser ? 547u : 544u}));
+        m_traceLog.AddLine(
+            CAppFormat::Format(QStringLiteral("User logging Windows %lu"), {m_bPowerUser ? 547u : 544u}));
         return true;
     }
     showMessage(ConsoleString(33058), ConsoleMessageIcon::Error);
@@ -195,7 +196,8 @@ void CConfigApp::ReadStoredData()
         korvo::platform::installSeedFiles(korvo::platform::seedFolder(m_strPath), m_strStoredData);
     for (const korvo::platform::SeedFileFailure& failure : report.failures)
         m_traceLog.AddLine(failure.path + QStringLiteral(": ") + failure.reason);
-    korvo::console::ConvertFileToUnicode(NxSrcWin_ConfigFolder(m_strStoredData) + QStringLiteral("/configpath.ini"));
+    korvo::console::ConvertFileToUnicode(NxSrcWin_ConfigFolder(m_strStoredData) +
+                                         QStringLiteral("/configpath.ini"));
 }
 
 void CConfigApp::ReadConfigFolder()

@@ -45,11 +45,13 @@ struct Accelerator
     unsigned id;
 };
 constexpr Accelerator kAccelerators[] = {
-    {"Ctrl+W", 32024},        {"Ctrl+C", 57634},     {"Ctrl+Ins", 57634}, {"Shift+Del", 57635},
-    {"Ctrl+X", 57635},        {"Ctrl+V", 57637},     {"Shift+Ins", 57637}, {"Ctrl+A", 57642},
-    {"Alt+Backspace", 57643}, {"Ctrl+Z", 57643},     {"Ctrl+U", 20010},   {"Ctrl+R", 20209},
-    {"Ctrl+P", 57607},        {"Ctrl+S", 20201},     {"Ctrl+F", 32092},   {"Ctrl+O", 32090},
-    {"F6", 32064},            {"Shift+F6", 32064},   {"Tab", 32064},      {"Ctrl+Tab", 32014},
+    {"Ctrl+W", 32024},    {"Ctrl+C", 57634},   {"Ctrl+Ins", 57634},
+    {"Shift+Del", 57635}, {"Ctrl+X", 57635},   {"Ctrl+V", 57637},
+    {"Shift+Ins", 57637}, {"Ctrl+A", 57642},   {"Alt+Backspace", 57643},
+    {"Ctrl+Z", 57643},    {"Ctrl+U", 20010},   {"Ctrl+R", 20209},
+    {"Ctrl+P", 57607},    {"Ctrl+S", 20201},   {"Ctrl+F", 32092},
+    {"Ctrl+O", 32090},    {"F6", 32064},       {"Shift+F6", 32064},
+    {"Tab", 32064},       {"Ctrl+Tab", 32014},
 };
 
 // The text of a string without what follows its first line feed, and the
@@ -164,8 +166,8 @@ bool CMainFrame::FillToolBar(QToolBar* toolbar, const CResourceModule& module, u
 
 bool CMainFrame::CreateStatusBar()
 {
-    static const unsigned indicators[] = {XStatusBar::ID_SEPARATOR,     XStatusBar::ID_SEPARATOR,
-                                          XStatusBar::ID_SEPARATOR,     XStatusBar::ID_SEPARATOR,
+    static const unsigned indicators[] = {XStatusBar::ID_SEPARATOR,      XStatusBar::ID_SEPARATOR,
+                                          XStatusBar::ID_SEPARATOR,      XStatusBar::ID_SEPARATOR,
                                           XStatusBar::ID_INDICATOR_CAPS, XStatusBar::ID_INDICATOR_NUM,
                                           XStatusBar::ID_INDICATOR_SCRL};
     m_pStatusBar = new XStatusBar(this);

@@ -357,7 +357,9 @@ void CMainFrame::OnFocusCycle()
         return;
     ConsoleViews& views = m_host.Views();
     QWidget* output = m_pOutputBar ? m_pOutputBar->GetView(0) : nullptr;
-    auto within = [focus](QWidget* widget) { return widget && (widget == focus || widget->isAncestorOf(focus)); };
+    auto within = [focus](QWidget* widget) {
+        return widget && (widget == focus || widget->isAncestorOf(focus));
+    };
     if (views.configuration && within(views.configuration->Widget())) {
         ChannelWindow* channel = GetActiveChannelView();
         QWidget* target = channel && channel->FocusWidget() ? channel->FocusWidget() : output;

@@ -13,7 +13,8 @@ ItemExportResult ExportItems(const QString& programFolder)
     const QString path = CAccessDLLBase::LibraryPath(programFolder, QLatin1String(kItemBrowserLibrary));
     QLibrary library(path);
     if (path.isEmpty() || !QFileInfo(path).isFile() || !library.load())
-        return {ItemExportOutcome::LibraryMissing, path.isEmpty() ? QLatin1String(kItemBrowserLibrary) : path};
+        return {ItemExportOutcome::LibraryMissing,
+                path.isEmpty() ? QLatin1String(kItemBrowserLibrary) : path};
     auto save = reinterpret_cast<PFN_bSaveXMLForm>(library.resolve("bSaveXMLForm"));
     ItemExportResult result{ItemExportOutcome::ExportMissing, path};
     if (save)

@@ -76,7 +76,8 @@ void CAccessDLLBase::TakeChainedResources(const QList<const char* (*)(unsigned)>
 {
     for (const auto table : CAppTools::ChainedStringTables()) {
         if (!before.contains(table)) {
-            m_resources.emplace(table, CResourceModule::RootOfChainedFolder(CAppTools::ChainedResourceFolder(table)));
+            m_resources.emplace(
+                table, CResourceModule::RootOfChainedFolder(CAppTools::ChainedResourceFolder(table)));
             return;
         }
     }

@@ -20,7 +20,8 @@ void CSortClass::Sort(int ascending)
     while (m_pList->topLevelItemCount() > 0)
         rows.push_back(m_pList->takeTopLevelItem(0));
     std::stable_sort(rows.begin(), rows.end(), [this, up](QTreeWidgetItem* first, QTreeWidgetItem* second) {
-        const int order = QString::compare(first->text(m_nColumn), second->text(m_nColumn), Qt::CaseInsensitive);
+        const int order =
+            QString::compare(first->text(m_nColumn), second->text(m_nColumn), Qt::CaseInsensitive);
         return up ? order < 0 : order > 0;
     });
     for (QTreeWidgetItem* row : rows)

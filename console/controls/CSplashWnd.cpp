@@ -51,7 +51,8 @@ QPixmap LoadSplashBitmap(const QString& storedDataFolder, const QString& program
 } // namespace
 
 CSplashWnd::CSplashWnd(const QPixmap& bitmap)
-    : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), m_bitmap(bitmap)
+    : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+      m_bitmap(bitmap)
 {
     setObjectName(QStringLiteral("CSplashWnd"));
     setAttribute(Qt::WA_DeleteOnClose);

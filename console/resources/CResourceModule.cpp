@@ -65,7 +65,8 @@ bool CResourceModule::LoadToolBar(unsigned number, ToolBarResource& toolbar, QSt
 
 QImage CResourceModule::LoadBitmap(unsigned number) const
 {
-    const QString path = FilePath(QStringLiteral("bitmap/") + QString::number(number) + QStringLiteral(".xpm"));
+    const QString path =
+        FilePath(QStringLiteral("bitmap/") + QString::number(number) + QStringLiteral(".xpm"));
     return path.isEmpty() ? QImage() : QImage(path, "XPM");
 }
 

@@ -36,12 +36,8 @@ TEST(StartupChecks, DeveloperSwitchAnywhereInAnyCase)
     {
         QStringList arguments;
         bool developer;
-    } cases[] = {{{}, false},
-                 {{"/DEV"}, true},
-                 {{"/dev"}, true},
-                 {{"/device"}, true},
-                 {{"x", "a/Dev"}, true},
-                 {{"/DE", "V"}, false},
+    } cases[] = {{{}, false},         {{"/DEV"}, true},       {{"/dev"}, true},
+                 {{"/device"}, true}, {{"x", "a/Dev"}, true}, {{"/DE", "V"}, false},
                  {{"-dev"}, false}};
     for (const Case& c : cases)
         EXPECT_EQ(HasDeveloperSwitch(c.arguments), c.developer) << c.arguments.join(u' ').toStdString();

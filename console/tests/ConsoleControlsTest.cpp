@@ -111,7 +111,8 @@ TEST_F(SplashTest, PressesCloseItAndAreConsumed)
     EXPECT_FALSE(CSplashWnd::PreTranslateAppMessage(&key));
 
     const QPointF origin(1, 1);
-    QMouseEvent click(QEvent::MouseButtonPress, origin, origin, Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+    QMouseEvent click(QEvent::MouseButtonPress, origin, origin, Qt::RightButton, Qt::RightButton,
+                      Qt::NoModifier);
     QMouseEvent move(QEvent::MouseMove, origin, origin, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     for (QEvent* press : std::initializer_list<QEvent*>{&key, &click}) {
         CSplashWnd::ShowSplashScreen(Folder("stored"), Folder("programs"));

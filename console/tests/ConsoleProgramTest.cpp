@@ -30,7 +30,8 @@ protected:
         m_sandbox.setSystemValue(QStringLiteral("Path"),
                                  korvo::registry::RegistryValue::string(QStringLiteral(KORVO_BIN_DIR)));
         QDir().mkpath(Runtime());
-        QFile::setPermissions(Runtime(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(Runtime(),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
     void TearDown() override
     {
@@ -54,9 +55,11 @@ protected:
         environment.insert(QStringLiteral("KORVO_REGISTRY"), qEnvironmentVariable("KORVO_REGISTRY"));
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), Runtime());
         environment.insert(QStringLiteral("XDG_DATA_HOME"), m_sandbox.root() + QStringLiteral("/xdg-data"));
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_sandbox.root() + QStringLiteral("/xdg-config"));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
+                           m_sandbox.root() + QStringLiteral("/xdg-config"));
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        environment.insert(QStringLiteral("KORVO_CONSOLE_BOX_SCRIPT"), m_sandbox.root() + QStringLiteral("/script"));
+        environment.insert(QStringLiteral("KORVO_CONSOLE_BOX_SCRIPT"),
+                           m_sandbox.root() + QStringLiteral("/script"));
         environment.insert(QStringLiteral("KORVO_CONSOLE_BOX_RECORD"), Record());
         process->setProcessEnvironment(environment);
         process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -126,7 +129,8 @@ TEST_F(ConsoleProgram, FirstStartMakesTheConfigurationFolderAndWritesItBack)
     const QString text = utf16(ini.readAll());
     EXPECT_TRUE(text.toLower().contains(QStringLiteral("config01"))) << text.toStdString();
     // The seed files were installed.
-    EXPECT_TRUE(QFileInfo(m_sandbox.storedData() + QStringLiteral("/xml/KORVO_HARDWARECUSTOM2.XML")).isFile());
+    EXPECT_TRUE(
+        QFileInfo(m_sandbox.storedData() + QStringLiteral("/xml/KORVO_HARDWARECUSTOM2.XML")).isFile());
     EXPECT_TRUE(ReadLog().contains(QStringLiteral("Normal mode")));
     EXPECT_EQ(console.state(), QProcess::Running);
     EXPECT_TRUE(Boxes().isEmpty()) << Boxes().join(u'|').toStdString();
@@ -139,8 +143,9 @@ TEST_F(ConsoleProgram, SecondStartIsRefusedAndLeavesTheFirstRunning)
     ASSERT_TRUE(WaitForLog(kLoaded).contains(kLoaded));
     QProcess& second = Start();
     EXPECT_EQ(ExitCode(second), 1);
-    EXPECT_EQ(Boxes(), QStringList{QStringLiteral("Only one instance of this KORVO can be launched. This current "
-                                                  "instance will be closed immediately.")});
+    EXPECT_EQ(Boxes(),
+              QStringList{QStringLiteral("Only one instance of this KORVO can be launched. This current "
+                                         "instance will be closed immediately.")});
     EXPECT_EQ(first.state(), QProcess::Running);
 
     // Once the first is gone (killed, its lock left behind) a start works.
@@ -160,8 +165,9 @@ TEST_F(ConsoleProgram, UserInNeitherGroupGetsNoWindow)
                              korvo::registry::RegistryValue::string(QStringLiteral("korvo-no-such-power")));
     QProcess& console = Start();
     EXPECT_EQ(ExitCode(console), 1);
-    EXPECT_EQ(Boxes(), QStringList{QStringLiteral("This KORVO can not access to registry. Please connect you as "
-                                                  "administrator on your PC.")});
+    EXPECT_EQ(Boxes(),
+              QStringList{QStringLiteral("This KORVO can not access to registry. Please connect you as "
+                                         "administrator on your PC.")});
     EXPECT_FALSE(ReadLog().contains(kLoaded));
 }
 
@@ -171,14 +177,17 @@ TEST_F(ConsoleProgram, ReadOnlyDescriptionFileStopsTheStart)
     m_sandbox.writeConfigPathIni("ConfigPath=config01\r\nNoSplashscreen=1\r\n");
     const QString description = ConfigFolder() + QStringLiteral("/DescCnf.ini");
     korvo::test::writeFileText(description.toStdString(), "[desccnf]\r\n");
-    QFile::setPermissions(description, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    QFile::setPermissions(description,
+                          QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
     QProcess& console = Start();
     EXPECT_EQ(ExitCode(console), 1);
     const QStringList boxes = Boxes();
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("The file ")));
-    EXPECT_TRUE(boxes[0].toUpper().contains(QStringLiteral("/CONFIG01/DESCCNF.INI"))) << boxes[0].toStdString();
-    EXPECT_TRUE(boxes[0].endsWith(QStringLiteral(" is inaccessible.\\nCheck if the read only attribute is not set.")));
+    EXPECT_TRUE(boxes[0].toUpper().contains(QStringLiteral("/CONFIG01/DESCCNF.INI")))
+        << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[0].endsWith(
+        QStringLiteral(" is inaccessible.\\nCheck if the read only attribute is not set.")));
 }
 
 TEST_F(ConsoleProgram, SplashPausesUnlessSwitchedOff)

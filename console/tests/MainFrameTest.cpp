@@ -107,7 +107,10 @@ public:
     FakeChannelWindow(int board, int channel) : m_board(board), m_channel(channel) {}
     int Board() const override { return m_board; }
     int Channel() const override { return m_channel; }
-    QString Title() const override { return QStringLiteral("Configuration %1 %2 - x").arg(m_board).arg(m_channel); }
+    QString Title() const override
+    {
+        return QStringLiteral("Configuration %1 %2 - x").arg(m_board).arg(m_channel);
+    }
     bool IsModified() const override { return modified; }
     bool Save() override
     {
@@ -160,7 +163,8 @@ struct FakeBindingHost : ProtocolBindingHost
 // The application object, answering boxes from a script.
 struct FakeFrameHost : MainFrameHost
 {
-    FakeFrameHost() : settings(settingsHost), info(messages), hardware(std::make_unique<CHardwareCustom>(messages))
+    FakeFrameHost()
+        : settings(settingsHost), info(messages), hardware(std::make_unique<CHardwareCustom>(messages))
     {
         settings.SetDefaults();
     }
@@ -333,8 +337,8 @@ TEST_F(MainFrameTest, SaveAsksNothingAndQuestionsGoBack)
         unsigned id;
         unsigned question;
         const char* answer;
-    } cases[] = {{20220, 32089, "yes"}, {20220, 32089, "cancel"}, {20243, 2022, "cancel"},
-                 {20202, 32092, "cancel"}};
+    } cases[] = {
+        {20220, 32089, "yes"}, {20220, 32089, "cancel"}, {20243, 2022, "cancel"}, {20202, 32092, "cancel"}};
     configuration.boards = 1;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
@@ -396,10 +400,8 @@ TEST_F(MainFrameTest, ExportOfItemsReportsEachOutcome)
         const char* folder;
         unsigned message;
         bool namesFile;
-    } cases[] = {{"absent", 2030, true},
-                 {"noexport", 2031, true},
-                 {"fails", 2032, false},
-                 {"succeeds", 2033, false}};
+    } cases[] = {
+        {"absent", 2030, true}, {"noexport", 2031, true}, {"fails", 2032, false}, {"succeeds", 2033, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.folder);
         host.programFolder = QStringLiteral(KORVO_TEST_ITEMBROWSER_DIR "/") + QLatin1String(c.folder);
@@ -442,7 +444,8 @@ TEST_F(MainFrameTest, MainToolBarAndMenusComeFromTheResources)
     QStringList buttons;
     for (QAction* action : frame->GetMainToolBar()->actions())
         buttons.append(action->isSeparator() ? QStringLiteral("-") : action->objectName());
-    EXPECT_EQ(buttons, (QStringList{"20202", "-", "20201", "-", "32787", "-", "20220", "20227", "32067", "57664"}));
+    EXPECT_EQ(buttons,
+              (QStringList{"20202", "-", "20201", "-", "32787", "-", "20220", "20227", "32067", "57664"}));
     EXPECT_FALSE(frame->GetItemToolBar()->isVisible());
     EXPECT_FALSE(frame->GetDeviceToolBar()->isVisible());
     EXPECT_EQ(frame->GetCurrentMenu(), CMainFrame::kFrameMenu);
@@ -535,8 +538,10 @@ TEST_F(MainFrameTest, IdleAndRunStayOnlyForTheScanner)
         std::filesystem::path file;
         quint32 boardType;
         bool kept;
-    } cases[] = {{"scanner", scanner, 2, true}, {"other module", shipped, 2, false},
-                 {"no board 1", shipped, 0, true}, {"no record", shipped, 7, true}};
+    } cases[] = {{"scanner", scanner, 2, true},
+                 {"other module", shipped, 2, false},
+                 {"no board 1", shipped, 0, true},
+                 {"no record", shipped, 7, true}};
     const CResourceModule frameResources(nullptr, QStringLiteral(KORVO_TEST_FRAME_RESOURCES));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -595,7 +600,8 @@ TEST(ConsoleStatus, WordsAndColoursOfThePanes)
         const ConsoleStatus status = ComputeConsoleStatus(c.mode, c.target, c.diagnostic);
         EXPECT_EQ(status.mode.text, ConsoleString(7049) + QStringLiteral("  ") + ConsoleString(c.modeWord));
         EXPECT_EQ(status.mode.color, c.modeColour);
-        EXPECT_EQ(status.target.text, ConsoleString(7033) + QStringLiteral("   ") + ConsoleString(c.stateWord));
+        EXPECT_EQ(status.target.text,
+                  ConsoleString(7033) + QStringLiteral("   ") + ConsoleString(c.stateWord));
         EXPECT_EQ(status.target.color, c.stateColour);
         EXPECT_EQ(status.configuration.word, ConsoleString(c.accessWord));
         EXPECT_EQ(status.configuration.color, c.accessColour);

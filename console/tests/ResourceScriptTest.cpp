@@ -14,10 +14,11 @@ TEST(ResourceScript, MenusAndTheirFaults)
 {
     MenuResource menu;
     QString error;
-    ASSERT_TRUE(ParseMenuScript(QStringLiteral("# comment\nPOPUP \"&File\"\n  MENUITEM 20201 \"&Save\\tCtrl+S\"\n"
-                                               "  SEPARATOR\n  POPUP \"E&xport\"\n    MENUITEM 20243 \"Say \\\"x\\\"\"\n"
-                                               "  END\nEND\n"),
-                                menu, error))
+    ASSERT_TRUE(ParseMenuScript(
+        QStringLiteral("# comment\nPOPUP \"&File\"\n  MENUITEM 20201 \"&Save\\tCtrl+S\"\n"
+                       "  SEPARATOR\n  POPUP \"E&xport\"\n    MENUITEM 20243 \"Say \\\"x\\\"\"\n"
+                       "  END\nEND\n"),
+        menu, error))
         << error.toStdString();
     ASSERT_EQ(menu.size(), 1);
     ASSERT_EQ(menu[0].items.size(), 3);
@@ -39,7 +40,8 @@ TEST(ResourceScript, MenusAndTheirFaults)
         {"POPUP \"A\"\n MENUITEM 70000 \"x\"\nEND\n", "line 2: bad command id"},
         {"POPUP \"A\"\n MENUITEM 5\nEND\n", "line 2: unknown entry"},
         {"BUTTON 5\n", "line 1: unknown entry"},
-        {"POPUP \"1\"\nPOPUP \"2\"\nPOPUP \"3\"\nPOPUP \"4\"\nPOPUP \"5\"\nPOPUP \"6\"\nPOPUP \"7\"\nPOPUP \"8\"\n",
+        {"POPUP \"1\"\nPOPUP \"2\"\nPOPUP \"3\"\nPOPUP \"4\"\nPOPUP \"5\"\nPOPUP \"6\"\nPOPUP \"7\"\nPOPUP "
+         "\"8\"\n",
          "line 8: popups nested too deep"},
     };
     for (const Case& c : faults) {
@@ -54,10 +56,15 @@ TEST(ResourceScript, ToolBarsAndTheirFaults)
 {
     ToolBarResource toolbar;
     QString error;
-    ASSERT_TRUE(ParseToolBarScript(QStringLiteral("TOOLBAR 16 15\nBUTTON 7\nSEPARATOR\nBUTTON 8\n"), toolbar, error));
+    ASSERT_TRUE(
+        ParseToolBarScript(QStringLiteral("TOOLBAR 16 15\nBUTTON 7\nSEPARATOR\nBUTTON 8\n"), toolbar, error));
     EXPECT_EQ(toolbar.imageSize, QSize(16, 15));
     EXPECT_EQ(toolbar.buttons, (QList<unsigned>{7, 0, 8}));
-    const char* faults[] = {"", "BUTTON 7\n", "TOOLBAR 0 15\n", "TOOLBAR 16 999\n", "TOOLBAR 16 15\nBUTTON x\n",
+    const char* faults[] = {"",
+                            "BUTTON 7\n",
+                            "TOOLBAR 0 15\n",
+                            "TOOLBAR 16 999\n",
+                            "TOOLBAR 16 15\nBUTTON x\n",
                             "TOOLBAR 16 15\nMENUITEM 7 \"a\"\n"};
     for (const char* script : faults)
         EXPECT_FALSE(ParseToolBarScript(QString::fromLatin1(script), toolbar, error)) << script;
@@ -103,14 +110,15 @@ TEST(CResourceModule, ProtocolLibraryResources)
     ToolBarResource toolbar;
     QString error;
     ASSERT_TRUE(ParseMenuScript(QString::fromUtf8(menuFile.readAll()), menu, error)) << error.toStdString();
-    ASSERT_TRUE(ParseToolBarScript(QString::fromUtf8(toolbarFile.readAll()), toolbar, error)) << error.toStdString();
+    ASSERT_TRUE(ParseToolBarScript(QString::fromUtf8(toolbarFile.readAll()), toolbar, error))
+        << error.toStdString();
     ASSERT_EQ(menu.size(), 1);
     QList<unsigned> ids;
     for (const MenuResourceItem& item : menu[0].items)
         ids.append(item.id);
     EXPECT_EQ(ids, (QList<unsigned>{20010, 20003, 20026, 20021, 0, 20017, 20018, 20019, 20020, 0, 20005}));
-    EXPECT_EQ(toolbar.buttons,
-              (QList<unsigned>{20003, 20005, 20010, 0, 20006, 20016, 0, 20014, 20015, 20009, 0, 20022, 20023}));
+    EXPECT_EQ(toolbar.buttons, (QList<unsigned>{20003, 20005, 20010, 0, 20006, 20016, 0, 20014, 20015, 20009,
+                                                0, 20022, 20023}));
     const QImage strip(QStringLiteral(KORVO_SOURCE_DIR "/protocol/src/common_src/resources/102.xpm"), "XPM");
     EXPECT_EQ(strip.size(), QSize(10 * 16, 15));
     const QImage tree(QStringLiteral(KORVO_SOURCE_DIR "/protocol/src/common_src/resources/103.xpm"), "XPM");
