@@ -354,6 +354,24 @@ QIcon CMainFrame::GetIconForItem(unsigned id) const
     return icon.isNull() ? QIcon() : QIcon(QPixmap::fromImage(icon));
 }
 
+void CMainFrame::OnInitMenuPopup(QMenu* menu)
+{
+    if (!menu)
+        return;
+    for (QAction* action : menu->actions()) {
+        bool isCommand = false;
+        const unsigned id = action->objectName().toUInt(&isCommand);
+        if (!isCommand || action->menu() || action->isSeparator())
+            continue;
+        const CommandState state = UpdateCommand(id);
+        action->setEnabled(state.enabled);
+        action->setCheckable(state.checked || action->isCheckable());
+        action->setChecked(state.checked);
+        if (action->icon().isNull())
+            action->setIcon(GetIconForItem(id));
+    }
+}
+
 void CMainFrame::ShowStatus(const ConsoleStatus& status, quint32 diagnostic)
 {
     if (GetActiveChannelView())

@@ -74,6 +74,9 @@ public:
     // The icon of a menu command: by number, then by its menu text with
     // '_' for each blank; null when none.
     QIcon GetIconForItem(unsigned id) const;
+    // Prepares a context menu of a view before it is shown: each command
+    // item gets its state and, when it has none yet, its icon.
+    void OnInitMenuPopup(QMenu* menu);
 
     XStatusBar* GetStatusBar() const { return m_pStatusBar; }
     QToolBar* GetMainToolBar() const { return m_pMainToolBar; }

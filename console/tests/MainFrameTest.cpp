@@ -31,6 +31,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QShortcut>
 #include <QThread>
 #include <QToolBar>
@@ -511,6 +512,41 @@ TEST_F(MainFrameTest, PromptsAndTooltipsSplitAtTheLineFeed)
     EXPECT_EQ(frame->GetToolTipText(20014), QStringLiteral("Online full"));
     EXPECT_EQ(frame->GetMessageString(20014), QStringLiteral("full goes online"));
     host.binding = nullptr;
+}
+
+TEST_F(MainFrameTest, StatusPaneTooltipsAndOutputCommands)
+{
+    UpdateConsoleStatus(2, 3 | 0x8000, 1);
+    XStatusBar* bar = frame->GetStatusBar();
+    EXPECT_EQ(bar->GetXPaneInfoEx(3).m_strText[1], ConsoleString(7033) + QStringLiteral("   Run"));
+    EXPECT_EQ(bar->GetXPaneInfoEx(3).m_crBack[1], QColor(0, 255, 0));
+    const std::pair<int, QString> panes[] = {
+        {1, QStringLiteral("Read Only")}, {2, QStringLiteral("Online")}, {3, QString()}};
+    for (const auto& [pane, tip] : panes) {
+        QMouseEvent move(QEvent::MouseMove, bar->GetItemRect(pane).center(),
+                         bar->mapToGlobal(bar->GetItemRect(pane).center()), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(bar, &move);
+        EXPECT_EQ(frame->GetStatusTipText(), tip) << pane;
+    }
+
+    theOutputInfo.AddMessage(QStringLiteral("first"), 2);
+    CConfigEdit* output = theOutputInfo.GetOutputView();
+    ASSERT_NE(output, nullptr);
+    EXPECT_GT(output->GetRowCount(), 0);
+    EXPECT_TRUE(frame->OnCommand(32796));
+    EXPECT_EQ(output->GetRowCount(), 0);
+
+    // A view's context menu gets the states and icons of its commands.
+    QMenu context;
+    QAction* save = context.addAction(QStringLiteral("Save"));
+    save->setObjectName(QStringLiteral("20201"));
+    QAction* listing = context.addAction(QStringLiteral("List"));
+    listing->setObjectName(QStringLiteral("20220"));
+    frame->OnInitMenuPopup(&context);
+    EXPECT_TRUE(save->isEnabled());
+    EXPECT_FALSE(save->icon().isNull());
+    EXPECT_FALSE(listing->isEnabled());
 }
 
 TEST_F(MainFrameTest, DeferredStartUpRunsOnce)
