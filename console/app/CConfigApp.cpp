@@ -203,7 +203,8 @@ void CConfigApp::ReadStoredData()
 void CConfigApp::ReadConfigFolder()
 {
     m_strConfigDir = ReadParam(kIdConfigPath);
-    if (!m_strConfigDir.isEmpty())
+    // Without a stored-data folder there is nothing to make a folder below.
+    if (!m_strConfigDir.isEmpty() || m_strStoredData.isEmpty())
         return;
     const QString folder = NxSrcWin_ConfigFolder(m_strStoredData) + QStringLiteral("/config01");
     if (!QDir().mkpath(folder)) {
@@ -218,7 +219,7 @@ void CConfigApp::ReadConfigFolder()
 
 bool CConfigApp::CheckWritable()
 {
-    const QString file = FirstReadOnlyFile(m_strConfigDir);
+    const QString file = m_strConfigDir.isEmpty() ? QString() : FirstReadOnlyFile(m_strConfigDir);
     if (file.isEmpty())
         return true;
     const QString text = CAppFormat::Format(ConsoleString(7061), {file});

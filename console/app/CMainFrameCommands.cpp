@@ -25,6 +25,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QToolBar>
 
@@ -342,9 +344,12 @@ void CMainFrame::OnMessageViewConfiguration()
 
 void CMainFrame::OnExternalProgram()
 {
-    // The description names one program; it is started as it is, without a
-    // shell and without arguments, and a failure is not reported.
-    const QString program = m_host.AppInfo().m_strCommandLine.trimmed();
+    // The description names one program, started without a shell and
+    // without arguments; a relative name is taken from the program folder,
+    // never from the search path. A failure is not reported.
+    QString program = m_host.AppInfo().m_strCommandLine.trimmed();
+    if (QFileInfo(program).isRelative())
+        program = QDir(m_host.ProgramFolder()).filePath(program);
     QProcess::startDetached(program, QStringList());
 }
 
@@ -482,7 +487,8 @@ void CMainFrame::LoadChannelToolBar(unsigned toolbarId)
     if (!FillToolBar(m_pDeviceToolBar, CResourceModule::Current(), toolbarId))
         return;
     m_pDeviceToolBar->show();
-    insertToolBar(m_pMainToolBar, m_pDeviceToolBar);
+    // Beside the main toolbar, on its right.
+    insertToolBar(m_pItemToolBar, m_pDeviceToolBar);
     HideIdleAndRunUnlessScanner();
 }
 

@@ -437,6 +437,17 @@ TEST_F(MainFrameTest, ExternalProgramStartsWithoutArguments)
         QThread::msleep(20);
     QThread::msleep(50);
     EXPECT_EQ(korvo::test::readFileText(mark.toStdString()), "0\n");
+
+    // A relative name is the program folder's program, not the search path's.
+    QFile::remove(mark);
+    host.programFolder = QString::fromStdString(dir.path().string());
+    host.info.m_strCommandLine = QStringLiteral("tool with blank");
+    EXPECT_TRUE(frame->OnCommand(32787));
+    clock.restart();
+    while (!QFile::exists(mark) && clock.elapsed() < 5000)
+        QThread::msleep(20);
+    QThread::msleep(50);
+    EXPECT_EQ(korvo::test::readFileText(mark.toStdString()), "0\n");
     qunsetenv("KORVO_TEST_MARK");
 }
 
