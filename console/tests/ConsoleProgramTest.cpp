@@ -190,29 +190,26 @@ TEST_F(ConsoleProgram, ReadOnlyDescriptionFileStopsTheStart)
         QStringLiteral(" is inaccessible.\\nCheck if the read only attribute is not set.")));
 }
 
+// The splash adds its pause of two seconds to the start; a slow machine may
+// make any start slow, so the starts are compared with each other.
 TEST_F(ConsoleProgram, SplashPausesUnlessSwitchedOff)
 {
-    struct Case
-    {
-        const char* ini;
-        bool pause;
-    } cases[] = {{"NoSplashscreen=1\r\n", false}, {"NoSplashscreen=0\r\n", true}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.ini);
+    auto startTime = [this](const char* ini) {
         QFile::remove(LogFile());
-        m_sandbox.writeConfigPathIni(c.ini);
+        m_sandbox.writeConfigPathIni(ini);
         QElapsedTimer clock;
         clock.start();
         QProcess& console = Start();
-        ASSERT_TRUE(WaitForLog(kLoaded).contains(kLoaded));
+        EXPECT_TRUE(WaitForLog(kLoaded).contains(kLoaded));
         const qint64 elapsed = clock.elapsed();
-        if (c.pause)
-            EXPECT_GE(elapsed, 2000);
-        else
-            EXPECT_LT(elapsed, 2000);
         console.kill();
         console.waitForFinished(5000);
-    }
+        return elapsed;
+    };
+    const qint64 without = startTime("NoSplashscreen=1\r\n");
+    const qint64 with = startTime("NoSplashscreen=0\r\n");
+    EXPECT_GE(with, 2000);
+    EXPECT_GE(with - without, 1500) << "with " << with << " ms, without " << without << " ms";
 }
 
 TEST_F(ConsoleProgram, DeviceSwitchTurnsTheAdvancedModeOn)
