@@ -286,9 +286,8 @@ QAction* CMainFrame::CommandAction(unsigned id, const QString& text, QObject* pa
     connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
     connect(action, &QAction::hovered, this, [this, id] {
         bool found = false;
-        const QString text = CommandString(id, found);
         QString prompt, tip;
-        SplitPrompt(text, prompt, tip);
+        SplitPrompt(CommandString(id, found), prompt, tip);
         if (found && id != kDeviceToolBarId)
             m_strLastPrompt = prompt;
         if (m_pStatusBar)
