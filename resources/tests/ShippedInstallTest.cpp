@@ -51,10 +51,8 @@ QString protocolXmlFolder()
 }
 
 const ShippedFolder kShippedFolders[] = {
-    {"KORVO_Console/xml", programXmlFolder},
-    {"KORVO_Console/stored-data", installedSeedFolder},
-    {"KORVO_Console/program", programFolder},
-    {"KORVO_Protocol/program", programFolder},
+    {"KORVO_Console/xml", programXmlFolder},   {"KORVO_Console/stored-data", installedSeedFolder},
+    {"KORVO_Console/program", programFolder},  {"KORVO_Protocol/program", programFolder},
     {"KORVO_Protocol/xml", protocolXmlFolder},
 };
 
