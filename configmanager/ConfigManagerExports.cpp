@@ -2,6 +2,8 @@
 
 #include "ConfigManagerExports.h"
 
+#include "ConfigSelectDialog.h"
+
 #include "DescCnf.h"
 #include "DescCnfKeys.h"
 #include "NxSrcWin.h"
@@ -10,7 +12,8 @@
 
 namespace {
 constexpr int kIdConfigPath = 4;
-}
+constexpr int kIdStoredData = 5;
+} // namespace
 
 extern "C" int UpdateConfigDLL()
 {
@@ -24,6 +27,20 @@ extern "C" int UpdateConfigDLL()
             QString::fromUtf16(folder.data()) + QLatin1Char('\\') + QString::fromUtf16(DescCnfFileName);
         DescCnf_Write(file, QString::fromUtf16(DescCnfKeyModif), DescCnf_FormatDate(QDate::currentDate()));
         return 1;
+    } catch (...) {
+        return 0;
+    }
+}
+
+extern "C" int DisplaySelectDlgBoxDLL(int developer)
+{
+    (void)developer;
+    try {
+        std::array<char16_t, NxSrcWinValueUnits> storedData{};
+        if (!NxSrcWin_GetParam(kIdStoredData, storedData.data(), static_cast<char16_t*>(nullptr)))
+            return 0;
+        ConfigSelectDialog dialog(NxSrcWin_ConfigFolder(QString::fromUtf16(storedData.data())));
+        return dialog.exec() == QDialog::Accepted ? 1 : 0;
     } catch (...) {
         return 0;
     }

@@ -16,4 +16,9 @@ extern "C" {
 // 1 when done, 0 when the active configuration cannot be read.
 KORVO_CONFIGMANAGER_API int UpdateConfigDLL();
 
+// Shows the configuration manager's dialog modally (developer: 1 when the
+// console runs with "/DEV"): 1 when the user chose or made a configuration,
+// which is then the active one (ConfigPath); 0 when the dialog was left.
+KORVO_CONFIGMANAGER_API int DisplaySelectDlgBoxDLL(int developer);
+
 } // extern "C"

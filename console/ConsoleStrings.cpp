@@ -2,8 +2,6 @@
 
 #include "ConsoleStrings.h"
 
-const char* ConsoleStringTable(unsigned id);
-
 QString ConsoleString(unsigned id)
 {
     return QString::fromUtf8(ConsoleStringTable(id));

@@ -3,5 +3,8 @@
 
 #include <QString>
 
+// The generated table: the UTF-8 text of an id, or null.
+const char* ConsoleStringTable(unsigned id);
+
 // The text of an id; empty when the table has none.
 QString ConsoleString(unsigned id);

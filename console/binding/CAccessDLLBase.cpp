@@ -6,6 +6,7 @@
 #include "ProtocolBindingHost.h"
 
 #include "CAppFormat.h"
+#include "CAppTools.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -44,8 +45,11 @@ int CAccessDLLBase::Load(bool showMessages)
     const QString path = LibraryPath(m_host.programFolder(), m_strFileName);
     if (!path.isEmpty() && QFileInfo(path).isFile()) {
         m_library.setFileName(path);
-        if (m_library.load())
+        const auto before = CAppTools::ChainedStringTables();
+        if (m_library.load()) {
+            TakeChainedResources(before);
             return 1;
+        }
         m_strLoadError = m_library.errorString();
     } else {
         m_strLoadError = QStringLiteral("No library file at the program folder.");
@@ -68,8 +72,23 @@ int CAccessDLLBase::Resolve(const char* name, void** slot, bool required)
     return 0;
 }
 
+void CAccessDLLBase::TakeChainedResources(const QList<const char* (*)(unsigned)>& before)
+{
+    for (const auto table : CAppTools::ChainedStringTables()) {
+        if (!before.contains(table)) {
+            m_resources.emplace(
+                table, CResourceModule::RootOfChainedFolder(CAppTools::ChainedResourceFolder(table)));
+            return;
+        }
+    }
+}
+
 void CAccessDLLBase::Unload()
 {
     if (m_library.isLoaded())
         m_library.unload();
+    // A table left chained would point into the unloaded library.
+    if (m_resources && CAppTools::ChainedStringTables().contains(m_resources->GetStringTable()))
+        CAppTools::UnchainModuleResources(m_resources->GetStringTable());
+    m_resources.reset();
 }

@@ -3,6 +3,7 @@
 
 #include "CAppInfo.h"
 #include "CProtocolBinding.h"
+#include "CAppTools.h"
 #include "ProtocolBindingHost.h"
 
 #include "TestSupport.h"
@@ -241,6 +242,41 @@ TEST_F(BindingFixture, UnboundMembersAnswerZeroWithTheirMessage)
     EXPECT_EQ(unbound.NetChooseAdapter(), 0);
     EXPECT_EQ(m_host.messages, QStringList{QStringLiteral(
                                    "The function NetChooseAdapter is not found in KorvoTestProtocol.dll !")});
+}
+
+// The library's string table and resource folder serve the console while it
+// is bound and leave the framework with it, also when the library itself
+// leaves them chained.
+TEST_F(BindingFixture, LibraryResourcesLeaveWithTheLibrary)
+{
+    struct Case
+    {
+        int protocol;
+        const char* name;
+    } cases[] = {{1, "full"}, {4, "nooptional"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CAccessDLL* binding = Open(c.protocol);
+        ASSERT_NE(binding, nullptr);
+        const CResourceModule* resources = binding->GetResources();
+        ASSERT_NE(resources, nullptr);
+        const QString prompt = QString::fromLatin1(c.name) + QStringLiteral(" goes online\nOnline ") +
+                               QString::fromLatin1(c.name);
+        EXPECT_EQ(resources->LoadString(20014), prompt);
+        EXPECT_EQ(CAppTools::LoadStringW(20014), prompt);
+        MenuResource menu;
+        ASSERT_TRUE(resources->LoadMenu(100, menu));
+        ASSERT_EQ(menu.size(), 1);
+        EXPECT_EQ(menu[0].items.size(), 3);
+        ToolBarResource toolbar;
+        ASSERT_TRUE(resources->LoadToolBar(102, toolbar));
+        EXPECT_EQ(toolbar.buttons, (QList<unsigned>{20014, 0, 20015}));
+        EXPECT_EQ(resources->LoadBitmap(102).size(), QSize(32, 15));
+        const auto table = resources->GetStringTable();
+        m_binding.Release();
+        EXPECT_FALSE(CAppTools::ChainedStringTables().contains(table));
+        EXPECT_TRUE(CAppTools::LoadStringW(20014).isEmpty());
+    }
 }
 
 TEST(BindingTable, RowsAndKinds)

@@ -123,6 +123,23 @@ void CAppTools::UnchainModuleResources(const char* (*stringTable)(unsigned))
         [stringTable](const ModuleResources& module) { return module.stringTable == stringTable; });
 }
 
+QList<const char* (*)(unsigned)> CAppTools::ChainedStringTables()
+{
+    QList<const char* (*)(unsigned)> tables;
+    for (const ModuleResources& module : chainedModules())
+        tables.append(module.stringTable);
+    return tables;
+}
+
+QString CAppTools::ChainedResourceFolder(const char* (*stringTable)(unsigned))
+{
+    for (const ModuleResources& module : chainedModules()) {
+        if (module.stringTable == stringTable)
+            return module.resourceFolder;
+    }
+    return QString();
+}
+
 int CAppTools::MessageBoxW(const QString& text, unsigned style)
 {
     COutputInfoInterface* host = CAppLog::GetPtr();

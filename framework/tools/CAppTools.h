@@ -74,6 +74,11 @@ public:
     static void ChainModuleResources(const char* (*stringTable)(unsigned), const QString& resourceFolder);
     // Takes back what a client library chained, when it is unloaded.
     static void UnchainModuleResources(const char* (*stringTable)(unsigned));
+    // The string tables chained now, in their order.
+    static QList<const char* (*)(unsigned)> ChainedStringTables();
+    // The resource folder chained with that table; empty when it is not
+    // chained or came without a folder.
+    static QString ChainedResourceFolder(const char* (*stringTable)(unsigned));
     // Shows a message box through the host's sink; the button pressed, or 0
     // when no host shows boxes.
     static int MessageBoxW(const QString& text, unsigned style);

@@ -57,8 +57,9 @@ QString iniFolder()
 
 const ShippedFolder kShippedFolders[] = {
     {"KORVO_Console/xml", programXmlFolder},   {"KORVO_Console/stored-data", installedSeedFolder},
-    {"KORVO_Protocol/program", programFolder}, {"KORVO_Protocol/xml", protocolXmlFolder},
-    {"KORVO_Protocol/ini", iniFolder},         {"KORVO_Protocol/stored-data", installedSeedFolder},
+    {"KORVO_Console/program", programFolder},  {"KORVO_Protocol/program", programFolder},
+    {"KORVO_Protocol/xml", protocolXmlFolder}, {"KORVO_Protocol/ini", iniFolder},
+    {"KORVO_Protocol/stored-data", installedSeedFolder},
 };
 
 TEST(ShippedInstall, EveryShippedFileIsInstalledUnchanged)

@@ -5,6 +5,8 @@
 
 #include "KorvoProtocolExports.h"
 
+#include "CAppTools.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -20,10 +22,28 @@ void Note(const std::string& what)
     setenv("KORVO_TEST_JOURNAL", text.c_str(), 1);
 }
 
+// The library's own texts: a prompt and tool tip of a device command.
+const char* TestStringTable(unsigned id)
+{
+    return id == 20014 ? KORVO_TEST_NAME " goes online\nOnline " KORVO_TEST_NAME : nullptr;
+}
+
+// Chains the library's table and resource folder while it is loaded; one
+// build forgets to take them back.
 struct UnloadNote
 {
-    UnloadNote() { Note("load"); }
-    ~UnloadNote() { Note("unload"); }
+    UnloadNote()
+    {
+        Note("load");
+        CAppTools::ChainModuleResources(&TestStringTable, QStringLiteral(KORVO_TEST_RESOURCES "/html"));
+    }
+    ~UnloadNote()
+    {
+#ifndef KORVO_TEST_KEEPS_CHAIN
+        CAppTools::UnchainModuleResources(&TestStringTable);
+#endif
+        Note("unload");
+    }
 } g_unloadNote;
 
 void Fill(char16_t* text, int capacity, const std::u16string& value)

@@ -101,7 +101,7 @@ int LoadProtocolModule(void* instance)
     ModuleState& state = moduleState();
     state.loaded = 0;
     state.error.clear();
-    CAppTools::ChainModuleResources(&korvoProtocolStringTable, QString());
+    CAppTools::ChainModuleResources(&korvoProtocolStringTable, QStringLiteral(":/KORVO_Protocol/html"));
     try {
         if (!runLoadRows(instance)) {
             fail(state.module.m_Module.m_strError);
