@@ -113,7 +113,8 @@ bool RawTcpRoundTrips(int count, std::vector<double>& samples)
     const int on = 1;
     setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     const sockaddr_in address = bench::Ipv4SocketAddress(kEcho, kEchoPort);
-    bool ok = client >= 0 && connect(client, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    bool ok =
+        client >= 0 && connect(client, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
     uint8_t bytes[kEchoSize] = {};
     for (int i = 0; ok && i < count; ++i) {
         const auto start = Clock::now();

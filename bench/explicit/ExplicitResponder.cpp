@@ -57,8 +57,8 @@ std::vector<uint8_t> RouterReply(ByteReader request, const std::string& productN
     const uint8_t pathWords = request.u8();
     uint8_t path[6] = {};
     const bool namePath = pathWords == 3 && request.bytes(path, sizeof path) && path[0] == 0x20 &&
-                          path[1] == cip::classid::kIdentity && path[2] == 0x24 && path[3] == 0x01 && path[4] == 0x30 &&
-                          path[5] == 0x07;
+                          path[1] == cip::classid::kIdentity && path[2] == 0x24 && path[3] == 0x01 &&
+                          path[4] == 0x30 && path[5] == 0x07;
     std::vector<uint8_t> reply;
     ByteWriter writer(reply);
     writer.u8(static_cast<uint8_t>(service | cip::kReplyBit));
@@ -187,7 +187,8 @@ int Listen(uint32_t address, uint16_t port)
     const sockaddr_in where = Ipv4SocketAddress(address, port);
     if (listener < 0 || bind(listener, reinterpret_cast<const sockaddr*>(&where), sizeof where) != 0 ||
         listen(listener, 16) != 0) {
-        std::fprintf(stderr, "responder: cannot listen on %08x:%u: %s\n", address, port, std::strerror(errno));
+        std::fprintf(stderr, "responder: cannot listen on %08x:%u: %s\n", address, port,
+                     std::strerror(errno));
         if (listener >= 0)
             close(listener);
         return -1;
