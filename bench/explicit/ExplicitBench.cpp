@@ -1,22 +1,31 @@
 // Round-trip time of CipLink_SendReceiveEm_UnConnected (Get_Attribute_Single
-// of the Identity's product name) against the test device, beside the raw
-// loopback TCP round trip of one byte measured in the same run.
-// Usage: ExplicitBench <device address> <local address> <count>
+// of the Identity's product name) against the C++ responder of
+// ExplicitResponder.h, run in a child process on loopback addresses of a block
+// this process owns, beside the raw 64-byte TCP round trip to the same child,
+// and the time of 1000 requests from 8 threads to 4 responders.
+// Usage: ExplicitBench <count>
 
 #include "CipLink.h"
+#include "ExplicitResponder.h"
+#include "TestLoopback.h"
 
 #include "../../driver/network/EpicLayer.h"
 #include "../../driver/stack/AppTask.h"
-#include "../../driver/stack/StackLayers.h"
+#include "../../driver/network/StackLayers.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
+#include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -24,102 +33,219 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using korvo::test::OwnLoopback;
 
-double MedianUs(std::vector<double>& samples)
+const uint32_t kLocal = OwnLoopback(0x7F000064);     // 127.B.0.100
+const uint32_t kTarget = OwnLoopback(0x7F000001);    // 127.B.0.1
+const uint32_t kFourFirst = OwnLoopback(0x7F000002); // 127.B.0.2-5
+const uint32_t kEcho = OwnLoopback(0x7F000009);      // 127.B.0.9
+constexpr uint16_t kEchoPort = 9009;
+constexpr int kResponders = 4;
+constexpr int kThreads = 8;
+constexpr int kPerThread = 125;
+constexpr int kWarmUp = 50;
+constexpr size_t kEchoSize = 64;
+const uint8_t kNameRequest[] = {0x0E, 0x03, 0x20, 0x01, 0x24, 0x01, 0x30, 0x07};
+
+double Microseconds(Clock::duration duration)
 {
-    std::sort(samples.begin(), samples.end());
-    return samples[samples.size() / 2];
+    return std::chrono::duration<double, std::micro>(duration).count();
 }
 
-// One byte there and back over a loopback TCP connection, count times.
+double Quantile(std::vector<double> samples, double quantile)
+{
+    std::sort(samples.begin(), samples.end());
+    return samples[std::min(samples.size() - 1, static_cast<size_t>(quantile * samples.size()))];
+}
+
+std::string FourName(int index)
+{
+    return "Device " + std::to_string(index + 1);
+}
+
+// The child: serves the responders and the echo until it is killed. The
+// parent learns through the pipe whether they listen.
+pid_t StartResponders()
+{
+    int ready[2];
+    if (pipe(ready) != 0)
+        return -1;
+    const pid_t child = fork();
+    if (child == 0) {
+        close(ready[0]);
+        std::vector<bench::ResponderTarget> targets{{kTarget, "Bench Target"}};
+        for (int i = 0; i < kResponders; ++i)
+            targets.push_back({kFourFirst + static_cast<uint32_t>(i), FourName(i)});
+        const char opened = bench::OpenResponders(targets, kEcho, kEchoPort) ? 1 : 0;
+        if (write(ready[1], &opened, 1) != 1 || opened == 0)
+            _exit(1);
+        for (;;)
+            pause();
+    }
+    close(ready[1]);
+    char opened = 0;
+    const bool ok = child > 0 && read(ready[0], &opened, 1) == 1 && opened == 1;
+    close(ready[0]);
+    if (!ok && child > 0) {
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        return -1;
+    }
+    return child;
+}
+
+bool NameRequest(uint32_t device, const std::string& expected)
+{
+    uint8_t reply[CIPLINK_MAX_EM_BYTES];
+    uint16_t length = sizeof reply;
+    uint32_t status = 0;
+    uint32_t extStatus = 0;
+    const uint32_t result = CipLink_SendReceiveEm_UnConnected(device, 2, sizeof kNameRequest, kNameRequest,
+                                                              &length, reply, &status, &extStatus);
+    return result == 1 && length == 5 + expected.size() && reply[2] == 0 &&
+           std::memcmp(reply + 5, expected.data(), expected.size()) == 0;
+}
+
+// 64 bytes there and back over a TCP connection to the child's echo, count times.
 bool RawTcpRoundTrips(int count, std::vector<double>& samples)
 {
-    const int listener = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (listener < 0 || bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        listen(listener, 1) != 0 ||
-        getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-        return false;
-    std::thread echo([listener, count] {
-        const int peer = accept(listener, nullptr, nullptr);
-        const int on = 1;
-        setsockopt(peer, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-        char byte = 0;
-        for (int i = 0; i < count && recv(peer, &byte, 1, 0) == 1; ++i)
-            send(peer, &byte, 1, 0);
-        close(peer);
-    });
-    const int client = socket(AF_INET, SOCK_STREAM, 0);
+    const int client = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     const int on = 1;
     setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-    bool ok = connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    const sockaddr_in address = bench::Ipv4SocketAddress(kEcho, kEchoPort);
+    bool ok =
+        client >= 0 && connect(client, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    uint8_t bytes[kEchoSize] = {};
     for (int i = 0; ok && i < count; ++i) {
-        char byte = 'x';
         const auto start = Clock::now();
-        ok = send(client, &byte, 1, 0) == 1 && recv(client, &byte, 1, 0) == 1;
-        samples.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+        ok = send(client, bytes, sizeof bytes, 0) == static_cast<ssize_t>(sizeof bytes);
+        for (size_t got = 0; ok && got < sizeof bytes;) {
+            const ssize_t part = recv(client, bytes + got, sizeof bytes - got, 0);
+            ok = part > 0;
+            got += ok ? static_cast<size_t>(part) : 0;
+        }
+        samples.push_back(Microseconds(Clock::now() - start));
     }
-    close(client);
-    echo.join();
-    close(listener);
+    if (client >= 0)
+        close(client);
     return ok;
+}
+
+double CpuSeconds(const rusage& usage)
+{
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+struct SingleFigures
+{
+    std::vector<double> samples;
+    int failures = 0;
+    double cpuUsPerRequest = 0;
+    double switchesPerRequest = 0;
+};
+
+SingleFigures SingleRoundTrips(int count)
+{
+    SingleFigures figures;
+    for (int i = 0; i < kWarmUp; ++i) // the first one opens the device slot and the session
+        figures.failures += NameRequest(kTarget, "Bench Target") ? 0 : 1;
+    figures.samples.reserve(count);
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    for (int i = 0; i < count; ++i) {
+        const auto start = Clock::now();
+        const bool ok = NameRequest(kTarget, "Bench Target");
+        const double us = Microseconds(Clock::now() - start);
+        if (ok)
+            figures.samples.push_back(us);
+        else
+            ++figures.failures;
+    }
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    figures.cpuUsPerRequest = (CpuSeconds(after) - CpuSeconds(before)) * 1e6 / count;
+    figures.switchesPerRequest = static_cast<double>(after.ru_nvcsw - before.ru_nvcsw) / count;
+    return figures;
+}
+
+// 8 threads, 125 requests each, spread over the 4 responders; the wall time in ms.
+double ConcurrentRound(int& failures)
+{
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    const auto start = Clock::now();
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&wrong, t] {
+            for (int i = 0; i < kPerThread; ++i) {
+                const int index = (t + i) % kResponders;
+                if (!NameRequest(kFourFirst + static_cast<uint32_t>(index), FourName(index)))
+                    ++wrong;
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    failures += wrong.load();
+    return Microseconds(Clock::now() - start) / 1000.0;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: %s <device address> <local address> <count>\n", argv[0]);
+    if (argc != 2 || std::atoi(argv[1]) <= 0) {
+        std::fprintf(stderr, "usage: %s <count>\n", argv[0]);
         return 2;
     }
-    const uint32_t device = ntohl(inet_addr(argv[1]));
-    const uint32_t local = ntohl(inet_addr(argv[2]));
-    const int count = std::atoi(argv[3]);
+    const int count = std::atoi(argv[1]);
+    const pid_t responders = StartResponders();
+    if (responders < 0) {
+        std::fprintf(stderr, "the responders did not start\n");
+        return 1;
+    }
     // The explicit-messaging layers, where the build's layer table lacks them.
     if (EIP_Layers().postEmRequest == nullptr) {
         EPIC_FillLayers(EIP_Layers());
         MSG_FillLayers(EIP_Layers());
     }
     uint32_t status = 0;
-    if (CipLink_Init(local, 5000, CIPLINK_RECEIVE_MODE_PER_REQUEST, &status) != 1) {
+    if (CipLink_Init(kLocal, 5000, CIPLINK_RECEIVE_MODE_PER_REQUEST, &status) != 1) {
         std::fprintf(stderr, "CipLink_Init failed, status %u\n", status);
+        kill(responders, SIGKILL);
+        waitpid(responders, nullptr, 0);
         return 1;
     }
-    const uint8_t request[] = {0x0E, 0x03, 0x20, 0x01, 0x24, 0x01, 0x30, 0x07};
-    std::vector<double> driver;
-    driver.reserve(count);
-    int failures = 0;
-    for (int i = 0; i < count + 50; ++i) {
-        uint8_t reply[CIPLINK_MAX_EM_BYTES];
-        uint16_t length = sizeof reply;
-        uint32_t extStatus = 0;
-        const auto start = Clock::now();
-        const uint32_t result = CipLink_SendReceiveEm_UnConnected(device, 2, sizeof request, request, &length,
-                                                                  reply, &status, &extStatus);
-        const double us = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
-        if (result != 1)
-            ++failures;
-        else if (i >= 50) // the first ones open the session
-            driver.push_back(us);
-    }
+    const SingleFigures single = SingleRoundTrips(count);
+    int concurrentFailures = 0;
+    const double firstRoundMs = ConcurrentRound(concurrentFailures);
+    const double secondRoundMs = ConcurrentRound(concurrentFailures);
     CipLink_Exit(&status);
     std::vector<double> raw;
-    if (!RawTcpRoundTrips(count, raw) || driver.empty()) {
-        std::fprintf(stderr, "measurement failed (%d driver failures)\n", failures);
+    const bool rawOk = RawTcpRoundTrips(count, raw);
+    kill(responders, SIGKILL);
+    waitpid(responders, nullptr, 0);
+    if (!rawOk || single.samples.empty()) {
+        std::fprintf(stderr, "measurement failed (%d driver failures)\n", single.failures);
         return 1;
     }
-    std::printf(
-        "explicit round trip (CipLink_SendReceiveEm_UnConnected, Get_Attribute_Single product name)\n");
-    std::printf("  samples %zu, failures %d\n", driver.size(), failures);
-    const double driverMedian = MedianUs(driver);
-    const double rawMedian = MedianUs(raw);
-    std::printf("  driver median      %9.1f us\n", driverMedian);
-    std::printf("  raw TCP loopback   %9.1f us (1 byte there and back, median of %zu)\n", rawMedian,
+    const double median = Quantile(single.samples, 0.5);
+    const double rawMedian = Quantile(raw, 0.5);
+    std::printf("explicit round trip (CipLink_SendReceiveEm_UnConnected, Get_Attribute_Single product name,\n"
+                "C++ responder in a child process on %s)\n",
+                korvo::test::Ipv4Text(kTarget).c_str());
+    std::printf("  samples %zu, failures %d\n", single.samples.size(), single.failures);
+    std::printf("  driver median              %9.1f us\n", median);
+    std::printf("  driver 99th percentile     %9.1f us\n", Quantile(single.samples, 0.99));
+    std::printf("  raw TCP 64 bytes, median   %9.1f us (%zu round trips to the same child)\n", rawMedian,
                 raw.size());
-    std::printf("  ratio              %9.1f x\n", driverMedian / rawMedian);
-    return failures == 0 ? 0 : 1;
+    std::printf("  ratio (median / raw)       %9.2f x\n", median / rawMedian);
+    std::printf("  CPU time per request       %9.1f us (this process, all threads)\n",
+                single.cpuUsPerRequest);
+    std::printf("  wake-ups per request       %9.1f (voluntary context switches of this process)\n",
+                single.switchesPerRequest);
+    std::printf("1000 requests from %d threads to %d responders, failures %d\n", kThreads, kResponders,
+                concurrentFailures);
+    std::printf("  first round (opens 4 sessions) %7.1f ms\n", firstRoundMs);
+    std::printf("  second round                   %7.1f ms\n", secondRoundMs);
+    return single.failures == 0 && concurrentFailures == 0 ? 0 : 1;
 }

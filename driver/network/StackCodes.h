@@ -46,6 +46,8 @@ enum StackCommand : uint32_t {
     kCmdExplicitRequest = 12,
     kCmdUserReply = 13,
     kCmdAdapterSummary = 14,
+    // Ends what a device's links have pending (its device number, u16).
+    kCmdAbortDevice = 15,
 };
 
 // Events of "msgQEipApp".
@@ -55,4 +57,6 @@ enum AppEvent : uint32_t {
     EVT_EIP_APP_RCV_RES_EM_EVENT = 3,
     EVT_EIP_TASK_FINALYZE = 4,
     EVT_EIP_APP_REMOVE_DEVICE = 5,
+    // Aborts the device a pending request waits on (its API transaction, u16).
+    EVT_EIP_APP_ABORT_DEVICE = 6,
 };

@@ -121,6 +121,7 @@ struct StackLayers
     void (*sendExplicitRequest)(void* data, uint32_t length) = nullptr;                // 12
     uint32_t (*userReply)(const void* data, uint32_t length) = nullptr;                // 13
     uint16_t (*adapterConnectionSummary)() = nullptr;                                  // 14
+    void (*abortDeviceLinks)(const uint8_t* bytes, uint32_t length) = nullptr;         // 15
 
     // Going online and offline on the socket task: the encapsulation server
     // sockets (when the adapter side is on) and the I/O socket.

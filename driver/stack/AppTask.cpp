@@ -178,6 +178,19 @@ uint32_t ClearConnection(uint16_t slot)
     return removed ? 1 : 0;
 }
 
+// Application task: the device of the pending request goes to the stack task.
+void AbortDeviceOf(uint16_t apiTransaction)
+{
+    AppTaskState& state = State();
+    const uint16_t entry = state.cache.FindPendingByApiTransaction(apiTransaction);
+    if (entry == 0)
+        return;
+    uint8_t bytes[2];
+    korvo::wire::StoreU16Le(bytes, state.cache.Entry(entry).deviceNumber);
+    if (!EIP_PostCommandBytes(kCmdAbortDevice, bytes, sizeof bytes))
+        TRACE_Error("AbortPendingDevice : stack queue is full, transaction %d", apiTransaction);
+}
+
 void AnswerRemove(uint32_t result)
 {
     void* answer = MAIL_BufferAlloc();
@@ -218,6 +231,9 @@ void AppTaskEntry(void*)
             return;
         case EVT_EIP_APP_REMOVE_DEVICE:
             AnswerRemove(ClearConnection(korvo::wire::LoadU16Le(mail)));
+            break;
+        case EVT_EIP_APP_ABORT_DEVICE:
+            AbortDeviceOf(korvo::wire::LoadU16Le(mail));
             break;
         case EVT_EIP_APP_OBJ_REQUEST:
             // The objects serve the request; the mail stays ours to free.
@@ -464,12 +480,21 @@ bool EIP_PostRemoveDevice(uint16_t slot, uint32_t timeoutMs)
     return result != 0;
 }
 
+// API thread: the cache is the application task's and the links are the
+// stack task's, so the abort travels as an application event and then a stack
+// command. Behind the request's own mail in the same queue, it finds the
+// request pending.
 void AbortPendingDevice(uint16_t apiTransaction)
 {
-    const uint16_t entry = State().cache.FindPendingByApiTransaction(apiTransaction);
-    if (entry == 0)
-        return;
-    UM_AbortConnection(SCN_Device(State().cache.Entry(entry).deviceNumber));
+    uint8_t bytes[2];
+    korvo::wire::StoreU16Le(bytes, apiTransaction);
+    PostToApp(EVT_EIP_APP_ABORT_DEVICE, bytes, sizeof bytes);
+}
+
+void EIP_AbortDeviceCommand(const uint8_t* bytes, uint32_t length)
+{
+    if (bytes != nullptr && length >= 2)
+        UM_AbortConnection(SCN_Device(korvo::wire::LoadU16Le(bytes)));
 }
 
 bool EIP_DeviceCacheReport(uint8_t* buffer, uint32_t capacity, uint32_t& length)
@@ -561,6 +586,7 @@ void MSG_FillLayers(StackLayers& layers)
     layers.setDeviceConfiguration = EIP_SetDeviceCommand;
     layers.clearDeviceConfiguration = EIP_ClearDeviceCommand;
     layers.sendExplicitRequest = EipApiSendEM;
+    layers.abortDeviceLinks = EIP_AbortDeviceCommand;
     layers.receiveResponseFrame = LayerReceiveResponseFrame;
     layers.removeSessionLinks = LNK_RemoveLinkWithSession;
     layers.postEmRequest = LayerPostEmRequest;

@@ -176,6 +176,9 @@ bool HandleOffline(uint32_t code, void* data, uint32_t length)
     case kCmdRemoveDevice:
         EIP_Answer(code, 0);
         return true;
+    case kCmdAbortDevice:
+        // Offline no link is pending.
+        return false;
     default:
         AS_CountError(kErrorOfflineCommand);
         return false;
@@ -233,6 +236,10 @@ bool HandleOnline(uint32_t code, void* data, uint32_t length)
     case kCmdAdapterSummary:
         EIP_Answer16(code,
                      layers.adapterConnectionSummary != nullptr ? layers.adapterConnectionSummary() : 0);
+        return false;
+    case kCmdAbortDevice:
+        if (layers.abortDeviceLinks != nullptr && data != nullptr)
+            layers.abortDeviceLinks(static_cast<StackMail*>(data)->m_lpbyData, length);
         return false;
     default:
         AS_CountError(kErrorOnlineCommand);

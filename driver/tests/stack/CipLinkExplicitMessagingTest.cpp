@@ -175,6 +175,40 @@ TEST_F(CipLinkExplicitMessaging, SilentDeviceTimesOut)
     EXPECT_LT(elapsed, std::chrono::seconds(4));
 }
 
+// CipLink_SetIpInTimeOut ends a request still waiting on a silent device at
+// once, long before its own time-out, and leaves requests to other devices
+// alone. The abort runs on the driver's tasks, not on the caller's thread.
+TEST_F(CipLinkExplicitMessaging, IpInTimeOutEndsTheWaitingRequest)
+{
+    const uint32_t silentIp = OwnLoopback(0x7F0D0104);
+    const uint32_t answeringIp = OwnLoopback(0x7F0D0105);
+    EipDevice silent(DeviceArguments(silentIp, "--silent 1"));
+    EipDevice answering(DeviceArguments(answeringIp, "--product-name \"Still Here\""));
+    ASSERT_TRUE(silent.Ready()) << silent.ReadyLine();
+    ASSERT_TRUE(answering.Ready()) << answering.ReadyLine();
+    std::atomic<bool> done{false};
+    Answer waiting{};
+    const auto start = std::chrono::steady_clock::now();
+    std::thread request([&] {
+        waiting = Unconnected(silentIp, 30);
+        done = true;
+    });
+    // Until the request waits on the device (its session is open by then).
+    for (int i = 0; i < 100 && silent.Control("stats").find("\"requests\": 0,") != std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(done.load());
+    uint32_t status = 0;
+    EXPECT_EQ(CipLink_SetIpInTimeOut(silentIp, &status), 1u) << status;
+    request.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_EQ(waiting.result, 0u);
+    EXPECT_EQ(waiting.status, static_cast<uint32_t>(CIPLINK_STATUS_TIMEOUT));
+    const Answer other = Unconnected(answeringIp, 2);
+    ASSERT_EQ(other.result, 1u) << other.status;
+    EXPECT_EQ(other.reply, NameReply("Still Here"));
+}
+
 struct Refusal
 {
     const char* setting;
