@@ -387,7 +387,7 @@ TEST_F(CipLinkEpicSession, RequestTimedOutWhileItsReplyArrivesLeavesTheSessionIn
     EXPECT_EQ(gReceived[1].command, kNetCmdResponse);
     EXPECT_EQ(gReceived[1].bytes, std::vector<uint8_t>(second.begin() + 30, second.end()));
     EXPECT_EQ(EPIC_Counters().droppedFrames, 0u);
-    EXPECT_EQ(EPIC_OriginatorSlot(0).wState, kEpicStateRegistered);
+    EXPECT_EQ(OriginatorSlot().wState, kEpicStateRegistered);
 }
 
 } // namespace
