@@ -56,9 +56,12 @@ QString iniFolder()
 }
 
 const ShippedFolder kShippedFolders[] = {
-    {"KORVO_Console/xml", programXmlFolder},   {"KORVO_Console/stored-data", installedSeedFolder},
-    {"KORVO_Console/program", programFolder},  {"KORVO_Protocol/program", programFolder},
-    {"KORVO_Protocol/xml", protocolXmlFolder}, {"KORVO_Protocol/ini", iniFolder},
+    {"KORVO_Console/xml", programXmlFolder},
+    {"KORVO_Console/stored-data", installedSeedFolder},
+    {"KORVO_Console/program", programFolder},
+    {"KORVO_Protocol/program", programFolder},
+    {"KORVO_Protocol/xml", protocolXmlFolder},
+    {"KORVO_Protocol/ini", iniFolder},
     {"KORVO_Protocol/stored-data", installedSeedFolder},
 };
 
