@@ -4,13 +4,12 @@
 // items straight into the same fake tree.
 // Usage: LinkActivationBench <schema folder> [devices] [rounds]
 
+#include "KeyGroupingRule.h"
 #include "ProtocolTestDoubles.h"
 
 #include "basedllrules.h"
 #include "baselnkconfig.h"
 
-#include "CAppParamGroup.h"
-#include "CAppRuleFilter.h"
 #include "CAppToolsXML.h"
 
 #include <QDir>
@@ -25,30 +24,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using korvo::test::FakeTreeCtrl;
-
-// The grouping of the display option: the values of the node's members
-// that the key list names.
-class BenchGrouping : public CAppRuleFilter
-{
-    KEL_DECLARE_DYNCREATE(BenchGrouping)
-
-public:
-    CAppParam* Find(CAppParam* param, unsigned index) override
-    {
-        CAppParamGroup* group = param ? param->GetGroup() : nullptr;
-        CAppParam* found = nullptr;
-        if (!group || index >= GetCount() || !group->GetAt<CAppParam>(GetValue(index), found))
-            return nullptr;
-        return found;
-    }
-
-private:
-    friend class CAppDynamic;
-    static void _ResourcesInit(CAppResources*) {}
-};
-
-KEL_IMPLEMENT_DYNCREATE(BenchGrouping, CAppRuleFilter)
-KEL_IMPLEMENT_REGISTER(BenchGrouping, u"Rule Bench Grouping")
+using korvo::test::KeyGroupingRule;
 
 constexpr int kVendors = 20;
 constexpr int kTypes = 10;
@@ -73,7 +49,7 @@ bool writeDescription(const QString& path, int devices)
             "    <Define Key=\"SYS_DEFAULT\" Name=\"Param Group\"/>\n"
             "    <ListKey Key=\"SYS_SORT_NAME\" Name=\"Options\"><Element Value=\"Flat\"/>"
             "<Element Value=\"Grouped\"/></ListKey>\n"
-            "    <ListKey Key=\"SYS_SORT_1\" Name=\"Rule Bench Grouping\"><Element Value=\"VENDOR\"/>"
+            "    <ListKey Key=\"SYS_SORT_1\" Name=\"Rule Test Grouping\"><Element Value=\"VENDOR\"/>"
             "<Element Value=\"TYPE\"/></ListKey>\n"
             "  </Resources>\n</Description>\n";
     return file.write(text) == text.size();
@@ -135,7 +111,7 @@ int main(int argc, char** argv)
     for (int row = 1; GetBaseRuleRegistration(row); ++row)
         rows.push_back(*GetBaseRuleRegistration(row));
     rows.push_back(KEL_REGISTRATION_ROW(CBaseLnkConfig));
-    rows.push_back(KEL_REGISTRATION_ROW(BenchGrouping));
+    rows.push_back(KEL_REGISTRATION_ROW(KeyGroupingRule));
     KEL_EXTENSION_MODULE module;
     if (!CAppDynamic::KelBindExtensionModule(module, &module, rows.data(), rows.size()))
         return 1;

@@ -1,5 +1,7 @@
 #include "LinkTestSupport.h"
 
+#include "KeyGroupingRule.h"
+
 #include "basecommandids.h"
 #include "basedllrules.h"
 #include "basefolders.h"
@@ -12,7 +14,6 @@
 #include "CAppLnkSheet.h"
 #include "CAppLog.h"
 #include "CAppParamGroup.h"
-#include "CAppRuleFilter.h"
 #include "CAppSheet.h"
 #include "CAppToolsXML.h"
 
@@ -113,26 +114,6 @@ private:
     static void _ResourcesInit(CAppResources*) {}
 };
 
-// Groups a node by the values of its members that the key list names.
-class TestGrouping : public CAppRuleFilter
-{
-    KEL_DECLARE_DYNCREATE(TestGrouping)
-
-public:
-    CAppParam* Find(CAppParam* param, unsigned index) override
-    {
-        CAppParamGroup* group = param ? param->GetGroup() : nullptr;
-        CAppParam* found = nullptr;
-        if (!group || index >= GetCount() || !group->GetAt<CAppParam>(GetValue(index), found))
-            return nullptr;
-        return found;
-    }
-
-private:
-    friend class CAppDynamic;
-    static void _ResourcesInit(CAppResources*) {}
-};
-
 // A property page that shows nothing, so that sheets of the test profiles
 // reach the host.
 class TestPage : public CAppLnkSheet
@@ -149,14 +130,12 @@ KEL_IMPLEMENT_DYNCREATE(TestLoadSave, CBaseRuleLoadSave)
 KEL_IMPLEMENT_DYNCREATE(TestSortExpand, CBaseRuleSortExpandTree)
 KEL_IMPLEMENT_DYNCREATE(TestNodeRule, CBaseRuleNodeManagement)
 KEL_IMPLEMENT_DYNCREATE(TestCommand, CBaseRuleCommand)
-KEL_IMPLEMENT_DYNCREATE(TestGrouping, CAppRuleFilter)
 
 KEL_IMPLEMENT_REGISTER(TestPage, u"Link Test Page")
 KEL_IMPLEMENT_REGISTER(TestLoadSave, u"Rule Test Load Save")
 KEL_IMPLEMENT_REGISTER(TestSortExpand, u"Rule Test Sort Expand")
 KEL_IMPLEMENT_REGISTER(TestNodeRule, u"Rule Test Node")
 KEL_IMPLEMENT_REGISTER(TestCommand, u"Rule Test Command")
-KEL_IMPLEMENT_REGISTER(TestGrouping, u"Rule Test Grouping")
 
 } // namespace
 
@@ -194,7 +173,7 @@ LinkScene::LinkScene()
     rows.push_back(KEL_REGISTRATION_ROW(TestSortExpand));
     rows.push_back(KEL_REGISTRATION_ROW(TestNodeRule));
     rows.push_back(KEL_REGISTRATION_ROW(TestCommand));
-    rows.push_back(KEL_REGISTRATION_ROW(TestGrouping));
+    rows.push_back(KEL_REGISTRATION_ROW(KeyGroupingRule));
     if (CAppDynamic::KelBindExtensionModule(m_module, &m_module, rows.data(), rows.size()))
         CAppDynamic::KelActiveExtensionModule(m_module);
     CreateLinkObject(0);
