@@ -1,0 +1,37 @@
+#include "userservices.h"
+
+#include "CAppParam.h"
+#include "CAppParamGroup.h"
+#include "basehostmessages.h"
+
+namespace {
+
+constexpr unsigned kFileMessageText = 11552;
+
+CAppParamGroup* FirstGroupOf(CAppParam* param)
+{
+    CAppParamGroup* group = param->GetGroup();
+    return group ? group : param->GetParent();
+}
+
+QString PrefixedText(const QString& text, CAppParam* param)
+{
+    for (CAppParamGroup* group = param ? FirstGroupOf(param) : nullptr; group; group = group->GetParent()) {
+        QString file;
+        if (group->FindFmtValue(QStringLiteral("INF_FILE_NAME"), file, nullptr) && !file.isEmpty())
+            return KelFormat(ProtocolString(kFileMessageText), file, group->GetName(), text);
+    }
+    return text;
+}
+
+} // namespace
+
+int OutputParamMessage(const QString& text, int level, CAppParam* param)
+{
+    try {
+        SendHostMessage(PrefixedText(text, param), level);
+    } catch (...) {
+        // A message must never take its caller down.
+    }
+    return 1;
+}
