@@ -10,6 +10,7 @@
 #include "CAppCtrlEditDump.h"
 #include "CAppCtrlEditNumeric.h"
 #include "CAppCtrlEditString.h"
+#include "CAppCtrlList.h"
 #include "CAppCtrlSlider.h"
 #include "CAppCtrlStatic.h"
 #include "CAppCtrlTree.h"
@@ -18,6 +19,7 @@
 #include "CAppLnkSheet.h"
 #include "CAppLnkWnd.h"
 #include "CAppMaskAddrCtl.h"
+#include "CAppPage.h"
 #include "CAppParamAddress.h"
 #include "CAppParamArray.h"
 #include "CAppParamDefStruct.h"
@@ -57,6 +59,8 @@ KEL_IMPLEMENT_REGISTER(CAppCtrlEditDump, u"")
 KEL_IMPLEMENT_REGISTER(CAppCtrlEditNumeric, u"")
 KEL_IMPLEMENT_REGISTER(CAppCtrlEditString, u"")
 KEL_IMPLEMENT_REGISTER(CListCtrlStyled, u"")
+KEL_IMPLEMENT_REGISTER(CAppCtrlList, u"")
+KEL_IMPLEMENT_REGISTER(CAppPage, u"")
 KEL_IMPLEMENT_REGISTER(CAppMaskAddrCtl, u"")
 KEL_IMPLEMENT_REGISTER(CAppMaskAddrEdit, u"")
 KEL_IMPLEMENT_REGISTER(CAppCtrlSlider, u"")
@@ -75,6 +79,7 @@ const CAppDynamic::ST_REGISTRATION kFrameworkTable[] = {
     KEL_REGISTRATION_ROW(CAppCtrlEditNumeric),
     KEL_REGISTRATION_ROW(CAppCtrlEditString),
     KEL_REGISTRATION_ROW(CListCtrlStyled),
+    KEL_REGISTRATION_ROW(CAppCtrlList),
     KEL_REGISTRATION_ROW(CAppMaskAddrCtl),
     KEL_REGISTRATION_ROW(CAppMaskAddrEdit),
     KEL_REGISTRATION_ROW(CAppCtrlSlider),
@@ -84,6 +89,7 @@ const CAppDynamic::ST_REGISTRATION kFrameworkTable[] = {
     KEL_REGISTRATION_ROW(CAppLnkDebug),
     KEL_REGISTRATION_ROW(CAppParamDefStruct),
     KEL_REGISTRATION_ROW(CAppLnkSheet),
+    KEL_REGISTRATION_ROW(CAppPage),
     KEL_REGISTRATION_ROW(CAppLnkWnd),
     KEL_REGISTRATION_ROW(CAppParam),
     KEL_REGISTRATION_ROW(CAppParamAddress),

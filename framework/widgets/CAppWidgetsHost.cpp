@@ -1,12 +1,9 @@
 #include "CAppWidgetsHost.h"
 
 #include "CAppIconTable.h"
+#include "CAppSheetDialog.h"
 
 #include <QApplication>
-
-namespace {
-constexpr int kCancelled = 2;
-} // namespace
 
 CAppWidgetsImageList::CAppWidgetsImageList() = default;
 
@@ -36,9 +33,10 @@ bool CAppWidgetsHost::IsKeyDown(Key key)
     return false;
 }
 
-int CAppWidgetsHost::RunSheet(CAppSheet&)
+int CAppWidgetsHost::RunSheet(CAppSheet& sheet)
 {
-    return kCancelled;
+    CAppSheetDialog window(sheet, QApplication::activeModalWidget());
+    return window.Run();
 }
 
 CAppImageList* CAppWidgetsHost::CreateImageList()

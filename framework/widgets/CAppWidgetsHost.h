@@ -18,7 +18,7 @@ public:
     // The picture of the image at the index: the icon table's for a
     // resource number, the file's for a file; null past the end or when
     // the table has none.
-    QIcon GetQIcon(int index) const;
+    virtual QIcon GetQIcon(int index) const;
 };
 
 class KORVO_KEL_EXPORT CAppWidgetsHost : public CAppHostInterface
@@ -31,8 +31,8 @@ public:
 
     // Either SHIFT (or CONTROL) key: Qt does not tell left from right.
     bool IsKeyDown(Key key) override;
-    // The sheet window is the property sheet's; without it every sheet
-    // answers as cancelled.
+    // The sheet's window, modal over the modal window there is (a sheet
+    // window opened from a sheet window cascades).
     int RunSheet(CAppSheet& sheet) override;
     CAppImageList* CreateImageList() override;
     void SetWaitCursor(bool on) override;
