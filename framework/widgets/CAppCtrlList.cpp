@@ -572,7 +572,8 @@ QRect CAppCtrlList::EditorRect(int leastWidth)
 {
     const int column = m_nInPlaceColumn;
     QTreeWidgetItem* item = topLevelItem(m_nInPlaceRow);
-    if (!item || column < 0 || column >= m_nColumns || isColumnHidden(column) || columnWidth(column) <= leastWidth)
+    if (!item || column < 0 || column >= m_nColumns || isColumnHidden(column) ||
+        columnWidth(column) <= leastWidth)
         return QRect();
     EnsureColumnVisible(column, false);
     scrollToItem(item, QAbstractItemView::EnsureVisible);
@@ -632,14 +633,15 @@ void CAppCtrlList::ShowCombo(const QStringList& entries, int selected)
     combo->setObjectName(QString::number(kComboId));
     combo->SetIsEditInPlace(1);
     combo->FillInPlaceCombo(entries, selected);
-    combo->setGeometry(cell.left(), cell.top(), cell.width(), qMax(cell.height(), combo->sizeHint().height()));
+    combo->setGeometry(cell.left(), cell.top(), cell.width(),
+                       qMax(cell.height(), combo->sizeHint().height()));
     combo->view()->setMaximumHeight(kComboDropHeight);
     combo->show();
     combo->setFocus();
 }
 
-void CAppCtrlList::ShowAddressEdit(const QByteArray& bytes, int parts, wchar_t separator, const QString& format,
-                                   int limit)
+void CAppCtrlList::ShowAddressEdit(const QByteArray& bytes, int parts, wchar_t separator,
+                                   const QString& format, int limit)
 {
     if (EditorRect(kLeastEditorWidth).isEmpty())
         return;

@@ -64,7 +64,8 @@ int compareOfType(const CAppVariant& left, const CAppVariant& right)
     case CAppVariant::VT_R8:
         return left.RawReal() < right.RawReal() ? -1 : (left.RawReal() > right.RawReal() ? 1 : 0);
     default:
-        return left.RawUnsigned() < right.RawUnsigned() ? -1 : (left.RawUnsigned() > right.RawUnsigned() ? 1 : 0);
+        return left.RawUnsigned() < right.RawUnsigned() ? -1
+                                                        : (left.RawUnsigned() > right.RawUnsigned() ? 1 : 0);
     }
 }
 
@@ -101,8 +102,9 @@ bool numericInRange(CAppParamNumeric* numeric, const QString& text, CAppVariant&
             return QString();
         }
     };
-    CAppTools::MessageBoxW(KelFormat(CAppTools::LoadStringW(kIntervalText), limitText(minimum), limitText(maximum)),
-                           kMessageBoxExclamation);
+    CAppTools::MessageBoxW(
+        KelFormat(CAppTools::LoadStringW(kIntervalText), limitText(minimum), limitText(maximum)),
+        kMessageBoxExclamation);
     return false;
 }
 
@@ -280,9 +282,9 @@ QTreeWidgetItem* CAppLnkWnd::AddItemFlat(CAppCtrlTree* tree, CAppParamGroup* gro
     m_FlatPlacing.push_back(group);
     QTreeWidgetItem* current = tree->FindNode(referenced->GetFullKey());
     if (!current)
-        current = referenced->GetRef().isEmpty() ? addNode(tree, referenced, tree->topLevelItem(0),
-                                                           referenced->GetFullKey())
-                                                 : AddItemFlat(tree, referenced, flatGroup, filter, sort);
+        current = referenced->GetRef().isEmpty()
+                      ? addNode(tree, referenced, tree->topLevelItem(0), referenced->GetFullKey())
+                      : AddItemFlat(tree, referenced, flatGroup, filter, sort);
     m_FlatPlacing.pop_back();
     if (!current)
         return nullptr;
@@ -363,8 +365,8 @@ int CAppLnkWnd::BeginEditInPlace(CAppCtrlList* list, CAppRuleMultiColumns* colum
         QString format;
         address->GetFormat(format);
         list->ShowAddressEdit(bytes, address->GetPartNumber(),
-                              separator.isEmpty() ? L'.' : static_cast<wchar_t>(separator.at(0).unicode()), format,
-                              address->GetMax());
+                              separator.isEmpty() ? L'.' : static_cast<wchar_t>(separator.at(0).unicode()),
+                              format, address->GetMax());
         break;
     }
     default:

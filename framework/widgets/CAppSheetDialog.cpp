@@ -8,7 +8,10 @@
 #include "CAppSheet.h"
 #include "CAppTools.h"
 
+#include <QButtonGroup>
 #include <QCloseEvent>
+#include <QGridLayout>
+#include <QToolButton>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QShortcut>
@@ -23,6 +26,8 @@ constexpr unsigned kHelpText = 13504;
 constexpr unsigned kPreviousText = 13505;
 constexpr unsigned kNextText = 13507;
 constexpr unsigned kCloseText = 13692;
+// The width at which a row of tab buttons is full, in pixels.
+constexpr int kTabRowWidth = 420;
 } // namespace
 
 CAppSheetDialog::CAppSheetDialog(CAppSheet& sheet, QWidget* parent)
@@ -159,7 +164,7 @@ int CAppSheetDialog::OnInitDialog()
         setWindowTitle(m_Sheet.GetName());
         setWindowFlag(Qt::WindowContextHelpButtonHint, false);
         InitButton();
-        m_pTabs->setUsesScrollButtons(!CAppSheet::IsModeMultiLine());
+        m_pTabs->setUsesScrollButtons(true);
         m_pTabs->tabBar()->setElideMode(Qt::ElideNone);
         m_bSwitching = 1;
         for (int i = 0; i < m_Sheet.GetAppPageCount(); ++i) {
@@ -168,13 +173,17 @@ int CAppSheetDialog::OnInitDialog()
             m_pTabs->addTab(page, page->GetName());
         }
         m_bSwitching = 0;
+        if (CAppSheet::IsModeMultiLine())
+            BuildTabRows();
         Place();
         int first = 0;
         for (int i = 0; i < m_Sheet.GetAppPageCount(); ++i) {
-            if (!m_Sheet.GetCurrentPageName().isEmpty() && m_Sheet.GetAppPage(i)->GetName() == m_Sheet.GetCurrentPageName())
+            if (!m_Sheet.GetCurrentPageName().isEmpty() &&
+                m_Sheet.GetAppPage(i)->GetName() == m_Sheet.GetCurrentPageName())
                 first = i;
         }
-        if (m_Sheet.GetCurrentPageName().isEmpty() && m_Sheet.GetCurrentPageNumber() < m_Sheet.GetAppPageCount())
+        if (m_Sheet.GetCurrentPageName().isEmpty() &&
+            m_Sheet.GetCurrentPageNumber() < m_Sheet.GetAppPageCount())
             first = m_Sheet.GetCurrentPageNumber();
         if (m_Sheet.GetAppPageCount() > 0)
             ActivatePage(first);
@@ -205,6 +214,43 @@ void CAppSheetDialog::Finish(int code)
     m_nResult = code;
     m_bButtonsCreated = 0;
     done(code);
+}
+
+void CAppSheetDialog::BuildTabRows()
+{
+    auto* rows = new QWidget(this);
+    auto* grid = new QGridLayout(rows);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+    m_pTabRows = new QButtonGroup(this);
+    int row = 0;
+    int column = 0;
+    int used = 0;
+    for (int i = 0; i < m_pTabs->count(); ++i) {
+        auto* tab = new QToolButton(rows);
+        tab->setText(m_pTabs->tabText(i));
+        tab->setCheckable(true);
+        tab->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        const int width = tab->sizeHint().width();
+        if (column > 0 && used + width > kTabRowWidth) {
+            ++row;
+            column = 0;
+            used = 0;
+        }
+        grid->addWidget(tab, row, column++);
+        used += width;
+        m_pTabRows->addButton(tab, i);
+    }
+    m_pTabs->tabBar()->hide();
+    static_cast<QVBoxLayout*>(layout())->insertWidget(0, rows);
+    if (QAbstractButton* current = m_pTabRows->button(m_pTabs->currentIndex()))
+        current->setChecked(true);
+    connect(m_pTabRows, &QButtonGroup::idClicked, m_pTabs, &QTabWidget::setCurrentIndex);
+    // The page on screen, also when a refused change put the former back.
+    connect(m_pTabs, &QTabWidget::currentChanged, m_pTabRows, [this](int) {
+        if (QAbstractButton* current = m_pTabRows->button(m_pTabs->currentIndex()))
+            current->setChecked(true);
+    });
 }
 
 void CAppSheetDialog::ShowPage(int index)

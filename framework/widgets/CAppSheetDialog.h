@@ -3,8 +3,8 @@
 // sheet's own button row (Previous and Next at the left; OK, Cancel and
 // Help at the right). The sheet object keeps the state; the window shows
 // it and hands every command to CAppSheet::EndDialog. Qt's tab bar has no
-// rows: in multi-line mode every tab is shown (no scroll buttons) and the
-// window widens to hold them.
+// rows: in multi-line mode the tabs are buttons in rows above the pages;
+// in single-line mode the one row of tabs scrolls.
 
 #include "KORVO_Kel_export.h"
 
@@ -13,6 +13,7 @@
 
 class CAppPage;
 class CAppSheet;
+class QButtonGroup;
 class QPushButton;
 class QTabWidget;
 
@@ -57,6 +58,8 @@ public:
     void ActivatePage(int index);
     QPushButton* GetButton(unsigned id) const;
     QTabWidget* GetTabs() const { return m_pTabs; }
+    // The tab buttons of multi-line mode (null in single-line mode).
+    QButtonGroup* GetTabRows() const { return m_pTabRows; }
     CAppSheetDialog* GetParentSheet() const { return m_pParentSheet; }
 
     void reject() override;
@@ -72,6 +75,7 @@ private:
     void OnTabChanged(int index);
     void ShowPage(int index);
     void OnClickHelp();
+    void BuildTabRows();
 
     CAppSheet& m_Sheet;
     QTabWidget* m_pTabs = nullptr;
@@ -81,6 +85,7 @@ private:
     QPushButton* m_pOwnOk = nullptr;
     QPushButton* m_pPrevious = nullptr;
     QPushButton* m_pNext = nullptr;
+    QButtonGroup* m_pTabRows = nullptr;
     QPointer<CAppSheetDialog> m_pParentSheet;
     int m_bButtonsCreated = 0;
     int m_bSwitching = 0;

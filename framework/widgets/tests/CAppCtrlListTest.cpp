@@ -78,7 +78,7 @@ KEL_IMPLEMENT_DYNCREATE(KelWalkPage, CAppLnkSheet)
 KEL_IMPLEMENT_REGISTER(KelWalkPage, u"Link Kel Walk Page")
 
 constexpr CAppDynamic::ST_REGISTRATION kRows[] = {KEL_REGISTRATION_ROW(KelSortByType),
-                                                   KEL_REGISTRATION_ROW(KelWalkPage)};
+                                                  KEL_REGISTRATION_ROW(KelWalkPage)};
 
 // A link that answers its list's reports as the editor pages do, and
 // counts the moves out of the list.
@@ -105,8 +105,8 @@ public:
     int previous = 0;
 };
 
-CAppParamNumeric* numeric(const QString& name, unsigned type, const CAppVariant& minimum, const CAppVariant& maximum,
-                          const CAppVariant& value)
+CAppParamNumeric* numeric(const QString& name, unsigned type, const CAppVariant& minimum,
+                          const CAppVariant& maximum, const CAppVariant& value)
 {
     auto* param = new CAppParamNumeric(name);
     param->SetType(type);
@@ -124,9 +124,9 @@ protected:
     {
         ASSERT_EQ(classes.bound, 1);
         resources.Init();
-        device.SetAt(QStringLiteral("TIMEOUT"), numeric(QStringLiteral("Timeout"), CAppVariant::VT_UI4,
-                                                        CAppVariant(quint32(0)), CAppVariant(quint32(100)),
-                                                        CAppVariant(quint32(5))));
+        device.SetAt(QStringLiteral("TIMEOUT"),
+                     numeric(QStringLiteral("Timeout"), CAppVariant::VT_UI4, CAppVariant(quint32(0)),
+                             CAppVariant(quint32(100)), CAppVariant(quint32(5))));
         auto* label = new CAppParamValue(QStringLiteral("Label"));
         label->SetVariant(CAppVariant(QStringLiteral("pump")));
         device.SetAt(QStringLiteral("LABEL"), label);

@@ -21,6 +21,8 @@
 #include "KelTestHost.h"
 
 #include <QApplication>
+#include <QButtonGroup>
+#include <QTabBar>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -96,7 +98,8 @@ struct SheetFixture
         kel::widgets::RegisterPageBuilder(kTestDialog, [](QWidget* page) {
             kel::widgets::AddDialogItem(page, kTipItem, QStringLiteral("STATIC"), QRect(10, 10, 100, 20),
                                         QStringLiteral("tip"));
-            kel::widgets::AddDialogItem(page, kAddressItem, QStringLiteral("MaskAddr16"), QRect(10, 40, 180, 22));
+            kel::widgets::AddDialogItem(page, kAddressItem, QStringLiteral("MaskAddr16"),
+                                        QRect(10, 40, 180, 22));
         });
         resources.Init();
         for (const char* name : names) {
@@ -148,13 +151,14 @@ TEST(KelSheet, ButtonsFollowTheSheetsFlags)
     };
     const Case cases[] = {
         {"plain", [](CAppSheet&) {}, false, false, false, false, true, true, QStringLiteral("&OK"), 1},
-        {"Next only", [](CAppSheet& s) { s.EnableNext(1); }, false, true, false, true, true, true, QStringLiteral("&OK"), 1},
+        {"Next only", [](CAppSheet& s) { s.EnableNext(1); }, false, true, false, true, true, true,
+         QStringLiteral("&OK"), 1},
         {"close mode", [](CAppSheet& s) { s.EnableClose(1); }, false, false, false, false, false, true,
          QStringLiteral("&Close"), 1},
         {"online action", [](CAppSheet& s) { s.SetOnlineAction(); }, false, false, false, false, true, true,
          QStringLiteral("&OK"), 1002},
-        {"Cancel disabled", [](CAppSheet&) {}, true, false, false, false, true, false,
-         QStringLiteral("&OK"), 1},
+        {"Cancel disabled", [](CAppSheet&) {}, true, false, false, false, true, false, QStringLiteral("&OK"),
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -212,10 +216,18 @@ TEST(KelSheet, OkVisitsThePagesNeverShownInOrder)
         int activeTab;
     };
     const Case cases[] = {
-        {"all accept", false, false,
-         {"exit One", "init Two", "active Two", "exit Two", "init Three", "active Three", "exit Three"}, true, 2},
-        {"the third refuses", false, true,
-         {"exit One", "init Two", "active Two", "exit Two", "init Three", "active Three", "exit Three"}, false, 2},
+        {"all accept",
+         false,
+         false,
+         {"exit One", "init Two", "active Two", "exit Two", "init Three", "active Three", "exit Three"},
+         true,
+         2},
+        {"the third refuses",
+         false,
+         true,
+         {"exit One", "init Two", "active Two", "exit Two", "init Three", "active Three", "exit Three"},
+         false,
+         2},
         {"read-only: the active page only", true, true, {"exit One"}, true, 0},
     };
     for (const Case& c : cases) {
@@ -361,7 +373,8 @@ TEST(KelSheet, PagesTakeTheirProfileGroupAndTheirTemplate)
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->GetName(), QStringLiteral("Addresses"));
     EXPECT_EQ(page->IsWaitActive(), 0);
-    EXPECT_NE(dynamic_cast<CAppMaskAddrCtl*>(page->findChild<QWidget*>(QString::number(kAddressItem))), nullptr)
+    EXPECT_NE(dynamic_cast<CAppMaskAddrCtl*>(page->findChild<QWidget*>(QString::number(kAddressItem))),
+              nullptr)
         << "the template's MaskAddr16 item is an address control";
     // Without a page group: the given name, or "Value" for none.
     EXPECT_EQ(f.links[0]->AddView(kTestDialog, QString()), 1u);
@@ -370,6 +383,47 @@ TEST(KelSheet, PagesTakeTheirProfileGroupAndTheirTemplate)
     EXPECT_EQ(f.sheet.GetLnkIndex(1), 1u);
     CAppLnkSheet lone;
     EXPECT_THROW(lone.AddView(kTestDialog, QStringLiteral("x")), CAppException);
+}
+
+TEST(KelSheet, MultiLineModeShowsTheTabsAsRowsOfButtons)
+{
+    CAppSheet::SetModeMultiLine(1);
+    SheetFixture f({"First page", "Second page", "Third page", "Fourth page", "Fifth page", "Sixth page"});
+    f.links[0]->refuseExit = true;
+    f.Open();
+    CAppSheet::SetModeMultiLine(0);
+    QButtonGroup* rows = f.window->GetTabRows();
+    ASSERT_NE(rows, nullptr);
+    EXPECT_EQ(rows->buttons().size(), 6);
+    EXPECT_FALSE(f.window->GetTabs()->tabBar()->isVisible());
+    EXPECT_GT(rows->button(5)->y(), rows->button(0)->y()) << "the tabs wrap onto a second row";
+    QTest::mouseClick(rows->button(2), Qt::LeftButton);
+    EXPECT_EQ(f.window->GetTabs()->currentIndex(), 0) << "the first page refuses to be left";
+    EXPECT_TRUE(rows->button(0)->isChecked());
+    f.links[0]->refuseExit = false;
+    QTest::mouseClick(rows->button(2), Qt::LeftButton);
+    EXPECT_EQ(f.window->GetTabs()->currentIndex(), 2);
+    EXPECT_TRUE(f.events.contains(QStringLiteral("active Third page")));
+    EXPECT_TRUE(rows->button(2)->isChecked());
+
+    SheetFixture single({"One", "Two"});
+    single.Open();
+    EXPECT_EQ(single.window->GetTabRows(), nullptr);
+    EXPECT_TRUE(single.window->GetTabs()->tabBar()->isVisible());
+}
+
+TEST(KelSheet, EscapeInAnAddressOfAPageCancelsTheSheet)
+{
+    SheetFixture f({"One"});
+    f.Open();
+    f.window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.window.get()));
+    auto* address = f.sheet.GetAppPage(0)->findChild<CAppMaskAddrCtl*>(QString::number(kAddressItem));
+    ASSERT_NE(address, nullptr);
+    address->GetEditControl(1)->setFocus();
+    QTest::keyClick(address->GetEditControl(1), Qt::Key_Escape);
+    EXPECT_TRUE(f.window->IsFinished());
+    EXPECT_EQ(f.window->Result(), 2);
 }
 
 TEST(KelSheet, TheWidgetsHostRunsTheSheetModally)
