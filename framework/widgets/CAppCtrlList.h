@@ -78,6 +78,7 @@ public:
     void SetModeDisable(int on);
     void SetModeEditInPlace(int on) { m_bEditInPlace = on; }
     int IsModeCheck() const { return m_bCheckMode; }
+    int IsModeDisable() const { return m_bDisableMode; }
     int IsReadOnly() const { return m_bReadOnly; }
 
     void SetOnChangeType(CAppLnkWnd::EN_OPERATION_TYPE type) { m_OnChangeType = type; }

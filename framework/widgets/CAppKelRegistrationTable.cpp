@@ -16,6 +16,7 @@
 #include "CAppCtrlTree.h"
 #include "CAppDataRecord.h"
 #include "CAppLnkDebug.h"
+#include "CAppLnkParamList.h"
 #include "CAppLnkSheet.h"
 #include "CAppLnkWnd.h"
 #include "CAppMaskAddrCtl.h"
@@ -61,6 +62,10 @@ KEL_IMPLEMENT_REGISTER(CAppCtrlEditString, u"")
 KEL_IMPLEMENT_REGISTER(CListCtrlStyled, u"")
 KEL_IMPLEMENT_REGISTER(CAppCtrlList, u"")
 KEL_IMPLEMENT_REGISTER(CAppPage, u"")
+KEL_IMPLEMENT_REGISTER(CAppLnkParamList, u"Link List")
+KEL_IMPLEMENT_REGISTER(CAppLnkConfigList, u"Link ConfigList")
+KEL_IMPLEMENT_REGISTER(CAppLnkParamListFilter, u"Link List Filter")
+KEL_IMPLEMENT_REGISTER(CAppLnkParamListMultiColumns, u"Link List Multi Columns")
 KEL_IMPLEMENT_REGISTER(CAppMaskAddrCtl, u"")
 KEL_IMPLEMENT_REGISTER(CAppMaskAddrEdit, u"")
 KEL_IMPLEMENT_REGISTER(CAppCtrlSlider, u"")
@@ -90,6 +95,10 @@ const CAppDynamic::ST_REGISTRATION kFrameworkTable[] = {
     KEL_REGISTRATION_ROW(CAppParamDefStruct),
     KEL_REGISTRATION_ROW(CAppLnkSheet),
     KEL_REGISTRATION_ROW(CAppPage),
+    KEL_REGISTRATION_ROW(CAppLnkParamList),
+    KEL_REGISTRATION_ROW(CAppLnkConfigList),
+    KEL_REGISTRATION_ROW(CAppLnkParamListFilter),
+    KEL_REGISTRATION_ROW(CAppLnkParamListMultiColumns),
     KEL_REGISTRATION_ROW(CAppLnkWnd),
     KEL_REGISTRATION_ROW(CAppParam),
     KEL_REGISTRATION_ROW(CAppParamAddress),

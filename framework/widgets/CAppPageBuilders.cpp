@@ -3,6 +3,7 @@
 #include "CAppMaskAddrCtl.h"
 
 #include <QComboBox>
+#include <QGroupBox>
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,6 +28,11 @@ QWidget* makeItem(const QString& windowClass, const QString& text, QWidget* page
         return new QLineEdit(text, page);
     if (windowClass == QLatin1String("STATIC"))
         return new QLabel(text, page);
+    if (windowClass == QLatin1String("GROUPBOX")) {
+        auto* box = new QGroupBox(text, page);
+        box->lower();
+        return box;
+    }
     if (windowClass == QLatin1String("COMBOBOX"))
         return new QComboBox(page);
     if (windowClass == QLatin1String("SysListView32") || windowClass == QLatin1String("SysTreeView32"))
@@ -66,7 +72,8 @@ QWidget* AddDialogItem(QWidget* page, unsigned controlId, const QString& windowC
                        const QString& text)
 {
     QWidget* item = makeItem(windowClass, text, page);
-    item->setObjectName(QString::number(controlId));
+    if (controlId)
+        item->setObjectName(QString::number(controlId));
     item->setGeometry(place);
     if (auto* address = dynamic_cast<CAppMaskAddrCtl*>(item))
         address->PreSubclassWindow();

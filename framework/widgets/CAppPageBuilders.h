@@ -26,8 +26,8 @@ KORVO_KEL_EXPORT void UnregisterPageBuilder(unsigned dialogId);
 KORVO_KEL_EXPORT bool BuildPage(unsigned dialogId, QWidget* page);
 
 // One item of a template by window class: "BUTTON", "EDIT", "STATIC",
-// "COMBOBOX", "SysListView32", "SysTreeView32" or "MaskAddr16"; any other
-// class gives a plain child window.
+// "GROUPBOX", "COMBOBOX", "SysListView32", "SysTreeView32" or "MaskAddr16";
+// any other class gives a plain child window. Id 0: an item without id.
 KORVO_KEL_EXPORT QWidget* AddDialogItem(QWidget* page, unsigned controlId, const QString& windowClass,
                                         const QRect& place, const QString& text = QString());
 

@@ -72,7 +72,8 @@ int main(int argc, char** argv)
         kel::widgets::AddDialogItem(page, 13515, QStringLiteral("STATIC"), QRect(8, 166, 400, 40));
     });
     kel::widgets::RegisterPageBuilder(kAddressDialog, [](QWidget* page) {
-        kel::widgets::AddDialogItem(page, 100, QStringLiteral("STATIC"), QRect(8, 12, 90, 20), QStringLiteral("IP address:"));
+        kel::widgets::AddDialogItem(page, 100, QStringLiteral("STATIC"), QRect(8, 12, 90, 20),
+                                    QStringLiteral("IP address:"));
         kel::widgets::AddDialogItem(page, kAddressId, QStringLiteral("MaskAddr16"), QRect(100, 8, 200, 24));
     });
 
