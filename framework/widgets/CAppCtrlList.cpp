@@ -405,8 +405,11 @@ void CAppCtrlList::mousePressEvent(QMouseEvent* event)
     }
     if (!(m_bSelectMode && m_bReadOnly))
         CListCtrlStyled::mousePressEvent(event);
-    if (event->button() == Qt::LeftButton)
-        ToggleCheck();
+    // A click on a row of a check list ticks or unticks it, and the link
+    // hears of it as of a properties request.
+    if (event->button() == Qt::LeftButton && m_bCheckMode && !m_bReadOnly &&
+        itemAt(event->position().toPoint()))
+        OnProperties();
 }
 
 void CAppCtrlList::mouseDoubleClickEvent(QMouseEvent* event)

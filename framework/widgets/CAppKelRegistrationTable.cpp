@@ -17,6 +17,7 @@
 #include "CAppDataRecord.h"
 #include "CAppLnkDebug.h"
 #include "CAppLnkParamList.h"
+#include "CAppLnkParamValues.h"
 #include "CAppLnkSheet.h"
 #include "CAppLnkWnd.h"
 #include "CAppMaskAddrCtl.h"
@@ -66,6 +67,10 @@ KEL_IMPLEMENT_REGISTER(CAppLnkParamList, u"Link List")
 KEL_IMPLEMENT_REGISTER(CAppLnkConfigList, u"Link ConfigList")
 KEL_IMPLEMENT_REGISTER(CAppLnkParamListFilter, u"Link List Filter")
 KEL_IMPLEMENT_REGISTER(CAppLnkParamListMultiColumns, u"Link List Multi Columns")
+KEL_IMPLEMENT_REGISTER(CAppLnkParamNumeric, u"Link Numeric")
+KEL_IMPLEMENT_REGISTER(CAppLnkParamString, u"Link String")
+KEL_IMPLEMENT_REGISTER(CAppLnkParamEnumSingle, u"Link EnumSingle")
+KEL_IMPLEMENT_REGISTER(CAppLnkParamEnumMulti, u"Link EnumMulti")
 KEL_IMPLEMENT_REGISTER(CAppMaskAddrCtl, u"")
 KEL_IMPLEMENT_REGISTER(CAppMaskAddrEdit, u"")
 KEL_IMPLEMENT_REGISTER(CAppCtrlSlider, u"")
@@ -99,6 +104,10 @@ const CAppDynamic::ST_REGISTRATION kFrameworkTable[] = {
     KEL_REGISTRATION_ROW(CAppLnkConfigList),
     KEL_REGISTRATION_ROW(CAppLnkParamListFilter),
     KEL_REGISTRATION_ROW(CAppLnkParamListMultiColumns),
+    KEL_REGISTRATION_ROW(CAppLnkParamNumeric),
+    KEL_REGISTRATION_ROW(CAppLnkParamString),
+    KEL_REGISTRATION_ROW(CAppLnkParamEnumSingle),
+    KEL_REGISTRATION_ROW(CAppLnkParamEnumMulti),
     KEL_REGISTRATION_ROW(CAppLnkWnd),
     KEL_REGISTRATION_ROW(CAppParam),
     KEL_REGISTRATION_ROW(CAppParamAddress),

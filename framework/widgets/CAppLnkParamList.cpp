@@ -29,8 +29,16 @@ struct ToolTip
     unsigned textId;
 };
 constexpr ToolTip kToolTips[] = {
-    {CAppCtrlList::kOptionButtonId, 57730}, {kListId, 57731}, {13549, 57732}, {13506, 57733},
-    {13508, 57734},  {13510, 57735}, {13511, 57736}, {13516, 57737}, {13515, 57738}, {13512, 57739},
+    {CAppCtrlList::kOptionButtonId, 57730},
+    {kListId, 57731},
+    {13549, 57732},
+    {13506, 57733},
+    {13508, 57734},
+    {13510, 57735},
+    {13511, 57736},
+    {13516, 57737},
+    {13515, 57738},
+    {13512, 57739},
     {13528, 57740},
 };
 
@@ -57,7 +65,8 @@ std::unique_ptr<CAppRuleMultiColumns> CreateColumnRule(CAppLnkWnd& link)
         return nullptr;
     const QString className = CAppDynamic::GetClassByAlias(entry->GetName(), QStringLiteral("Rule "));
     CAppRuleMultiColumns* created = nullptr;
-    if (className.isEmpty() || !CAppDynamic::CreateByName<CAppRuleMultiColumns>(created, className) || !created)
+    if (className.isEmpty() || !CAppDynamic::CreateByName<CAppRuleMultiColumns>(created, className) ||
+        !created)
         return nullptr;
     std::unique_ptr<CAppRuleMultiColumns> rule(created);
     rule->SetProfile(entry);
@@ -213,8 +222,8 @@ int CAppLnkConfigList::OnUserExit()
 
 QString CAppLnkConfigList::OnUserToolTips(unsigned controlId)
 {
-    return toolTipOf(controlId,
-                     {CAppCtrlList::kOptionButtonId, 13506, 13508, 13510, 13511, kAvailableId, kConfiguredId});
+    return toolTipOf(
+        controlId, {CAppCtrlList::kOptionButtonId, 13506, 13508, 13510, 13511, kAvailableId, kConfiguredId});
 }
 
 void CAppLnkConfigList::_ResourcesInit(CAppResources* resources)
@@ -243,7 +252,8 @@ int CAppLnkParamListFilter::OnUserInit()
     m_pColumns = CreateColumnRule(*this);
     AddColumn(list, m_pColumns.get());
     CAppParamListKey* names = nullptr;
-    if (GetProfile() && GetProfile()->GetAt<CAppParamListKey>(QStringLiteral("SYS_FILTER_NAME"), names) && names) {
+    if (GetProfile() && GetProfile()->GetAt<CAppParamListKey>(QStringLiteral("SYS_FILTER_NAME"), names) &&
+        names) {
         if (!names->GetName().isEmpty())
             SetWindowTextW(kFilterLabelId, names->GetName());
         for (unsigned i = 0; i < names->GetCount(); ++i)
@@ -410,8 +420,8 @@ void CAppLnkParamListMultiColumns::SetButtonContext()
 
 QString CAppLnkParamListMultiColumns::OnUserToolTips(unsigned controlId)
 {
-    return toolTipOf(controlId,
-                     {CAppCtrlList::kOptionButtonId, kListId, kAddId, kRemoveId, kMoveUpId, kMoveDownId, 13516, 13515});
+    return toolTipOf(controlId, {CAppCtrlList::kOptionButtonId, kListId, kAddId, kRemoveId, kMoveUpId,
+                                 kMoveDownId, 13516, 13515});
 }
 
 void CAppLnkParamListMultiColumns::_ResourcesInit(CAppResources* resources)

@@ -1,6 +1,6 @@
-// The dialog templates of the list pages, registered when the library
-// loads: the lists, the buttons, and the parameter box with the name and
-// description fields.
+// The dialog templates of the list and value pages, registered when the
+// library loads: the lists, the value controls, the buttons, and the
+// parameter box with the name and description fields.
 
 #include "CAppPageBuilders.h"
 
@@ -73,6 +73,45 @@ void buildMultiColumnList(QWidget* page)
     addParameterBox(page, true);
 }
 
+// The "Setting" box around a value page's controls.
+void addSettingBox(QWidget* page)
+{
+    page->setMinimumSize(kWidth, kHeight);
+    AddDialogItem(page, 13514, QStringLiteral("GROUPBOX"), QRect(6, 6, kWidth - 12, 194),
+                  QStringLiteral("Setting"));
+}
+
+void buildNumeric(QWidget* page)
+{
+    addSettingBox(page);
+    AddDialogItem(page, 13605, QStringLiteral("EDIT"), QRect(20, 30, 200, 24));
+    AddDialogItem(page, 13525, QStringLiteral("STATIC"), QRect(260, 32, 100, 20));
+    AddDialogItem(page, 13520, QStringLiteral("STATIC"), QRect(20, 76, 90, 20), QStringLiteral("Maximum :"));
+    AddDialogItem(page, 13521, QStringLiteral("STATIC"), QRect(120, 76, 160, 20));
+    AddDialogItem(page, 0, QStringLiteral("STATIC"), QRect(20, 106, 90, 20), QStringLiteral("Minimum :"));
+    AddDialogItem(page, 13522, QStringLiteral("STATIC"), QRect(120, 106, 160, 20));
+    AddDialogItem(page, 13518, QStringLiteral("STATIC"), QRect(20, 144, 90, 20), QStringLiteral("Default :"));
+    AddDialogItem(page, 13501, QStringLiteral("BUTTON"), QRect(120, 140, 160, 26));
+    addParameterBox(page, true);
+}
+
+void buildString(QWidget* page)
+{
+    addSettingBox(page);
+    AddDialogItem(page, 13526, QStringLiteral("STATIC"), QRect(20, 34, 70, 20), QStringLiteral("Value :"));
+    AddDialogItem(page, 13605, QStringLiteral("EDIT"), QRect(96, 30, kWidth - 124, 26));
+    addParameterBox(page, true);
+}
+
+void buildChoice(QWidget* page)
+{
+    addSettingBox(page);
+    AddDialogItem(page, 13605, QStringLiteral("SysListView32"), QRect(20, 26, 280, 164));
+    AddDialogItem(page, 13501, QStringLiteral("BUTTON"), QRect(320, 26, 90, 26), QStringLiteral("&Default"));
+    AddDialogItem(page, 13525, QStringLiteral("STATIC"), QRect(320, 60, 90, 20));
+    addParameterBox(page, true);
+}
+
 struct Registrar
 {
     Registrar()
@@ -81,6 +120,9 @@ struct Registrar
         kel::widgets::RegisterPageBuilder(13592, buildConfigList);
         kel::widgets::RegisterPageBuilder(13596, buildFilterList);
         kel::widgets::RegisterPageBuilder(13597, buildMultiColumnList);
+        kel::widgets::RegisterPageBuilder(13587, buildNumeric);
+        kel::widgets::RegisterPageBuilder(13588, buildString);
+        kel::widgets::RegisterPageBuilder(13590, buildChoice);
     }
 };
 const Registrar registrar;

@@ -22,6 +22,7 @@
 #include "CAppRuleMultiColumns.h"
 #include "CAppSheet.h"
 #include "CAppTools.h"
+#include "CAppVariantLimits.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -49,34 +50,6 @@ QString imageSuffix(CAppParam* param)
     return QString();
 }
 
-// Values of one numeric type compared as that type: 64-bit integers as
-// 64-bit numbers, signed as signed, reals as reals. -1, 0 or 1.
-int compareOfType(const CAppVariant& left, const CAppVariant& right)
-{
-    switch (left.GetType()) {
-    case CAppVariant::VT_I1:
-    case CAppVariant::VT_I2:
-    case CAppVariant::VT_I4:
-    case CAppVariant::VT_I8:
-    case CAppVariant::VT_INT:
-        return left.RawSigned() < right.RawSigned() ? -1 : (left.RawSigned() > right.RawSigned() ? 1 : 0);
-    case CAppVariant::VT_R4:
-    case CAppVariant::VT_R8:
-        return left.RawReal() < right.RawReal() ? -1 : (left.RawReal() > right.RawReal() ? 1 : 0);
-    default:
-        return left.RawUnsigned() < right.RawUnsigned() ? -1
-                                                        : (left.RawUnsigned() > right.RawUnsigned() ? 1 : 0);
-    }
-}
-
-// The limit as a value of the type; raises when it does not convert.
-CAppVariant limitOfType(const CAppVariant& limit, quint16 type)
-{
-    CAppVariant converted;
-    converted.ChangeTypeThrow(type, &limit);
-    return converted;
-}
-
 // The typed text as a value of the parameter's type within its limits;
 // false (the interval message shown) when it is none.
 bool numericInRange(CAppParamNumeric* numeric, const QString& text, CAppVariant& value)
@@ -88,9 +61,7 @@ bool numericInRange(CAppParamNumeric* numeric, const QString& text, CAppVariant&
         CAppVariant typed;
         typed.AssignString(text);
         value.ChangeTypeThrow(type, &typed);
-        const bool below = !minimum.IsEmpty() && compareOfType(value, limitOfType(minimum, type)) < 0;
-        const bool above = !maximum.IsEmpty() && compareOfType(value, limitOfType(maximum, type)) > 0;
-        if (!below && !above)
+        if (!kel::widgets::IsOutsideLimits(value, minimum, maximum))
             return true;
     } catch (...) {
         // Text that is no value of the type gets the same message.

@@ -9,6 +9,8 @@
 
 #include <QIcon>
 
+#include <memory>
+
 class KORVO_KEL_EXPORT CAppWidgetsImageList : public CAppImageList
 {
 public:
@@ -36,4 +38,17 @@ public:
     int RunSheet(CAppSheet& sheet) override;
     CAppImageList* CreateImageList() override;
     void SetWaitCursor(bool on) override;
+    // The progress window over the active window, which is disabled while
+    // it shows (and enabled again only when it was enabled before); every
+    // update lets the waiting events through.
+    void ShowProgress(CAppDlgProgress& dialog) override;
+    void UpdateProgress(CAppDlgProgress& dialog) override;
+    void CloseProgress(CAppDlgProgress& dialog) override;
+    void PumpProgress(CAppDlgProgress& dialog) override;
+    // The window shown for the dialog, or null.
+    QWidget* GetProgressWindow(const CAppDlgProgress& dialog) const;
+
+private:
+    struct ProgressWindows;
+    std::unique_ptr<ProgressWindows> m_pProgress;
 };

@@ -19,6 +19,7 @@
 #include "CAppSheet.h"
 #include "CAppSheetDialog.h"
 #include "CAppWidgetsHost.h"
+#include "KelSheetHost.h"
 #include "KelTestHost.h"
 
 #include <QPushButton>
@@ -36,7 +37,10 @@ class KelMoveRule : public CAppRuleMultiColumns
     KEL_DECLARE_DYNCREATE(KelMoveRule)
 
 public:
-    void AddColumns(QStringList& titles) override { titles << QStringLiteral("Name") << QStringLiteral("Value"); }
+    void AddColumns(QStringList& titles) override
+    {
+        titles << QStringLiteral("Name") << QStringLiteral("Value");
+    }
     void ShowParam(CAppParam* row, QStringList& values) override
     {
         values << row->GetName() << row->GetFmtValue();
@@ -68,7 +72,10 @@ public:
     }
 
 private:
-    static void _ResourcesInit(CAppResources* resources) { resources->CreateProfile(QStringLiteral("KelMoveRule")); }
+    static void _ResourcesInit(CAppResources* resources)
+    {
+        resources->CreateProfile(QStringLiteral("KelMoveRule"));
+    }
 };
 KEL_IMPLEMENT_DYNCREATE(KelMoveRule, CAppRuleMultiColumns)
 KEL_IMPLEMENT_REGISTER(KelMoveRule, u"Rule Kel Move")
@@ -90,25 +97,7 @@ KEL_IMPLEMENT_DYNCREATE(KelRefusingRule, CAppRuleCheckParam)
 KEL_IMPLEMENT_REGISTER(KelRefusingRule, u"Rule Kel Refuse")
 
 constexpr CAppDynamic::ST_REGISTRATION kRows[] = {KEL_REGISTRATION_ROW(KelMoveRule),
-                                                   KEL_REGISTRATION_ROW(KelRefusingRule)};
-
-// Shows each sheet, runs the script on it, and cancels what is still open.
-struct ScriptedSheetHost : CAppWidgetsHost
-{
-    ScriptedSheetHost() { CAppHostInterface::SetPtr(this); }
-    ~ScriptedSheetHost() override { CAppHostInterface::SetPtr(nullptr); }
-    int RunSheet(CAppSheet& sheet) override
-    {
-        CAppSheetDialog window(sheet);
-        window.Open();
-        if (script)
-            script(window, sheet);
-        if (!window.IsFinished())
-            window.Finish(CAppSheet::END_CANCEL);
-        return window.Result();
-    }
-    std::function<void(CAppSheetDialog&, CAppSheet&)> script;
-};
+                                                  KEL_REGISTRATION_ROW(KelRefusingRule)};
 
 CAppParam* named(const QString& name)
 {
@@ -174,7 +163,7 @@ protected:
 
     KelTestClassScope classes{kRows};
     kel::test::ScriptedSink sink;
-    ScriptedSheetHost host;
+    kel::test::ScriptedSheetHost host;
     CAppResources resources;
     CAppParamGroup* profile = nullptr;
     CAppParamGroup device{QStringLiteral("Device")};
@@ -209,8 +198,9 @@ TEST_F(KelListPages, TheListPageShowsTheRowsOfItsFilter)
             shown = rowNames(&list);
             titles = list.headerItem()->text(0) + u'|' + list.headerItem()->text(1);
             EXPECT_EQ(list.GetOptionButton() != nullptr, true);
-            EXPECT_EQ(shownPage.ToolTipText(CAppLnkParamList::kListId),
-                      QStringLiteral("Simple click to edit in place. Double click to display a box to edit it. "));
+            EXPECT_EQ(
+                shownPage.ToolTipText(CAppLnkParamList::kListId),
+                QStringLiteral("Simple click to edit in place. Double click to display a box to edit it. "));
             EXPECT_EQ(shownPage.ToolTipText(2000), QStringLiteral("Click on it to open the option menu."));
             EXPECT_TRUE(shownPage.ToolTipText(13549).isEmpty());
         });
@@ -222,7 +212,8 @@ TEST_F(KelListPages, TheListPageShowsTheRowsOfItsFilter)
 TEST_F(KelListPages, TheFilterComboChoosesTheRows)
 {
     CAppParamGroup* page = AddPage("List Filter");
-    page->SetAt(QStringLiteral("SYS_FILTER_NAME"), keys(QStringLiteral("Category :"), {"One", "Two", "Three"}));
+    page->SetAt(QStringLiteral("SYS_FILTER_NAME"),
+                keys(QStringLiteral("Category :"), {"One", "Two", "Three"}));
     page->SetAt(QStringLiteral("SYS_FILTER_0"), keys(QStringLiteral("Filter By Key"), {"A"}));
     page->SetAt(QStringLiteral("SYS_FILTER_1"), keys(QStringLiteral("Filter By Key"), {"B"}));
     page->SetAt(QStringLiteral("SYS_FILTER_2"), keys(QStringLiteral("Filter By Key"), {"C", "D"}));
