@@ -69,10 +69,12 @@ private:
     QIcon m_Pictures[2];
 };
 
+// Made once and kept to the end of the process: its pictures must not be
+// freed after the application object.
 CheckImages& checkImages()
 {
-    static CheckImages images;
-    return images;
+    static CheckImages* images = new CheckImages;
+    return *images;
 }
 
 } // namespace

@@ -216,7 +216,12 @@ QString CAppCtrlTree::ItemText(const QTreeWidgetItem* item) const
     CAppLnkWnd* link = GetLink();
     if (!link)
         return QString();
-    return link->OnUserGetNodeName(const_cast<QTreeWidgetItem*>(item)).left(kTextBufferSize - 1);
+    // A link that refuses the item must not take the painting down with it.
+    try {
+        return link->OnUserGetNodeName(const_cast<QTreeWidgetItem*>(item)).left(kTextBufferSize - 1);
+    } catch (...) {
+        return QString();
+    }
 }
 
 QIcon CAppCtrlTree::ItemIcon(const QTreeWidgetItem* item) const
@@ -226,9 +231,13 @@ QIcon CAppCtrlTree::ItemIcon(const QTreeWidgetItem* item) const
         return QIcon();
     if (m_bCallbackMode) {
         CAppLnkWnd* link = GetLink();
-        return link ? images->GetQIcon(
-                          static_cast<int>(link->OnUserGetNodeIcon(const_cast<QTreeWidgetItem*>(item))))
-                    : QIcon();
+        try {
+            return link ? images->GetQIcon(
+                              static_cast<int>(link->OnUserGetNodeIcon(const_cast<QTreeWidgetItem*>(item))))
+                        : QIcon();
+        } catch (...) {
+            return QIcon();
+        }
     }
     const QVariant image = item->QTreeWidgetItem::data(0, kImageRole);
     return image.isValid() ? images->GetQIcon(image.toInt()) : QIcon();

@@ -91,7 +91,8 @@ QByteArray CAppDlgProgressWindow::MakeClip()
     gif.append(static_cast<char>(0xF7)); // a global table of 256 colours
     gif.append('\0');
     gif.append('\0');
-    const std::array<std::array<unsigned char, 3>, 3> colours{{{240, 240, 240}, {190, 200, 215}, {30, 80, 160}}};
+    const std::array<std::array<unsigned char, 3>, 3> colours{
+        {{240, 240, 240}, {190, 200, 215}, {30, 80, 160}}};
     for (int i = 0; i < 256; ++i) {
         const auto& colour = colours[static_cast<size_t>(qMin(i, 2))];
         for (unsigned char part : colour)
@@ -159,9 +160,11 @@ CAppDlgProgressWindow::CAppDlgProgressWindow(CAppDlgProgress& dialog, QWidget* o
     Refresh();
 }
 
+// The animation goes before the buffer it reads.
 CAppDlgProgressWindow::~CAppDlgProgressWindow()
 {
-    m_pMovie->stop();
+    m_pAnimation->setMovie(nullptr);
+    delete m_pMovie;
 }
 
 void CAppDlgProgressWindow::Refresh()

@@ -17,6 +17,7 @@
 #include "CAppDataRecord.h"
 #include "CAppLnkDebug.h"
 #include "CAppLnkParamList.h"
+#include "CAppLnkParamTree.h"
 #include "CAppLnkParamValues.h"
 #include "CAppLnkSheet.h"
 #include "CAppLnkWnd.h"
@@ -71,6 +72,7 @@ KEL_IMPLEMENT_REGISTER(CAppLnkParamNumeric, u"Link Numeric")
 KEL_IMPLEMENT_REGISTER(CAppLnkParamString, u"Link String")
 KEL_IMPLEMENT_REGISTER(CAppLnkParamEnumSingle, u"Link EnumSingle")
 KEL_IMPLEMENT_REGISTER(CAppLnkParamEnumMulti, u"Link EnumMulti")
+KEL_IMPLEMENT_REGISTER(CAppLnkParamTree, u"Link Tree")
 KEL_IMPLEMENT_REGISTER(CAppMaskAddrCtl, u"")
 KEL_IMPLEMENT_REGISTER(CAppMaskAddrEdit, u"")
 KEL_IMPLEMENT_REGISTER(CAppCtrlSlider, u"")
@@ -108,6 +110,7 @@ const CAppDynamic::ST_REGISTRATION kFrameworkTable[] = {
     KEL_REGISTRATION_ROW(CAppLnkParamString),
     KEL_REGISTRATION_ROW(CAppLnkParamEnumSingle),
     KEL_REGISTRATION_ROW(CAppLnkParamEnumMulti),
+    KEL_REGISTRATION_ROW(CAppLnkParamTree),
     KEL_REGISTRATION_ROW(CAppLnkWnd),
     KEL_REGISTRATION_ROW(CAppParam),
     KEL_REGISTRATION_ROW(CAppParamAddress),

@@ -112,6 +112,16 @@ void buildChoice(QWidget* page)
     addParameterBox(page, true);
 }
 
+void buildTree(QWidget* page)
+{
+    page->setMinimumSize(442, 272);
+    AddDialogItem(page, 13605, QStringLiteral("SysTreeView32"), QRect(6, 6, 430, 170));
+    AddDialogItem(page, 13524, QStringLiteral("GROUPBOX"), QRect(6, 182, 430, 84),
+                  QStringLiteral("Parameter"));
+    AddDialogItem(page, 0, QStringLiteral("STATIC"), QRect(14, 200, 80, 20), QStringLiteral("Description :"));
+    AddDialogItem(page, 13515, QStringLiteral("STATIC"), QRect(96, 200, 330, 58));
+}
+
 struct Registrar
 {
     Registrar()
@@ -123,6 +133,7 @@ struct Registrar
         kel::widgets::RegisterPageBuilder(13587, buildNumeric);
         kel::widgets::RegisterPageBuilder(13588, buildString);
         kel::widgets::RegisterPageBuilder(13590, buildChoice);
+        kel::widgets::RegisterPageBuilder(13606, buildTree);
     }
 };
 const Registrar registrar;

@@ -58,7 +58,8 @@ template <typename Control> Control* addLinked(CAppLnkWnd& link, unsigned contro
 
 bool readOnly(CAppLnkWnd& link)
 {
-    return link.IsFlagsEnable(CAppLnkWnd::FLAG_READ_ONLY) || link.GetUserParam()->IsFlagsEnable(kParamReadOnly);
+    return link.IsFlagsEnable(CAppLnkWnd::FLAG_READ_ONLY) ||
+           link.GetUserParam()->IsFlagsEnable(kParamReadOnly);
 }
 
 // A variant as text; empty when it has none.
@@ -155,8 +156,9 @@ int CAppLnkParamNumeric::OnUserChange(unsigned controlId)
     if (controlId != kValueId)
         return 1;
     try {
-        return kel::widgets::IsOutsideLimits(edit->GetValue(), numeric->GetMinValue(), numeric->GetMaxValue()) ? 0
-                                                                                                                : 1;
+        return kel::widgets::IsOutsideLimits(edit->GetValue(), numeric->GetMinValue(), numeric->GetMaxValue())
+                   ? 0
+                   : 1;
     } catch (...) {
         return 0; // limits that make no value of the edit's type bound nothing it could hold
     }
@@ -369,7 +371,8 @@ int CAppLnkParamEnumMulti::OnUserChange(unsigned controlId)
         }
         return OnExit();
     }
-    if (controlId == kValueId && list->GetOnChangeType() == OPERATION_PROPERTIES && list->GetCurrentItem() >= 0)
+    if (controlId == kValueId && list->GetOnChangeType() == OPERATION_PROPERTIES &&
+        list->GetCurrentItem() >= 0)
         list->SetValue(list->GetValue(-1) ^ 1u, -1);
     return 1;
 }
@@ -383,8 +386,9 @@ int CAppLnkParamEnumMulti::OnUserExit()
     GetCtrl(kValueId, list);
     QList<quint32> numbers;
     for (unsigned i = 0; i < choice->GetCount(); ++i)
-        numbers.append(static_cast<int>(i) < list->GetCount() ? static_cast<quint32>(list->GetValue(static_cast<int>(i)))
-                                                              : 0u);
+        numbers.append(static_cast<int>(i) < list->GetCount()
+                           ? static_cast<quint32>(list->GetValue(static_cast<int>(i)))
+                           : 0u);
     if (GetRuleValid() && !GetRuleValid()->IsEnumMultiValid(numbers))
         return 0;
     for (unsigned i = 0; i < choice->GetCount(); ++i)

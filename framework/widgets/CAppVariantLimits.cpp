@@ -18,7 +18,8 @@ int compareOfType(const CAppVariant& left, const CAppVariant& right)
     case CAppVariant::VT_R8:
         return left.RawReal() < right.RawReal() ? -1 : (left.RawReal() > right.RawReal() ? 1 : 0);
     default:
-        return left.RawUnsigned() < right.RawUnsigned() ? -1 : (left.RawUnsigned() > right.RawUnsigned() ? 1 : 0);
+        return left.RawUnsigned() < right.RawUnsigned() ? -1
+                                                        : (left.RawUnsigned() > right.RawUnsigned() ? 1 : 0);
     }
 }
 

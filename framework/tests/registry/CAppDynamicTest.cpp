@@ -80,6 +80,7 @@ const char* const kFrameworkClasses[] = {
     "CAppLnkParamString",
     "CAppLnkParamEnumSingle",
     "CAppLnkParamEnumMulti",
+    "CAppLnkParamTree",
     "CAppLnkWnd",
     "CAppParam",
     "CAppParamAddress",

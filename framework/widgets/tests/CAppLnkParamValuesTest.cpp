@@ -113,8 +113,8 @@ TEST_F(KelValuePages, TheNumericRangeIsCheckedAtEveryChangeAndLocksTheSheet)
          CAppVariant(quint64(0x8000000000000000ull)), "9223372036854775809", true},
         {"at a 64-bit maximum", CAppVariant::VT_UI8, CAppVariant(quint64(0)),
          CAppVariant(quint64(0x8000000000000000ull)), "9223372036854775808", false},
-        {"below a signed 64-bit minimum", CAppVariant::VT_I8, CAppVariant(qint64(-10)), CAppVariant(qint64(10)),
-         "-11", true},
+        {"below a signed 64-bit minimum", CAppVariant::VT_I8, CAppVariant(qint64(-10)),
+         CAppVariant(qint64(10)), "-11", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -163,7 +163,8 @@ TEST_F(KelValuePages, TheNumericPageShowsItsLimitsAndWritesValueAndBase)
                    }),
               1u);
     EXPECT_EQ(numeric.GetVariant().ToULong(), 7u);
-    EXPECT_EQ(static_cast<unsigned>(numeric.GetBase(&resources)), shownBase) << "the stored base follows the edit";
+    EXPECT_EQ(static_cast<unsigned>(numeric.GetBase(&resources)), shownBase)
+        << "the stored base follows the edit";
 
     CAppParamNumeric bare(QStringLiteral("Bare"));
     Show(bare, "Numeric");
@@ -264,7 +265,8 @@ TEST_F(KelValuePages, TheMultipleChoiceTicksRowsAndDefaultWritesAtOnce)
         EXPECT_TRUE(control<QPushButton>(page, 13501)->isVisible());
         EXPECT_EQ(list->headerItem()->text(0), QStringLiteral("Value"));
         EXPECT_EQ(list->GetValue(1), 1u);
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->topLevelItem(1)).center());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualItemRect(list->topLevelItem(1)).center());
         EXPECT_EQ(list->GetValue(1), 0u);
         window.OnCommand(1);
     });

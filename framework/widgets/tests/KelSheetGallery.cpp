@@ -1,9 +1,11 @@
 // A property sheet to look at on a real display: a list page of a device's
-// parameters with the numeric editor open over the first value, and an
-// address page. The optional argument closes it after that many
-// milliseconds.
+// parameters with the numeric editor open over the first value, an address
+// page and the numeric page of the first value. The optional first
+// argument closes it after that many milliseconds; a second one opens the
+// tab of that index.
 
 #include "CAppCtrlList.h"
+#include "CAppLnkParamValues.h"
 #include "CAppLnkSheet.h"
 #include "CAppPageBuilders.h"
 #include "CAppParamAddress.h"
@@ -16,6 +18,7 @@
 #include "CAppSheetDialog.h"
 
 #include <QApplication>
+#include <QTabWidget>
 #include <QTimer>
 
 namespace {
@@ -80,7 +83,10 @@ int main(int argc, char** argv)
     CAppResources resources;
     resources.Init();
     CAppParamGroup device(QStringLiteral("Pump station"));
-    device.SetAt(QStringLiteral("TIMEOUT"), numeric(QStringLiteral("Timeout"), 100, 5));
+    CAppParamNumeric* timeoutParam = numeric(QStringLiteral("Timeout"), 100, 5);
+    timeoutParam->SetDefaultValue(CAppVariant(quint32(10)));
+    timeoutParam->SetHelp(QStringLiteral("Seconds without an answer before the connection is dropped."));
+    device.SetAt(QStringLiteral("TIMEOUT"), timeoutParam);
     device.SetAt(QStringLiteral("RPI"), numeric(QStringLiteral("Packet interval"), 3200, 20));
     auto* label = new CAppParamValue(QStringLiteral("Label"));
     label->SetVariant(CAppVariant(QStringLiteral("pump 1")));
@@ -100,15 +106,21 @@ int main(int argc, char** argv)
     sheet.EnableNext(1);
     ListLink list;
     AddressLink addressPage;
-    for (CAppLnkSheet* link : {static_cast<CAppLnkSheet*>(&list), static_cast<CAppLnkSheet*>(&addressPage)}) {
+    CAppLnkParamNumeric numericPage;
+    CAppParam* timeout = nullptr;
+    device.GetAt<CAppParam>(QStringLiteral("TIMEOUT"), timeout);
+    for (CAppLnkSheet* link : {static_cast<CAppLnkSheet*>(&list), static_cast<CAppLnkSheet*>(&addressPage),
+                               static_cast<CAppLnkSheet*>(&numericPage)}) {
         link->SetResources(&resources);
-        link->SetUserParam(&device);
+        link->SetUserParam(link == &numericPage ? timeout : &device);
         link->SetProfile(&resources);
         link->SetSheet(&sheet);
         link->OnUserCreate();
     }
     CAppSheetDialog window(sheet);
     window.Open();
+    if (argc > 2)
+        window.GetTabs()->setCurrentIndex(QString::fromLocal8Bit(argv[2]).toInt());
     QTimer::singleShot(200, [&list] {
         if (list.m_pList)
             list.m_pList->EditSubItem(0, 1);
