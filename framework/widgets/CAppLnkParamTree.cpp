@@ -78,7 +78,8 @@ int CAppLnkParamTree::OnUserChange(unsigned controlId)
         return 1;
     CAppParam* param = NodeParam(m_pTree->GetCurrentItem());
     CAppParam* synthetic = nullptr;
-    if (m_NodeGroup.GetCount() && m_NodeGroup.GetAt<CAppParam>(param->GetKey(), synthetic) && synthetic == param)
+    if (m_NodeGroup.GetCount() && m_NodeGroup.GetAt<CAppParam>(param->GetKey(), synthetic) &&
+        synthetic == param)
         return 0;
     if (m_pTree->GetOnChangeType() == OPERATION_PROPERTIES)
         OnTreeProperties(kTreeId);

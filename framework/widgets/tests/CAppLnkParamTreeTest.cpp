@@ -30,7 +30,10 @@ public:
     int IsValid() override { return 0; }
 
 private:
-    static void _ResourcesInit(CAppResources* resources) { resources->CreateProfile(QStringLiteral("KelTreeRefuse")); }
+    static void _ResourcesInit(CAppResources* resources)
+    {
+        resources->CreateProfile(QStringLiteral("KelTreeRefuse"));
+    }
 };
 KEL_IMPLEMENT_DYNCREATE(KelTreeRefuse, CAppRuleCheckParam)
 KEL_IMPLEMENT_REGISTER(KelTreeRefuse, u"Rule Kel Tree Refuse")
@@ -105,17 +108,18 @@ TEST_F(KelTreePage, LabelsCarryTheValueOrTheProfilesName)
             const char* key;
             const char* label;
         };
-        for (const Case& c : {Case{"PLANT", "Plant"}, Case{"PLANT\\TIMEOUT", "Timeout : 5"},
-                              Case{"PLANT\\EMPTY", "Empty"}, Case{"PLANT\\NAMED", "Named by its profile"},
-                              Case{"PLANT\\SUB", "Line"}}) {
+        for (const Case& c :
+             {Case{"PLANT", "Plant"}, Case{"PLANT\\TIMEOUT", "Timeout : 5"}, Case{"PLANT\\EMPTY", "Empty"},
+              Case{"PLANT\\NAMED", "Named by its profile"}, Case{"PLANT\\SUB", "Line"}}) {
             SCOPED_TRACE(c.key);
             QTreeWidgetItem* item = tree.FindNode(QString::fromUtf8(c.key));
             ASSERT_NE(item, nullptr);
             EXPECT_EQ(item->text(0), QString::fromUtf8(c.label));
         }
         EXPECT_NE(tree.FindNode(QStringLiteral("PLANT\\SUB\\DEEP\\Y")), nullptr) << "no limit: every level";
-        EXPECT_EQ(shown.ToolTipText(13605),
-                  QStringLiteral("Simple click to edit in place. Double click to display a box to edit it. "));
+        EXPECT_EQ(
+            shown.ToolTipText(13605),
+            QStringLiteral("Simple click to edit in place. Double click to display a box to edit it. "));
         auto* link = static_cast<CAppLnkParamTree*>(shown.GetLink());
         EXPECT_THROW(link->OnUserGetNodeName(nullptr), CAppException);
     });
@@ -146,7 +150,8 @@ TEST_F(KelTreePage, AFlatTreeGroupsByReferenceAndItsGroupingNodesAnswerNothing)
         QTreeWidgetItem* device = tree.FindNode(QStringLiteral("PLANT\\DEV"));
         ASSERT_NE(device, nullptr);
         EXPECT_EQ(device->parent(), tree.FindNode(QStringLiteral("PLANT\\SUB")));
-        EXPECT_EQ(tree.FindNode(QStringLiteral("PLANT\\TIMEOUT")), nullptr) << "flat: only referencing groups";
+        EXPECT_EQ(tree.FindNode(QStringLiteral("PLANT\\TIMEOUT")), nullptr)
+            << "flat: only referencing groups";
         // A grouping node of the flat tree changes nothing.
         auto* folder = new CAppParam;
         link->GetNodeGroup().SetAt(QStringLiteral("SUB:A"), folder);
