@@ -154,9 +154,9 @@ TEST(KelLinkedDialog, OpensThroughItsLinkAndForwardsItsTimer)
         if (c.shown) {
             EXPECT_EQ(dialog.windowTitle(), c.title);
             dialog.StartTimer(5);
-            QTest::qWait(60);
+            EXPECT_TRUE(
+                QTest::qWaitFor([&link] { return link.events.contains(QStringLiteral("tick")); }, 5000));
             dialog.StopTimer();
-            EXPECT_TRUE(link.events.contains(QStringLiteral("tick")));
         } else {
             EXPECT_EQ(dialog.result(), 2);
         }
