@@ -1,7 +1,9 @@
 #pragma once
-// The modeless progress dialog of a long command: title, range, position,
-// status text and the user's cancel. The host shows it; the command drives
-// it and polls IsCancelled.
+// The modeless progress dialog of a long command that runs on the user-
+// interface thread: title, range, position, step, status text and the
+// user's cancel. The host shows it (its owner disabled meanwhile) and lets
+// pending events through at every update; the command drives it and polls
+// CheckCancelButton.
 
 #include "KORVO_Kel_export.h"
 
@@ -21,9 +23,22 @@ public:
     void Close();
     int IsRunning() const { return m_bRunning ? 1 : 0; }
 
+    // The position becomes the lower bound.
     void SetRange(int lower, int upper);
     void SetPos(int position);
+    void SetStep(int step) { m_nStep = step; }
+    int GetStep() const { return m_nStep; }
+    // The position moves on by the step.
+    void StepIt();
     void SetStatus(const QString& status);
+    // The position as a whole percent of the range, rounded: 0 for an
+    // empty range or a position below it, 100 (and a log line) above it.
+    // Computed in 64 bits, so that no range overflows.
+    unsigned GetPercent() const;
+    // Lets pending events through, then answers whether Cancel was pressed
+    // since the last call (each press is reported once).
+    int CheckCancelButton();
+    void DestroyWindow() { Close(); }
     QString GetTitle() const { return m_strTitle; }
     int GetLower() const { return m_nLower; }
     int GetUpper() const { return m_nUpper; }
@@ -42,6 +57,7 @@ private:
     int m_nLower = 0;
     int m_nUpper = 100;
     int m_nPos = 0;
+    int m_nStep = 10;
     bool m_bRunning = false;
     bool m_bCancelled = false;
 };

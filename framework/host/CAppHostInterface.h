@@ -35,6 +35,9 @@ public:
     virtual void ShowProgress(CAppDlgProgress& dialog) { (void)dialog; }
     virtual void UpdateProgress(CAppDlgProgress& dialog) { (void)dialog; }
     virtual void CloseProgress(CAppDlgProgress& dialog) { (void)dialog; }
+    // Lets the events that wait through, so that the window repaints and
+    // Cancel can be pressed.
+    virtual void PumpProgress(CAppDlgProgress& dialog) { (void)dialog; }
 
     // The host in use, or null; the host stays its owner's.
     static void SetPtr(CAppHostInterface* host);

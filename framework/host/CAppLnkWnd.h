@@ -20,13 +20,16 @@
 #include <memory>
 #include <vector>
 
+class CAppCtrlList;
 class CAppCtrlStatic;
+class CAppCtrlTree;
 class CAppParam;
 class CAppParamGroup;
 class CAppResources;
 class CAppRuleCheckParam;
 class CAppRuleFilter;
 class CAppRuleInitParam;
+class CAppRuleMultiColumns;
 class CAppSheet;
 class QTreeWidgetItem;
 class QWidget;
@@ -175,6 +178,35 @@ public:
     void SetNameValue(const QString& text);
     void SetHelpValue(const QString& text);
 
+    // Lists and trees filled from groups (an empty filter or sort key
+    // stands for "SYS_FILTER_0" or "SYS_SORT_0" of the link profile).
+    void AddColumn(CAppCtrlList* list, CAppRuleMultiColumns* columns);
+    // Raises std::invalid_argument when the row would have no cell.
+    void AddItem(CAppCtrlList* list, CAppParam* param, CAppRuleMultiColumns* columns, int unused);
+    void SetValue(CAppCtrlList* list, CAppParamGroup* group, CAppRuleMultiColumns* columns,
+                  const QString& filterKey);
+    void SetValue(CAppCtrlTree* tree, CAppParamGroup* group, const QString& filterKey);
+    // Flat mode: each group that references a sibling sits under it, in
+    // one folder per sort value; the flat group owns the folders' params.
+    void SetValue(CAppCtrlTree* tree, CAppParamGroup* group, CAppParamGroup* flatGroup,
+                  const QString& filterKey, const QString& sortKey);
+    void ShowGroupInTree(CAppCtrlTree* tree, CAppParamGroup* group, QTreeWidgetItem* parent,
+                         CAppRuleFilter* filter, quint32 level);
+    QTreeWidgetItem* AddItemFlat(CAppCtrlTree* tree, CAppParamGroup* group, CAppParamGroup* flatGroup,
+                                 CAppRuleFilter* filter, CAppRuleFilter* sort);
+    // The parameter behind a row or node, or null.
+    CAppParam* GetParam(CAppCtrlList* list, int row);
+    CAppParam* GetParam(CAppCtrlTree* tree, QTreeWidgetItem* item);
+    // A list's report: 1 when handled, 0 when refused or on an exception.
+    int OnListChange(unsigned listId, CAppRuleMultiColumns* columns);
+    // The property walks through the rows or the sibling nodes.
+    void OnListProperties(unsigned listId);
+    void OnTreeProperties(unsigned treeId);
+    // Opens the cell editor of the parameter's class: 1 when one opened.
+    int BeginEditInPlace(CAppCtrlList* list, CAppRuleMultiColumns* columns, CAppParam*& param);
+    // Checks and stores the edited text: 1 when stored.
+    int EndEditInPlace(CAppCtrlList* list, CAppRuleMultiColumns* columns);
+
     // 0 when the profile's "SYS_EDIT_RULE" rule refuses the parameter.
     int IsEditable(CAppParam* param);
     // The user parameter as T; another class raises "Bad pointer".
@@ -206,6 +238,13 @@ private:
     void SendToCtrls(int message);
     void ExchangersToCtrls();
     void AttachDescription();
+    // The filter or sort rule of the key for one fill, or null.
+    std::unique_ptr<CAppRuleFilter> CreateFillRule(const QString& key, const QString& emptyKey);
+    CAppParam* InPlaceParam(CAppCtrlList* list, CAppRuleMultiColumns* columns, int begin);
+    int StoreInPlace(CAppCtrlList* list, CAppParam* param, CAppRuleCheckParam* rule);
+    // Groups being placed by the flat fill that runs (a reference cycle
+    // places none of them).
+    std::vector<CAppParamGroup*> m_FlatPlacing;
 
     std::unique_ptr<CAppRuleCheckParam> m_pRuleValid;
     std::unique_ptr<CAppRuleInitParam> m_pRuleInit;

@@ -12,6 +12,7 @@ namespace {
 
 constexpr int kValueRole = Qt::UserRole;
 constexpr int kImageRole = Qt::UserRole + 1;
+constexpr int kObjectRole = Qt::UserRole + 2;
 
 // An item that asks its tree what it shows, and leaves the tree's key map
 // when it goes away.
@@ -100,6 +101,17 @@ QTreeWidgetItem* CAppCtrlTree::AddItem(quint32 value, const QString& key, QTreeW
     if (!key.isEmpty())
         m_KeyMap.insert(key, item);
     return item;
+}
+
+void CAppCtrlTree::SetItemPtr(QTreeWidgetItem* item, void* object)
+{
+    if (item)
+        item->setData(0, kObjectRole, QVariant::fromValue(reinterpret_cast<quintptr>(object)));
+}
+
+void* CAppCtrlTree::GetItemPtr(const QTreeWidgetItem* item)
+{
+    return item ? reinterpret_cast<void*>(item->data(0, kObjectRole).value<quintptr>()) : nullptr;
 }
 
 void CAppCtrlTree::ForgetItem(const QTreeWidgetItem* item, const QString& key)
@@ -204,7 +216,12 @@ QString CAppCtrlTree::ItemText(const QTreeWidgetItem* item) const
     CAppLnkWnd* link = GetLink();
     if (!link)
         return QString();
-    return link->OnUserGetNodeName(const_cast<QTreeWidgetItem*>(item)).left(kTextBufferSize - 1);
+    // A link that refuses the item must not take the painting down with it.
+    try {
+        return link->OnUserGetNodeName(const_cast<QTreeWidgetItem*>(item)).left(kTextBufferSize - 1);
+    } catch (...) {
+        return QString();
+    }
 }
 
 QIcon CAppCtrlTree::ItemIcon(const QTreeWidgetItem* item) const
@@ -214,9 +231,13 @@ QIcon CAppCtrlTree::ItemIcon(const QTreeWidgetItem* item) const
         return QIcon();
     if (m_bCallbackMode) {
         CAppLnkWnd* link = GetLink();
-        return link ? images->GetQIcon(
-                          static_cast<int>(link->OnUserGetNodeIcon(const_cast<QTreeWidgetItem*>(item))))
-                    : QIcon();
+        try {
+            return link ? images->GetQIcon(
+                              static_cast<int>(link->OnUserGetNodeIcon(const_cast<QTreeWidgetItem*>(item))))
+                        : QIcon();
+        } catch (...) {
+            return QIcon();
+        }
     }
     const QVariant image = item->QTreeWidgetItem::data(0, kImageRole);
     return image.isValid() ? images->GetQIcon(image.toInt()) : QIcon();

@@ -43,6 +43,10 @@ public:
     quint32 GetValue(QTreeWidgetItem* item = nullptr) const;
     void SetValue(quint32 value, QTreeWidgetItem* item = nullptr);
     void SetText(const QString& text, QTreeWidgetItem* item = nullptr);
+    // The object an item stands for (a link's parameter); null when none
+    // was given.
+    static void SetItemPtr(QTreeWidgetItem* item, void* object);
+    static void* GetItemPtr(const QTreeWidgetItem* item);
     void SetImageIndex(int image, QTreeWidgetItem* item);
     // The pictures of the image indexes (null: none).
     void SetImageList(CAppImageList* images);

@@ -10,14 +10,19 @@
 #include "CAppCtrlEditDump.h"
 #include "CAppCtrlEditNumeric.h"
 #include "CAppCtrlEditString.h"
+#include "CAppCtrlList.h"
 #include "CAppCtrlSlider.h"
 #include "CAppCtrlStatic.h"
 #include "CAppCtrlTree.h"
 #include "CAppDataRecord.h"
 #include "CAppLnkDebug.h"
+#include "CAppLnkParamList.h"
+#include "CAppLnkParamTree.h"
+#include "CAppLnkParamValues.h"
 #include "CAppLnkSheet.h"
 #include "CAppLnkWnd.h"
 #include "CAppMaskAddrCtl.h"
+#include "CAppPage.h"
 #include "CAppParamAddress.h"
 #include "CAppParamArray.h"
 #include "CAppParamDefStruct.h"
@@ -57,6 +62,17 @@ KEL_IMPLEMENT_REGISTER(CAppCtrlEditDump, u"")
 KEL_IMPLEMENT_REGISTER(CAppCtrlEditNumeric, u"")
 KEL_IMPLEMENT_REGISTER(CAppCtrlEditString, u"")
 KEL_IMPLEMENT_REGISTER(CListCtrlStyled, u"")
+KEL_IMPLEMENT_REGISTER(CAppCtrlList, u"")
+KEL_IMPLEMENT_REGISTER(CAppPage, u"")
+KEL_IMPLEMENT_REGISTER(CAppLnkParamList, u"Link List")
+KEL_IMPLEMENT_REGISTER(CAppLnkConfigList, u"Link ConfigList")
+KEL_IMPLEMENT_REGISTER(CAppLnkParamListFilter, u"Link List Filter")
+KEL_IMPLEMENT_REGISTER(CAppLnkParamListMultiColumns, u"Link List Multi Columns")
+KEL_IMPLEMENT_REGISTER(CAppLnkParamNumeric, u"Link Numeric")
+KEL_IMPLEMENT_REGISTER(CAppLnkParamString, u"Link String")
+KEL_IMPLEMENT_REGISTER(CAppLnkParamEnumSingle, u"Link EnumSingle")
+KEL_IMPLEMENT_REGISTER(CAppLnkParamEnumMulti, u"Link EnumMulti")
+KEL_IMPLEMENT_REGISTER(CAppLnkParamTree, u"Link Tree")
 KEL_IMPLEMENT_REGISTER(CAppMaskAddrCtl, u"")
 KEL_IMPLEMENT_REGISTER(CAppMaskAddrEdit, u"")
 KEL_IMPLEMENT_REGISTER(CAppCtrlSlider, u"")
@@ -75,6 +91,7 @@ const CAppDynamic::ST_REGISTRATION kFrameworkTable[] = {
     KEL_REGISTRATION_ROW(CAppCtrlEditNumeric),
     KEL_REGISTRATION_ROW(CAppCtrlEditString),
     KEL_REGISTRATION_ROW(CListCtrlStyled),
+    KEL_REGISTRATION_ROW(CAppCtrlList),
     KEL_REGISTRATION_ROW(CAppMaskAddrCtl),
     KEL_REGISTRATION_ROW(CAppMaskAddrEdit),
     KEL_REGISTRATION_ROW(CAppCtrlSlider),
@@ -84,6 +101,16 @@ const CAppDynamic::ST_REGISTRATION kFrameworkTable[] = {
     KEL_REGISTRATION_ROW(CAppLnkDebug),
     KEL_REGISTRATION_ROW(CAppParamDefStruct),
     KEL_REGISTRATION_ROW(CAppLnkSheet),
+    KEL_REGISTRATION_ROW(CAppPage),
+    KEL_REGISTRATION_ROW(CAppLnkParamList),
+    KEL_REGISTRATION_ROW(CAppLnkConfigList),
+    KEL_REGISTRATION_ROW(CAppLnkParamListFilter),
+    KEL_REGISTRATION_ROW(CAppLnkParamListMultiColumns),
+    KEL_REGISTRATION_ROW(CAppLnkParamNumeric),
+    KEL_REGISTRATION_ROW(CAppLnkParamString),
+    KEL_REGISTRATION_ROW(CAppLnkParamEnumSingle),
+    KEL_REGISTRATION_ROW(CAppLnkParamEnumMulti),
+    KEL_REGISTRATION_ROW(CAppLnkParamTree),
     KEL_REGISTRATION_ROW(CAppLnkWnd),
     KEL_REGISTRATION_ROW(CAppParam),
     KEL_REGISTRATION_ROW(CAppParamAddress),

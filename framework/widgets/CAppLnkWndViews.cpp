@@ -89,6 +89,9 @@ void CAppLnkWnd::AttachDescription()
         return;
     QWidget* page = view->GetCtrlParent();
     if (CAppCtrlStatic* description = AttachStatic(page, kDescriptionCtrlId, this)) {
+        // The description box holds lines of text, as a multi-line edit.
+        description->setWordWrap(true);
+        description->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         delete m_pDescription.data();
         m_pDescription = description;
     }

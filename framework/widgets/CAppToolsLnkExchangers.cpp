@@ -2,6 +2,7 @@
 
 #include "CAppCtrlCheck.h"
 #include "CAppCtrlCombo.h"
+#include "CAppCtrlList.h"
 #include "CAppEmptyProfile.h"
 #include "CAppException.h"
 #include "CAppParamEnumSingle.h"
@@ -223,6 +224,21 @@ int ComboExchUniqueNum::CtrlToParam()
         return 1;
     const int index = m_pCtrl->GetCurrentItem();
     m_pParam->SetValueFromDword(index >= 0 ? m_pCtrl->GetValue(index) : 0);
+    return 1;
+}
+
+ListExchGroup::ListExchGroup(CAppCtrlList* control) : m_pCtrl(Required(control)) {}
+
+ListExchGroup::~ListExchGroup() = default;
+
+void ListExchGroup::SetParam(CAppParam* param)
+{
+    m_pGroup = Required(Required(param)->GetGroup());
+}
+
+int ListExchGroup::ParamToCtrl()
+{
+    Required(m_pCtrl->GetLink())->SetValue(m_pCtrl, Required(m_pGroup), nullptr, QString());
     return 1;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
-// The exchangers of a check box or combo box: a two-value choice in a check
-// box, a choice, a number range and a number unique among sibling groups in
-// a combo box.
+// The exchangers of a check box, combo box or list: a two-value choice in a
+// check box, a choice, a number range and a number unique among sibling
+// groups in a combo box, and a group's children in a parameter list.
 
 #include "CAppToolsLnk.h"
 #include "KORVO_Kel_export.h"
@@ -10,7 +10,9 @@
 
 class CAppCtrlCheck;
 class CAppCtrlCombo;
+class CAppCtrlList;
 class CAppParamEnumSingle;
+class CAppParamGroup;
 class CAppParamNumeric;
 
 namespace CAppToolsLnk {
@@ -86,6 +88,24 @@ public:
 private:
     CAppCtrlCombo* m_pCtrl;
     CAppParam* m_pParam = nullptr;
+};
+
+// The list shows the group's children through the list's link, with the
+// default filter and no column rule; nothing goes back.
+class KORVO_KEL_EXPORT ListExchGroup : public RuleExchData
+{
+public:
+    explicit ListExchGroup(CAppCtrlList* control);
+    ~ListExchGroup() override;
+
+    // A parameter that is no group raises "Bad pointer".
+    void SetParam(CAppParam* param) override;
+    // A list without a link raises "Bad pointer".
+    int ParamToCtrl() override;
+
+private:
+    CAppCtrlList* m_pCtrl;
+    CAppParamGroup* m_pGroup = nullptr;
 };
 
 } // namespace CAppToolsLnk

@@ -1,12 +1,13 @@
 #include "CAppWidgetsHost.h"
 
+#include "CAppDlgProgress.h"
+#include "CAppDlgProgressWindow.h"
 #include "CAppIconTable.h"
+#include "CAppSheetDialog.h"
 
 #include <QApplication>
-
-namespace {
-constexpr int kCancelled = 2;
-} // namespace
+#include <QHash>
+#include <QPointer>
 
 CAppWidgetsImageList::CAppWidgetsImageList() = default;
 
@@ -20,9 +21,66 @@ QIcon CAppWidgetsImageList::GetQIcon(int index) const
     return icon.m_strFile.isEmpty() ? kel::widgets::FindIcon(icon.m_nResource) : QIcon(icon.m_strFile);
 }
 
-CAppWidgetsHost::CAppWidgetsHost() = default;
+struct CAppWidgetsHost::ProgressWindows
+{
+    struct Shown
+    {
+        std::unique_ptr<CAppDlgProgressWindow> window;
+        QPointer<QWidget> owner;
+        bool ownerDisabled = false;
+    };
+    QHash<const CAppDlgProgress*, std::shared_ptr<Shown>> shown;
+};
+
+CAppWidgetsHost::CAppWidgetsHost() : m_pProgress(std::make_unique<ProgressWindows>()) {}
 
 CAppWidgetsHost::~CAppWidgetsHost() = default;
+
+void CAppWidgetsHost::ShowProgress(CAppDlgProgress& dialog)
+{
+    CloseProgress(dialog);
+    auto shown = std::make_shared<ProgressWindows::Shown>();
+    shown->owner = QApplication::activeWindow();
+    if (shown->owner && shown->owner->isEnabled()) {
+        shown->owner->setEnabled(false);
+        shown->ownerDisabled = true;
+    }
+    shown->window = std::make_unique<CAppDlgProgressWindow>(dialog, shown->owner);
+    shown->window->setEnabled(true);
+    shown->window->show();
+    m_pProgress->shown.insert(&dialog, shown);
+    QApplication::processEvents();
+}
+
+void CAppWidgetsHost::UpdateProgress(CAppDlgProgress& dialog)
+{
+    const auto found = m_pProgress->shown.constFind(&dialog);
+    if (found == m_pProgress->shown.constEnd())
+        return;
+    found.value()->window->Refresh();
+    QApplication::processEvents();
+}
+
+void CAppWidgetsHost::PumpProgress(CAppDlgProgress&)
+{
+    QApplication::processEvents();
+}
+
+void CAppWidgetsHost::CloseProgress(CAppDlgProgress& dialog)
+{
+    const std::shared_ptr<ProgressWindows::Shown> shown = m_pProgress->shown.take(&dialog);
+    if (!shown)
+        return;
+    shown->window.reset();
+    if (shown->ownerDisabled && shown->owner)
+        shown->owner->setEnabled(true);
+}
+
+QWidget* CAppWidgetsHost::GetProgressWindow(const CAppDlgProgress& dialog) const
+{
+    const auto found = m_pProgress->shown.constFind(&dialog);
+    return found == m_pProgress->shown.constEnd() ? nullptr : found.value()->window.get();
+}
 
 bool CAppWidgetsHost::IsKeyDown(Key key)
 {
@@ -36,9 +94,10 @@ bool CAppWidgetsHost::IsKeyDown(Key key)
     return false;
 }
 
-int CAppWidgetsHost::RunSheet(CAppSheet&)
+int CAppWidgetsHost::RunSheet(CAppSheet& sheet)
 {
-    return kCancelled;
+    CAppSheetDialog window(sheet, QApplication::activeModalWidget());
+    return window.Run();
 }
 
 CAppImageList* CAppWidgetsHost::CreateImageList()

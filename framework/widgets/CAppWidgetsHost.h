@@ -9,6 +9,8 @@
 
 #include <QIcon>
 
+#include <memory>
+
 class KORVO_KEL_EXPORT CAppWidgetsImageList : public CAppImageList
 {
 public:
@@ -18,7 +20,7 @@ public:
     // The picture of the image at the index: the icon table's for a
     // resource number, the file's for a file; null past the end or when
     // the table has none.
-    QIcon GetQIcon(int index) const;
+    virtual QIcon GetQIcon(int index) const;
 };
 
 class KORVO_KEL_EXPORT CAppWidgetsHost : public CAppHostInterface
@@ -31,9 +33,22 @@ public:
 
     // Either SHIFT (or CONTROL) key: Qt does not tell left from right.
     bool IsKeyDown(Key key) override;
-    // The sheet window is the property sheet's; without it every sheet
-    // answers as cancelled.
+    // The sheet's window, modal over the modal window there is (a sheet
+    // window opened from a sheet window cascades).
     int RunSheet(CAppSheet& sheet) override;
     CAppImageList* CreateImageList() override;
     void SetWaitCursor(bool on) override;
+    // The progress window over the active window, which is disabled while
+    // it shows (and enabled again only when it was enabled before); every
+    // update lets the waiting events through.
+    void ShowProgress(CAppDlgProgress& dialog) override;
+    void UpdateProgress(CAppDlgProgress& dialog) override;
+    void CloseProgress(CAppDlgProgress& dialog) override;
+    void PumpProgress(CAppDlgProgress& dialog) override;
+    // The window shown for the dialog, or null.
+    QWidget* GetProgressWindow(const CAppDlgProgress& dialog) const;
+
+private:
+    struct ProgressWindows;
+    std::unique_ptr<ProgressWindows> m_pProgress;
 };

@@ -497,34 +497,18 @@ TEST(KelLinkHelp, TheHelpDocumentOpensWithOneBackslashBeforeItsName)
     QFile document(folder.filePath(QStringLiteral("help/EtherNetIP.pdf")));
     ASSERT_TRUE(document.open(QIODevice::WriteOnly));
     document.close();
-    // A viewer that writes down the path it was given.
-    const QString record = folder.filePath(QStringLiteral("opened.txt"));
-    const QString viewer = folder.filePath(QStringLiteral("viewer.sh"));
-    QFile script(viewer);
-    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '%1'\n").arg(record).toUtf8());
-    script.close();
-    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    qputenv("KORVO_OPEN_PROGRAM", viewer.toUtf8());
+    kel::test::RecordingViewer viewer(folder.path());
     const QString helpFolder = folder.filePath(QStringLiteral("help"));
     for (const QString& path : {helpFolder, helpFolder + u'\\'}) {
         SCOPED_TRACE(path.toStdString());
-        QFile::remove(record);
+        viewer.Forget();
         CAppResources resources;
         resources.SetHelpPath(path);
         CAppLnkWnd link;
         link.SetResources(&resources);
         EXPECT_EQ(link.OnClickHelp(), 1);
-        QElapsedTimer waited;
-        waited.start();
-        while (!QFile::exists(record) && waited.elapsed() < 5000)
-            QThread::msleep(20);
-        QFile opened(record);
-        ASSERT_TRUE(opened.open(QIODevice::ReadOnly));
-        EXPECT_EQ(QString::fromUtf8(opened.readAll()).trimmed(),
-                  helpFolder + QStringLiteral("/EtherNetIP.pdf"));
+        EXPECT_EQ(viewer.WaitForPaths(), helpFolder + QStringLiteral("/EtherNetIP.pdf"));
     }
-    qunsetenv("KORVO_OPEN_PROGRAM");
 }
 
 TEST(KelWidgetsHost, AnswersKeysAndImagesFromQt)

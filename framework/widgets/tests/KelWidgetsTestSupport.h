@@ -7,10 +7,13 @@
 #include "CAppLog.h"
 #include "COutputInfoInterface.h"
 
+#include <QElapsedTimer>
+#include <QFile>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QList>
 #include <QStringList>
+#include <QThread>
 #include <QWidget>
 
 #include <initializer_list>
@@ -63,6 +66,41 @@ template <typename Item = QLabel> std::unique_ptr<QWidget> MakePage(std::initial
     }
     return page;
 }
+
+// The program that opens documents, for its scope: a script in the folder
+// that writes down each path it is given.
+struct RecordingViewer
+{
+    explicit RecordingViewer(const QString& folder)
+        : record(folder + QStringLiteral("/opened.txt")), viewer(folder + QStringLiteral("/viewer.sh"))
+    {
+        QFile script(viewer);
+        if (script.open(QIODevice::WriteOnly)) {
+            script.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '%1'\n").arg(record).toUtf8());
+            script.close();
+            script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        qputenv("KORVO_OPEN_PROGRAM", viewer.toUtf8());
+    }
+    ~RecordingViewer() { qunsetenv("KORVO_OPEN_PROGRAM"); }
+    RecordingViewer(const RecordingViewer&) = delete;
+    RecordingViewer& operator=(const RecordingViewer&) = delete;
+
+    void Forget() { QFile::remove(record); }
+    // The paths opened, once the viewer wrote (5 seconds at most).
+    QString WaitForPaths() const
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (!QFile::exists(record) && waited.elapsed() < 5000)
+            QThread::msleep(20);
+        QFile opened(record);
+        return opened.open(QIODevice::ReadOnly) ? QString::fromUtf8(opened.readAll()).trimmed() : QString();
+    }
+
+    QString record;
+    QString viewer;
+};
 
 // A list window that owns in-place editors and records what they hand it.
 class OwnerList : public QWidget, public CAppInPlaceOwner
