@@ -4,6 +4,8 @@
 
 #include "Registry.h"
 
+#include <QByteArray>
+#include <QFile>
 #include <QSaveFile>
 #include <QString>
 
@@ -329,7 +331,7 @@ std::uint16_t QRNXML_SetAttributeInt(QRNXML_ELEMENT* element, const char* path, 
     QRNXML_ATTRIBUTE* attribute = found ? FindAttribute(found, name) : nullptr;
     if (!attribute)
         return QRNXML_NOT_FOUND;
-    const std::string text = std::to_string(value);
+    const std::string text = QByteArray::number(value).toStdString();
     char* copy = CopyText(text.c_str());
     if (!copy)
         return QRNXML_NO_MEMORY;
@@ -450,7 +452,7 @@ std::uint16_t QRNXML_SaveFile(const char* path, QRNXML_ELEMENT* root)
         WriteElement(text, document, 0);
     for (const QRNXML_ELEMENT* top = document->name ? nullptr : document->child; top; top = top->next)
         WriteElement(text, top, 0);
-    QSaveFile file(QString::fromLocal8Bit(path));
+    QSaveFile file(QFile::decodeName(path));
     if (!file.open(QIODevice::WriteOnly))
         return QRNXML_FILE;
     if (file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()) ||

@@ -10,6 +10,7 @@
 
 #include "qrnxmlinternal.h"
 
+#include <QByteArray>
 #include <QFile>
 #include <QString>
 
@@ -172,7 +173,7 @@ const char* ParserErrorText(const xmlError* failure, const xmlDoc* document)
 
 std::string Detail(int line, const char* words)
 {
-    std::string detail = " (line " + std::to_string(line);
+    std::string detail = " (line " + QByteArray::number(line).toStdString();
     if (words && *words) {
         std::string text = QString::fromUtf8(words).trimmed().toLatin1().toStdString();
         detail += ": " + text;
@@ -232,7 +233,7 @@ QRNXML_ELEMENT* QRNXML_LoadFile(const char* path, wchar_t* error, int size)
 {
     if (!path || !error)
         return nullptr;
-    QFile file(QString::fromLocal8Bit(path));
+    QFile file(QFile::decodeName(path));
     if (!file.open(QIODevice::ReadOnly) || file.size() > kQrnXmlMaximumFileBytes) {
         PutError(error, size, kOpenError);
         return nullptr;
