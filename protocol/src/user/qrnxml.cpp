@@ -188,6 +188,8 @@ bool IsForbiddenName(const char* name)
 std::string Encode(const char* value)
 {
     std::string text(value);
+    if (text.find_first_of("&\"'<>") == std::string::npos)
+        return text;
     for (const EntityPair& pair : kEntities)
         ReplaceAll(text, std::string(1, pair.character), pair.entity);
     return text;
@@ -196,6 +198,8 @@ std::string Encode(const char* value)
 std::string Decode(const char* value)
 {
     std::string text(value);
+    if (text.find('&') == std::string::npos)
+        return text;
     for (std::size_t i = 1; i < std::size(kEntities); ++i)
         ReplaceAll(text, kEntities[i].entity, std::string(1, kEntities[i].character));
     ReplaceAll(text, kEntities[0].entity, "&");

@@ -57,7 +57,10 @@ std::string RepairLegacyMarkup(std::string_view text)
         if (inValue) {
             if (c == '"')
                 inValue = false;
-            out += c == '<' ? std::string("&lt;") : std::string(1, c);
+            if (c == '<')
+                out += "&lt;";
+            else
+                out += c;
             continue;
         }
         if (!inTag && c == '<' && text.substr(i, 4) == "<!--") {
@@ -78,10 +81,22 @@ std::string RepairLegacyMarkup(std::string_view text)
     return out;
 }
 
+// The UTF-8 that libxml2 gives back as the ISO-8859-1 bytes it was read
+// from (every character is below 256).
 std::string Latin1(const xmlChar* text)
 {
-    return text ? QString::fromUtf8(reinterpret_cast<const char*>(text)).toLatin1().toStdString()
-                : std::string();
+    std::string out;
+    for (const xmlChar* c = text; c && *c; ++c) {
+        if (*c < 0x80) {
+            out += static_cast<char>(*c);
+        } else if ((*c & 0xE0) == 0xC0 && (c[1] & 0xC0) == 0x80) {
+            out += static_cast<char>(((*c & 0x1F) << 6) | (c[1] & 0x3F));
+            ++c;
+        } else {
+            out += '?';
+        }
+    }
+    return out;
 }
 
 std::string NodeName(xmlNode* node)
@@ -120,6 +135,9 @@ void CopyAttributes(xmlNode* node, QRNXML_ELEMENT* element, CopyFailure& failure
 // Copies the element children of the node below the target element.
 void CopyChildren(xmlNode* node, QRNXML_ELEMENT* target, CopyFailure& failure)
 {
+    QRNXML_ELEMENT** last = &target->child;
+    while (*last)
+        last = &(*last)->next;
     for (xmlNode* child = node->children; child && !failure.code; child = child->next) {
         if (child->type != XML_ELEMENT_NODE)
             continue;
@@ -134,7 +152,9 @@ void CopyChildren(xmlNode* node, QRNXML_ELEMENT* target, CopyFailure& failure)
             failure.code = QRNXML_NO_MEMORY;
             return;
         }
-        QRNXML_AddElement(target, "", element);
+        element->parent = target;
+        *last = element;
+        last = &element->next;
         CopyAttributes(child, element, failure);
         CopyChildren(child, element, failure);
     }

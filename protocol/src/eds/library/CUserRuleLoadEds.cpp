@@ -16,7 +16,7 @@
 #include "CAppTools.h"
 
 #include <QApplication>
-#include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 
@@ -220,14 +220,23 @@ void CUserRuleLoadEds::StartNewList()
         SendHostMessage(QString::fromWCharArray(error), 0);
 }
 
+// The wait window shows the entry being added; it is drawn again only every
+// few tens of milliseconds, so that a large list is not slowed by drawing.
 void CUserRuleLoadEds::BuildProfiles(CAppParamGroup* templ, CDlgWaitEds* wait)
 {
+    constexpr qint64 kStatusIntervalMs = 50;
+    QElapsedTimer shown;
+    shown.start();
+    bool first = true;
     for (QRNXML_ELEMENT* group = QRNXML_GetFirstChild(g_pEdsList, "List_EDS"); group; group = group->next) {
         for (QRNXML_ELEMENT* entry = group->child; entry; entry = entry->next) {
-            if (wait)
+            if (wait && (first || shown.elapsed() >= kStatusIntervalMs)) {
+                first = false;
+                shown.restart();
                 wait->SetStatus(
                     KelFormat(ProtocolString(kAddingNodeText),
                               FromAnsi(EdsAttribute(entry, "FileName", kNameLimit).value_or(""))));
+            }
             AddProfile(templ, entry);
         }
     }

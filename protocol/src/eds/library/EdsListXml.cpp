@@ -1,15 +1,20 @@
 #include "EdsListXml.h"
 
-#include <vector>
+#include "qrnxmlinternal.h"
+
+#include <cstring>
 
 std::optional<QByteArray> EdsAttribute(QRNXML_ELEMENT* element, const char* name, int limit)
 {
-    if (!element)
-        return std::nullopt;
-    std::vector<char> buffer(static_cast<std::size_t>(limit) + 1, '\0');
-    if (QRNXML_GetAttribute(element, "", name, buffer.data(), limit + 1, "") != QRNXML_OK)
-        return std::nullopt;
-    return QByteArray(buffer.data());
+    for (QRNXML_ATTRIBUTE* attribute = element ? element->attributes : nullptr; attribute;
+         attribute = attribute->next) {
+        if (std::strcmp(attribute->name, name) != 0)
+            continue;
+        if (!attribute->value)
+            return std::nullopt;
+        return QByteArray::fromStdString(qrnxml::Decode(attribute->value)).left(limit);
+    }
+    return std::nullopt;
 }
 
 std::optional<int> EdsAttributeInt(QRNXML_ELEMENT* element, const char* name)

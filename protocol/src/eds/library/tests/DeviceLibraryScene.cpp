@@ -26,15 +26,23 @@ const QString kShippedLibrary =
 
 } // namespace
 
-DeviceLibraryScene::DeviceLibraryScene()
+DeviceLibraryScene::DeviceLibraryScene(const QString& storedData)
 {
+    if (!storedData.isEmpty()) {
+        link.sandbox.setSystemValue(QStringLiteral("StoredDataDirectory"),
+                                    registry::RegistryValue::string(storedData));
+        InitFolders();
+        CAppToolsXML::SetSchemaPath(QStringLiteral(KORVO_SOURCE_DIR "/resources/KORVO_Protocol/program/"));
+    }
     CAppToolsXML::SetPath(QStringLiteral(KORVO_SOURCE_DIR "/resources/KORVO_Protocol/xml/"));
     CAppDynamic::SetRegisterClass(&CUserRuleInsertNode::m_stRegisterClass);
     CAppDynamic::SetRegisterClass(&CUserRuleLoadEds::m_stRegisterClass);
     CAppDynamic::SetRegisterClass(&CUserRuleExpandLibrary::m_stRegisterClass);
     QDir().mkpath(libraryFolder());
-    for (const QString& name : QDir(kShippedLibrary).entryList(QDir::Files))
+    for (const QString& name : QDir(kShippedLibrary).entryList(QDir::Files)) {
+        QFile::remove(libraryFolder() + name);
         QFile::copy(kShippedLibrary + name, libraryFolder() + name);
+    }
     InstallEdsAnalysisHost();
 }
 

@@ -53,7 +53,9 @@ struct ScriptedQuestions : CEdsInsertQuestions
 class DeviceLibraryScene
 {
 public:
-    DeviceLibraryScene();
+    // The library below the stored-data folder given (the sandbox's own
+    // without one).
+    explicit DeviceLibraryScene(const QString& storedData = QString());
     ~DeviceLibraryScene();
     DeviceLibraryScene(const DeviceLibraryScene&) = delete;
     DeviceLibraryScene& operator=(const DeviceLibraryScene&) = delete;
