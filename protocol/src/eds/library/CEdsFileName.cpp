@@ -185,7 +185,8 @@ bool CEdsFileName::SetFromPackedIdentity(quint32 first, quint32 second)
 
 QString CEdsFileName::GetLibraryFilePath() const
 {
-    return GetEdsLibraryPath() + FromAnsi(m_strLibraryFileName);
+    const QString name = FromAnsi(m_strLibraryFileName);
+    return IsPlainFileName(name) ? GetEdsLibraryPath() + name : QString();
 }
 
 bool CEdsFileName::IsSameProduct(CEdsFileName other) const
@@ -195,8 +196,9 @@ bool CEdsFileName::IsSameProduct(CEdsFileName other) const
 
 bool CEdsFileName::LibraryFileExists() const
 {
-    QFile file(GetLibraryFilePath());
-    return !m_strLibraryFileName.isEmpty() && file.open(QIODevice::ReadOnly);
+    const QString path = GetLibraryFilePath();
+    QFile file(path);
+    return !path.isEmpty() && file.open(QIODevice::ReadOnly);
 }
 
 void CEdsFileName::ParseFileName()

@@ -51,7 +51,8 @@ public:
     QByteArray GetLibraryFileName() const { return m_strLibraryFileName; }
     QByteArray GetExternalID() const { return m_strExternalID; }
     QByteArray GetProductName() const { return m_strProductName; }
-    // The device-library folder followed by the library file name.
+    // The device-library folder followed by the library file name; empty
+    // for a name that is not a plain file name.
     QString GetLibraryFilePath() const;
 
     // Whether this file name holds the first 14 characters of the other's.

@@ -130,6 +130,9 @@ TEST_F(ListLookup, NearestMinorRevisionAndEarlierOnATie)
         EXPECT_EQ(name.GetProductName(), row.product);
     }
     EXPECT_TRUE(sink.messages.isEmpty());
+    CEdsFileName listed(1, 12, 200, 3, 4);
+    ASSERT_TRUE(listed.FindInLibrary(2));
+    EXPECT_TRUE(listed.GetLibraryFilePath().endsWith("0001000C00C80304.eds"));
     CEdsFileName other(1, 12, 200, 3, 1);
     EXPECT_FALSE(other.FindInLibrary(7));
     EXPECT_EQ(sink.messages.value(0),
@@ -175,6 +178,17 @@ TEST_F(ListLookup, WithoutAListEveryLookupIsAnError)
     EXPECT_FALSE(name.FindModuleByExternalID(CEdsFileName()));
     EXPECT_EQ(sink.messages.size(), 2);
     EXPECT_EQ(sink.levels.value(0), 0);
+}
+
+TEST_F(ListLookup, ListedNamesWithFoldersNeverJoinTheLibraryFolder)
+{
+    UseList(
+        "<List_EDS><Module><File FileName=\"0001000C00C803../x.eds\" ProdName=\"odd\"/></Module></List_EDS>");
+    CEdsFileName name(QByteArray("0001000C00C80301.eds"));
+    ASSERT_TRUE(name.FindInLibrary(2));
+    EXPECT_EQ(name.GetLibraryFileName(), "0001000C00C803../x.eds");
+    EXPECT_TRUE(name.GetLibraryFilePath().isEmpty());
+    EXPECT_FALSE(name.LibraryFileExists());
 }
 
 TEST_F(ListLookup, DamagedEntryIsReported)

@@ -139,6 +139,18 @@ TEST_F(Insertion, EverySharedFileEntersUnderItsIdentity)
     EXPECT_EQ(scene.questions.asked.size() + scene.questions.notices.size(), 1);
     for (const auto& entry : identities)
         EXPECT_LE(ListedCount(entry.second), 1) << entry.second.toStdString();
+    // Loading mode takes every listed file again without a question.
+    CEdsInserter loading;
+    loading.SetLoadingMode();
+    for (const QString& file : files) {
+        const auto identity = identities.find(file);
+        if (identity == identities.end() || !ListedCount(identity->second))
+            continue;
+        SCOPED_TRACE(file.toStdString());
+        EXPECT_EQ(Insert(loading, file).status, 4);
+        EXPECT_EQ(ListedCount(identity->second), 1);
+    }
+    EXPECT_EQ(scene.questions.asked.size() + scene.questions.notices.size(), 1);
 }
 
 TEST_F(Insertion, SameRevisionIsRefusedAndYesReplacesAnotherRevision)
@@ -326,11 +338,21 @@ TEST_F(ConfigurationUpdate, FlagsMessagesAndCopiesBack)
     copy.close();
     const QString copyOnly = QStringLiteral("0001000C00C90301.eds");
     WriteCopy(copyOnly, EdsText(1, 12, 201, 3, 1, "1.0", "Copied"));
+    const QString otherDate = QStringLiteral("0001000C00CC0301.eds");
+    ASSERT_EQ(Insert(inserter, Source("f.eds", EdsText(1, 12, 204, 3, 1, "1.0"))).status, 0);
+    WriteCopy(otherDate, scene.readLibraryFile(otherDate));
+    QFile older(GetConfigPath() + QStringLiteral("EDS/") + otherDate);
+    ASSERT_TRUE(older.open(QIODevice::ReadWrite));
+    older.setFileTime(QFileInfo(scene.libraryFile(otherDate)).lastModified().addSecs(-3600),
+                      QFileDevice::FileModificationTime);
+    older.close();
+    ASSERT_NE(QFileInfo(GetConfigPath() + QStringLiteral("EDS/") + otherDate).lastModified(),
+              QFileInfo(scene.libraryFile(otherDate)).lastModified());
     const QString unlisted = QStringLiteral("0001000C00CA0301.eds");
     scene.writeLibraryFile(unlisted, EdsText(1, 12, 202, 3, 1, "1.0"));
     UseConfiguration({both, copyOnly, QStringLiteral("0001000C00CB0301.eds"), unlisted,
                       QStringLiteral("qxadvance.EDS"), QStringLiteral("../0001000C00C80301.eds"),
-                      scene.libraryFile(both)});
+                      scene.libraryFile(both), otherDate});
     scene.link.sink.messages.clear();
     g_pLoadEdsRule->UpdateEdsFiles();
 
@@ -352,7 +374,13 @@ TEST_F(ConfigurationUpdate, FlagsMessagesAndCopiesBack)
               "configuration. Please insert this file in the device library. This file is in " +
                   scene.libraryFolder() + ".");
     EXPECT_TRUE(boxes[2].startsWith("The file qxadvance.EDS is absent."));
-    EXPECT_FALSE(scene.link.sink.messages.join(u'\n').contains("different date"));
+    EXPECT_EQ(Flags(7), 0u) << scene.link.sink.messages.join(u'\n').toStdString();
+    EXPECT_EQ(
+        scene.link.sink.messages.filter("different date"),
+        QStringList(
+            {"The EDS " + otherDate +
+             " saved in the configuration and the EDS in the library directory have a different date."}))
+        << scene.link.sink.messages.join(u'\n').toStdString();
     EXPECT_EQ(scene.link.sink.messages.filter("This KORVO has updated the device library").size(), 1);
 }
 
