@@ -3,7 +3,9 @@
 #include "DeviceLibraryScene.h"
 
 #include "CUserRuleLoadEds.h"
+#include "EdsLibraryTreeRules.h"
 
+#include "appctrltreeviewnode.h"
 #include "baselnkconfig.h"
 
 #include "CAppParamGroup.h"
@@ -249,6 +251,50 @@ TEST(EdsLibraryList, RemovingANodeTakesItsEntryOnly)
     EXPECT_EQ(CUserRuleLoadEds::FindEdsListEntry("0001000700010101.eds", 0), nullptr);
     EXPECT_NE(CUserRuleLoadEds::FindEdsListEntry("0001000C00C80301.eds", 0), nullptr);
     EXPECT_NE(CUserRuleLoadEds::FindEdsListEntry("0001000C00640101.eds", 1), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST(EdsLibraryTree, SortedAndCollapsedUnlessTheFileNameView)
+{
+    DeviceLibraryScene scene;
+    ASSERT_TRUE(scene.openLibrary());
+    CUserRuleInsertNode insert;
+    CAppParamGroup any(QStringLiteral("any"));
+    EXPECT_EQ(insert.Find(&any, 0), &any);
+
+    korvo::test::FakeTreeCtrl tree;
+    CAppCtrlTreeViewNode node;
+    node.SetLink(scene.link.library());
+    node.Attach(&tree, 0, QStringLiteral("SYS_ROOT"));
+    CAppParamGroup library(QStringLiteral("Library"));
+    CAppParamGroup vendor(QStringLiteral("Vendor"));
+    vendor.SetAlias(QStringLiteral("Vendor Name"));
+    CAppParamGroup b(QStringLiteral("b"));
+    CAppParamGroup a(QStringLiteral("a"));
+    HTREEITEM top = node.InsertItem(&library, TVI_ROOT, QStringLiteral("LIBRARY"));
+    HTREEITEM vendorItem = node.InsertItem(&vendor, top, QStringLiteral("VENDOR"));
+    node.InsertItem(&b, vendorItem, QStringLiteral("B"));
+    node.InsertItem(&a, vendorItem, QStringLiteral("A"));
+    CUserRuleExpandLibrary rule;
+    rule.SetTreeNode(&node);
+    for (unsigned option : {2u, 3u}) {
+        SCOPED_TRACE(option);
+        scene.link.library()->SetFilter(option);
+        ASSERT_EQ(scene.link.library()->GetFilter(), option);
+        tree.sorts = 0;
+        EXPECT_EQ(rule.SortExpand(), static_cast<int>(option));
+        const unsigned collapsed = tree.Get(vendorItem)->expandCode;
+        if (option == 2) {
+            EXPECT_EQ(tree.sorts, 0);
+            EXPECT_EQ(collapsed, 0u);
+        } else {
+            EXPECT_GT(tree.sorts, 0) << "every item but LIBRARY has its children sorted";
+            EXPECT_EQ(collapsed, TVE_COLLAPSE);
+        }
+    }
 }
 
 } // namespace
