@@ -180,7 +180,9 @@ CAppParamGroup* CUserRuleLoadEds::LoadItem(QString fileName, CAppParamGroup* gro
     CAppParam* rack = nullptr;
     if (type == 2 && group->GetAt<CAppParam>(QStringLiteral("Modular\\Width"), width) &&
         group->GetAt<CAppParam>(QStringLiteral("Modular\\Rack1"), rack)) {
-        group->SetAt(QStringLiteral("IS_MODULAR"), new CAppParamValue);
+        auto marker = std::make_unique<CAppParamValue>();
+        if (group->SetAt(QStringLiteral("IS_MODULAR"), marker.get()))
+            marker.release();
         CAppKeyPosition position = group->GetStartPosition();
         if (!group->GetNextPtr(QStringLiteral("GRP_CHASSISMODULE*"), position))
             AddChassisModuleGroup(group);

@@ -93,8 +93,8 @@ void AddChassisPart(QRNXML_ELEMENT* file, CAppParamGroup* profile)
     QString slot;
     if (modular->FindFmtValue(QStringLiteral("CONNECTING_SLOT"), slot, nullptr))
         QRNXML_AddAttribute(element, "", "ConnectionSlot", ToAnsi(slot).constData());
-    // The Chassis_Supported children need the rack entries' identities,
-    // which the EDS model's rack class gives; they are not written yet.
+    // The racks the module fits (Chassis_Supported, from template 268) come
+    // from the EDS model's rack entries, which are not read here.
     if (QRNXML_AddElement(file, "", chassis.get()) == QRNXML_OK)
         chassis.release();
     else

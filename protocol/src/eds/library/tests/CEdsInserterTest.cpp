@@ -25,6 +25,8 @@
 
 #include <map>
 
+#include <unistd.h>
+
 namespace {
 
 using korvo::test::DeviceLibraryScene;
@@ -239,6 +241,21 @@ TEST_F(Insertion, AFailedCopyIsReportedAndNotListed)
         << scene.errors().join(u'\n').toStdString();
     const Inserted done = Insert(inserter, Source("a.eds", EdsText(1, 12, 200, 3, 1, "1.0")));
     EXPECT_EQ(done.status, 1);
+}
+
+TEST_F(Insertion, AReadOnlyLibraryFolderIsAReportedFailure)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP()
+            << "root writes into read-only folders; the failed copy is tested through a blocked name";
+    const QFileDevice::Permissions former = QFile::permissions(scene.libraryFolder());
+    QFile::setPermissions(scene.libraryFolder(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    CEdsInserter inserter;
+    const Inserted done = Insert(inserter, Source("a.eds", EdsText(1, 12, 200, 3, 1, "1.0")));
+    QFile::setPermissions(scene.libraryFolder(), former);
+    EXPECT_EQ(done.status, 1);
+    EXPECT_TRUE(done.text.startsWith("Impossible to copy file.")) << done.text.toStdString();
+    EXPECT_EQ(ListedCount(QStringLiteral("0001000C00C80301.eds")), 0);
 }
 
 TEST_F(Insertion, FilesThatCannotBeHandledAtAll)

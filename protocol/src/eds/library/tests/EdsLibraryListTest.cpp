@@ -295,6 +295,7 @@ TEST(EdsLibraryTree, SortedAndCollapsedUnlessTheFileNameView)
             EXPECT_EQ(collapsed, TVE_COLLAPSE);
         }
     }
+    node.RemoveAll();
 }
 
 } // namespace
