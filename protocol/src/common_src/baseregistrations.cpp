@@ -6,6 +6,8 @@
 #include "baselnkconfig.h"
 #include "basenetwork.h"
 
+#include <map>
+
 namespace {
 
 // A row whose class is not built yet.
@@ -76,6 +78,29 @@ void destroyConfigLink()
 }
 
 } // namespace
+
+namespace {
+
+std::map<int, CAppDynamic::ST_REGISTRATION>& unitRegistrations()
+{
+    static std::map<int, CAppDynamic::ST_REGISTRATION> registrations;
+    return registrations;
+}
+
+} // namespace
+
+void SetUnitRegistration(int row, const CAppDynamic::ST_REGISTRATION& registration)
+{
+    unitRegistrations()[row] = registration;
+}
+
+CAppDynamic::ST_REGISTRATION GetRowRegistration(const ST_LOAD_ROW& row)
+{
+    if (row.m_Registration.m_pRecord || row.m_nKind != ST_LOAD_ROW::REGISTRATION)
+        return row.m_Registration;
+    const auto found = unitRegistrations().find(row.m_nRow);
+    return found == unitRegistrations().end() ? row.m_Registration : found->second;
+}
 
 // The link objects, the window class of the masked address control, the
 // online session and the configuration transfer keep their places here for

@@ -25,3 +25,8 @@ struct ST_LOAD_ROW
 };
 
 const std::vector<ST_LOAD_ROW>& GetLoadRows();
+
+// The registration of a class that a unit built over the entry layer gives
+// for its row (set before the library loads), else the row's own.
+void SetUnitRegistration(int row, const CAppDynamic::ST_REGISTRATION& registration);
+CAppDynamic::ST_REGISTRATION GetRowRegistration(const ST_LOAD_ROW& row);

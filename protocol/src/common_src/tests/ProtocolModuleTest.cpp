@@ -48,10 +48,13 @@ TEST(ProtocolModule, LoadsBindsAndLeavesNothingBehindTwice)
             EXPECT_EQ(initDll(&sink, 1), 1) << "the library's register is not bound";
             EXPECT_EQ(CAppLog::GetPtr(), &sink);
             EXPECT_EQ(CAppTools::LoadStringW(kItemNotInsertedText), kOwnText);
-            // The library's built classes join the framework's, in its order.
+            // The library's built classes join the framework's, in its order;
+            // the device library gives the module its rule rows.
             QStringList expected = frameworkClasses;
             for (const ST_LOAD_ROW& row : GetLoadRows()) {
-                if (row.m_Registration.m_pRecord)
+                const bool deviceLibraryRow =
+                    row.m_nKind == ST_LOAD_ROW::REGISTRATION && row.m_nRow >= 57 && row.m_nRow <= 59;
+                if (row.m_Registration.m_pRecord || deviceLibraryRow)
                     expected.append(QString::fromUtf16(row.m_lpszName).toUpper());
             }
             EXPECT_EQ(CAppDynamic::GetRegisteredClasses(), expected);

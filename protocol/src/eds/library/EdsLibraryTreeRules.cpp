@@ -1,0 +1,64 @@
+#include "EdsLibraryTreeRules.h"
+
+#include "appctrltreeviewnode.h"
+#include "basehostmessages.h"
+#include "baselnkconfig.h"
+
+#include "CAppResources.h"
+
+namespace {
+
+constexpr char kSource[] = "EdsLibraryTreeRules";
+constexpr unsigned kFileNameView = 2;
+
+void CreateProfile(CAppResources* resources, const char* name)
+{
+    if (!resources || !resources->CreateProfile(QString::fromLatin1(name)))
+        ::RaiseBadPointer(kSource, __LINE__);
+}
+
+} // namespace
+
+KEL_IMPLEMENT_DYNCREATE(CUserRuleInsertNode, CAppRuleFilter)
+KEL_IMPLEMENT_REGISTER(CUserRuleInsertNode, u"Rule Node Insert")
+KEL_IMPLEMENT_DYNCREATE(CUserRuleExpandLibrary, CBaseRuleSortExpandTree)
+KEL_IMPLEMENT_REGISTER(CUserRuleExpandLibrary, u"Rule Display Eds")
+
+void CUserRuleInsertNode::_ResourcesInit(CAppResources* resources)
+{
+    CreateProfile(resources, "CUserRuleInsertNode");
+}
+
+void CUserRuleExpandLibrary::_ResourcesInit(CAppResources* resources)
+{
+    CreateProfile(resources, "CUserRuleExpandLibrary");
+}
+
+CAppParam* CUserRuleInsertNode::Find(CAppParam* param, unsigned)
+{
+    return param;
+}
+
+int CUserRuleExpandLibrary::SortExpand()
+{
+    CBaseLnkConfig* library = GetEquipListLink();
+    const unsigned option = library ? library->GetFilter() : 0;
+    CTreeCtrlInterface* tree = m_pNode ? m_pNode->GetTreeCtrl() : nullptr;
+    if (option == kFileNameView || !tree)
+        return static_cast<int>(option);
+    CAppCtrlTreeViewNode::Position position = m_pNode->GetStartPosition();
+    while (position) {
+        QString key;
+        HTREEITEM item = nullptr;
+        m_pNode->GetNextAssoc(position, key, item);
+        if (key.compare(QStringLiteral("LIBRARY"), Qt::CaseInsensitive) != 0)
+            tree->SortChildren(item);
+        CAppParam* param = m_pNode->GetItemParam(item);
+        if (!param)
+            continue;
+        const QString alias = param->GetAlias();
+        if (alias == QStringLiteral("Vendor Name") || alias == QStringLiteral("Device Type"))
+            tree->Expand(item, TVE_COLLAPSE);
+    }
+    return static_cast<int>(option);
+}

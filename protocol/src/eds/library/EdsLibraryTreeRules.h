@@ -1,0 +1,35 @@
+#pragma once
+// The rules the library description names for its tree: every node is
+// inserted, and after each activation the tree is sorted and its vendor
+// and device-type branches collapsed (unless the display option is the
+// file-name view).
+
+#include "basedllrules.h"
+
+#include "CAppRuleFilter.h"
+
+class CUserRuleInsertNode : public CAppRuleFilter
+{
+    KEL_DECLARE_DYNCREATE(CUserRuleInsertNode)
+
+public:
+    CAppParam* Find(CAppParam* param, unsigned index) override;
+
+private:
+    friend class CAppDynamic;
+    static void _ResourcesInit(CAppResources* resources);
+};
+
+class CUserRuleExpandLibrary : public CBaseRuleSortExpandTree
+{
+    KEL_DECLARE_DYNCREATE(CUserRuleExpandLibrary)
+
+public:
+    void Run() override { SortExpand(); }
+    // The display option index of the library link.
+    int SortExpand();
+
+private:
+    friend class CAppDynamic;
+    static void _ResourcesInit(CAppResources* resources);
+};
