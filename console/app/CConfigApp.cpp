@@ -5,6 +5,12 @@
 
 #include "CConfigEdit.h"
 #include "CMainFrame.h"
+#include "CResourceModule.h"
+#include "CSizingTabCtrlBar.h"
+#include "ConsoleDialogBoxes.h"
+#include "ConsoleStatus.h"
+#include "DialogRunner.h"
+#include "XStatusBar.h"
 #include "COutputInfo.h"
 #include "CSplashWnd.h"
 #include "ConsoleStrings.h"
@@ -93,6 +99,13 @@ CConfigApp::CConfigApp()
     m_pBoxes.reset(ScriptedMessageBoxes::FromEnvironment());
     if (!m_pBoxes)
         m_pBoxes = std::make_unique<QtMessageBoxes>(ConsoleString(57344));
+    m_pRunner = std::make_unique<QtDialogRunner>();
+    m_pDialogs = std::make_unique<ConsoleDialogBoxes>(ConsoleDialogBoxes::Context{
+        m_appInfo, theOutputInfo, *m_pBoxes, *m_pRunner, [this] { return m_strVersion; },
+        [this] { return m_strConfigDir; }, [this] { OpenHelpFile(); },
+        [this]() -> QWidget* { return m_pMainFrame.get(); }});
+    m_pWorkspaceBar = std::make_unique<WorkspaceBarMaker>(*this);
+    m_views.workspaceBar = m_pWorkspaceBar.get();
 }
 
 CConfigApp::~CConfigApp()
@@ -475,4 +488,70 @@ bool CConfigApp::writeChannelListing(int, int, QIODevice&)
 {
     // Channel documents write their listing once they exist; none is open.
     return false;
+}
+
+ConsoleDialogs* CConfigApp::Dialogs()
+{
+    return m_pDialogs.get();
+}
+
+bool CConfigApp::IsDiagnosticMode() const
+{
+    return g_bDiagnosticMode != 0;
+}
+
+int CConfigApp::OpenChannel(int board, int channel, int protocol)
+{
+    return m_pMainFrame ? m_pMainFrame->OpenChannel(board, channel, protocol) : 0;
+}
+
+void CConfigApp::CloseActiveChannel()
+{
+    if (m_pMainFrame)
+        m_pMainFrame->CloseActiveChannel();
+}
+
+void CConfigApp::CloseBoardDocuments(int board)
+{
+    if (m_pMainFrame)
+        m_pMainFrame->CloseBoardDocuments(board);
+}
+
+bool CConfigApp::HasActiveChannel() const
+{
+    return m_pMainFrame && m_pMainFrame->GetActiveChannelView();
+}
+
+void CConfigApp::RunCommand(unsigned id)
+{
+    if (m_pMainFrame)
+        m_pMainFrame->OnCommand(id);
+}
+
+void CConfigApp::SetStatusMessage(const QString& text)
+{
+    if (m_pMainFrame && m_pMainFrame->GetStatusBar())
+        m_pMainFrame->GetStatusBar()->SetPaneText(0, text);
+}
+
+bool CConfigApp::FillToolBar(QToolBar* toolbar, unsigned toolbarId)
+{
+    return m_pMainFrame && m_pMainFrame->FillToolBar(toolbar, CResourceModule::Console(), toolbarId);
+}
+
+void CConfigApp::PrepareContextMenu(QMenu* menu)
+{
+    if (m_pMainFrame)
+        m_pMainFrame->OnInitMenuPopup(menu);
+}
+
+void CConfigApp::AddMessage(const QString& text, int level)
+{
+    theOutputInfo.AddMessage(text, level);
+}
+
+void CConfigApp::DeleteChannelConfiguration(const QString& protocolKey, unsigned board, unsigned channel,
+                                            int value)
+{
+    m_binding.DeleteChannelConfiguration(protocolKey, board, channel, value);
 }

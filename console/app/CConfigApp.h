@@ -18,6 +18,7 @@
 #include "OutputInfoHost.h"
 #include "ProtocolBindingHost.h"
 #include "StartupChecks.h"
+#include "WorkspaceHost.h"
 
 #include <QString>
 
@@ -26,11 +27,14 @@
 #include <memory>
 
 class CMainFrame;
+class ConsoleDialogBoxes;
+class WorkspaceBarMaker;
 
 class CConfigApp final : public ProtocolBindingHost,
                          public ConfigSettingsHost,
                          public COutputInfoHost,
-                         public MainFrameHost
+                         public MainFrameHost,
+                         public WorkspaceHost
 {
 public:
     CConfigApp();
@@ -61,7 +65,7 @@ public:
     int GetLanguage() const { return m_nLanguage; }
     quint8 GetConfigInfoByte() const { return m_byConfigInfo; }
     CHardwareCustom& GetHardwareCustom() { return m_hardwareCustom; }
-    MessageBoxes& Boxes() { return *m_pBoxes; }
+    MessageBoxes& Boxes() override { return *m_pBoxes; }
 
     // ProtocolBindingHost and the message boxes of the readers.
     void showMessage(const QString& text, ConsoleMessageIcon icon) override;
@@ -117,7 +121,26 @@ public:
     int DisplaySelectDialog(int developer) override;
     void ReloadSettings() override { m_settings.Reload(); }
     ConsoleViews& Views() override { return m_views; }
-    ConsoleDialogs* Dialogs() override { return nullptr; }
+    ConsoleDialogs* Dialogs() override;
+
+    // WorkspaceHost.
+    CAppInfo& Description() override { return m_appInfo; }
+    bool IsDiagnosticMode() const override;
+    QString ConfigDir() const override { return m_strConfigDir; }
+    QString StoredDataFolder() const override { return m_strStoredData; }
+    void SetConfigurationView(ConfigurationView* view) override { m_views.configuration = view; }
+    int OpenChannel(int board, int channel, int protocol) override;
+    void CloseActiveChannel() override;
+    void CloseBoardDocuments(int board) override;
+    bool HasActiveChannel() const override;
+    void RunCommand(unsigned id) override;
+    void SetStatusMessage(const QString& text) override;
+    bool FillToolBar(QToolBar* toolbar, unsigned toolbarId) override;
+    void PrepareContextMenu(QMenu* menu) override;
+    void AddMessage(const QString& text, int level) override;
+    void DeleteChannelConfiguration(const QString& protocolKey, unsigned board, unsigned channel,
+                                    int value) override;
+    DialogRunner& Runner() override { return *m_pRunner; }
 
     bool IsSavingAll() const { return m_bSavingAll; }
 
@@ -163,4 +186,7 @@ private:
     QString m_strAppName;
     ConsoleViews m_views;
     std::unique_ptr<MessageBoxes> m_pBoxes;
+    std::unique_ptr<DialogRunner> m_pRunner;
+    std::unique_ptr<ConsoleDialogBoxes> m_pDialogs;
+    std::unique_ptr<WorkspaceBarMaker> m_pWorkspaceBar;
 };

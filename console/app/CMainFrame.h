@@ -63,6 +63,12 @@ public:
     int IsConfigurationModified() const;
     void LoadChannelToolBar(unsigned toolbarId);
     ChannelWindow* GetActiveChannelView() const;
+    // The close-channel step: saves first when anything is modified (a
+    // refused or failed save keeps the channel open), then closes it.
+    void CloseActiveChannel();
+    // Fills a toolbar with the module's buttons; their states follow the
+    // frame's command updates. False when the toolbar resource is missing.
+    bool FillToolBar(QToolBar* toolbar, const CResourceModule& module, unsigned toolbarId);
     // Adds a channel window (owned by the MDI area) and activates it.
     QMdiSubWindow* AddChannelWindow(QWidget* window);
 
@@ -104,7 +110,6 @@ private:
     bool BuildMenuBar(unsigned menuId);
     void AddMenuItems(QMenu* menu, const MenuResource& items);
     QAction* CommandAction(unsigned id, const QString& text, QObject* parent);
-    bool FillToolBar(QToolBar* toolbar, const CResourceModule& module, unsigned toolbarId);
     void ApplyPrompt(QAction* action, unsigned id) const;
     QString CommandString(unsigned id, bool& found) const;
 

@@ -454,6 +454,16 @@ int CMainFrame::OpenChannel(int board, int channel, int protocol)
     return 1;
 }
 
+void CMainFrame::CloseActiveChannel()
+{
+    QMdiSubWindow* active = m_pMdiArea->activeSubWindow();
+    if (!active || !ChannelOf(active))
+        return;
+    if (IsConfigurationModified() == 1 && !m_host.SaveAllModified())
+        return;
+    active->close();
+}
+
 void CMainFrame::CloseBoardDocuments(int board)
 {
     ConfigurationView* view = m_host.Views().configuration;

@@ -69,6 +69,8 @@ public:
     // Docks itself on the frame's left side.
     virtual QWidget* Create(QMainWindow* frame) = 0;
     virtual void SelectTab(int index) = 0;
+    // Adds a tab showing the view; false when it cannot.
+    virtual bool AddView(const QString& title, QWidget* view) = 0;
 };
 
 struct ConsoleViews

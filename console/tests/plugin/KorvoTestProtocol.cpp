@@ -65,11 +65,16 @@ void EquipListGetFilter(char16_t* names, int nameLength, int nameCount, int* val
 {
     Note("EquipListGetFilter=" + std::to_string(nameLength) + "x" + std::to_string(nameCount));
     Fill(names, nameLength, u"Devices");
-    names[nameLength] = u'\0';
+    // The second name fills its whole field: the console cuts it.
+    std::fill(names + nameLength, names + 2 * nameLength, u'v');
     values[0] = 0;
+    values[1] = 7;
     *current = 0;
 }
-void EquipListSetFilter(unsigned) {}
+void EquipListSetFilter(unsigned index)
+{
+    Note("EquipListSetFilter=" + std::to_string(index));
+}
 int EquipListAddEquipment(const char16_t*)
 {
     return 0;
@@ -193,9 +198,11 @@ int EquipListSetProtocol(unsigned protocol)
     Note("EquipListSetProtocol=" + std::to_string(protocol));
     return 1;
 }
-void EquipListShowCombo(CComboBoxInterface*)
+void EquipListShowCombo(CComboBoxInterface* combo)
 {
     Note("EquipListShowCombo");
+    if (combo)
+        combo->ShowWindow(true);
 }
 void UserConfigSetInfo(ST_CONFIG_INFO*) {}
 #endif
