@@ -4,6 +4,9 @@
 #include "CConfigApp.h"
 
 #include "CConfigEdit.h"
+#include "CChildFrameChan.h"
+#include "CDocChan.h"
+#include "CMainConfigView.h"
 #include "CMainFrame.h"
 #include "CResourceModule.h"
 #include "CSizingTabCtrlBar.h"
@@ -371,8 +374,15 @@ void CConfigApp::OpenChannelDocument(int board, int channel, int protocol)
     if (m_appInfo.GetConfigMode(static_cast<quint32>(protocol)) != kConfigByDll)
         return;
     m_strProtocolKey = QStringLiteral("PROTOCOL_%1").arg(protocol);
-    if (m_pMainFrame)
-        m_pMainFrame->setWindowTitle(m_strAppName);
+    if (!m_pMainFrame)
+        return;
+    m_pMainFrame->setWindowTitle(m_strAppName);
+    auto* frame = new CChildFrameChan(*this);
+    if (!frame->OpenDocument()) {
+        delete frame;
+        return;
+    }
+    m_pMainFrame->AddChannelWindow(frame);
 }
 
 void CConfigApp::showMessage(const QString& text, ConsoleMessageIcon icon)
@@ -484,10 +494,11 @@ bool CConfigApp::hasOpenChannelDocument(int board, int channel) const
     return m_pMainFrame && m_pMainFrame->FindChannelDocument(board, channel);
 }
 
-bool CConfigApp::writeChannelListing(int, int, QIODevice&)
+bool CConfigApp::writeChannelListing(int board, int channel, QIODevice& file)
 {
-    // Channel documents write their listing once they exist; none is open.
-    return false;
+    auto* pane = dynamic_cast<CChannelPane*>(m_pMainFrame ? m_pMainFrame->FindChannelDocument(board, channel)
+                                                          : nullptr);
+    return pane && pane->Document().WriteChannelListing(file);
 }
 
 ConsoleDialogs* CConfigApp::Dialogs()
@@ -554,4 +565,86 @@ void CConfigApp::DeleteChannelConfiguration(const QString& protocolKey, unsigned
                                             int value)
 {
     m_binding.DeleteChannelConfiguration(protocolKey, board, channel, value);
+}
+
+void CConfigApp::SetMainWindowText(const QString& text)
+{
+    if (m_pMainFrame)
+        m_pMainFrame->setWindowTitle(text);
+}
+
+PFN_SET_IP_ADDRESS CConfigApp::AddressCallback() const
+{
+    return &UpdateConsoleAddress;
+}
+
+PFN_SET_STATUS CConfigApp::StatusCallback() const
+{
+    return &UpdateConsoleStatus;
+}
+
+void CConfigApp::SetChannelClosed(int board, int channel)
+{
+    if (m_views.configuration)
+        m_views.configuration->SetChannelClosed(board, channel);
+}
+
+void CConfigApp::FocusConfigurationView()
+{
+    if (m_views.configuration)
+        m_views.configuration->Widget()->setFocus();
+}
+
+int CConfigApp::IsConfigurationModified() const
+{
+    return m_pMainFrame ? m_pMainFrame->IsConfigurationModified() : 0;
+}
+
+void CConfigApp::ShowItemToolBar(bool show)
+{
+    if (m_pMainFrame)
+        m_pMainFrame->ShowItemToolBar(show);
+}
+
+void CConfigApp::ShowDeviceToolBar(unsigned toolbarId)
+{
+    if (m_pMainFrame)
+        m_pMainFrame->LoadChannelToolBar(toolbarId);
+}
+
+void CConfigApp::HideChannelToolBars()
+{
+    if (m_pMainFrame)
+        m_pMainFrame->HideChannelToolBars();
+}
+
+void CConfigApp::RebuildMenuBar()
+{
+    if (m_pMainFrame)
+        m_pMainFrame->RebuildChannelMenu();
+}
+
+CTreeCtrlInterface* CConfigApp::LibraryTree()
+{
+    return m_views.library ? m_views.library->TreeControl() : nullptr;
+}
+
+void CConfigApp::ShowLibrary()
+{
+    if (m_views.library)
+        m_views.library->ShowChannel(m_nBoard, m_nChannel);
+}
+
+void CConfigApp::ShowNetwork(int board, int channel)
+{
+    if (m_views.network)
+        m_views.network->ShowChannel(board, channel);
+}
+
+void CConfigApp::ResetWorkspaceViews()
+{
+    if (m_views.library)
+        m_views.library->Reset();
+    if (m_views.network)
+        m_views.network->Reset();
 }

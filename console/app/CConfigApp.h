@@ -18,6 +18,7 @@
 #include "OutputInfoHost.h"
 #include "ProtocolBindingHost.h"
 #include "StartupChecks.h"
+#include "ChannelHost.h"
 #include "WorkspaceHost.h"
 
 #include <QString>
@@ -34,7 +35,8 @@ class CConfigApp final : public ProtocolBindingHost,
                          public ConfigSettingsHost,
                          public COutputInfoHost,
                          public MainFrameHost,
-                         public WorkspaceHost
+                         public WorkspaceHost,
+                         public ChannelHost
 {
 public:
     CConfigApp();
@@ -60,7 +62,7 @@ public:
     const QString& GetAppName() const { return m_strAppName; }
     const QString& GetStoredData() const { return m_strStoredData; }
     const QString& GetHelpPath() const { return m_strHelpPath; }
-    unsigned GetSavePrompt() const { return m_nSavePrompt; }
+    unsigned GetSavePrompt() const override { return m_nSavePrompt; }
     xmlDocPtr GetXmlDocument() const { return m_pXmlDoc; }
     int GetLanguage() const { return m_nLanguage; }
     quint8 GetConfigInfoByte() const { return m_byConfigInfo; }
@@ -142,7 +144,31 @@ public:
                                     int value) override;
     DialogRunner& Runner() override { return *m_pRunner; }
 
-    bool IsSavingAll() const { return m_bSavingAll; }
+    bool IsSavingAll() const override { return m_bSavingAll; }
+
+    // ChannelHost.
+    int CurrentBoard() const override { return m_nBoard; }
+    int CurrentChannel() const override { return m_nChannel; }
+    quint16 CurrentProtocol() const override { return m_wProtocol; }
+    QString ConsoleTitle() const override { return m_appInfo.m_strTitle; }
+    void SetMainWindowText(const QString& text) override;
+    int ExpertMode() const override { return m_settings.GetExpertMode(); }
+    quint8 DataAlignment() const override { return m_byConfigInfo; }
+    PFN_SET_IP_ADDRESS AddressCallback() const override;
+    PFN_SET_STATUS StatusCallback() const override;
+    std::optional<ConsoleBoard> WorkspaceBoard(int board) const override { return findBoardNode(board); }
+    void SetChannelClosed(int board, int channel) override;
+    void FocusConfigurationView() override;
+    void ClearProtocolKey() override { m_strProtocolKey.clear(); }
+    int IsConfigurationModified() const override;
+    void ShowItemToolBar(bool show) override;
+    void ShowDeviceToolBar(unsigned toolbarId) override;
+    void HideChannelToolBars() override;
+    void RebuildMenuBar() override;
+    CTreeCtrlInterface* LibraryTree() override;
+    void ShowLibrary() override;
+    void ShowNetwork(int board, int channel) override;
+    void ResetWorkspaceViews() override;
 
 private:
     // The steps of the start-up, in their order.

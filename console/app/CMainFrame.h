@@ -62,6 +62,12 @@ public:
     void CloseAllDocuments();
     int IsConfigurationModified() const;
     void LoadChannelToolBar(unsigned toolbarId);
+    // The menus of an active channel, read again (the library's resources
+    // may be current).
+    void RebuildChannelMenu();
+    void ShowItemToolBar(bool show);
+    // Hides the device and item toolbars of the channel that went.
+    void HideChannelToolBars();
     ChannelWindow* GetActiveChannelView() const;
     // The close-channel step: saves first when anything is modified (a
     // refused or failed save keeps the channel open), then closes it.

@@ -502,6 +502,23 @@ void CMainFrame::LoadChannelToolBar(unsigned toolbarId)
     HideIdleAndRunUnlessScanner();
 }
 
+void CMainFrame::RebuildChannelMenu()
+{
+    BuildMenuBar(kChannelMenu);
+    UpdateAllCommands();
+}
+
+void CMainFrame::ShowItemToolBar(bool show)
+{
+    m_pItemToolBar->setVisible(show);
+}
+
+void CMainFrame::HideChannelToolBars()
+{
+    m_pDeviceToolBar->hide();
+    m_pItemToolBar->hide();
+}
+
 void CMainFrame::HideIdleAndRunUnlessScanner()
 {
     ConfigurationView* view = m_host.Views().configuration;

@@ -25,6 +25,6 @@ void FillConfigInfo(ST_CONFIG_INFO& info, const ChannelRecordSource& source, con
     info.dwConversion = 0;
     info.byDataAlignment = source.dataAlignment;
     info.dwOption = 0;
-    info.pHardwareCustom = source.boardType <= 0xFFFFu ? hardware.Find(static_cast<quint16>(source.boardType))
-                                                       : nullptr;
+    info.pHardwareCustom =
+        source.boardType <= 0xFFFFu ? hardware.Find(static_cast<quint16>(source.boardType)) : nullptr;
 }

@@ -65,9 +65,9 @@ CDlgAbout::CDlgAbout(const CAppInfo& info, const QString& version, QWidget* pare
     layout->addWidget(MakeSeparator(this));
     layout->addWidget(warning);
     layout->addWidget(MakeSeparator(this));
-    layout->addWidget(
-        MakeLabel(this, 0, QStringLiteral("KORVO configures the EtherNet/IP network of the TZ46KMD27 "
-                                          "scanner module.")));
+    layout->addWidget(MakeLabel(this, 0,
+                                QStringLiteral("KORVO configures the EtherNet/IP network of the TZ46KMD27 "
+                                               "scanner module.")));
     QPushButton* ok = MakeButton(this, kIdOk, QStringLiteral("OK"));
     QPushButton* cancel = MakeButton(this, kIdCancel, QStringLiteral("Cancel"));
     AddButtonRow(layout, {ok, cancel});

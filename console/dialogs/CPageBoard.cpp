@@ -79,12 +79,11 @@ CPageBoard::CPageBoard(const CAppInfo& info, MessageBoxes& boxes, QWidget* paren
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(group);
     layout->addWidget(m_pAddress);
-    connect(m_pList->header(), &QHeaderView::sectionClicked, this,
-            [this](int column) {
-                int ascending = m_bAscending;
-                SortListColumn(ascending, m_pList, column);
-                m_bAscending = static_cast<quint8>(ascending);
-            });
+    connect(m_pList->header(), &QHeaderView::sectionClicked, this, [this](int column) {
+        int ascending = m_bAscending;
+        SortListColumn(ascending, m_pList, column);
+        m_bAscending = static_cast<quint8>(ascending);
+    });
     connect(m_pList, &QTreeWidget::itemSelectionChanged, this, &CPageBoard::OnSelectionChanged);
 }
 

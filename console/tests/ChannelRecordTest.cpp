@@ -43,12 +43,23 @@ TEST(ChannelRecord, FilledByteForByte)
     std::memset(&info, 0xAA, sizeof(info));
     FillConfigInfo(info, source, hardware);
 
-    const QByteArray expected = QByteArray::fromHex(
-        "4d000000" "01000000" "02000000" "03000000" "feffffff" // size, board, type, channel, protocol
-        "00000000" "01000000" "01000000" "0000"                 // reserved, expert, developer, reserved
-        "00000000" "0100" "00000000"                           // option, version, conversion
-        "8877665544332211" "0807060504030201" "11100f0e0d0c0b0a" // address, callbacks
-        "02" "0000000000000000");                               // alignment, no hardware record
+    const QByteArray expected = QByteArray::fromHex("4d000000"
+                                                    "01000000"
+                                                    "02000000"
+                                                    "03000000"
+                                                    "feffffff" // size, board, type, channel, protocol
+                                                    "00000000"
+                                                    "01000000"
+                                                    "01000000"
+                                                    "0000" // reserved, expert, developer, reserved
+                                                    "00000000"
+                                                    "0100"
+                                                    "00000000" // option, version, conversion
+                                                    "8877665544332211"
+                                                    "0807060504030201"
+                                                    "11100f0e0d0c0b0a" // address, callbacks
+                                                    "02"
+                                                    "0000000000000000"); // alignment, no hardware record
     const QByteArray actual(reinterpret_cast<const char*>(&info), sizeof(info));
     EXPECT_EQ(actual.toHex(), expected.toHex());
     EXPECT_EQ(info.pHardwareCustom, nullptr);

@@ -40,9 +40,10 @@ class ConfigurationView : public ::testing::Test
 {
 protected:
     explicit ConfigurationView(const std::string& settings = kOneBoard,
-                               const std::string& tools = "<NODE_TOOLS><TOOL name=\"Checker\" comment=\"Checks "
-                                                          "the plant\" execute=\"/nonexistent/checker\"/>"
-                                                          "</NODE_TOOLS>")
+                               const std::string& tools =
+                                   "<NODE_TOOLS><TOOL name=\"Checker\" comment=\"Checks "
+                                   "the plant\" execute=\"/nonexistent/checker\"/>"
+                                   "</NODE_TOOLS>")
         : host(settings, tools)
     {
         view = std::make_unique<CMainConfigView>(host);
@@ -55,7 +56,10 @@ protected:
 
     QTreeWidgetItem* Board(int index) const { return view->GetConfigurationItem()->child(index); }
     QTreeWidgetItem* Tools() const { return view->GetRootItem()->child(1); }
-    static int Image(const QTreeWidgetItem* item) { return item->data(0, CMainConfigView::kImageRole).toInt(); }
+    static int Image(const QTreeWidgetItem* item)
+    {
+        return item->data(0, CMainConfigView::kImageRole).toInt();
+    }
     void Key(int key)
     {
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
@@ -102,7 +106,8 @@ TEST_F(ConfigurationView, LabelsImagesAndLookups)
     const std::optional<ConsoleBoard> board = view->FindBoardNode(1);
     ASSERT_TRUE(board.has_value());
     EXPECT_EQ(board->boardType, 2u);
-    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(board->address), 4), QByteArray("\xC0\xA8\x01\x0A", 4));
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(board->address), 4),
+              QByteArray("\xC0\xA8\x01\x0A", 4));
     EXPECT_FALSE(view->FindBoardNode(2).has_value());
 }
 
@@ -203,9 +208,9 @@ TEST_F(ConfigurationView, DeletingTheBoardRemovesItsFilesAfterConfirmation)
     view->setCurrentItem(view->GetConfigurationItem());
     host.runner.answers.push_back(ChooseType(3));
     view->OnAdd();
-    for (const char* name : {"NxDbParam2_0.dat", "nxdbparam2_0", "NxDbParam1_0.dat", "ConfTag2_1.XML",
-                             "item configuration.lst", "protocol configuration.lst", "keep.txt", "cfg.x02",
-                             "cfg.x01"})
+    for (const char* name :
+         {"NxDbParam2_0.dat", "nxdbparam2_0", "NxDbParam1_0.dat", "ConfTag2_1.XML", "item configuration.lst",
+          "protocol configuration.lst", "keep.txt", "cfg.x02", "cfg.x01"})
         korvo::test::writeFileText(host.dir / "CONFIG07" / name, "x");
     host.closedBoards.clear();
     host.output.clear();

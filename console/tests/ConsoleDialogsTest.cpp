@@ -92,7 +92,7 @@ TEST(ConsoleDialogs, PreferencesKeepTheLogSizeBetweenOneAndTwoMillion)
         bool box;
     };
     const Case cases[] = {
-        {"2000000", true, false}, {"1", true, false},     {"0", false, true},
+        {"2000000", true, false}, {"1", true, false},          {"0", false, true},
         {"2000001", false, true}, {"4294967297", false, true}, {"12a", false, false},
     };
     for (const Case& c : cases) {
@@ -144,7 +144,7 @@ protected:
         const quint8 address[4] = {192, 168, 1, 10};
         std::copy(std::begin(address), std::end(address), m_page->m_abyAddress);
         auto sheet = std::make_unique<CPropChanAddCard>(QStringLiteral("Element Properties"), m_page,
-                                                         QStringLiteral("Element 1:"), nullptr, diagnostic);
+                                                        QStringLiteral("Element 1:"), nullptr, diagnostic);
         sheet->show();
         return sheet;
     }
@@ -177,7 +177,8 @@ TEST_F(ElementSheet, ButtonsAndListOfTheDefinedTypes)
     EXPECT_EQ(findControl<QPushButton>(sheet.get(), "9")->text(), QStringLiteral("&Help"));
     EXPECT_FALSE(findControl<QPushButton>(sheet.get(), "12321")->isVisible());
     // OK stands where Cancel stood, Cancel where Apply stood.
-    EXPECT_LT(findControl<QPushButton>(sheet.get(), "1")->x(), findControl<QPushButton>(sheet.get(), "2")->x());
+    EXPECT_LT(findControl<QPushButton>(sheet.get(), "1")->x(),
+              findControl<QPushButton>(sheet.get(), "2")->x());
     EXPECT_EQ(sheet->GetTabs()->tabText(0), QStringLiteral("Element 1:"));
     EXPECT_EQ(Types(), (QStringList{"2", "3", "254"}));
     QTreeWidget* list = m_page->GetList();
@@ -206,7 +207,8 @@ TEST_F(ElementSheet, AddingTakesTheTypesDefaultAddressWhenItIsValid)
     EXPECT_EQ(sheet->result(), QDialog::Accepted);
     EXPECT_EQ(m_page->m_byType, 2);
     EXPECT_EQ(m_page->m_bCreatedOrRemoved, 1u);
-    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(m_page->m_abyAddress), 4), QByteArray("\x0A\x00\x00\x05", 4));
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(m_page->m_abyAddress), 4),
+              QByteArray("\x0A\x00\x00\x05", 4));
 }
 
 TEST_F(ElementSheet, OkWithoutSelectionStaysOpenAndDiagnosticModeLocks)
@@ -289,8 +291,9 @@ TEST(ConsoleDialogs, SortDialogSetsTheLibrarysFilterOnlyOnAChange)
 QString RecordingProgram(const korvo::test::ScopedTempDir& dir, const std::string& name)
 {
     const std::filesystem::path script = dir / name;
-    korvo::test::writeFileText(script, "#!/bin/sh\nrecord=\"$0.record\"\nfor a in \"$@\"; do printf '%s\\n' \"$a\" "
-                                       ">> \"$record\"; done\necho end >> \"$record\"\n");
+    korvo::test::writeFileText(script,
+                               "#!/bin/sh\nrecord=\"$0.record\"\nfor a in \"$@\"; do printf '%s\\n' \"$a\" "
+                               ">> \"$record\"; done\necho end >> \"$record\"\n");
     std::filesystem::permissions(script, std::filesystem::perms::owner_all);
     return QString::fromStdString(script.string());
 }

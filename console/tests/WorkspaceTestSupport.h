@@ -57,9 +57,11 @@ inline std::string WorkspaceDescription(const std::string& tools)
            "<BOARD identifier=\"2\" name=\"TZ46KMD27\" identification_gb=\"Scanner\" number_of_channel=\"1\">"
            "<CHANNEL number=\"0\" type=\"1\"/></BOARD>"
            "<BOARD identifier=\"3\" name=\"Twin\" identification_gb=\"Two channels\" number_of_channel=\"2\">"
-           "<CHANNEL number=\"0\" type=\"1\"/><CHANNEL number=\"1\" type=\"1\" default_protocol_identifier=\"7\"/>"
+           "<CHANNEL number=\"0\" type=\"1\"/><CHANNEL number=\"1\" type=\"1\" "
+           "default_protocol_identifier=\"7\"/>"
            "</BOARD></BOARD_DEFINITION>"
-           "<PROTOCOL_DESCRIPTION identifier=\"156\" configuration=\"By_DLL\" manufacturer=\"Mk\" name=\"EIP\" "
+           "<PROTOCOL_DESCRIPTION identifier=\"156\" configuration=\"By_DLL\" manufacturer=\"Mk\" "
+           "name=\"EIP\" "
            "name_jp=\"E\" dll_name=\"KorvoTestProtocol.dll\" dll_name_jp=\"K.dll\"/>"
            "<PROTOCOL_DESCRIPTION identifier=\"7\" configuration=\"None\" manufacturer=\"Mk\" name=\"Off\" "
            "name_jp=\"O\" dll_name=\"Off.dll\" dll_name_jp=\"O.dll\"/>" +
@@ -76,7 +78,8 @@ public:
         std::filesystem::create_directories(dir / "program" / "xml");
         std::filesystem::create_directories(dir / "data");
         std::filesystem::create_directories(dir / "CONFIG07");
-        korvo::test::writeFileText(dir / "program" / "xml" / "KORVO_Consoleinfo.xml", WorkspaceDescription(tools));
+        korvo::test::writeFileText(dir / "program" / "xml" / "KORVO_Consoleinfo.xml",
+                                   WorkspaceDescription(tools));
         if (!settings.empty())
             korvo::test::writeFileText(dir / "CONFIG07" / "configuration.ini", settings);
         folder = QString::fromStdString((dir / "CONFIG07").string());
@@ -126,7 +129,8 @@ public:
     CAccessDLL* GetProtocolAccess() override { return binding; }
     void DeleteChannelConfiguration(const QString& key, unsigned board, unsigned channel, int value) override
     {
-        deletedConfigurations.append(QStringLiteral("%1 %2 %3 %4").arg(key).arg(board).arg(channel).arg(value));
+        deletedConfigurations.append(
+            QStringLiteral("%1 %2 %3 %4").arg(key).arg(board).arg(channel).arg(value));
     }
     MessageBoxes& Boxes() override { return boxes; }
     DialogRunner& Runner() override { return runner; }
@@ -143,7 +147,10 @@ public:
     quint32 addLevel() const override { return 1; }
     void setAddLevel(quint32) override {}
     bool isBoardTypeKnown(quint32 type) const override { return type == 2 || type == 3; }
-    quint32 configMode(quint32 protocol) const override { return static_cast<quint32>(info.GetConfigMode(protocol)); }
+    quint32 configMode(quint32 protocol) const override
+    {
+        return static_cast<quint32>(info.GetConfigMode(protocol));
+    }
     int countBoards() const override { return configuration ? configuration->CountBoards() : 0; }
     std::optional<ConsoleBoard> findBoardNode(int board) const override
     {
@@ -197,4 +204,5 @@ public:
 };
 
 // configuration.ini of a configuration with board type 2 on protocol 156.
-inline const std::string kOneBoard = "[Configuration]\nModule_type=2\nProtocol=156\nIP_address=192.168.1.10\n";
+inline const std::string kOneBoard =
+    "[Configuration]\nModule_type=2\nProtocol=156\nIP_address=192.168.1.10\n";

@@ -100,7 +100,8 @@ void CMainConfigView::SetItemImage(QTreeWidgetItem* item, int image)
 
 st_workspace_node* CMainConfigView::NodeOf(const QTreeWidgetItem* item) const
 {
-    return item ? reinterpret_cast<st_workspace_node*>(item->data(0, Qt::UserRole).value<quintptr>()) : nullptr;
+    return item ? reinterpret_cast<st_workspace_node*>(item->data(0, Qt::UserRole).value<quintptr>())
+                : nullptr;
 }
 
 QTreeWidgetItem* CMainConfigView::ItemOf(const st_workspace_node* node) const
@@ -214,7 +215,8 @@ void CMainConfigView::AddTools()
         return;
     auto folder = std::make_unique<st_workspace_node>();
     folder->nodeType = WorkspaceNodeToolsFolder;
-    QTreeWidgetItem* folderItem = InsertNode(m_hRoot, std::move(folder), ConsoleString(kToolsText), kImageTool);
+    QTreeWidgetItem* folderItem =
+        InsertNode(m_hRoot, std::move(folder), ConsoleString(kToolsText), kImageTool);
     for (const st_node_tool* tool : tools) {
         auto node = std::make_unique<st_workspace_node>();
         node->nodeType = WorkspaceNodeTool;

@@ -60,7 +60,7 @@ public:
     int GetBoardChannelCount(int board) const;
     int GetChannelProtocol(int board, int channel) const;
     void SetBoardAddress(int board, const quint8* address);
-    void SetChannelClosed(int board, int channel);
+    void SetChannelClosed(int board, int channel) override;
     void RebuildTree();
 
     bool CanAdd() const;

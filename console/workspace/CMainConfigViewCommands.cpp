@@ -236,9 +236,10 @@ CMainConfigView::SheetResult CMainConfigView::RunBoardSheet(st_workspace_node& n
     page->m_bAdding = adding ? 1 : 0;
     page->m_byType = static_cast<quint8>(node.boardType);
     std::copy(std::begin(node.address), std::end(node.address), page->m_abyAddress);
-    CPropChanAddCard sheet(ConsoleString(adding ? kAddTitle : kPropertiesTitle), page,
-                           CAppFormat::Format(ConsoleString(kPageTitle), {node.boardNumber}),
-                           [this] { m_host.OpenHelpFile(); }, m_host.IsDiagnosticMode(), this);
+    CPropChanAddCard sheet(
+        ConsoleString(adding ? kAddTitle : kPropertiesTitle), page,
+        CAppFormat::Format(ConsoleString(kPageTitle), {node.boardNumber}), [this] { m_host.OpenHelpFile(); },
+        m_host.IsDiagnosticMode(), this);
     if (m_host.Runner().Run(sheet) != QDialog::Accepted)
         return SheetResult::Unchanged;
     if (page->m_byType == 0)
