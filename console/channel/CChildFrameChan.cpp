@@ -121,13 +121,15 @@ void CChannelPane::OnModuleSelected(const CTreeNode* module)
 CChildFrameChan::CChildFrameChan(ChannelHost& host, QWidget* parent)
     : QMdiSubWindow(parent), m_pPane(new CChannelPane(host))
 {
-    setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowMinMaxButtonsHint);
     setWidget(m_pPane);
+    setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowMinMaxButtonsHint);
+    setSystemMenu(nullptr);
     setAttribute(Qt::WA_DeleteOnClose);
-    connect(this, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates before, Qt::WindowStates now) {
-        if ((now & Qt::WindowActive) && !(before & Qt::WindowActive))
-            m_pPane->GetTreeView()->OnActivateView(true);
-    });
+    connect(this, &QMdiSubWindow::windowStateChanged, this,
+            [this](Qt::WindowStates before, Qt::WindowStates now) {
+                if ((now & Qt::WindowActive) && !(before & Qt::WindowActive))
+                    m_pPane->GetTreeView()->OnActivateView(true);
+            });
 }
 
 bool CChildFrameChan::OpenDocument()

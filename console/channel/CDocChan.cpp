@@ -12,10 +12,7 @@
 #include <QApplication>
 #include <QCursor>
 
-CDocChan::CDocChan(ChannelHost& host)
-    : CDocTag(host.CurrentBoard(), host.CurrentChannel()), m_host(host)
-{
-}
+CDocChan::CDocChan(ChannelHost& host) : CDocTag(host.CurrentBoard(), host.CurrentChannel()), m_host(host) {}
 
 CDocChan::~CDocChan()
 {

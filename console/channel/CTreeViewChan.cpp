@@ -92,8 +92,8 @@ bool CTreeViewChan::OpenConfiguration()
     m_pBinding->EquipListSetProtocol(m_wProtocol);
     m_pBinding->EquipListInit(m_host.LibraryTree());
     const std::optional<ConsoleBoard> board = m_host.WorkspaceBoard(m_nBoard);
-    m_pBinding->UserConfigOpen(m_nBoard, m_nChannel, board ? static_cast<int>(board->boardType) : 0, &m_control,
-                               m_document.GetInterfaceTag());
+    m_pBinding->UserConfigOpen(m_nBoard, m_nChannel, board ? static_cast<int>(board->boardType) : 0,
+                               &m_control, m_document.GetInterfaceTag());
     if (m_document.GetInterfaceTag()->LoadItems() == 0)
         m_document.SetItemsModified();
     if (board)
@@ -126,13 +126,16 @@ void CTreeViewChan::OnActivateView(bool activate)
 
 QString CTreeViewChan::ItemText(HTREEITEM item) const
 {
-    const auto* node = reinterpret_cast<const CTreeNode*>(TreeCtrlControl::DataOf(TreeCtrlControl::Item(item)));
+    const auto* node =
+        reinterpret_cast<const CTreeNode*>(TreeCtrlControl::DataOf(TreeCtrlControl::Item(item)));
     if (!node)
         return QString();
-    if (const auto* module = dynamic_cast<const CModuleNode*>(node); module && node->GetType() == kTreeNodeModule)
+    if (const auto* module = dynamic_cast<const CModuleNode*>(node);
+        module && node->GetType() == kTreeNodeModule)
         return QStringLiteral("Position: %1  ").arg(module->m_nIndex, 3, 10, QLatin1Char('0')) +
                module->m_strName.left(kModuleNameMost);
-    if (const auto* device = dynamic_cast<const CTagConfigNode*>(node); device && node->GetType() == kTreeNodeDevice)
+    if (const auto* device = dynamic_cast<const CTagConfigNode*>(node);
+        device && node->GetType() == kTreeNodeDevice)
         return (ConsoleString(kDeviceNameText) + device->m_strName).left(kTextCapacity - 1);
     char16_t text[kTextCapacity] = {};
     if (!m_pBinding || !m_pBinding->UserConfigGetTreeString(item, text))

@@ -119,7 +119,8 @@ bool CTreeViewChan::SaveBefore(unsigned promptId)
     if (m_host.IsConfigurationModified() != 1)
         return true;
     m_host.SetSavePrompt(promptId);
-    bool goOn = m_host.Boxes().Show(ConsoleString(promptId), mb::kOkCancel | mb::kIconInformation) == mb::kIdOk;
+    bool goOn =
+        m_host.Boxes().Show(ConsoleString(promptId), mb::kOkCancel | mb::kIconInformation) == mb::kIdOk;
     if (goOn) {
         m_host.SetSavingAll(true);
         goOn = m_host.SaveAllModified() != 0;
@@ -218,7 +219,8 @@ bool CTreeViewChan::OnCommand(unsigned id)
         return true;
     case kDiagnostic:
         if (m_host.IsConfigurationModified() == 1 && g_bDiagnosticMode == 0) {
-            if (m_host.Boxes().Show(ConsoleString(kDiagnosticPrompt), mb::kYesNo | mb::kIconQuestion) != mb::kIdYes)
+            if (m_host.Boxes().Show(ConsoleString(kDiagnosticPrompt), mb::kYesNo | mb::kIconQuestion) !=
+                mb::kIdYes)
                 return true;
             m_host.RunCommand(kSave);
         }

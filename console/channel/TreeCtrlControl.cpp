@@ -227,8 +227,8 @@ void TreeCtrlControl::SetImageList(CAppImageList* images)
         if (!icon.m_strFile.isEmpty())
             m_images.append(QIcon(icon.m_strFile));
         else
-            m_images.append(QIcon(QPixmap::fromImage(
-                CResourceModule::Current().LoadIcon(QString::number(icon.m_nResource)))));
+            m_images.append(QIcon(
+                QPixmap::fromImage(CResourceModule::Current().LoadIcon(QString::number(icon.m_nResource)))));
     }
 }
 

@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -53,6 +55,52 @@ void Fill(char16_t* text, int capacity, const std::u16string& value)
     text[length] = u'\0';
 }
 
+bool Flag(const char* name)
+{
+    return std::getenv(name) != nullptr;
+}
+
+// The channel tree the library fills: a device with its name node, a
+// connection, an item module and an item device, each with a record.
+std::vector<std::unique_ptr<CTreeNode>>& Nodes()
+{
+    static std::vector<std::unique_ptr<CTreeNode>> nodes;
+    return nodes;
+}
+
+HTREEITEM Insert(CTreeCtrlInterface* tree, HTREEITEM parent, int type, const QString& text)
+{
+    auto node = std::make_unique<CTreeNode>();
+    node->SetType(type);
+    TVINSERTSTRUCT insert;
+    insert.hParent = parent;
+    insert.hInsertAfter = TVI_LAST;
+    insert.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM;
+    insert.item.text = text;
+    insert.item.textCallback = text.isEmpty();
+    insert.item.image = I_IMAGECALLBACK;
+    insert.item.selectedImage = I_IMAGECALLBACK;
+    insert.item.lParam = reinterpret_cast<quintptr>(node.get());
+    HTREEITEM item = tree->InsertItem(insert);
+    node->SetItem(item);
+    Nodes().push_back(std::move(node));
+    return item;
+}
+
+void FillChannelTree(CTreeCtrlInterface* tree)
+{
+    HTREEITEM root = Insert(tree, TVI_ROOT, 0, QStringLiteral("Scanner"));
+    HTREEITEM device = Insert(tree, root, 0, QString());
+    Insert(tree, device, kTreeNodeDeviceName, QStringLiteral("Name"));
+    Insert(tree, device, kTreeNodeConnection, QStringLiteral("Connection"));
+    Insert(tree, root, kTreeNodeModule, QStringLiteral("Module"));
+    HTREEITEM items = Insert(tree, root, 0, QStringLiteral("Items"));
+    Insert(tree, items, kTreeNodeDevice, QStringLiteral("Item device"));
+    tree->Expand(root, TVE_EXPAND);
+    tree->Expand(device, TVE_EXPAND);
+    tree->Expand(items, TVE_EXPAND);
+}
+
 } // namespace
 
 extern "C" {
@@ -92,11 +140,18 @@ void EquipListGetFileFilterBoxString(char16_t* text, int capacity)
 }
 int UserConfigSave()
 {
-    return 5;
+    return Flag("KORVO_TEST_SAVE_FAILS") ? 0 : 5;
 }
-void UserConfigClose() {}
-int UserConfigOpen(int, int, int, CTreeCtrlInterface*, CInterfaceTag*)
+void UserConfigClose()
 {
+    Nodes().clear();
+}
+int UserConfigOpen(int board, int channel, int boardType, CTreeCtrlInterface* tree, CInterfaceTag* items)
+{
+    Note("UserConfigOpen=" + std::to_string(board) + "," + std::to_string(channel) + "," +
+         std::to_string(boardType) + "," + std::to_string(items != nullptr));
+    if (tree && Flag("KORVO_TEST_FILL_TREE"))
+        FillChannelTree(tree);
     return 0;
 }
 void UserConfigOnCommand(unsigned id)
@@ -121,7 +176,7 @@ void UserConfigGetTreeString(HTREEITEM, char16_t* text, int capacity)
 void UserConfigWriteChannelLSTFile(QIODevice*) {}
 int UserConfigIsModified()
 {
-    return 7;
+    return Flag("KORVO_TEST_UNMODIFIED") ? 0 : 7;
 }
 void EquipListOnProperty() {}
 void NetConfigGetNetwork()
@@ -168,8 +223,9 @@ int UserConfigIsROTS()
 {
     return 0;
 }
-int UserConfigOnDiag(int)
+int UserConfigOnDiag(int on)
 {
+    Note("UserConfigOnDiag=" + std::to_string(on));
     return 0;
 }
 int UserConfigUpdateIP(const quint8*)
@@ -204,6 +260,10 @@ void EquipListShowCombo(CComboBoxInterface* combo)
     if (combo)
         combo->ShowWindow(true);
 }
-void UserConfigSetInfo(ST_CONFIG_INFO*) {}
+void UserConfigSetInfo(ST_CONFIG_INFO* info)
+{
+    Note("UserConfigSetInfo=" + std::to_string(info ? info->dwSize : 0) + "," +
+         std::to_string(info ? info->dwBoardType : 0));
+}
 #endif
 }
