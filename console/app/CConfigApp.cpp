@@ -7,6 +7,8 @@
 #include "CChildFrameChan.h"
 #include "CDocChan.h"
 #include "CMainConfigView.h"
+#include "CMainEquipView.h"
+#include "CMainOnLineView.h"
 #include "CMainFrame.h"
 #include "CResourceModule.h"
 #include "CSizingTabCtrlBar.h"
@@ -28,6 +30,7 @@
 #include "CAppTools.h"
 
 #include <QDir>
+#include <QFileDialog>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QScreen>
@@ -281,9 +284,19 @@ void CConfigApp::ShowSplash()
 
 bool CConfigApp::CreateMainFrame()
 {
+    // The frame adds both views to its workspace bar, which then owns them.
+    auto* library = new CMainEquipView(*this);
+    auto* network = new CMainOnLineView(*this);
+    m_views.library = library;
+    m_views.network = network;
     m_pMainFrame = std::make_unique<CMainFrame>(*this);
     if (!m_pMainFrame->Create()) {
         m_pMainFrame.reset();
+        m_views.library = m_views.network = nullptr;
+        if (!library->parent())
+            delete library;
+        if (!network->parent())
+            delete network;
         return false;
     }
     m_pMainFrame->setWindowTitle(m_strAppName);
@@ -335,6 +348,13 @@ void CConfigApp::ExitInstance()
 {
     if (m_pMainFrame) {
         m_pMainFrame->hide();
+        // The channel windows go first; their trees still reach the views.
+        m_pMainFrame->CloseAllDocuments();
+        QObject* library = dynamic_cast<QObject*>(m_views.library);
+        QObject* network = dynamic_cast<QObject*>(m_views.network);
+        delete library;
+        delete network;
+        m_views.library = m_views.network = nullptr;
         m_pMainFrame.reset();
     }
     m_instanceLock.Release();
@@ -647,4 +667,9 @@ void CConfigApp::ResetWorkspaceViews()
         m_views.library->Reset();
     if (m_views.network)
         m_views.network->Reset();
+}
+
+QStringList CConfigApp::ChooseFiles(const QString& title, const QString& filter, const QString& initialFolder)
+{
+    return QFileDialog::getOpenFileNames(m_pMainFrame.get(), title, initialFolder, filter);
 }

@@ -28,6 +28,8 @@
 #include <memory>
 
 class CMainFrame;
+class CMainEquipView;
+class CMainOnLineView;
 class ConsoleDialogBoxes;
 class WorkspaceBarMaker;
 
@@ -169,6 +171,8 @@ public:
     void ShowLibrary() override;
     void ShowNetwork(int board, int channel) override;
     void ResetWorkspaceViews() override;
+    QStringList ChooseFiles(const QString& title, const QString& filter,
+                            const QString& initialFolder) override;
 
 private:
     // The steps of the start-up, in their order.

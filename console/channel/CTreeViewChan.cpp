@@ -60,6 +60,8 @@ CTreeViewChan::~CTreeViewChan()
     m_host.HideChannelToolBars();
     m_host.FocusConfigurationView();
     m_document.RegisterTreeView(nullptr);
+    // The items go while the control they report to is still there.
+    clear();
 }
 
 void CTreeViewChan::LoadImages()

@@ -8,6 +8,7 @@
 #include "CDocChan.h"
 #include "CListViewTag.h"
 #include "CResourceModule.h"
+#include "ContextMenu.h"
 #include "ChannelHost.h"
 #include "ConfigSettings.h"
 #include "ConsoleStrings.h"
@@ -242,20 +243,10 @@ bool CTreeViewChan::OnCommand(unsigned id)
 
 std::unique_ptr<QMenu> CTreeViewChan::BuildContextMenu()
 {
-    MenuResource resource;
-    if (!CResourceModule::Current().LoadMenu(kContextMenu, resource) || resource.isEmpty())
+    std::unique_ptr<QMenu> menu = LoadContextMenu(CResourceModule::Current(), kContextMenu, this,
+                                                  [this](unsigned id) { OnCommand(id); });
+    if (!menu)
         return nullptr;
-    auto menu = std::make_unique<QMenu>(this);
-    for (const MenuResourceItem& entry : resource.first().items) {
-        if (entry.kind == MenuResourceItem::Kind::Separator) {
-            menu->addSeparator();
-            continue;
-        }
-        QAction* action = menu->addAction(entry.text);
-        action->setObjectName(QString::number(entry.id));
-        const unsigned id = entry.id;
-        connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
-    }
     m_host.PrepareContextMenu(menu.get());
     if (!m_pBinding)
         return menu;

@@ -13,8 +13,9 @@ constexpr int kDataRole = Qt::UserRole;
 
 } // namespace
 
-LibraryTreeItem::LibraryTreeItem(const TreeCtrlControl& control, const TVITEM& item) : m_control(control)
+LibraryTreeItem::LibraryTreeItem(TreeCtrlControl& control, const TVITEM& item) : m_control(control)
 {
+    m_control.Remember(this);
     if (item.mask & TVIF_TEXT) {
         m_bTextCallback = item.textCallback;
         if (!item.textCallback)
@@ -25,6 +26,11 @@ LibraryTreeItem::LibraryTreeItem(const TreeCtrlControl& control, const TVITEM& i
     m_nSelectedImage = item.mask & TVIF_SELECTEDIMAGE ? item.selectedImage : m_nImage;
     if (item.mask & TVIF_PARAM)
         setData(0, kDataRole, QVariant::fromValue(item.lParam));
+}
+
+LibraryTreeItem::~LibraryTreeItem()
+{
+    m_control.Forget(this);
 }
 
 QVariant LibraryTreeItem::data(int column, int role) const
@@ -61,8 +67,7 @@ QIcon TreeCtrlControl::Image(QTreeWidgetItem* item, bool selected) const
 
 bool TreeCtrlControl::IsOwn(HTREEITEM item) const
 {
-    QTreeWidgetItem* own = Item(item);
-    return own && item != TVI_ROOT && item != TVI_FIRST && item != TVI_LAST && own->treeWidget() == m_pTree;
+    return item && item != TVI_ROOT && item != TVI_FIRST && item != TVI_LAST && m_live.contains(Item(item));
 }
 
 QTreeWidgetItem* TreeCtrlControl::ChildAt(HTREEITEM parent, int index) const

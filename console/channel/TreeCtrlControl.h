@@ -7,6 +7,7 @@
 
 #include <QIcon>
 #include <QList>
+#include <QSet>
 #include <QTreeWidgetItem>
 
 #include <functional>
@@ -53,6 +54,11 @@ public:
     QString Text(QTreeWidgetItem* item) const;
     QIcon Image(QTreeWidgetItem* item, bool selected) const;
 
+    // Items register themselves while they live: a handle the library kept
+    // after its item went is refused, never followed.
+    void Remember(const QTreeWidgetItem* item) { m_live.insert(item); }
+    void Forget(const QTreeWidgetItem* item) { m_live.remove(item); }
+
 private:
     bool IsOwn(HTREEITEM item) const;
     QTreeWidgetItem* ChildAt(HTREEITEM parent, int index) const;
@@ -61,13 +67,15 @@ private:
     TextSource m_text;
     ImageSource m_image;
     QList<QIcon> m_images;
+    QSet<const QTreeWidgetItem*> m_live;
 };
 
 // One item of a tree that the library fills.
 class LibraryTreeItem final : public QTreeWidgetItem
 {
 public:
-    LibraryTreeItem(const TreeCtrlControl& control, const TVITEM& item);
+    LibraryTreeItem(TreeCtrlControl& control, const TVITEM& item);
+    ~LibraryTreeItem() override;
 
     QVariant data(int column, int role) const override;
 
@@ -76,5 +84,5 @@ public:
     int m_nSelectedImage = 0;
 
 private:
-    const TreeCtrlControl& m_control;
+    TreeCtrlControl& m_control;
 };

@@ -78,7 +78,7 @@ TEST_F(WorkspaceBar, LaysItsControlsOutByTheTable)
         EXPECT_EQ(bar->GetTabToolBar()->geometry(), QRect(7, sixth + 62, 167, 30)) << c.cy;
         EXPECT_EQ(bar->GetCombo()->geometry().topLeft(), QPoint(180, sixth + 66)) << c.cy;
         EXPECT_EQ(bar->GetCombo()->width(), 166) << c.cy;
-        EXPECT_EQ(bar->GetTabControl()->geometry(), QRect(7, sixth + 92, c.cx - 14, h - sixth - 82)) << c.cy;
+        EXPECT_EQ(bar->GetTabArea()->geometry(), QRect(7, sixth + 92, c.cx - 14, h - sixth - 82)) << c.cy;
         EXPECT_EQ(library->geometry(), QRect(9, sixth + 94, c.cx - 19, h - sixth - 108)) << c.cy;
         EXPECT_EQ(network->geometry(), library->geometry()) << c.cy;
     }
@@ -94,11 +94,11 @@ TEST_F(WorkspaceBar, TheDraggedSplitSurvivesAWidthChangeButNotAHeightChange)
     EXPECT_FALSE(bar->IsDragging());
     EXPECT_EQ(bar->GetConfigView()->height(), 130);
     EXPECT_EQ(bar->GetSplitterButton()->y(), 184);
-    EXPECT_EQ(bar->GetTabControl()->geometry(), QRect(7, 222, 286, 388));
+    EXPECT_EQ(bar->GetTabArea()->geometry(), QRect(7, 222, 286, 388));
     EXPECT_EQ(library->geometry(), QRect(9, 224, 281, 362));
     bar->Layout(340, 618);
     EXPECT_EQ(bar->GetConfigView()->geometry(), QRect(7, 52, 326, 130));
-    EXPECT_EQ(bar->GetTabControl()->geometry(), QRect(7, 222, 326, 388));
+    EXPECT_EQ(bar->GetTabArea()->geometry(), QRect(7, 222, 326, 388));
     bar->Layout(340, 620);
     EXPECT_EQ(bar->GetConfigView()->height(), (620 - 18) / 6);
 }
@@ -116,16 +116,16 @@ TEST_F(WorkspaceBar, DragsStopAfterTheMoveThatCrossesALimit)
     EXPECT_EQ(bar->GetConfigView()->height(), 5);
     // Down again: the tab control (now 513 high) crosses 50 once.
     Mouse(QEvent::MouseMove, 461, Qt::LeftButton);
-    EXPECT_EQ(bar->GetTabControl()->height(), 113);
+    EXPECT_EQ(bar->GetTabArea()->height(), 113);
     EXPECT_EQ(bar->GetConfigView()->height(), 405);
     Mouse(QEvent::MouseMove, 561, Qt::LeftButton);
-    EXPECT_EQ(bar->GetTabControl()->height(), 13);
+    EXPECT_EQ(bar->GetTabArea()->height(), 13);
     Mouse(QEvent::MouseMove, 581, Qt::LeftButton);
-    EXPECT_EQ(bar->GetTabControl()->height(), 13);
+    EXPECT_EQ(bar->GetTabArea()->height(), 13);
     EXPECT_EQ(bar->GetConfigView()->height(), 505);
     // Up still works from there.
     Mouse(QEvent::MouseMove, 551, Qt::LeftButton); // the refused move left the start at 561
-    EXPECT_EQ(bar->GetTabControl()->height(), 23);
+    EXPECT_EQ(bar->GetTabArea()->height(), 23);
     Mouse(QEvent::MouseButtonRelease, 551, Qt::NoButton);
     EXPECT_FALSE(bar->IsDragging());
 }

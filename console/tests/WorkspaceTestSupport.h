@@ -135,6 +135,14 @@ public:
     MessageBoxes& Boxes() override { return boxes; }
     DialogRunner& Runner() override { return runner; }
     void OpenHelpFile() override {}
+    int CurrentBoard() const override { return board; }
+    int CurrentChannel() const override { return channel; }
+    quint16 CurrentProtocol() const override { return protocol; }
+    QStringList ChooseFiles(const QString& title, const QString& filter, const QString& initial) override
+    {
+        chooser.append(title + u'|' + filter + u'|' + initial);
+        return chosen;
+    }
 
     // ConfigSettingsHost: the workspace answers the settings.
     QString configDir() const override { return folder; }
@@ -201,6 +209,11 @@ public:
     QList<Opened> opened;
     QList<Output> output;
     QStringList deletedConfigurations;
+    int board = 1;
+    int channel = 0;
+    quint16 protocol = 156;
+    QStringList chooser; // title|filter|initial folder of each chooser shown
+    QStringList chosen;
 };
 
 // configuration.ini of a configuration with board type 2 on protocol 156.

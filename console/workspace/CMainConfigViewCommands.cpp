@@ -9,6 +9,7 @@
 #include "CPageBoard.h"
 #include "CPropChanAddCard.h"
 #include "CResourceModule.h"
+#include "WorkspaceMenu.h"
 #include "ConfigSettings.h"
 #include "ConsoleFixedText.h"
 #include "ConsoleStrings.h"
@@ -356,27 +357,7 @@ void CMainConfigView::RunTool(const st_workspace_node& node)
 
 std::unique_ptr<QMenu> CMainConfigView::BuildContextMenu()
 {
-    MenuResource resource;
-    if (!CResourceModule::Console().LoadMenu(kContextMenu, resource) || resource.isEmpty())
-        return nullptr;
-    auto menu = std::make_unique<QMenu>(this);
-    for (const MenuResourceItem& entry : resource.first().items) {
-        if (entry.kind == MenuResourceItem::Kind::Separator) {
-            menu->addSeparator();
-            continue;
-        }
-        QAction* action = menu->addAction(entry.text);
-        action->setObjectName(QString::number(entry.id));
-        const unsigned id = entry.id;
-        connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
-    }
-    m_host.PrepareContextMenu(menu.get());
-    for (QAction* action : menu->actions()) {
-        CommandState state;
-        if (!action->isSeparator() && OnUpdateCommand(action->objectName().toUInt(), state))
-            action->setEnabled(state.enabled);
-    }
-    return menu;
+    return BuildViewMenu(m_host, *this, this, kContextMenu);
 }
 
 void CMainConfigView::ShowContextMenu(QTreeWidgetItem* item, const QPoint& globalPoint)

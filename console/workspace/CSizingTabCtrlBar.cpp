@@ -7,6 +7,7 @@
 #include "CMainConfigView.h"
 #include "CMyBitmapButton.h"
 #include "CResourceModule.h"
+#include "CWorkspaceTreeView.h"
 #include "ComboBoxControl.h"
 #include "WorkspaceHost.h"
 
@@ -14,6 +15,7 @@
 #include <QBitmap>
 #include <QComboBox>
 #include <QDir>
+#include <QFrame>
 #include <QMainWindow>
 #include <QMouseEvent>
 #include <QTabBar>
@@ -90,8 +92,11 @@ bool CSizingTabCtrlBar::Create(QMainWindow* frame, const QSize& defaultSize, uns
     m_pComboControl = std::make_unique<ComboBoxControl>(m_pCombo);
     connect(m_pCombo, &QComboBox::activated, this, &CSizingTabCtrlBar::OnComboChanged);
 
-    m_pTabCtrl = new QTabBar(client);
-    m_pTabCtrl->setObjectName(QString::number(kTabControlId));
+    m_pTabArea = new QFrame(client);
+    m_pTabArea->setObjectName(QString::number(kTabControlId));
+    static_cast<QFrame*>(m_pTabArea)->setFrameShape(QFrame::StyledPanel);
+    m_pTabCtrl = new QTabBar(m_pTabArea);
+    m_pTabCtrl->setObjectName(QStringLiteral("tabs"));
     m_pTabCtrl->setShape(QTabBar::RoundedSouth);
     m_pTabCtrl->setFont(QApplication::font());
     m_pTabCtrl->setDrawBase(true);
@@ -145,6 +150,15 @@ bool CSizingTabCtrlBar::AddView(const QString& title, QWidget* view)
     if (!view || !m_pTabCtrl)
         return false;
     view->setParent(GetClient());
+    if (auto* tree = dynamic_cast<CWorkspaceTreeView*>(view)) {
+        tree->SetSplitterHoverQuery([this] { return TakeSplitterHover(); });
+        tree->SetComboVisibility([this](bool show) {
+            if (show)
+                ShowLibraryCombo();
+            else
+                HideLibraryCombo();
+        });
+    }
     m_views.push_back({view, title.left(kMaximumTitle)});
     const int count = static_cast<int>(m_views.size());
     if (count == 1) {
@@ -253,7 +267,7 @@ void CSizingTabCtrlBar::Layout(int cx, int cy)
         m_pSplitter->setGeometry(7, sixth + 54, cx - 14, 5);
         m_pTabToolBar->setGeometry(7, sixth + 62, 167, 30);
         m_pCombo->setGeometry(180, sixth + 66, 166, m_pCombo->sizeHint().height());
-        m_pTabCtrl->setGeometry(7, sixth + 92, cx - 14, h - sixth - 82);
+        m_pTabArea->setGeometry(7, sixth + 92, cx - 14, h - sixth - 82);
         for (const TCB_ITEM& item : m_views)
             item.pWnd->setGeometry(9, sixth + 94, cx - 19, h - sixth - 108);
         if (h > 0)
@@ -265,12 +279,19 @@ void CSizingTabCtrlBar::Layout(int cx, int cy)
         };
         widen(m_pConfigView, cx - 14);
         widen(m_pSplitter, cx - 14);
-        widen(m_pTabCtrl, cx - 14);
+        widen(m_pTabArea, cx - 14);
         for (const TCB_ITEM& item : m_views)
             widen(item.pWnd, cx - 19);
         m_pCombo->update();
     }
+    PlaceTabStrip();
     m_nLastHeight = cy;
+}
+
+void CSizingTabCtrlBar::PlaceTabStrip()
+{
+    const int height = std::min(m_pTabCtrl->sizeHint().height(), m_pTabArea->height());
+    m_pTabCtrl->setGeometry(0, m_pTabArea->height() - height, m_pTabArea->width(), height);
 }
 
 bool CSizingTabCtrlBar::TakeSplitterHover()
@@ -328,16 +349,17 @@ void CSizingTabCtrlBar::DragTo(int y)
 {
     const int d = m_nDragStart - y;
     if ((m_pConfigView->height() < kLeastViewHeight && d > 0) ||
-        (m_pTabCtrl->height() < kLeastTabHeight && d < 0))
+        (m_pTabArea->height() < kLeastTabHeight && d < 0))
         return;
     const QRect view = m_pConfigView->geometry();
     m_pConfigView->setGeometry(view.x(), view.y(), view.width(), view.height() - d);
     MoveTop(m_pSplitter, d, false);
     MoveTop(m_pTabToolBar, d, false);
     MoveTop(m_pCombo, d, false);
-    MoveTop(m_pTabCtrl, d, true);
+    MoveTop(m_pTabArea, d, true);
     for (const TCB_ITEM& item : m_views)
         MoveTop(item.pWnd, d, true);
+    PlaceTabStrip();
     m_nDragStart = y;
 }
 

@@ -67,6 +67,9 @@ public:
     CMyBitmapButton* GetLogoButton() const { return m_pLogo; }
     QToolButton* GetSplitterButton() const { return m_pSplitter; }
     QComboBox* GetCombo() const { return m_pCombo; }
+    // The tab control's area (the table's rectangle) and its tab strip,
+    // which stands at the area's bottom.
+    QWidget* GetTabArea() const { return m_pTabArea; }
     QTabBar* GetTabControl() const { return m_pTabCtrl; }
     int GetCurrentTab() const { return m_nActiveTab; }
     QWidget* GetCurrentView() const { return m_pActiveView; }
@@ -93,8 +96,10 @@ private:
     void OnComboChanged();
     bool SplitterEvent(QEvent* event);
     void DragTo(int y);
+    void PlaceTabStrip();
 
     WorkspaceHost& m_host;
+    QWidget* m_pTabArea = nullptr;
     QTabBar* m_pTabCtrl = nullptr;
     QToolBar* m_pConfigToolBar = nullptr;
     QToolBar* m_pTabToolBar = nullptr;

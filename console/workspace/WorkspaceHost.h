@@ -6,6 +6,7 @@
 // implements it; tests fake it.
 
 #include <QString>
+#include <QStringList>
 
 class CAccessDLL;
 class CAppInfo;
@@ -59,6 +60,16 @@ public:
     virtual MessageBoxes& Boxes() = 0;
     virtual DialogRunner& Runner() = 0;
     virtual void OpenHelpFile() = 0;
+
+    // The channel the application has open now.
+    virtual int CurrentBoard() const = 0;
+    virtual int CurrentChannel() const = 0;
+    virtual quint16 CurrentProtocol() const = 0;
+    // Files to add to the device library: the chosen paths, empty when the
+    // user cancels. The filter is in Qt's form; an empty initial folder
+    // leaves the chooser where it was.
+    virtual QStringList ChooseFiles(const QString& title, const QString& filter,
+                                    const QString& initialFolder) = 0;
 
 protected:
     ~WorkspaceHost() = default;

@@ -68,7 +68,9 @@ std::vector<std::unique_ptr<CTreeNode>>& Nodes()
     return nodes;
 }
 
-HTREEITEM Insert(CTreeCtrlInterface* tree, HTREEITEM parent, int type, const QString& text)
+// The console frees the nodes of the device library tree itself; the
+// library keeps those of its other trees.
+HTREEITEM Insert(CTreeCtrlInterface* tree, HTREEITEM parent, int type, const QString& text, bool kept = true)
 {
     auto node = std::make_unique<CTreeNode>();
     node->SetType(type);
@@ -83,7 +85,10 @@ HTREEITEM Insert(CTreeCtrlInterface* tree, HTREEITEM parent, int type, const QSt
     insert.item.lParam = reinterpret_cast<quintptr>(node.get());
     HTREEITEM item = tree->InsertItem(insert);
     node->SetItem(item);
-    Nodes().push_back(std::move(node));
+    if (kept)
+        Nodes().push_back(std::move(node));
+    else
+        node.release();
     return item;
 }
 
@@ -101,14 +106,34 @@ void FillChannelTree(CTreeCtrlInterface* tree)
     tree->Expand(items, TVE_EXPAND);
 }
 
+CTreeCtrlInterface*& LibraryTree()
+{
+    static CTreeCtrlInterface* tree = nullptr;
+    return tree;
+}
+
+CTreeCtrlInterface*& NetworkTree()
+{
+    static CTreeCtrlInterface* tree = nullptr;
+    return tree;
+}
+
 } // namespace
 
 extern "C" {
-void EquipListInit(CTreeCtrlInterface*)
+void EquipListInit(CTreeCtrlInterface* tree)
 {
     Note("EquipListInit");
+    LibraryTree() = tree;
 }
-void EquipListRefresh() {}
+void EquipListRefresh()
+{
+    if (!LibraryTree() || !Flag("KORVO_TEST_FILL_TREE"))
+        return;
+    Note("EquipListRefresh");
+    HTREEITEM root = Insert(LibraryTree(), TVI_ROOT, 0, QStringLiteral("Library"), false);
+    Insert(LibraryTree(), root, 0, QStringLiteral("Adapter.eds"), false);
+}
 void EquipListGetFilter(char16_t* names, int nameLength, int nameCount, int* values, int* current)
 {
     Note("EquipListGetFilter=" + std::to_string(nameLength) + "x" + std::to_string(nameCount));
@@ -123,15 +148,16 @@ void EquipListSetFilter(unsigned index)
 {
     Note("EquipListSetFilter=" + std::to_string(index));
 }
-int EquipListAddEquipment(const char16_t*)
+int EquipListAddEquipment(const char16_t* path)
 {
+    Note("EquipListAddEquipment=" + (path ? QString::fromUtf16(path).toStdString() : std::string("null")));
     return 0;
 }
 void EquipListRemoveEquipment() {}
 void EquipListSupportedCommand(int* flags)
 {
     for (int i = 0; i < kEquipListCommandCount; ++i)
-        flags[i] = i;
+        flags[i] = Flag("KORVO_TEST_FILL_TREE") ? 1 : i;
 }
 void EquipListGetFileFilterBoxString(char16_t* text, int capacity)
 {
@@ -162,7 +188,10 @@ void UserConfigOnSupportedCommand(unsigned, int* enabled)
 {
     *enabled = 1;
 }
-void UserConfigDropFromEquipList(int) {}
+void UserConfigDropFromEquipList(int)
+{
+    Note("UserConfigDropFromEquipList");
+}
 void EquipListCopy(int, int, int) {}
 void UserConfigGetTreeImage(HTREEITEM, int* image)
 {
@@ -183,9 +212,24 @@ void NetConfigGetNetwork()
 {
     Note("NetConfigGetNetwork");
 }
-void NetConfigInit(CTreeCtrlInterface*) {}
-void NetConfigRefresh() {}
-void NetConfigSupportedCommand(int*) {}
+void NetConfigInit(CTreeCtrlInterface* tree)
+{
+    NetworkTree() = tree;
+}
+void NetConfigRefresh()
+{
+    if (!NetworkTree() || !Flag("KORVO_TEST_FILL_TREE"))
+        return;
+    Note("NetConfigRefresh");
+    HTREEITEM root = Insert(NetworkTree(), TVI_ROOT, 0, QStringLiteral("Network"));
+    if (!Flag("KORVO_TEST_EMPTY_NETWORK"))
+        Insert(NetworkTree(), root, 0, QStringLiteral("192.168.1.20"));
+}
+void NetConfigSupportedCommand(int* flags)
+{
+    for (int i = 0; i < kNetConfigCommandCount; ++i)
+        flags[i] = Flag("KORVO_TEST_FILL_TREE") ? 1 : 0;
+}
 int InitDLL(COutputInfoInterface* sink, int developer)
 {
     Note("InitDLL=" + std::to_string(sink != nullptr) + "," + std::to_string(developer));
@@ -195,10 +239,16 @@ int InitDLL(COutputInfoInterface* sink, int developer)
     return 1;
 #endif
 }
-void NetConfigImport() {}
+void NetConfigImport()
+{
+    Note("NetConfigImport");
+}
 void NetConfigOnProperty() {}
 void NetConfigCopy(int) {}
-void UserConfigDropFromOnLineList(int) {}
+void UserConfigDropFromOnLineList(int)
+{
+    Note("UserConfigDropFromOnLineList");
+}
 void NetConfigOnLine() {}
 void UserConfigSetExpertMode(int expert)
 {
@@ -213,7 +263,6 @@ void DeleteChannelConfig(unsigned board, unsigned channel)
 {
     Note("DeleteChannelConfig=" + std::to_string(board) + "," + std::to_string(channel));
 }
-void EquipListCustomAdd() {}
 void EquipListComboChanged(CComboBoxInterface*) {}
 int UserConfigGetROModule(const char*, QList<void*>*, int*)
 {
@@ -249,6 +298,10 @@ void UserConfigOrvaDisplayTopicDlg() {}
 void NetChooseAdapter() {}
 #endif
 #ifndef KORVO_TEST_NO_OPTIONAL
+void EquipListCustomAdd()
+{
+    Note("EquipListCustomAdd");
+}
 int EquipListSetProtocol(unsigned protocol)
 {
     Note("EquipListSetProtocol=" + std::to_string(protocol));
