@@ -159,8 +159,8 @@ bool CPageBoard::OnOK()
     quint8 address[4] = {0, 0, 0, 0};
     if (ReadAddress(address))
         std::copy(std::begin(address), std::end(address), m_abyAddress);
-    const int data = rows.first()->data(0, Qt::UserRole).toInt();
-    const quint8 type = static_cast<quint8>(data == -1 ? 0 : data);
+    const int chosen = rows.first()->data(0, Qt::UserRole).toInt();
+    const quint8 type = static_cast<quint8>(chosen == -1 ? 0 : chosen);
     if (m_bAdding) {
         m_bCreatedOrRemoved = 1;
     } else if (type != m_byType) {

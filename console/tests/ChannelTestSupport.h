@@ -76,4 +76,3 @@ public:
     QList<unsigned> commands;
     QList<QPair<int, int>> closed;
 };
-

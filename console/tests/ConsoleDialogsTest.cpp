@@ -108,10 +108,11 @@ TEST(ConsoleDialogs, PreferencesKeepTheLogSizeBetweenOneAndTwoMillion)
         const QStringList expected =
             c.box ? QStringList{QStringLiteral("Enter a number between 1 and 2000000.")} : QStringList{};
         EXPECT_EQ(boxes.Shown(), expected) << c.typed;
-        if (c.accepted)
+        if (c.accepted) {
             EXPECT_EQ(dialog.m_nMaxLogSize, QString::fromLatin1(c.typed).toUInt());
-        else
+        } else {
             EXPECT_EQ(dialog.m_nMaxLogSize, 1024u);
+        }
     }
 }
 
@@ -274,8 +275,9 @@ TEST(ConsoleDialogs, SortDialogSetsTheLibrarysFilterOnlyOnAChange)
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
         EXPECT_EQ(dialog.IsChanged(), choice == 1);
         EXPECT_EQ(Journal().find("EquipListSetFilter") != std::string::npos, choice == 1);
-        if (choice == 1)
+        if (choice == 1) {
             EXPECT_NE(Journal().find("full:EquipListSetFilter=1;"), std::string::npos);
+        }
     }
 
     CDlgFilterEquipList unbound(nullptr);

@@ -148,8 +148,9 @@ TEST_F(WorkspaceBar, LogoFromTheStoredDataThenTheProgramFolder)
         CSizingTabCtrlBar* made = new CSizingTabCtrlBar(other, &window);
         ASSERT_TRUE(made->Create(&window, QSize(360, 200), 158, Qt::LeftDockWidgetArea));
         EXPECT_EQ(made->GetLogoButton() != nullptr, c.logo) << c.stored << c.program;
-        if (c.logo)
+        if (c.logo) {
             EXPECT_EQ(made->GetLogoButton()->iconSize(), QSize(200, 70));
+        }
         // The configuration view and the splitter are there in every case.
         EXPECT_NE(made->GetConfigView(), nullptr);
         EXPECT_NE(made->GetSplitterButton(), nullptr);

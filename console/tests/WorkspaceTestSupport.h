@@ -135,9 +135,9 @@ public:
     MessageBoxes& Boxes() override { return boxes; }
     DialogRunner& Runner() override { return runner; }
     void OpenHelpFile() override {}
-    int CurrentBoard() const override { return board; }
-    int CurrentChannel() const override { return channel; }
-    quint16 CurrentProtocol() const override { return protocol; }
+    int CurrentBoard() const override { return currentBoard; }
+    int CurrentChannel() const override { return currentChannel; }
+    quint16 CurrentProtocol() const override { return currentProtocol; }
     QStringList ChooseFiles(const QString& title, const QString& filter, const QString& initial) override
     {
         chooser.append(title + u'|' + filter + u'|' + initial);
@@ -180,7 +180,7 @@ public:
 
     struct Opened
     {
-        int board, channel, protocol;
+        int boardNumber, channelNumber, protocolNumber;
         bool operator==(const Opened&) const = default;
     };
     struct Output
@@ -209,9 +209,9 @@ public:
     QList<Opened> opened;
     QList<Output> output;
     QStringList deletedConfigurations;
-    int board = 1;
-    int channel = 0;
-    quint16 protocol = 156;
+    int currentBoard = 1;
+    int currentChannel = 0;
+    quint16 currentProtocol = 156;
     QStringList chooser; // title|filter|initial folder of each chooser shown
     QStringList chosen;
 };

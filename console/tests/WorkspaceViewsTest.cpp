@@ -77,7 +77,8 @@ TEST_F(WorkspaceViews, WithoutALibraryBothTabsSayNotAvailable)
     MakeViews();
     library->ShowLibrary();
     network->ShowNetwork(1, 0);
-    for (QTreeWidget* tree : {static_cast<QTreeWidget*>(library.get()), static_cast<QTreeWidget*>(network.get())}) {
+    for (QTreeWidget* tree :
+         {static_cast<QTreeWidget*>(library.get()), static_cast<QTreeWidget*>(network.get())}) {
         ASSERT_EQ(tree->topLevelItemCount(), 1);
         EXPECT_EQ(tree->topLevelItem(0)->text(0), QStringLiteral("Not available."));
     }
@@ -97,10 +98,10 @@ TEST_F(WorkspaceViews, TheLibraryTreeIsKeptForTheSameProtocol)
     EXPECT_EQ(library->topLevelItem(0)->text(0), QStringLiteral("Library"));
     EXPECT_TRUE(library->topLevelItem(0)->isExpanded());
     unsetenv("KORVO_TEST_JOURNAL");
-    host.channel = 1; // another channel, same protocol
+    host.currentChannel = 1; // another channel, same protocol
     library->ShowLibrary();
     EXPECT_EQ(Journal(), "");
-    host.protocol = 7; // another protocol: rebuilt
+    host.currentProtocol = 7; // another protocol: rebuilt
     library->ShowLibrary();
     EXPECT_NE(Journal().find("full:EquipListRefresh;"), std::string::npos);
     library->Reset();
@@ -166,7 +167,8 @@ TEST_F(WorkspaceViews, AddUsesTheLibrarysWizardOrTheChooserInTheStoredDataFolder
     library->OnAdd();
     EXPECT_NE(Journal().find("full:EquipListCustomAdd;"), std::string::npos);
     EXPECT_TRUE(host.chooser.isEmpty());
-    EXPECT_EQ(host.output, (QList<FakeWorkspaceHost::Output>{{QStringLiteral("Adding file(s) complete\n"), 2}}));
+    EXPECT_EQ(host.output,
+              (QList<FakeWorkspaceHost::Output>{{QStringLiteral("Adding file(s) complete\n"), 2}}));
     host.output.clear();
 
     // A library without its own wizard: the chooser, with its filter.
@@ -174,7 +176,7 @@ TEST_F(WorkspaceViews, AddUsesTheLibrarysWizardOrTheChooserInTheStoredDataFolder
     network.reset();
     Bind("KorvoTestNoOptional.dll");
     MakeViews();
-    host.protocol = 156;
+    host.currentProtocol = 156;
     library->ShowLibrary();
     host.chosen = QStringList{QStringLiteral("C:\\\\eds\\a.eds"), QStringLiteral("/eds/b.eds")};
     unsetenv("KORVO_TEST_JOURNAL");
@@ -182,10 +184,12 @@ TEST_F(WorkspaceViews, AddUsesTheLibrarysWizardOrTheChooserInTheStoredDataFolder
     library->OnAdd();
     ASSERT_EQ(host.chooser.size(), 2);
     const QString filter = QStringLiteral("(%1)").arg(QString(99, u'f'));
-    EXPECT_EQ(host.chooser.at(0), QStringLiteral("Select configuration files|") + filter + u'|' + host.storedData);
+    EXPECT_EQ(host.chooser.at(0),
+              QStringLiteral("Select configuration files|") + filter + u'|' + host.storedData);
     EXPECT_EQ(host.chooser.at(1), QStringLiteral("Select configuration files|") + filter + u'|');
-    EXPECT_NE(Journal().find("nooptional:EquipListAddEquipment=C:\\eds\\a.eds;nooptional:EquipListAddEquipment=/eds/"
-                             "b.eds;nooptional:EquipListAddEquipment=null;"),
+    EXPECT_NE(Journal().find(
+                  "nooptional:EquipListAddEquipment=C:\\eds\\a.eds;nooptional:EquipListAddEquipment=/eds/"
+                  "b.eds;nooptional:EquipListAddEquipment=null;"),
               std::string::npos);
     EXPECT_EQ(host.output.first().text, QStringLiteral("Adding file(s) ...\n"));
     EXPECT_EQ(host.output.at(1).text, QStringLiteral("Adding file(s) complete\n"));
@@ -213,7 +217,8 @@ protected:
         MakeViews();
         library->ShowLibrary();
         network->ShowNetwork(1, 0);
-        for (QTreeWidget* tree : {static_cast<QTreeWidget*>(library.get()), static_cast<QTreeWidget*>(network.get())}) {
+        for (QTreeWidget* tree :
+             {static_cast<QTreeWidget*>(library.get()), static_cast<QTreeWidget*>(network.get())}) {
             tree->expandAll();
             tree->resize(200, 200);
             tree->move(0, 0);
@@ -241,7 +246,8 @@ protected:
         QWidget* port = view->viewport();
         const QPoint start = view->visualItemRect(item).center();
         const QPoint global = port->mapToGlobal(start);
-        auto send = [port](QEvent::Type type, const QPoint& local, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        auto send = [port](QEvent::Type type, const QPoint& local, Qt::MouseButton button,
+                           Qt::MouseButtons buttons) {
             QMouseEvent event(type, local, port->mapToGlobal(local), button, buttons, Qt::NoModifier);
             QApplication::sendEvent(port, &event);
         };

@@ -8,10 +8,11 @@
 
 #include <QMenu>
 
-std::unique_ptr<QMenu> BuildViewMenu(WorkspaceHost& host, CommandTarget& view, QWidget* parent, unsigned menuId)
+std::unique_ptr<QMenu> BuildViewMenu(WorkspaceHost& host, CommandTarget& view, QWidget* parent,
+                                     unsigned menuId)
 {
-    std::unique_ptr<QMenu> menu =
-        LoadContextMenu(CResourceModule::Console(), menuId, parent, [&view](unsigned id) { view.OnCommand(id); });
+    std::unique_ptr<QMenu> menu = LoadContextMenu(CResourceModule::Console(), menuId, parent,
+                                                  [&view](unsigned id) { view.OnCommand(id); });
     if (!menu)
         return nullptr;
     host.PrepareContextMenu(menu.get());

@@ -9,4 +9,5 @@ class QMenu;
 class QWidget;
 class WorkspaceHost;
 
-std::unique_ptr<QMenu> BuildViewMenu(WorkspaceHost& host, CommandTarget& view, QWidget* parent, unsigned menuId);
+std::unique_ptr<QMenu> BuildViewMenu(WorkspaceHost& host, CommandTarget& view, QWidget* parent,
+                                     unsigned menuId);
