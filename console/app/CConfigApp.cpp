@@ -4,7 +4,18 @@
 #include "CConfigApp.h"
 
 #include "CConfigEdit.h"
+#include "CChildFrameChan.h"
+#include "CDocChan.h"
+#include "CMainConfigView.h"
+#include "CMainEquipView.h"
+#include "CMainOnLineView.h"
 #include "CMainFrame.h"
+#include "CResourceModule.h"
+#include "CSizingTabCtrlBar.h"
+#include "ConsoleDialogBoxes.h"
+#include "ConsoleStatus.h"
+#include "DialogRunner.h"
+#include "XStatusBar.h"
 #include "COutputInfo.h"
 #include "CSplashWnd.h"
 #include "ConsoleStrings.h"
@@ -19,6 +30,7 @@
 #include "CAppTools.h"
 
 #include <QDir>
+#include <QFileDialog>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QScreen>
@@ -93,6 +105,13 @@ CConfigApp::CConfigApp()
     m_pBoxes.reset(ScriptedMessageBoxes::FromEnvironment());
     if (!m_pBoxes)
         m_pBoxes = std::make_unique<QtMessageBoxes>(ConsoleString(57344));
+    m_pRunner = std::make_unique<QtDialogRunner>();
+    m_pDialogs = std::make_unique<ConsoleDialogBoxes>(ConsoleDialogBoxes::Context{
+        m_appInfo, theOutputInfo, *m_pBoxes, *m_pRunner, [this] { return m_strVersion; },
+        [this] { return m_strConfigDir; }, [this] { OpenHelpFile(); },
+        [this]() -> QWidget* { return m_pMainFrame.get(); }});
+    m_pWorkspaceBar = std::make_unique<WorkspaceBarMaker>(*this);
+    m_views.workspaceBar = m_pWorkspaceBar.get();
 }
 
 CConfigApp::~CConfigApp()
@@ -265,9 +284,19 @@ void CConfigApp::ShowSplash()
 
 bool CConfigApp::CreateMainFrame()
 {
+    // The frame adds both views to its workspace bar, which then owns them.
+    auto* library = new CMainEquipView(*this);
+    auto* network = new CMainOnLineView(*this);
+    m_views.library = library;
+    m_views.network = network;
     m_pMainFrame = std::make_unique<CMainFrame>(*this);
     if (!m_pMainFrame->Create()) {
         m_pMainFrame.reset();
+        m_views.library = m_views.network = nullptr;
+        if (!library->parent())
+            delete library;
+        if (!network->parent())
+            delete network;
         return false;
     }
     m_pMainFrame->setWindowTitle(m_strAppName);
@@ -319,6 +348,13 @@ void CConfigApp::ExitInstance()
 {
     if (m_pMainFrame) {
         m_pMainFrame->hide();
+        // The channel windows go first; their trees still reach the views.
+        m_pMainFrame->CloseAllDocuments();
+        QObject* library = dynamic_cast<QObject*>(m_views.library);
+        QObject* network = dynamic_cast<QObject*>(m_views.network);
+        delete library;
+        delete network;
+        m_views.library = m_views.network = nullptr;
         m_pMainFrame.reset();
     }
     m_instanceLock.Release();
@@ -358,8 +394,15 @@ void CConfigApp::OpenChannelDocument(int board, int channel, int protocol)
     if (m_appInfo.GetConfigMode(static_cast<quint32>(protocol)) != kConfigByDll)
         return;
     m_strProtocolKey = QStringLiteral("PROTOCOL_%1").arg(protocol);
-    if (m_pMainFrame)
-        m_pMainFrame->setWindowTitle(m_strAppName);
+    if (!m_pMainFrame)
+        return;
+    m_pMainFrame->setWindowTitle(m_strAppName);
+    auto* frame = new CChildFrameChan(*this);
+    if (!frame->OpenDocument()) {
+        delete frame;
+        return;
+    }
+    m_pMainFrame->AddChannelWindow(frame);
 }
 
 void CConfigApp::showMessage(const QString& text, ConsoleMessageIcon icon)
@@ -471,8 +514,162 @@ bool CConfigApp::hasOpenChannelDocument(int board, int channel) const
     return m_pMainFrame && m_pMainFrame->FindChannelDocument(board, channel);
 }
 
-bool CConfigApp::writeChannelListing(int, int, QIODevice&)
+bool CConfigApp::writeChannelListing(int board, int channel, QIODevice& file)
 {
-    // Channel documents write their listing once they exist; none is open.
-    return false;
+    auto* pane = dynamic_cast<CChannelPane*>(m_pMainFrame ? m_pMainFrame->FindChannelDocument(board, channel)
+                                                          : nullptr);
+    return pane && pane->Document().WriteChannelListing(file);
+}
+
+ConsoleDialogs* CConfigApp::Dialogs()
+{
+    return m_pDialogs.get();
+}
+
+bool CConfigApp::IsDiagnosticMode() const
+{
+    return g_bDiagnosticMode != 0;
+}
+
+int CConfigApp::OpenChannel(int board, int channel, int protocol)
+{
+    return m_pMainFrame ? m_pMainFrame->OpenChannel(board, channel, protocol) : 0;
+}
+
+void CConfigApp::CloseActiveChannel()
+{
+    if (m_pMainFrame)
+        m_pMainFrame->CloseActiveChannel();
+}
+
+void CConfigApp::CloseBoardDocuments(int board)
+{
+    if (m_pMainFrame)
+        m_pMainFrame->CloseBoardDocuments(board);
+}
+
+bool CConfigApp::HasActiveChannel() const
+{
+    return m_pMainFrame && m_pMainFrame->GetActiveChannelView();
+}
+
+void CConfigApp::RunCommand(unsigned id)
+{
+    if (m_pMainFrame)
+        m_pMainFrame->OnCommand(id);
+}
+
+void CConfigApp::SetStatusMessage(const QString& text)
+{
+    if (m_pMainFrame && m_pMainFrame->GetStatusBar())
+        m_pMainFrame->GetStatusBar()->SetPaneText(0, text);
+}
+
+bool CConfigApp::FillToolBar(QToolBar* toolbar, unsigned toolbarId)
+{
+    return m_pMainFrame && m_pMainFrame->FillToolBar(toolbar, CResourceModule::Console(), toolbarId);
+}
+
+void CConfigApp::PrepareContextMenu(QMenu* menu)
+{
+    if (m_pMainFrame)
+        m_pMainFrame->OnInitMenuPopup(menu);
+}
+
+void CConfigApp::AddMessage(const QString& text, int level)
+{
+    theOutputInfo.AddMessage(text, level);
+}
+
+void CConfigApp::DeleteChannelConfiguration(const QString& protocolKey, unsigned board, unsigned channel,
+                                            int value)
+{
+    m_binding.DeleteChannelConfiguration(protocolKey, board, channel, value);
+}
+
+void CConfigApp::SetMainWindowText(const QString& text)
+{
+    if (m_pMainFrame)
+        m_pMainFrame->setWindowTitle(text);
+}
+
+PFN_SET_IP_ADDRESS CConfigApp::AddressCallback() const
+{
+    return &UpdateConsoleAddress;
+}
+
+PFN_SET_STATUS CConfigApp::StatusCallback() const
+{
+    return &UpdateConsoleStatus;
+}
+
+void CConfigApp::SetChannelClosed(int board, int channel)
+{
+    if (m_views.configuration)
+        m_views.configuration->SetChannelClosed(board, channel);
+}
+
+void CConfigApp::FocusConfigurationView()
+{
+    if (m_views.configuration)
+        m_views.configuration->Widget()->setFocus();
+}
+
+int CConfigApp::IsConfigurationModified() const
+{
+    return m_pMainFrame ? m_pMainFrame->IsConfigurationModified() : 0;
+}
+
+void CConfigApp::ShowItemToolBar(bool show)
+{
+    if (m_pMainFrame)
+        m_pMainFrame->ShowItemToolBar(show);
+}
+
+void CConfigApp::ShowDeviceToolBar(unsigned toolbarId)
+{
+    if (m_pMainFrame)
+        m_pMainFrame->LoadChannelToolBar(toolbarId);
+}
+
+void CConfigApp::HideChannelToolBars()
+{
+    if (m_pMainFrame)
+        m_pMainFrame->HideChannelToolBars();
+}
+
+void CConfigApp::RebuildMenuBar()
+{
+    if (m_pMainFrame)
+        m_pMainFrame->RebuildChannelMenu();
+}
+
+CTreeCtrlInterface* CConfigApp::LibraryTree()
+{
+    return m_views.library ? m_views.library->TreeControl() : nullptr;
+}
+
+void CConfigApp::ShowLibrary()
+{
+    if (m_views.library)
+        m_views.library->ShowChannel(m_nBoard, m_nChannel);
+}
+
+void CConfigApp::ShowNetwork(int board, int channel)
+{
+    if (m_views.network)
+        m_views.network->ShowChannel(board, channel);
+}
+
+void CConfigApp::ResetWorkspaceViews()
+{
+    if (m_views.library)
+        m_views.library->Reset();
+    if (m_views.network)
+        m_views.network->Reset();
+}
+
+QStringList CConfigApp::ChooseFiles(const QString& title, const QString& filter, const QString& initialFolder)
+{
+    return QFileDialog::getOpenFileNames(m_pMainFrame.get(), title, initialFolder, filter);
 }

@@ -18,6 +18,8 @@
 #include "OutputInfoHost.h"
 #include "ProtocolBindingHost.h"
 #include "StartupChecks.h"
+#include "ChannelHost.h"
+#include "WorkspaceHost.h"
 
 #include <QString>
 
@@ -26,11 +28,17 @@
 #include <memory>
 
 class CMainFrame;
+class CMainEquipView;
+class CMainOnLineView;
+class ConsoleDialogBoxes;
+class WorkspaceBarMaker;
 
 class CConfigApp final : public ProtocolBindingHost,
                          public ConfigSettingsHost,
                          public COutputInfoHost,
-                         public MainFrameHost
+                         public MainFrameHost,
+                         public WorkspaceHost,
+                         public ChannelHost
 {
 public:
     CConfigApp();
@@ -56,12 +64,12 @@ public:
     const QString& GetAppName() const { return m_strAppName; }
     const QString& GetStoredData() const { return m_strStoredData; }
     const QString& GetHelpPath() const { return m_strHelpPath; }
-    unsigned GetSavePrompt() const { return m_nSavePrompt; }
+    unsigned GetSavePrompt() const override { return m_nSavePrompt; }
     xmlDocPtr GetXmlDocument() const { return m_pXmlDoc; }
     int GetLanguage() const { return m_nLanguage; }
     quint8 GetConfigInfoByte() const { return m_byConfigInfo; }
     CHardwareCustom& GetHardwareCustom() { return m_hardwareCustom; }
-    MessageBoxes& Boxes() { return *m_pBoxes; }
+    MessageBoxes& Boxes() override { return *m_pBoxes; }
 
     // ProtocolBindingHost and the message boxes of the readers.
     void showMessage(const QString& text, ConsoleMessageIcon icon) override;
@@ -117,9 +125,54 @@ public:
     int DisplaySelectDialog(int developer) override;
     void ReloadSettings() override { m_settings.Reload(); }
     ConsoleViews& Views() override { return m_views; }
-    ConsoleDialogs* Dialogs() override { return nullptr; }
+    ConsoleDialogs* Dialogs() override;
 
-    bool IsSavingAll() const { return m_bSavingAll; }
+    // WorkspaceHost.
+    CAppInfo& Description() override { return m_appInfo; }
+    bool IsDiagnosticMode() const override;
+    QString ConfigDir() const override { return m_strConfigDir; }
+    QString StoredDataFolder() const override { return m_strStoredData; }
+    void SetConfigurationView(ConfigurationView* view) override { m_views.configuration = view; }
+    int OpenChannel(int board, int channel, int protocol) override;
+    void CloseActiveChannel() override;
+    void CloseBoardDocuments(int board) override;
+    bool HasActiveChannel() const override;
+    void RunCommand(unsigned id) override;
+    void SetStatusMessage(const QString& text) override;
+    bool FillToolBar(QToolBar* toolbar, unsigned toolbarId) override;
+    void PrepareContextMenu(QMenu* menu) override;
+    void AddMessage(const QString& text, int level) override;
+    void DeleteChannelConfiguration(const QString& protocolKey, unsigned board, unsigned channel,
+                                    int value) override;
+    DialogRunner& Runner() override { return *m_pRunner; }
+
+    bool IsSavingAll() const override { return m_bSavingAll; }
+
+    // ChannelHost.
+    int CurrentBoard() const override { return m_nBoard; }
+    int CurrentChannel() const override { return m_nChannel; }
+    quint16 CurrentProtocol() const override { return m_wProtocol; }
+    QString ConsoleTitle() const override { return m_appInfo.m_strTitle; }
+    void SetMainWindowText(const QString& text) override;
+    int ExpertMode() const override { return m_settings.GetExpertMode(); }
+    quint8 DataAlignment() const override { return m_byConfigInfo; }
+    PFN_SET_IP_ADDRESS AddressCallback() const override;
+    PFN_SET_STATUS StatusCallback() const override;
+    std::optional<ConsoleBoard> WorkspaceBoard(int board) const override { return findBoardNode(board); }
+    void SetChannelClosed(int board, int channel) override;
+    void FocusConfigurationView() override;
+    void ClearProtocolKey() override { m_strProtocolKey.clear(); }
+    int IsConfigurationModified() const override;
+    void ShowItemToolBar(bool show) override;
+    void ShowDeviceToolBar(unsigned toolbarId) override;
+    void HideChannelToolBars() override;
+    void RebuildMenuBar() override;
+    CTreeCtrlInterface* LibraryTree() override;
+    void ShowLibrary() override;
+    void ShowNetwork(int board, int channel) override;
+    void ResetWorkspaceViews() override;
+    QStringList ChooseFiles(const QString& title, const QString& filter,
+                            const QString& initialFolder) override;
 
 private:
     // The steps of the start-up, in their order.
@@ -163,4 +216,7 @@ private:
     QString m_strAppName;
     ConsoleViews m_views;
     std::unique_ptr<MessageBoxes> m_pBoxes;
+    std::unique_ptr<DialogRunner> m_pRunner;
+    std::unique_ptr<ConsoleDialogBoxes> m_pDialogs;
+    std::unique_ptr<WorkspaceBarMaker> m_pWorkspaceBar;
 };

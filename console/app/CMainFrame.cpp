@@ -99,8 +99,15 @@ bool CMainFrame::Create()
         return false;
     CreateAccelerators();
     setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowNestedDocks);
-    if (WorkspaceBar* bar = m_host.Views().workspaceBar)
+    if (WorkspaceBar* bar = m_host.Views().workspaceBar) {
         m_pWorkspaceBar = bar->Create(this);
+        if (!m_pWorkspaceBar)
+            return false;
+        if (WorkspaceView* library = m_host.Views().library)
+            bar->AddView(ConsoleString(33014), library->Widget());
+        if (WorkspaceView* network = m_host.Views().network)
+            bar->AddView(ConsoleString(33017), network->Widget());
+    }
     CreateOutputBar();
     if (ConfigurationView* view = m_host.Views().configuration)
         view->Widget()->setFocus();

@@ -62,7 +62,19 @@ public:
     void CloseAllDocuments();
     int IsConfigurationModified() const;
     void LoadChannelToolBar(unsigned toolbarId);
+    // The menus of an active channel, read again (the library's resources
+    // may be current).
+    void RebuildChannelMenu();
+    void ShowItemToolBar(bool show);
+    // Hides the device and item toolbars of the channel that went.
+    void HideChannelToolBars();
     ChannelWindow* GetActiveChannelView() const;
+    // The close-channel step: saves first when anything is modified (a
+    // refused or failed save keeps the channel open), then closes it.
+    void CloseActiveChannel();
+    // Fills a toolbar with the module's buttons; their states follow the
+    // frame's command updates. False when the toolbar resource is missing.
+    bool FillToolBar(QToolBar* toolbar, const CResourceModule& module, unsigned toolbarId);
     // Adds a channel window (owned by the MDI area) and activates it.
     QMdiSubWindow* AddChannelWindow(QWidget* window);
 
@@ -104,7 +116,6 @@ private:
     bool BuildMenuBar(unsigned menuId);
     void AddMenuItems(QMenu* menu, const MenuResource& items);
     QAction* CommandAction(unsigned id, const QString& text, QObject* parent);
-    bool FillToolBar(QToolBar* toolbar, const CResourceModule& module, unsigned toolbarId);
     void ApplyPrompt(QAction* action, unsigned id) const;
     QString CommandString(unsigned id, bool& found) const;
 

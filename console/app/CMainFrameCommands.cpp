@@ -454,6 +454,16 @@ int CMainFrame::OpenChannel(int board, int channel, int protocol)
     return 1;
 }
 
+void CMainFrame::CloseActiveChannel()
+{
+    QMdiSubWindow* active = m_pMdiArea->activeSubWindow();
+    if (!active || !ChannelOf(active))
+        return;
+    if (IsConfigurationModified() == 1 && !m_host.SaveAllModified())
+        return;
+    active->close();
+}
+
 void CMainFrame::CloseBoardDocuments(int board)
 {
     ConfigurationView* view = m_host.Views().configuration;
@@ -490,6 +500,23 @@ void CMainFrame::LoadChannelToolBar(unsigned toolbarId)
     // Beside the main toolbar, on its right.
     insertToolBar(m_pItemToolBar, m_pDeviceToolBar);
     HideIdleAndRunUnlessScanner();
+}
+
+void CMainFrame::RebuildChannelMenu()
+{
+    BuildMenuBar(kChannelMenu);
+    UpdateAllCommands();
+}
+
+void CMainFrame::ShowItemToolBar(bool show)
+{
+    m_pItemToolBar->setVisible(show);
+}
+
+void CMainFrame::HideChannelToolBars()
+{
+    m_pDeviceToolBar->hide();
+    m_pItemToolBar->hide();
 }
 
 void CMainFrame::HideIdleAndRunUnlessScanner()

@@ -5,8 +5,6 @@
 #include "CMainFrame.h"
 #include "ConsoleStrings.h"
 
-int g_bDiagnosticMode = 0;
-
 namespace {
 
 constexpr unsigned kConfigurationLabel = 7011;

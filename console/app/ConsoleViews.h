@@ -11,6 +11,7 @@
 
 #include <optional>
 
+class CTreeCtrlInterface;
 class QMainWindow;
 class QWidget;
 
@@ -44,6 +45,8 @@ public:
     virtual void Rebuild() = 0;
     // Selects (and so opens) the first channel of the first board.
     virtual void SelectFirstChannel() = 0;
+    // The channel's item shows it closed.
+    virtual void SetChannelClosed(int board, int channel) { (void)board, (void)channel; }
 
 protected:
     ~ConfigurationView() = default;
@@ -56,6 +59,11 @@ public:
     virtual QWidget* Widget() = 0;
     // The library view deletes every item of its tree.
     virtual void ClearTree() {}
+    // The tree the protocol library fills, or null.
+    virtual CTreeCtrlInterface* TreeControl() { return nullptr; }
+    // A channel window became active / the last one went.
+    virtual void ShowChannel(int board, int channel) { (void)board, (void)channel; }
+    virtual void Reset() {}
 
 protected:
     ~WorkspaceView() = default;
@@ -69,6 +77,8 @@ public:
     // Docks itself on the frame's left side.
     virtual QWidget* Create(QMainWindow* frame) = 0;
     virtual void SelectTab(int index) = 0;
+    // Adds a tab showing the view; false when it cannot.
+    virtual bool AddView(const QString& title, QWidget* view) = 0;
 };
 
 struct ConsoleViews

@@ -46,6 +46,9 @@ int QtMessageBoxes::Show(const QString& text, unsigned style)
     case mb::kYesNo:
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         break;
+    case mb::kOkCancel:
+        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        break;
     default:
         box.setStandardButtons(QMessageBox::Ok);
         break;

@@ -8,6 +8,7 @@
 
 namespace mb {
 inline constexpr unsigned kOk = 0x0;
+inline constexpr unsigned kOkCancel = 0x1;
 inline constexpr unsigned kYesNoCancel = 0x3;
 inline constexpr unsigned kYesNo = 0x4;
 inline constexpr unsigned kIconError = 0x10;

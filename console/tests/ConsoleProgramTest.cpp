@@ -221,4 +221,31 @@ TEST_F(ConsoleProgram, DeviceSwitchTurnsTheAdvancedModeOn)
     EXPECT_FALSE(log.contains(QStringLiteral("Normal mode")));
 }
 
+// A program folder with the console's files but no protocol library: the
+// first channel of board 2 on protocol 156 cannot open.
+TEST_F(ConsoleProgram, WithoutTheProtocolLibraryTheFirstChannelReportsItAndOpensNoWindow)
+{
+    const std::filesystem::path programs = std::filesystem::path(m_sandbox.root().toStdString()) / "programs";
+    std::filesystem::create_directories(programs);
+    for (const char* name : {"xml", "stored-data"})
+        std::filesystem::copy(std::filesystem::path(KORVO_BIN_DIR) / name, programs / name,
+                              std::filesystem::copy_options::recursive);
+    const QString folder = QString::fromStdString(programs.string());
+    m_sandbox.setSystemValue(QStringLiteral("Path"), korvo::registry::RegistryValue::string(folder));
+    m_sandbox.writeConfigPathIni("ConfigPath=config01\r\nNoSplashscreen=1\r\n");
+    QDir().mkpath(ConfigFolder());
+    korvo::test::writeFileText((ConfigFolder() + QStringLiteral("/configuration.ini")).toStdString(),
+                               "[Configuration]\r\nModule_type=2\r\nProtocol=156\r\nIP_address=10.0.0.1\r\n");
+    QProcess& console = Start();
+    WaitForLog(kLoaded);
+    const QString expected =
+        QStringLiteral("Can not load ") + folder + QStringLiteral("/libKORVO_Protocol.so !");
+    QElapsedTimer clock;
+    clock.start();
+    while (!Boxes().contains(expected) && clock.elapsed() < kStartTimeoutMs)
+        QThread::msleep(50);
+    EXPECT_EQ(Boxes(), QStringList{expected});
+    EXPECT_EQ(console.state(), QProcess::Running);
+}
+
 } // namespace

@@ -15,6 +15,7 @@
 #include "MainFrameHost.h"
 #include "MessageBoxes.h"
 #include "ProtocolBindingHost.h"
+#include "TestBindingHost.h"
 #include "ScriptedMessageHost.h"
 #include "XPaneInfo.h"
 #include "XStatusBar.h"
@@ -147,18 +148,6 @@ struct FakeDialogs : ConsoleDialogs
     bool ShowPreferences() override { return true; }
     void ShowAbout() override {}
     int listings = 0;
-};
-
-struct FakeBindingHost : ProtocolBindingHost
-{
-    void showMessage(const QString&, ConsoleMessageIcon) override {}
-    QString programFolder() const override { return QStringLiteral(KORVO_BIN_DIR); }
-    COutputInfoInterface* messageSink() override { return nullptr; }
-    int developerMode() const override { return 0; }
-    int expertMode() const override { return 0; }
-    void clearLibraryTree() override {}
-    QString currentProtocolKey() const override { return QString(); }
-    void invalidateOutputView() override {}
 };
 
 // The application object, answering boxes from a script.
@@ -515,7 +504,7 @@ TEST_F(MainFrameTest, PromptsAndTooltipsSplitAtTheLineFeed)
     EXPECT_EQ(frame->GetMessageString(20213), frame->GetLastPrompt());
 
     // Ids 20000 to 20100 come from the bound library; one not loaded gives none.
-    FakeBindingHost bindingHost;
+    TestBindingHost bindingHost;
     CAccessDLL binding(bindingHost, QStringLiteral("KorvoTestProtocol.dll"));
     host.binding = &binding;
     EXPECT_EQ(frame->GetToolTipText(20014), QString());

@@ -9,15 +9,29 @@
 
 namespace korvo::platform {
 
-int openDocument(const QString& path)
+namespace {
+
+int startWithDocument(const char* programVariable, const QString& fallback, const QString& path)
 {
     QString nativePath = toNativePath(path);
     if (!QFileInfo::exists(nativePath))
         return kShellFileNotFound;
-    QString viewer = qEnvironmentVariable("KORVO_OPEN_PROGRAM", QStringLiteral("xdg-open"));
-    if (!QProcess::startDetached(viewer, {nativePath}))
+    QString program = qEnvironmentVariable(programVariable, fallback);
+    if (!QProcess::startDetached(program, {nativePath}))
         return kShellNoAssociation;
     return 0;
+}
+
+} // namespace
+
+int openDocument(const QString& path)
+{
+    return startWithDocument("KORVO_OPEN_PROGRAM", QStringLiteral("xdg-open"), path);
+}
+
+int printDocument(const QString& path)
+{
+    return startWithDocument("KORVO_PRINT_PROGRAM", QStringLiteral("lp"), path);
 }
 
 } // namespace korvo::platform

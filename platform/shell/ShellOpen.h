@@ -14,4 +14,9 @@ inline constexpr int kShellNoAssociation = 1155; // no viewer could be started
 // 0 when the viewer was started, else one of the codes above.
 int openDocument(const QString& path);
 
+// Prints a document as the shell's "print" verb did: the program named by
+// KORVO_PRINT_PROGRAM (default lp) gets the path as its one argument.
+// Same results as openDocument.
+int printDocument(const QString& path);
+
 } // namespace korvo::platform

@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -53,32 +55,109 @@ void Fill(char16_t* text, int capacity, const std::u16string& value)
     text[length] = u'\0';
 }
 
+bool Flag(const char* name)
+{
+    return std::getenv(name) != nullptr;
+}
+
+// The channel tree the library fills: a device with its name node, a
+// connection, an item module and an item device, each with a record.
+std::vector<std::unique_ptr<CTreeNode>>& Nodes()
+{
+    static std::vector<std::unique_ptr<CTreeNode>> nodes;
+    return nodes;
+}
+
+// The console frees the nodes of the device library tree itself; the
+// library keeps those of its other trees.
+HTREEITEM Insert(CTreeCtrlInterface* tree, HTREEITEM parent, int type, const QString& text, bool kept = true)
+{
+    auto node = std::make_unique<CTreeNode>();
+    node->SetType(type);
+    TVINSERTSTRUCT insert;
+    insert.hParent = parent;
+    insert.hInsertAfter = TVI_LAST;
+    insert.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM;
+    insert.item.text = text;
+    insert.item.textCallback = text.isEmpty();
+    insert.item.image = I_IMAGECALLBACK;
+    insert.item.selectedImage = I_IMAGECALLBACK;
+    insert.item.lParam = reinterpret_cast<quintptr>(node.get());
+    HTREEITEM item = tree->InsertItem(insert);
+    node->SetItem(item);
+    if (kept)
+        Nodes().push_back(std::move(node));
+    else
+        node.release();
+    return item;
+}
+
+void FillChannelTree(CTreeCtrlInterface* tree)
+{
+    HTREEITEM root = Insert(tree, TVI_ROOT, 0, QStringLiteral("Scanner"));
+    HTREEITEM device = Insert(tree, root, 0, QString());
+    Insert(tree, device, kTreeNodeDeviceName, QStringLiteral("Name"));
+    Insert(tree, device, kTreeNodeConnection, QStringLiteral("Connection"));
+    Insert(tree, root, kTreeNodeModule, QStringLiteral("Module"));
+    HTREEITEM items = Insert(tree, root, 0, QStringLiteral("Items"));
+    Insert(tree, items, kTreeNodeDevice, QStringLiteral("Item device"));
+    tree->Expand(root, TVE_EXPAND);
+    tree->Expand(device, TVE_EXPAND);
+    tree->Expand(items, TVE_EXPAND);
+}
+
+CTreeCtrlInterface*& LibraryTree()
+{
+    static CTreeCtrlInterface* tree = nullptr;
+    return tree;
+}
+
+CTreeCtrlInterface*& NetworkTree()
+{
+    static CTreeCtrlInterface* tree = nullptr;
+    return tree;
+}
+
 } // namespace
 
 extern "C" {
-void EquipListInit(CTreeCtrlInterface*)
+void EquipListInit(CTreeCtrlInterface* tree)
 {
     Note("EquipListInit");
+    LibraryTree() = tree;
 }
-void EquipListRefresh() {}
+void EquipListRefresh()
+{
+    if (!LibraryTree() || !Flag("KORVO_TEST_FILL_TREE"))
+        return;
+    Note("EquipListRefresh");
+    HTREEITEM root = Insert(LibraryTree(), TVI_ROOT, 0, QStringLiteral("Library"), false);
+    Insert(LibraryTree(), root, 0, QStringLiteral("Adapter.eds"), false);
+}
 void EquipListGetFilter(char16_t* names, int nameLength, int nameCount, int* values, int* current)
 {
     Note("EquipListGetFilter=" + std::to_string(nameLength) + "x" + std::to_string(nameCount));
     Fill(names, nameLength, u"Devices");
-    names[nameLength] = u'\0';
+    // The second name fills its whole field: the console cuts it.
+    std::fill(names + nameLength, names + 2 * nameLength, u'v');
     values[0] = 0;
+    values[1] = 7;
     *current = 0;
 }
-void EquipListSetFilter(unsigned) {}
-int EquipListAddEquipment(const char16_t*)
+void EquipListSetFilter(unsigned index)
 {
+    Note("EquipListSetFilter=" + std::to_string(index));
+}
+int EquipListAddEquipment(const char16_t* path)
+{
+    Note("EquipListAddEquipment=" + (path ? QString::fromUtf16(path).toStdString() : std::string("null")));
     return 0;
 }
 void EquipListRemoveEquipment() {}
 void EquipListSupportedCommand(int* flags)
 {
     for (int i = 0; i < kEquipListCommandCount; ++i)
-        flags[i] = i;
+        flags[i] = Flag("KORVO_TEST_FILL_TREE") ? 1 : i;
 }
 void EquipListGetFileFilterBoxString(char16_t* text, int capacity)
 {
@@ -87,11 +166,18 @@ void EquipListGetFileFilterBoxString(char16_t* text, int capacity)
 }
 int UserConfigSave()
 {
-    return 5;
+    return Flag("KORVO_TEST_SAVE_FAILS") ? 0 : 5;
 }
-void UserConfigClose() {}
-int UserConfigOpen(int, int, int, CTreeCtrlInterface*, CInterfaceTag*)
+void UserConfigClose()
 {
+    Nodes().clear();
+}
+int UserConfigOpen(int board, int channel, int boardType, CTreeCtrlInterface* tree, CInterfaceTag* items)
+{
+    Note("UserConfigOpen=" + std::to_string(board) + "," + std::to_string(channel) + "," +
+         std::to_string(boardType) + "," + std::to_string(items != nullptr));
+    if (tree && Flag("KORVO_TEST_FILL_TREE"))
+        FillChannelTree(tree);
     return 0;
 }
 void UserConfigOnCommand(unsigned id)
@@ -102,7 +188,10 @@ void UserConfigOnSupportedCommand(unsigned, int* enabled)
 {
     *enabled = 1;
 }
-void UserConfigDropFromEquipList(int) {}
+void UserConfigDropFromEquipList(int)
+{
+    Note("UserConfigDropFromEquipList");
+}
 void EquipListCopy(int, int, int) {}
 void UserConfigGetTreeImage(HTREEITEM, int* image)
 {
@@ -116,16 +205,31 @@ void UserConfigGetTreeString(HTREEITEM, char16_t* text, int capacity)
 void UserConfigWriteChannelLSTFile(QIODevice*) {}
 int UserConfigIsModified()
 {
-    return 7;
+    return Flag("KORVO_TEST_UNMODIFIED") ? 0 : 7;
 }
 void EquipListOnProperty() {}
 void NetConfigGetNetwork()
 {
     Note("NetConfigGetNetwork");
 }
-void NetConfigInit(CTreeCtrlInterface*) {}
-void NetConfigRefresh() {}
-void NetConfigSupportedCommand(int*) {}
+void NetConfigInit(CTreeCtrlInterface* tree)
+{
+    NetworkTree() = tree;
+}
+void NetConfigRefresh()
+{
+    if (!NetworkTree() || !Flag("KORVO_TEST_FILL_TREE"))
+        return;
+    Note("NetConfigRefresh");
+    HTREEITEM root = Insert(NetworkTree(), TVI_ROOT, 0, QStringLiteral("Network"));
+    if (!Flag("KORVO_TEST_EMPTY_NETWORK"))
+        Insert(NetworkTree(), root, 0, QStringLiteral("192.168.1.20"));
+}
+void NetConfigSupportedCommand(int* flags)
+{
+    for (int i = 0; i < kNetConfigCommandCount; ++i)
+        flags[i] = Flag("KORVO_TEST_FILL_TREE") ? 1 : 0;
+}
 int InitDLL(COutputInfoInterface* sink, int developer)
 {
     Note("InitDLL=" + std::to_string(sink != nullptr) + "," + std::to_string(developer));
@@ -135,10 +239,16 @@ int InitDLL(COutputInfoInterface* sink, int developer)
     return 1;
 #endif
 }
-void NetConfigImport() {}
+void NetConfigImport()
+{
+    Note("NetConfigImport");
+}
 void NetConfigOnProperty() {}
 void NetConfigCopy(int) {}
-void UserConfigDropFromOnLineList(int) {}
+void UserConfigDropFromOnLineList(int)
+{
+    Note("UserConfigDropFromOnLineList");
+}
 void NetConfigOnLine() {}
 void UserConfigSetExpertMode(int expert)
 {
@@ -153,7 +263,6 @@ void DeleteChannelConfig(unsigned board, unsigned channel)
 {
     Note("DeleteChannelConfig=" + std::to_string(board) + "," + std::to_string(channel));
 }
-void EquipListCustomAdd() {}
 void EquipListComboChanged(CComboBoxInterface*) {}
 int UserConfigGetROModule(const char*, QList<void*>*, int*)
 {
@@ -163,8 +272,9 @@ int UserConfigIsROTS()
 {
     return 0;
 }
-int UserConfigOnDiag(int)
+int UserConfigOnDiag(int on)
 {
+    Note("UserConfigOnDiag=" + std::to_string(on));
     return 0;
 }
 int UserConfigUpdateIP(const quint8*)
@@ -188,15 +298,25 @@ void UserConfigOrvaDisplayTopicDlg() {}
 void NetChooseAdapter() {}
 #endif
 #ifndef KORVO_TEST_NO_OPTIONAL
+void EquipListCustomAdd()
+{
+    Note("EquipListCustomAdd");
+}
 int EquipListSetProtocol(unsigned protocol)
 {
     Note("EquipListSetProtocol=" + std::to_string(protocol));
     return 1;
 }
-void EquipListShowCombo(CComboBoxInterface*)
+void EquipListShowCombo(CComboBoxInterface* combo)
 {
     Note("EquipListShowCombo");
+    if (combo)
+        combo->ShowWindow(true);
 }
-void UserConfigSetInfo(ST_CONFIG_INFO*) {}
+void UserConfigSetInfo(ST_CONFIG_INFO* info)
+{
+    Note("UserConfigSetInfo=" + std::to_string(info ? info->dwSize : 0) + "," +
+         std::to_string(info ? info->dwBoardType : 0));
+}
 #endif
 }

@@ -1,0 +1,148 @@
+// The channel window and its panes.
+
+#include "CChildFrameChan.h"
+
+#include "CDocChan.h"
+#include "CListViewTag.h"
+#include "CSplitterWndEx.h"
+#include "CTreeViewChan.h"
+#include "ChannelHost.h"
+
+#include <QCloseEvent>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr unsigned kListAndPrint = 20220;
+
+} // namespace
+
+CChannelPane::CChannelPane(ChannelHost& host, QWidget* parent)
+    : QWidget(parent), m_host(host), m_pDocument(std::make_unique<CDocChan>(host))
+{
+    m_pOuter = new CSplitterWndEx(Qt::Horizontal, this);
+    m_pTree = new CTreeViewChan(host, *m_pDocument, m_pOuter);
+    m_pInner = new CSplitterWndEx(Qt::Vertical, m_pOuter);
+    m_pUpper = new CListViewTag(m_pInner);
+    m_pLower = new CListViewTag(m_pInner);
+    m_pOuter->addWidget(m_pTree);
+    m_pOuter->addWidget(m_pInner);
+    m_pOuter->setSizes({300, 100});
+    m_pInner->setSizes({250, 100});
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_pOuter);
+    HideRightColumn();
+    m_pUpper->m_nDirection = CListViewTag::Input;
+    m_pLower->m_nDirection = CListViewTag::Output;
+    m_pDocument->SetItemViews(m_pLower, m_pUpper);
+    connect(m_pTree, &CTreeViewChan::moduleSelected, this, &CChannelPane::OnModuleSelected);
+}
+
+CChannelPane::~CChannelPane()
+{
+    // The views go before their document.
+    delete m_pOuter;
+}
+
+int CChannelPane::Board() const
+{
+    return m_pDocument->GetBoard();
+}
+
+int CChannelPane::Channel() const
+{
+    return m_pDocument->GetChannel();
+}
+
+QString CChannelPane::Title() const
+{
+    return m_pDocument->GetTitle();
+}
+
+bool CChannelPane::IsModified() const
+{
+    return m_pDocument->IsModified();
+}
+
+bool CChannelPane::Save()
+{
+    return m_pDocument->OnSaveDocument(QLatin1String(kDocumentName));
+}
+
+QWidget* CChannelPane::FocusWidget()
+{
+    return m_pTree;
+}
+
+bool CChannelPane::OnCommand(unsigned id)
+{
+    return m_pTree->OnCommand(id);
+}
+
+bool CChannelPane::OnUpdateCommand(unsigned id, CommandState& state)
+{
+    if (id == kListAndPrint) {
+        state = CommandState{true, false};
+        return true;
+    }
+    return m_pTree->OnUpdateCommand(id, state);
+}
+
+void CChannelPane::HideRightColumn()
+{
+    if (!m_bRightColumn)
+        return;
+    m_pOuter->HideColumn(1);
+    m_bRightColumn = false;
+    m_host.ShowItemToolBar(false);
+}
+
+void CChannelPane::ShowRightColumn()
+{
+    if (m_bRightColumn)
+        return;
+    m_pOuter->ShowColumn();
+    m_bRightColumn = true;
+    m_host.ShowItemToolBar(true);
+}
+
+void CChannelPane::OnModuleSelected(const CTreeNode* module)
+{
+    if (!module) {
+        HideRightColumn();
+        return;
+    }
+    m_pLower->ShowNodeItems(module);
+    m_pUpper->ShowNodeItems(module);
+    ShowRightColumn();
+}
+
+CChildFrameChan::CChildFrameChan(ChannelHost& host, QWidget* parent)
+    : QMdiSubWindow(parent), m_pPane(new CChannelPane(host))
+{
+    setWidget(m_pPane);
+    setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowMinMaxButtonsHint);
+    setSystemMenu(nullptr);
+    setAttribute(Qt::WA_DeleteOnClose);
+    connect(this, &QMdiSubWindow::windowStateChanged, this,
+            [this](Qt::WindowStates before, Qt::WindowStates now) {
+                if ((now & Qt::WindowActive) && !(before & Qt::WindowActive))
+                    m_pPane->GetTreeView()->OnActivateView(true);
+            });
+}
+
+bool CChildFrameChan::OpenDocument()
+{
+    if (!m_pPane->Document().OnOpenDocument(QLatin1String(CChannelPane::kDocumentName)))
+        return false;
+    m_pPane->GetTreeView()->OnInitialUpdate();
+    setWindowTitle(m_pPane->Title());
+    return true;
+}
+
+void CChildFrameChan::closeEvent(QCloseEvent* event)
+{
+    m_pPane->Document().OnCloseDocument();
+    event->accept();
+}
