@@ -59,6 +59,9 @@ struct AppTaskState
     std::mutex removeLock;
     std::mutex slotLock;
     AppDeviceSlots slots;
+    // The cache is the application task's: it holds this lock whenever it
+    // works on it, so that a report read by another thread sees it whole.
+    std::mutex cacheLock;
     AppDeviceCache cache;
     uint32_t unknownEvents = 0;
     // Kept here, not on the task's stack: a command that outlives its
@@ -203,6 +206,33 @@ void AnswerRemove(uint32_t result)
     }
 }
 
+// One event that works on the device cache, under the cache lock; false for
+// any other event.
+bool HandleCacheEvent(uint32_t code, uint8_t* mail)
+{
+    AppTaskState& state = State();
+    std::lock_guard<std::mutex> lock(state.cacheLock);
+    switch (code) {
+    case EVT_EIP_APP_SEND_EM: {
+        const uint32_t status = SendEM(mail);
+        if (status != 0)
+            ReplyToApi(korvo::wire::LoadU16Le(mail + kEmMailTransactionOffset), nullptr, 0, status, 0);
+        return true;
+    }
+    case EVT_EIP_APP_RCV_RES_EM_EVENT:
+        ReceiveReply(mail);
+        return true;
+    case EVT_EIP_APP_REMOVE_DEVICE:
+        AnswerRemove(ClearConnection(korvo::wire::LoadU16Le(mail)));
+        return true;
+    case EVT_EIP_APP_ABORT_DEVICE:
+        AbortDeviceOf(korvo::wire::LoadU16Le(mail));
+        return true;
+    default:
+        return false;
+    }
+}
+
 void AppTaskEntry(void*)
 {
     AppTaskState& state = State();
@@ -215,34 +245,16 @@ void AppTaskEntry(void*)
             return;
         }
         auto* mail = static_cast<uint8_t*>(data);
-        switch (code) {
-        case EVT_EIP_APP_SEND_EM: {
-            const uint32_t status = SendEM(mail);
-            if (status != 0)
-                ReplyToApi(korvo::wire::LoadU16Le(mail + kEmMailTransactionOffset), nullptr, 0, status, 0);
-            break;
-        }
-        case EVT_EIP_APP_RCV_RES_EM_EVENT:
-            ReceiveReply(mail);
-            break;
-        case EVT_EIP_TASK_FINALYZE:
+        if (code == EVT_EIP_TASK_FINALYZE) {
             if (mail != nullptr)
                 MAIL_BufferFree(mail);
             return;
-        case EVT_EIP_APP_REMOVE_DEVICE:
-            AnswerRemove(ClearConnection(korvo::wire::LoadU16Le(mail)));
-            break;
-        case EVT_EIP_APP_ABORT_DEVICE:
-            AbortDeviceOf(korvo::wire::LoadU16Le(mail));
-            break;
-        case EVT_EIP_APP_OBJ_REQUEST:
+        }
+        if (code == EVT_EIP_APP_OBJ_REQUEST)
             // The objects serve the request; the mail stays ours to free.
             OBJ_ProcessRequest(static_cast<StackMail*>(data));
-            break;
-        default:
+        else if (!HandleCacheEvent(code, mail))
             ++state.unknownEvents;
-            break;
-        }
         if (mail != nullptr)
             MAIL_BufferFree(mail);
     }
@@ -368,7 +380,10 @@ CipLinkConnectionParams EIP_DefaultConnectionParams()
 bool EIP_Create()
 {
     AppTaskState& state = State();
-    state.cache.Clear();
+    {
+        std::lock_guard<std::mutex> lock(state.cacheLock);
+        state.cache.Clear();
+    }
     state.unknownEvents = 0;
     state.cache.configureDevice = AddDevice;
     state.cache.removeDevice = RemoveDevice;
@@ -406,6 +421,7 @@ void EIP_Destroy()
         OS_MsgQDelete(state.responses);
     state.queue = nullptr;
     state.responses = nullptr;
+    std::lock_guard<std::mutex> lock(state.cacheLock);
     state.cache.Clear();
 }
 
@@ -499,7 +515,9 @@ void EIP_AbortDeviceCommand(const uint8_t* bytes, uint32_t length)
 
 bool EIP_DeviceCacheReport(uint8_t* buffer, uint32_t capacity, uint32_t& length)
 {
-    return State().cache.Report(buffer, capacity, length);
+    AppTaskState& state = State();
+    std::lock_guard<std::mutex> lock(state.cacheLock);
+    return state.cache.Report(buffer, capacity, length);
 }
 
 uint32_t EM_SendExpMsgReq(uint32_t ipAddress, uint16_t deviceNumber, uint16_t connected, uint16_t transaction,
