@@ -119,7 +119,8 @@ void ReplyToApi(uint16_t transaction, const uint8_t* bytes, uint32_t length, uin
     USER_DeliverEmReply(transaction, bytes, length, status, extStatus);
 }
 
-// Steps of EIP_SendEM on a request mail: 0 when it went to the stack.
+// Steps of EIP_SendEM on a request mail: 0 when it went to the stack, which
+// then owns the mail (it is handed on, not copied).
 uint32_t SendEM(uint8_t* mail)
 {
     AppTaskState& state = State();
@@ -140,12 +141,7 @@ uint32_t SendEM(uint8_t* mail)
         encap->bUseGeneralTimeOut = timeoutSec == 0 ? 1 : 0;
         encap->byTimeOut = EIP_TimeoutByte(timeoutSec);
     }
-    void* copy = MAIL_BufferAlloc();
-    if (copy != nullptr)
-        std::memcpy(copy, mail, kMailBufferSize);
-    if (copy == nullptr || !EIP_PostCommand(kCmdExplicitRequest, copy, kMailBufferSize)) {
-        if (copy != nullptr)
-            MAIL_BufferFree(copy);
+    if (!EIP_PostCommand(kCmdExplicitRequest, mail, kMailBufferSize)) {
         char text[16];
         TRACE_IpText(ipAddress, text, sizeof text);
         TRACE_Error("EIP_SendEM ERROR @IP %s, wDeviceNumber %d, wEMCnxnType = %d, wTransactionID = %d", text,
@@ -207,16 +203,21 @@ void AnswerRemove(uint32_t result)
 }
 
 // One event that works on the device cache, under the cache lock; false for
-// any other event.
-bool HandleCacheEvent(uint32_t code, uint8_t* mail)
+// any other event. A request mail handed on to the stack task is no longer
+// ours: mail is then null.
+bool HandleCacheEvent(uint32_t code, uint8_t*& mail)
 {
     AppTaskState& state = State();
     std::lock_guard<std::mutex> lock(state.cacheLock);
     switch (code) {
     case EVT_EIP_APP_SEND_EM: {
+        // Read first: the routing puts the stack's transaction in its place.
+        const uint16_t apiTransaction = korvo::wire::LoadU16Le(mail + kEmMailTransactionOffset);
         const uint32_t status = SendEM(mail);
-        if (status != 0)
-            ReplyToApi(korvo::wire::LoadU16Le(mail + kEmMailTransactionOffset), nullptr, 0, status, 0);
+        if (status == 0)
+            mail = nullptr;
+        else
+            ReplyToApi(apiTransaction, nullptr, 0, status, 0);
         return true;
     }
     case EVT_EIP_APP_RCV_RES_EM_EVENT:
@@ -260,21 +261,28 @@ void AppTaskEntry(void*)
     }
 }
 
-bool PostToApp(uint32_t event, const void* bytes, uint32_t length)
+// Sends a mail of ours to the application task, which then owns it; freed
+// when it cannot go.
+bool SendToApp(uint32_t event, void* mail)
 {
     OsMsgQ* queue = State().queue;
-    void* mail = MAIL_BufferAlloc();
-    if (mail == nullptr)
-        return false;
-    std::memset(mail, 0, kMailBufferSize);
-    if (bytes != nullptr)
-        std::memcpy(mail, bytes, std::min(length, kMailBufferSize));
     if (queue == nullptr || !OS_MsgQSend(queue, event, mail, kMailBufferSize, kMsgQNoWait)) {
         AS_CountError(kErrorQueueFull);
         MAIL_BufferFree(mail);
         return false;
     }
     return true;
+}
+
+bool PostToApp(uint32_t event, const void* bytes, uint32_t length)
+{
+    void* mail = MAIL_BufferAlloc();
+    if (mail == nullptr)
+        return false;
+    std::memset(mail, 0, kMailBufferSize);
+    if (bytes != nullptr)
+        std::memcpy(mail, bytes, std::min(length, kMailBufferSize));
+    return SendToApp(event, mail);
 }
 
 // Layer entries.
@@ -437,14 +445,21 @@ uint32_t EIP_PostEmRequest(uint32_t ipAddress, uint16_t slot, uint16_t transacti
         return CIPLINK_STATUS_BAD_ARGUMENT;
     if (!AS_StateTest(kStateMaskOnline))
         return CIPLINK_STATUS_BAD_STACK_STATE;
-    uint8_t request[kEmMailExtStatusOffset + 4] = {};
-    korvo::wire::StoreU32Le(request + kEmMailIpOffset, ipAddress);
-    korvo::wire::StoreU16Le(request + kEmMailTypeOffset, slot);
-    korvo::wire::StoreU16Le(request + kEmMailTransactionOffset, transaction);
-    korvo::wire::StoreU32Le(request + kEmMailTimeoutOffset, timeoutSec);
-    std::memcpy(request + kEmMailBytesOffset, bytes, length);
-    korvo::wire::StoreU16Le(request + kEmMailLengthOffset, length);
-    if (!PostToApp(EVT_EIP_APP_SEND_EM, request, sizeof request)) {
+    // The request is written into its mail once; the mail then goes by
+    // pointer to the application task and on to the stack task.
+    auto* mail = static_cast<uint8_t*>(MAIL_BufferAlloc());
+    if (mail == nullptr) {
+        TRACE_Error("EM_SendExpMsgReq, MAIL_BufferAlloc() Failed !");
+        return CIPLINK_STATUS_NO_RESOURCE;
+    }
+    std::memset(mail, 0, kMailBufferSize);
+    korvo::wire::StoreU32Le(mail + kEmMailIpOffset, ipAddress);
+    korvo::wire::StoreU16Le(mail + kEmMailTypeOffset, slot);
+    korvo::wire::StoreU16Le(mail + kEmMailTransactionOffset, transaction);
+    korvo::wire::StoreU32Le(mail + kEmMailTimeoutOffset, timeoutSec);
+    std::memcpy(mail + kEmMailBytesOffset, bytes, length);
+    korvo::wire::StoreU16Le(mail + kEmMailLengthOffset, length);
+    if (!SendToApp(EVT_EIP_APP_SEND_EM, mail)) {
         TRACE_Error("EM_SendExpMsgReq, MAIL_BufferAlloc() Failed !");
         return CIPLINK_STATUS_NO_RESOURCE;
     }

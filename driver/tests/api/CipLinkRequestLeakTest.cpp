@@ -1,7 +1,8 @@
-// Ten thousand explicit requests through the exported calls, from eight
-// threads to four test devices, while another thread reads the application
-// task's device cache: afterwards no mail, client block, link, cache entry or
-// API record of a request is still in use.
+// The road of explicit requests through the exported calls: ten thousand
+// from eight threads to four test devices, while another thread reads the
+// application task's device cache, leave no mail, client block, link, cache
+// entry or API record in use; a request the stack task cannot take is
+// answered at once under its own transaction.
 
 #include "../network/EpicTestSupport.h"
 #include "../stack/StackTestSupport.h"
@@ -11,6 +12,7 @@
 
 #include "../../api/CipLinkApi.h"
 #include "../../connections/LinkTable.h"
+#include "../../os/OsMsgQ.h"
 #include "../../os/OsTask.h"
 #include "../../os/Pool.h"
 #include "../../stack/AppTask.h"
@@ -21,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -123,11 +126,10 @@ TEST_F(CipLinkRequestLeak, TenThousandRequestsLeaveNothingInUse)
                       " --time-limit 120 --product-name \"Device {index}\"");
     ASSERT_TRUE(devices.Ready()) << devices.ReadyLine();
     // The first request to each device makes its slot and session, which
-    // stay: what is in use then is the level to come back to.
+    // stay; they hold no mail.
     for (int index = 0; index < kDevices; ++index)
         ASSERT_TRUE(NameRequest(index)) << "device " << index + 1;
-    ASSERT_TRUE(WaitUntil([] { return StackInUse().blocks == 0 && PendingInCacheReport() == 0; }));
-    const uint32_t mailsBefore = MailsInUse();
+    ASSERT_TRUE(WaitUntil([] { return MailsInUse() == 0; })) << MailsInUse() << " mails in use when idle";
 
     std::atomic<bool> running{true};
     std::atomic<int> badReports{0};
@@ -155,8 +157,7 @@ TEST_F(CipLinkRequestLeak, TenThousandRequestsLeaveNothingInUse)
 
     // The last replies' mails go back once the application task is done
     // with them; nothing else may stay behind.
-    EXPECT_TRUE(WaitUntil([&] { return MailsInUse() == mailsBefore; }))
-        << MailsInUse() << " mails in use, " << mailsBefore << " before";
+    EXPECT_TRUE(WaitUntil([] { return MailsInUse() == 0; })) << MailsInUse() << " mails in use";
     const StackUse use = StackInUse();
     EXPECT_EQ(use.blocks, 0u) << "client blocks";
     EXPECT_EQ(use.links, 0u) << "used links";
@@ -168,6 +169,47 @@ TEST_F(CipLinkRequestLeak, TenThousandRequestsLeaveNothingInUse)
     EXPECT_EQ(PendingUnconnected(), 0u);
     const CipLinkDropCounts drops = CipLinkGetDropCounts();
     EXPECT_EQ(drops.repliesWithoutRequest + drops.repliesStoreFull + drops.upcallsQueueFull, 0u);
+}
+
+// The stack task's queue full: the application task answers the request
+// with 66 under the caller's transaction (not the stack's, which nobody
+// waits for), so the caller learns it at once instead of at its time-out.
+TEST_F(CipLinkRequestLeak, RequestTheStackCannotTakeIsAnsweredAtOnce)
+{
+    const RunningDriver driver;
+    ASSERT_TRUE(driver.started) << driver.status;
+    EipDevice device("--address " + IpText(kFirstDevice) + " --time-limit 60 --product-name \"Device 1\"");
+    ASSERT_TRUE(device.Ready()) << device.ReadyLine();
+    ASSERT_TRUE(NameRequest(0)) << "the device and its session are ready";
+    uint8_t reply[CIPLINK_MAX_EM_BYTES];
+    uint16_t length = sizeof reply;
+    uint32_t status = 0;
+    uint32_t extStatus = 0;
+    // Refused before the application task: the API's transaction numbers
+    // now run ahead of the stack's.
+    ASSERT_EQ(CipLink_SendReceiveEm_UnConnected(0, 2, sizeof kNameRequest, kNameRequest, &length, reply,
+                                                &status, &extStatus),
+              0u);
+    ASSERT_EQ(status, CIPLINK_STATUS_BAD_ARGUMENT);
+    OS_SemTake(EIP_StackLock()); // the stack task is held as if busy
+    int posted = 0;
+    while (posted < 1000 && EIP_PostCommand(99, nullptr, 0))
+        ++posted;
+    length = sizeof reply;
+    const auto start = std::chrono::steady_clock::now();
+    const uint32_t result = CipLink_SendReceiveEm_UnConnected(
+        kFirstDevice, 2, sizeof kNameRequest, kNameRequest, &length, reply, &status, &extStatus);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    OS_SemGive(EIP_StackLock());
+    EXPECT_LT(posted, 1000) << "the stack queue never filled";
+    EXPECT_EQ(result, 0u);
+    EXPECT_EQ(status, CIPLINK_STATUS_NO_RESOURCE);
+    EXPECT_LT(waited, std::chrono::seconds(1));
+    ASSERT_TRUE(WaitUntil([] {
+        OsMsgQInfo info{};
+        return OS_MsgQInfo(EIP_StackQueue(), info) && info.usedCount == 0;
+    })) << "the stack task takes what was posted";
+    EXPECT_TRUE(NameRequest(0)) << "the road works again once the stack task runs";
 }
 
 } // namespace
