@@ -131,6 +131,7 @@ TEST_F(CipLinkRequestLeak, TenThousandRequestsLeaveNothingInUse)
         ASSERT_TRUE(NameRequest(index)) << "device " << index + 1;
     ASSERT_TRUE(WaitUntil([] { return MailsInUse() == 0; })) << MailsInUse() << " mails in use when idle";
 
+    CipLinkResetDropCounts();
     std::atomic<bool> running{true};
     std::atomic<int> badReports{0};
     std::thread reader([&] {
@@ -168,7 +169,8 @@ TEST_F(CipLinkRequestLeak, TenThousandRequestsLeaveNothingInUse)
     EXPECT_EQ(MsgQueueCount(api.upcallQueue.load()), 0u) << "upcalls";
     EXPECT_EQ(PendingUnconnected(), 0u);
     const CipLinkDropCounts drops = CipLinkGetDropCounts();
-    EXPECT_EQ(drops.repliesWithoutRequest + drops.repliesStoreFull + drops.upcallsQueueFull, 0u);
+    EXPECT_EQ(drops.repliesWithoutRequest + drops.repliesStoreFull + drops.upcallsQueueFull, 0u)
+        << "replies dropped";
 }
 
 // The stack task's queue full: the application task answers the request
