@@ -102,10 +102,9 @@ void CipLinkReceiveThread(void* argument)
         if (MsgQueueReceive(api.upcallQueue, &item, sizeof item, kReceiveSliceMs) == 0)
             continue;
         if (item.type == UpcallType::Reply && item.record != nullptr) {
-            CipLinkResponse response;
-            std::memcpy(&response, item.record, sizeof response);
+            // Stored straight from the upcall's record: one copy, into the store.
+            StoreReply(api, *static_cast<const CipLinkResponse*>(item.record));
             std::free(item.record);
-            StoreReply(api, response);
         } else if (item.type == UpcallType::DetectedDevice && item.record != nullptr) {
             CipLinkDetectedDevice device;
             std::memcpy(&device, item.record, sizeof device);

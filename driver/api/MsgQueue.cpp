@@ -114,18 +114,23 @@ MsgQueue* MsgQueueCreate(uint32_t count, uint32_t itemSize)
 
 bool MsgQueueSend(MsgQueue* queue, uint16_t key, const void* item, uint32_t length)
 {
-    QueueRing& ring = Ring();
-    OsMonitorLock lock(ring.lock);
-    const std::shared_ptr<MsgQueue> found = Find(ring, queue);
-    if (!found || length == 0 || item == nullptr || length > found->slotSize)
-        return false;
-    const uint32_t slot = found->rings.First(SlotRings::Free);
-    if (slot == SlotRings::kNone)
-        return false;
-    std::memcpy(found->Slot(slot), item, length);
-    found->lengths[slot] = length;
-    found->keys[slot] = key;
-    found->rings.MoveToBack(slot, SlotRings::Used);
+    std::shared_ptr<MsgQueue> found;
+    {
+        QueueRing& ring = Ring();
+        OsMonitorLock lock(ring.lock);
+        found = Find(ring, queue);
+        if (!found || length == 0 || item == nullptr || length > found->slotSize)
+            return false;
+        const uint32_t slot = found->rings.First(SlotRings::Free);
+        if (slot == SlotRings::kNone)
+            return false;
+        std::memcpy(found->Slot(slot), item, length);
+        found->lengths[slot] = length;
+        found->keys[slot] = key;
+        found->rings.MoveToBack(slot, SlotRings::Used);
+    }
+    // Outside the lock (the reference keeps the queue): a woken receiver
+    // does not block again on the lock this thread would still hold.
     found->itemStored.NotifyAll();
     return true;
 }

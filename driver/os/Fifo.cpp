@@ -100,6 +100,9 @@ bool FIFO_Put(Fifo* fifo, const void* item, uint32_t length, int32_t waitMs, int
         fifo->rings.MoveToBack(slot, SlotRings::Used);
     if (fifo->rings.Count(SlotRings::Used) > fifo->largestUsedCount)
         fifo->largestUsedCount = fifo->rings.Count(SlotRings::Used);
+    // Woken after the lock is left: a receiver woken under it would only
+    // block again on the lock this thread still holds.
+    lock.unlock();
     fifo->itemStored.notify_one();
     return true;
 }
@@ -126,6 +129,7 @@ int32_t FIFO_Get(Fifo* fifo, void* buffer, uint32_t size, int32_t waitMs)
     const uint32_t length = fifo->lengths[slot];
     std::memcpy(buffer, &fifo->storage[static_cast<size_t>(slot) * fifo->itemSize], length);
     fifo->rings.MoveToBack(slot, SlotRings::Free);
+    lock.unlock();
     fifo->slotFreed.notify_one();
     return static_cast<int32_t>(length);
 }

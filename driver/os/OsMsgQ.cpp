@@ -101,11 +101,16 @@ bool OS_MsgQReceive(OsMsgQ* queue, uint32_t* code, void** data, uint32_t* length
     if (queue->type == kMsgQWakeable)
         fifoWait = kFifoNoWait;
     Message message{};
-    if (FIFO_Get(queue->fifo, &message, sizeof message, fifoWait) != static_cast<int32_t>(sizeof message)) {
-        if (queue->type == kMsgQWakeable)
-            queue->wake.Consume();
+    const bool taken =
+        FIFO_Get(queue->fifo, &message, sizeof message, fifoWait) == static_cast<int32_t>(sizeof message);
+    // Each send signalled once, so each message taken takes its own signal:
+    // a thread that drains the queue in one wake-up is not woken again for
+    // the messages it has already read. A stray signal is taken by the
+    // receive that finds nothing.
+    if (queue->type == kMsgQWakeable)
+        queue->wake.Consume();
+    if (!taken)
         return false;
-    }
     if (code != nullptr)
         *code = message.code;
     if (data != nullptr)

@@ -23,13 +23,16 @@ WaitResult OsMutex::Wait(uint32_t timeoutMs)
 
 bool OsMutex::Release()
 {
-    std::lock_guard<std::mutex> guard(m_lock);
-    if (m_depth == 0 || m_owner != std::this_thread::get_id())
-        return false;
-    if (--m_depth == 0) {
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        if (m_depth == 0 || m_owner != std::this_thread::get_id())
+            return false;
+        if (--m_depth != 0)
+            return true;
         m_owner = std::thread::id();
-        m_released.notify_one();
     }
+    // Outside the lock, so that the woken waiter does not block on it again.
+    m_released.notify_one();
     return true;
 }
 

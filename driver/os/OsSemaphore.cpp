@@ -22,11 +22,17 @@ WaitResult OsSemaphore::Wait(uint32_t timeoutMs)
 
 bool OsSemaphore::Release(uint32_t count)
 {
-    std::lock_guard<std::mutex> guard(m_lock);
-    if (m_shut || count > m_maximum - m_count)
-        return false;
-    m_count += count;
-    m_changed.notify_all();
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        if (m_shut || count > m_maximum - m_count)
+            return false;
+        m_count += count;
+    }
+    // Outside the lock, so that a woken waiter does not block on it again.
+    if (count == 1)
+        m_changed.notify_one();
+    else
+        m_changed.notify_all();
     return true;
 }
 

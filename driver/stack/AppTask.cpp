@@ -59,6 +59,9 @@ struct AppTaskState
     std::mutex removeLock;
     std::mutex slotLock;
     AppDeviceSlots slots;
+    // The cache is the application task's: it holds this lock whenever it
+    // works on it, so that a report read by another thread sees it whole.
+    std::mutex cacheLock;
     AppDeviceCache cache;
     uint32_t unknownEvents = 0;
     // Kept here, not on the task's stack: a command that outlives its
@@ -116,7 +119,8 @@ void ReplyToApi(uint16_t transaction, const uint8_t* bytes, uint32_t length, uin
     USER_DeliverEmReply(transaction, bytes, length, status, extStatus);
 }
 
-// Steps of EIP_SendEM on a request mail: 0 when it went to the stack.
+// Steps of EIP_SendEM on a request mail: 0 when it went to the stack, which
+// then owns the mail (it is handed on, not copied).
 uint32_t SendEM(uint8_t* mail)
 {
     AppTaskState& state = State();
@@ -137,12 +141,7 @@ uint32_t SendEM(uint8_t* mail)
         encap->bUseGeneralTimeOut = timeoutSec == 0 ? 1 : 0;
         encap->byTimeOut = EIP_TimeoutByte(timeoutSec);
     }
-    void* copy = MAIL_BufferAlloc();
-    if (copy != nullptr)
-        std::memcpy(copy, mail, kMailBufferSize);
-    if (copy == nullptr || !EIP_PostCommand(kCmdExplicitRequest, copy, kMailBufferSize)) {
-        if (copy != nullptr)
-            MAIL_BufferFree(copy);
+    if (!EIP_PostCommand(kCmdExplicitRequest, mail, kMailBufferSize)) {
         char text[16];
         TRACE_IpText(ipAddress, text, sizeof text);
         TRACE_Error("EIP_SendEM ERROR @IP %s, wDeviceNumber %d, wEMCnxnType = %d, wTransactionID = %d", text,
@@ -203,6 +202,38 @@ void AnswerRemove(uint32_t result)
     }
 }
 
+// One event that works on the device cache, under the cache lock; false for
+// any other event. A request mail handed on to the stack task is no longer
+// ours: mail is then null.
+bool HandleCacheEvent(uint32_t code, uint8_t*& mail)
+{
+    AppTaskState& state = State();
+    std::lock_guard<std::mutex> lock(state.cacheLock);
+    switch (code) {
+    case EVT_EIP_APP_SEND_EM: {
+        // Read first: the routing puts the stack's transaction in its place.
+        const uint16_t apiTransaction = korvo::wire::LoadU16Le(mail + kEmMailTransactionOffset);
+        const uint32_t status = SendEM(mail);
+        if (status == 0)
+            mail = nullptr;
+        else
+            ReplyToApi(apiTransaction, nullptr, 0, status, 0);
+        return true;
+    }
+    case EVT_EIP_APP_RCV_RES_EM_EVENT:
+        ReceiveReply(mail);
+        return true;
+    case EVT_EIP_APP_REMOVE_DEVICE:
+        AnswerRemove(ClearConnection(korvo::wire::LoadU16Le(mail)));
+        return true;
+    case EVT_EIP_APP_ABORT_DEVICE:
+        AbortDeviceOf(korvo::wire::LoadU16Le(mail));
+        return true;
+    default:
+        return false;
+    }
+}
+
 void AppTaskEntry(void*)
 {
     AppTaskState& state = State();
@@ -215,54 +246,43 @@ void AppTaskEntry(void*)
             return;
         }
         auto* mail = static_cast<uint8_t*>(data);
-        switch (code) {
-        case EVT_EIP_APP_SEND_EM: {
-            const uint32_t status = SendEM(mail);
-            if (status != 0)
-                ReplyToApi(korvo::wire::LoadU16Le(mail + kEmMailTransactionOffset), nullptr, 0, status, 0);
-            break;
-        }
-        case EVT_EIP_APP_RCV_RES_EM_EVENT:
-            ReceiveReply(mail);
-            break;
-        case EVT_EIP_TASK_FINALYZE:
+        if (code == EVT_EIP_TASK_FINALYZE) {
             if (mail != nullptr)
                 MAIL_BufferFree(mail);
             return;
-        case EVT_EIP_APP_REMOVE_DEVICE:
-            AnswerRemove(ClearConnection(korvo::wire::LoadU16Le(mail)));
-            break;
-        case EVT_EIP_APP_ABORT_DEVICE:
-            AbortDeviceOf(korvo::wire::LoadU16Le(mail));
-            break;
-        case EVT_EIP_APP_OBJ_REQUEST:
+        }
+        if (code == EVT_EIP_APP_OBJ_REQUEST)
             // The objects serve the request; the mail stays ours to free.
             OBJ_ProcessRequest(static_cast<StackMail*>(data));
-            break;
-        default:
+        else if (!HandleCacheEvent(code, mail))
             ++state.unknownEvents;
-            break;
-        }
         if (mail != nullptr)
             MAIL_BufferFree(mail);
     }
 }
 
-bool PostToApp(uint32_t event, const void* bytes, uint32_t length)
+// Sends a mail of ours to the application task, which then owns it; freed
+// when it cannot go.
+bool SendToApp(uint32_t event, void* mail)
 {
     OsMsgQ* queue = State().queue;
-    void* mail = MAIL_BufferAlloc();
-    if (mail == nullptr)
-        return false;
-    std::memset(mail, 0, kMailBufferSize);
-    if (bytes != nullptr)
-        std::memcpy(mail, bytes, std::min(length, kMailBufferSize));
     if (queue == nullptr || !OS_MsgQSend(queue, event, mail, kMailBufferSize, kMsgQNoWait)) {
         AS_CountError(kErrorQueueFull);
         MAIL_BufferFree(mail);
         return false;
     }
     return true;
+}
+
+bool PostToApp(uint32_t event, const void* bytes, uint32_t length)
+{
+    void* mail = MAIL_BufferAlloc();
+    if (mail == nullptr)
+        return false;
+    std::memset(mail, 0, kMailBufferSize);
+    if (bytes != nullptr)
+        std::memcpy(mail, bytes, std::min(length, kMailBufferSize));
+    return SendToApp(event, mail);
 }
 
 // Layer entries.
@@ -368,7 +388,10 @@ CipLinkConnectionParams EIP_DefaultConnectionParams()
 bool EIP_Create()
 {
     AppTaskState& state = State();
-    state.cache.Clear();
+    {
+        std::lock_guard<std::mutex> lock(state.cacheLock);
+        state.cache.Clear();
+    }
     state.unknownEvents = 0;
     state.cache.configureDevice = AddDevice;
     state.cache.removeDevice = RemoveDevice;
@@ -406,6 +429,7 @@ void EIP_Destroy()
         OS_MsgQDelete(state.responses);
     state.queue = nullptr;
     state.responses = nullptr;
+    std::lock_guard<std::mutex> lock(state.cacheLock);
     state.cache.Clear();
 }
 
@@ -421,14 +445,21 @@ uint32_t EIP_PostEmRequest(uint32_t ipAddress, uint16_t slot, uint16_t transacti
         return CIPLINK_STATUS_BAD_ARGUMENT;
     if (!AS_StateTest(kStateMaskOnline))
         return CIPLINK_STATUS_BAD_STACK_STATE;
-    uint8_t request[kEmMailExtStatusOffset + 4] = {};
-    korvo::wire::StoreU32Le(request + kEmMailIpOffset, ipAddress);
-    korvo::wire::StoreU16Le(request + kEmMailTypeOffset, slot);
-    korvo::wire::StoreU16Le(request + kEmMailTransactionOffset, transaction);
-    korvo::wire::StoreU32Le(request + kEmMailTimeoutOffset, timeoutSec);
-    std::memcpy(request + kEmMailBytesOffset, bytes, length);
-    korvo::wire::StoreU16Le(request + kEmMailLengthOffset, length);
-    if (!PostToApp(EVT_EIP_APP_SEND_EM, request, sizeof request)) {
+    // The request is written into its mail once; the mail then goes by
+    // pointer to the application task and on to the stack task.
+    auto* mail = static_cast<uint8_t*>(MAIL_BufferAlloc());
+    if (mail == nullptr) {
+        TRACE_Error("EM_SendExpMsgReq, MAIL_BufferAlloc() Failed !");
+        return CIPLINK_STATUS_NO_RESOURCE;
+    }
+    std::memset(mail, 0, kMailBufferSize);
+    korvo::wire::StoreU32Le(mail + kEmMailIpOffset, ipAddress);
+    korvo::wire::StoreU16Le(mail + kEmMailTypeOffset, slot);
+    korvo::wire::StoreU16Le(mail + kEmMailTransactionOffset, transaction);
+    korvo::wire::StoreU32Le(mail + kEmMailTimeoutOffset, timeoutSec);
+    std::memcpy(mail + kEmMailBytesOffset, bytes, length);
+    korvo::wire::StoreU16Le(mail + kEmMailLengthOffset, length);
+    if (!SendToApp(EVT_EIP_APP_SEND_EM, mail)) {
         TRACE_Error("EM_SendExpMsgReq, MAIL_BufferAlloc() Failed !");
         return CIPLINK_STATUS_NO_RESOURCE;
     }
@@ -499,7 +530,9 @@ void EIP_AbortDeviceCommand(const uint8_t* bytes, uint32_t length)
 
 bool EIP_DeviceCacheReport(uint8_t* buffer, uint32_t capacity, uint32_t& length)
 {
-    return State().cache.Report(buffer, capacity, length);
+    AppTaskState& state = State();
+    std::lock_guard<std::mutex> lock(state.cacheLock);
+    return state.cache.Report(buffer, capacity, length);
 }
 
 uint32_t EM_SendExpMsgReq(uint32_t ipAddress, uint16_t deviceNumber, uint16_t connected, uint16_t transaction,

@@ -38,6 +38,9 @@ bool SCN_AllocDeviceSlot(const CipLinkConnectionParams& parameters, uint16_t& sl
 bool SCN_GetDeviceSlot(uint16_t slot, CipLinkConnectionParams& parameters);
 bool EIP_PostRemoveDevice(uint16_t slot, uint32_t timeoutMs);
 void AbortPendingDevice(uint16_t apiTransaction);
+// Any thread: the cache is read under the lock the application task holds
+// while it works on the cache (a request that configures its device holds it
+// until the stack task has answered).
 bool EIP_DeviceCacheReport(uint8_t* buffer, uint32_t capacity, uint32_t& length);
 
 // Stack task: command 12 (the mail is the handler's), 10 and 11.

@@ -353,12 +353,18 @@ void EIP_StackStep()
     if (layers.ioImageExchangeCheck != nullptr)
         layers.ioImageExchangeCheck();
     TIMER_ProcessTicks();
-    uint32_t code = 0;
-    void* data = nullptr;
-    uint32_t length = 0;
-    if (!OS_MsgQReceive(block.stackQueue, &code, &data, &length, kMsgQNoWait))
-        return;
-    EIP_HandleCommand(code, data, length);
+    // Every mail stored goes in this wake-up: the semaphore counts no more
+    // than one wake, so a second mail would otherwise wait for the next
+    // tick. Bounded, so that commands that post commands cannot keep the
+    // ticks from running.
+    for (uint32_t handled = 0; handled < kStackQueueSlots; ++handled) {
+        uint32_t code = 0;
+        void* data = nullptr;
+        uint32_t length = 0;
+        if (!OS_MsgQReceive(block.stackQueue, &code, &data, &length, kMsgQNoWait))
+            return;
+        EIP_HandleCommand(code, data, length);
+    }
 }
 
 void EIP_Stack(void*)

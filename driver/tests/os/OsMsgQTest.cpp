@@ -86,6 +86,26 @@ TEST(CipLinkOsMsgQ, WakeableQueueWakesAPollingThread)
     OS_MsgQDelete(queue);
 }
 
+// A thread that reads every stored message in one wake-up is not woken again
+// for them: each message takes its own signal.
+TEST(CipLinkOsMsgQ, DrainedWakeableQueueLeavesNoWakeUpBehind)
+{
+    OsMsgQ* queue = OS_MsgQCreate("tEipSo", kMsgQWakeable, 8, nullptr);
+    ASSERT_NE(queue, nullptr);
+    const int descriptor = OS_MsgQSocket(queue);
+    for (uint32_t code = 1; code <= 3; ++code)
+        ASSERT_TRUE(OS_MsgQSend(queue, code, nullptr, 0, kMsgQNoWait));
+    ASSERT_TRUE(ciplink::WaitReadable(descriptor, 0));
+    uint32_t code = 0;
+    for (uint32_t expected = 1; expected <= 3; ++expected) {
+        ASSERT_TRUE(OS_MsgQReceive(queue, &code, nullptr, nullptr, kMsgQNoWait));
+        EXPECT_EQ(code, expected);
+    }
+    EXPECT_FALSE(ciplink::WaitReadable(descriptor, 0)) << "no wake-up left for messages already read";
+    EXPECT_FALSE(OS_MsgQReceive(queue, &code, nullptr, nullptr, kMsgQNoWait));
+    OS_MsgQDelete(queue);
+}
+
 TEST(CipLinkOsMsgQ, OtherQueuesHaveNoDescriptor)
 {
     OsMsgQ* queue = OS_MsgQCreate("msgQEipApp", kMsgQInMemory, 2, nullptr);

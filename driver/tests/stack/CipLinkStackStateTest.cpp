@@ -5,6 +5,7 @@
 #include "TestLoopback.h"
 
 #include "../../os/ErrorCounters.h"
+#include "../../os/OsTask.h"
 #include "../../stack/EipStack.h"
 #include "../../network/StackLayers.h"
 #include "../../stack/StackState.h"
@@ -253,6 +254,21 @@ TEST_F(CipLinkStackCommandTest, UnknownCommandsAreCountedInEitherMode)
     const uint8_t onlineBefore = AS_GetErrorCounter(335);
     ASSERT_TRUE(EIP_PostCommand(99, nullptr, 0));
     EXPECT_TRUE(WaitUntil([&] { return AS_GetErrorCounter(335) == onlineBefore + 1; }));
+}
+
+// Mails that arrive while the stack task is busy are all handled in its next
+// wake-up, not one per tick: no tick comes here at all.
+TEST_F(CipLinkStackCommandTest, MailsPostedTogetherAreHandledWithoutATick)
+{
+    ASSERT_TRUE(Init());
+    constexpr int kMails = 5;
+    const uint8_t before = AS_GetErrorCounter(334);
+    OS_SemTake(EIP_StackLock()); // the stack task is held as if busy
+    for (int i = 0; i < kMails; ++i)
+        ASSERT_TRUE(EIP_PostCommand(99, nullptr, 0));
+    OS_SemGive(EIP_StackLock());
+    EXPECT_TRUE(WaitUntil([&] { return AS_GetErrorCounter(334) == before + kMails; }))
+        << "handled " << AS_GetErrorCounter(334) - before << " of " << kMails;
 }
 
 std::atomic<int> gLinkTimerRuns{0};
