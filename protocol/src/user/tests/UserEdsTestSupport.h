@@ -1,0 +1,117 @@
+#pragma once
+// Helpers of the EDS parameter tests: a recording host for one test, Param
+// entries cut from EDS text by the analyser's own statement reader, and a
+// device's "Params" group.
+
+#include "CAnalyzeEDS.h"
+#include "CAppLog.h"
+#include "CAppParamGroup.h"
+#include "CAppParamValue.h"
+#include "ProtocolTestDoubles.h"
+#include "TestSupport.h"
+#include "basehostmessages.h"
+
+#include <QStringList>
+
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace usereds::test {
+
+// Installs a recording sink as the host's output and message box for the
+// object's life.
+struct HostScope
+{
+    HostScope()
+    {
+        CAppLog::SetPtr(&sink);
+        SetOutputInfo(&sink);
+    }
+    ~HostScope()
+    {
+        SetOutputInfo(nullptr);
+        CAppLog::SetPtr(nullptr);
+    }
+    HostScope(const HostScope&) = delete;
+    HostScope& operator=(const HostScope&) = delete;
+
+    QStringList MessagesAt(int level) const
+    {
+        QStringList found;
+        for (qsizetype index = 0; index < sink.messages.size(); ++index)
+            if (sink.levels.at(index) == level)
+                found.append(sink.messages.at(index));
+        return found;
+    }
+    void Clear()
+    {
+        sink.messages.clear();
+        sink.levels.clear();
+        sink.boxes.clear();
+    }
+
+    korvo::test::RecordingSink sink;
+};
+
+// Every statement of the EDS text, as the analyser's reader cuts it.
+inline std::vector<QStringList> CutStatements(const std::string& text)
+{
+    korvo::test::ScopedTempDir folder;
+    korvo::test::writeFileText(folder / "entry.eds", text);
+    CAnalyzeEDS analyzer;
+    std::vector<QStringList> statements;
+    analyzer.ResetRunState();
+    if (!analyzer.OpenFile(QString::fromStdString((folder / "entry.eds").string())))
+        return statements;
+    for (int more = 1; more;) {
+        more = analyzer.GetArg();
+        if (!analyzer.GetTokens().isEmpty())
+            statements.push_back(analyzer.GetTokens());
+    }
+    analyzer.CloseFile();
+    return statements;
+}
+
+// The field list of one entry written as it stands in an EDS file
+// ("Param1 = 0, "", ...;").
+inline QStringList EntryFields(const std::string& entry)
+{
+    const std::vector<QStringList> statements = CutStatements(entry + "\n");
+    return statements.empty() ? QStringList() : statements.front();
+}
+
+// A device group named Drive with an EDS file, holding its "Params" group.
+struct DeviceParams
+{
+    DeviceParams()
+    {
+        auto* file = new CAppParamValue(QStringLiteral("file"));
+        file->SetVariant(CAppVariant(QStringLiteral("drive.eds")));
+        device.SetAt(QStringLiteral("INF_FILE_NAME"), file);
+        params = static_cast<CAppParamGroup*>(device.SetAt(QStringLiteral("Params"), new CAppParamGroup));
+    }
+    template <typename T> T* At(const QString& key)
+    {
+        CAppParam* found = nullptr;
+        if (!params->GetAt(key, found))
+            return nullptr;
+        return CAppDynamic::GetPtrClass(T::GetThisClass(), found) ? static_cast<T*>(found) : nullptr;
+    }
+
+    CAppParamGroup device{QStringLiteral("Drive")};
+    CAppParamGroup* params = nullptr;
+};
+
+} // namespace usereds::test
+
+// Texts in test failures.
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+inline void PrintTo(const QStringList& texts, std::ostream* out)
+{
+    *out << '[' << texts.join(QStringLiteral("|")).toStdString() << ']';
+}
