@@ -13,6 +13,8 @@
 
 #include <QStringList>
 
+#include <clocale>
+#include <cstdlib>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -53,6 +55,46 @@ struct HostScope
     }
 
     korvo::test::RecordingSink sink;
+};
+
+// Switches the C library to a German locale (decimal comma) for the
+// object's life: the installed one, else one that localedef builds into a
+// folder of the object's own. Active() is false when neither is possible.
+class GermanLocale
+{
+public:
+    GermanLocale()
+    {
+        const char* former = std::setlocale(LC_ALL, nullptr);
+        m_former = former ? former : "C";
+        if (std::setlocale(LC_ALL, "de_DE.UTF-8"))
+            return;
+        if (!korvo::test::haveProgram("localedef"))
+            return;
+        const std::string target = (m_folder / "de_DE.UTF-8").string();
+        const std::string command = "localedef -i de_DE -f UTF-8 '" + target + "' >/dev/null 2>&1";
+        if (std::system(command.c_str()) != 0)
+            return;
+        ::setenv("LOCPATH", m_folder.path().c_str(), 1);
+        std::setlocale(LC_ALL, "de_DE.UTF-8");
+    }
+    ~GermanLocale()
+    {
+        std::setlocale(LC_ALL, m_former.c_str());
+        ::unsetenv("LOCPATH");
+    }
+    GermanLocale(const GermanLocale&) = delete;
+    GermanLocale& operator=(const GermanLocale&) = delete;
+
+    bool Active() const
+    {
+        const char* current = std::setlocale(LC_NUMERIC, nullptr);
+        return current && std::string(current).starts_with("de_DE") && *std::localeconv()->decimal_point == ',';
+    }
+
+private:
+    std::string m_former;
+    korvo::test::ScopedTempDir m_folder;
 };
 
 // Every statement of the EDS text, as the analyser's reader cuts it.

@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <clocale>
-#include <iostream>
 
 namespace {
 
@@ -136,10 +134,9 @@ TEST(NumericEipScaling, RealTextsInExponentNotation)
 TEST(NumericEipScaling, RoundTripsInAGermanLocale)
 {
     // Qt gives the program the user's locale; the conversions keep ".".
-    const char* former = std::setlocale(LC_ALL, nullptr);
-    const std::string saved = former ? former : "C";
-    if (!std::setlocale(LC_ALL, "de_DE.UTF-8"))
-        GTEST_SKIP() << "locale de_DE.UTF-8 not installed; skipping";
+    usereds::test::GermanLocale german;
+    if (!german.Active())
+        GTEST_SKIP() << "no German locale (de_DE.UTF-8) and none could be built; skipping";
     for (const char* precision : {"1", "2", "3"}) {
         auto param = Load({CAppVariant::VT_UI4, "0x0044", "1, 1, 1, 0", precision});
         for (quint32 raw : {0u, 1u, 7u, 123u, 4567u, 99999u, 1234567u}) {
@@ -154,7 +151,6 @@ TEST(NumericEipScaling, RoundTripsInAGermanLocale)
     const QString text = real->FormatScaledValue(CAppVariant(12.25f), scaled);
     EXPECT_EQ(text, QStringLiteral("1.225e+01"));
     EXPECT_EQ(real->ParseScaledValue(text).RawReal(), 12.25);
-    std::setlocale(LC_ALL, saved.c_str());
 }
 
 TEST(NumericEipLoad, LimitsByDataTypeCode)
