@@ -101,6 +101,12 @@ bool IsPresent(const QStringList& fields, int index)
     return index < fields.size() && fields.at(index) != QStringLiteral(" ");
 }
 
+// A field's text; empty for an absent one.
+QString PresentText(const QStringList& fields, int index)
+{
+    return IsPresent(fields, index) ? fields.at(index) : QString();
+}
+
 // Enters the parameter under the key; null (the parameter deleted) when the
 // group refuses it.
 template <typename Param> Param* AddToGroup(CAppParamGroup* group, const QString& key, std::unique_ptr<Param> param)
@@ -186,7 +192,7 @@ void ApplyLimits(CUserParamNumericEIP* param, const std::optional<CAppVariant>& 
 void LoadScalingInto(CUserParamNumericEIP* param, const QStringList& fields, quint32 dataType, int& warning,
                      QString& message)
 {
-    param->SetUnit(EdsField(fields, 10));
+    param->SetUnit(PresentText(fields, 10));
     int errorId = 0;
     if (!param->LoadFromEds(fields, dataType, errorId)) {
         message = ProtocolString(static_cast<unsigned>(errorId));
@@ -351,8 +357,8 @@ int CreateParamFromEds(QStringList& fields, CAppParamGroup* group, QString& mess
         message = KelFormat(ProtocolString(kVariableFormatText), EdsField(fields, 9));
         return 0;
     }
-    param->SetName(EdsField(fields, 9));
-    param->SetHelp(HelpText(EdsField(fields, 11)));
+    param->SetName(PresentText(fields, 9));
+    param->SetHelp(HelpText(PresentText(fields, 11)));
     if (IsBitStringDataType(dataType)) {
         param->ModifyFlags(0, CAppParam::FLAG_NOT_CHECKED | CAppParam::FLAG_CLASS_CHECK_SKIPPED);
     } else {
