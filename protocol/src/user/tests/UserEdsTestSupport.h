@@ -97,23 +97,32 @@ private:
     korvo::test::ScopedTempDir m_folder;
 };
 
-// Every statement of the EDS text, as the analyser's reader cuts it.
+// Every statement of the EDS file, as the analyser's reader cuts it. The
+// reader pauses after each section header; the loop goes on to the end.
+inline std::vector<QStringList> CutFileStatements(const std::string& path)
+{
+    CAnalyzeEDS analyzer;
+    std::vector<QStringList> statements;
+    analyzer.ResetRunState();
+    if (!analyzer.OpenFile(QString::fromStdString(path)))
+        return statements;
+    for (int guard = 0; guard < 1000000; ++guard) {
+        const int more = analyzer.GetArg();
+        if (!analyzer.GetTokens().isEmpty())
+            statements.push_back(analyzer.GetTokens());
+        else if (!more)
+            break;
+    }
+    analyzer.CloseFile();
+    return statements;
+}
+
+// Every statement of the EDS text.
 inline std::vector<QStringList> CutStatements(const std::string& text)
 {
     korvo::test::ScopedTempDir folder;
     korvo::test::writeFileText(folder / "entry.eds", text);
-    CAnalyzeEDS analyzer;
-    std::vector<QStringList> statements;
-    analyzer.ResetRunState();
-    if (!analyzer.OpenFile(QString::fromStdString((folder / "entry.eds").string())))
-        return statements;
-    for (int more = 1; more;) {
-        more = analyzer.GetArg();
-        if (!analyzer.GetTokens().isEmpty())
-            statements.push_back(analyzer.GetTokens());
-    }
-    analyzer.CloseFile();
-    return statements;
+    return CutFileStatements((folder / "entry.eds").string());
 }
 
 // The field list of one entry written as it stands in an EDS file
