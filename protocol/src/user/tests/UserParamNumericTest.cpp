@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QProcess>
+
+#include <fstream>
+
 
 namespace {
 
@@ -67,6 +71,49 @@ TEST(NumericEipScaling, FormatsTheScaledText)
     int scaled = 0;
     clamped->FormatScaledValue(CAppVariant(quint32(1)), scaled);
     EXPECT_EQ(clamped->GetDecimalPrecision(), 9);
+}
+
+TEST(NumericEipScaling, AThousandTextsAsPythonWritesThem)
+{
+    // Parameters of every shape from a fixed pseudo-random sequence; the
+    // judge recomputes each text on its own.
+    quint64 state = 0x2545F4914F6CDD1DULL;
+    const auto next = [&state](quint32 bound) {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<quint32>((state >> 33) % bound);
+    };
+    korvo::test::ScopedTempDir folder;
+    std::ofstream cases(folder / "scaled.txt");
+    for (int index = 0; index < 1000; ++index) {
+        const quint16 type = next(2) ? CAppVariant::VT_I4 : CAppVariant::VT_UI4;
+        const quint32 multiplier = 1 + next(1000);
+        const quint32 divider = 1 + next(1000);
+        const quint32 base = 1 + next(100);
+        const qint32 offset = static_cast<qint32>(next(2001)) - 1000;
+        const quint32 precision = next(12);
+        const quint32 descriptor = next(2) ? 0x44 : 0x04;
+        const quint32 raw = next(4) ? next(100000) : static_cast<quint32>(state >> 32);
+        const std::string scaling = std::to_string(multiplier) + ", " + std::to_string(divider) + ", " +
+                                    std::to_string(base) + ", " + std::to_string(offset);
+        const std::string descriptorText = std::to_string(descriptor);
+        const std::string precisionText = std::to_string(precision);
+        auto param = Load({type, descriptorText.c_str(), scaling.c_str(), precisionText.c_str()});
+        int scaled = 0;
+        const CAppVariant value = type == CAppVariant::VT_I4 ? CAppVariant(qint32(raw)) : CAppVariant(raw);
+        const QString text = param->FormatScaledValue(value, scaled);
+        cases << multiplier << ' ' << divider << ' ' << base << ' ' << offset << ' ' << precision << ' '
+              << descriptor << ' ' << (type == CAppVariant::VT_I4 ? 1 : 0) << ' ' << raw << ' ' << text.toStdString()
+              << '\n';
+    }
+    cases.close();
+    QProcess judge;
+    judge.setProcessChannelMode(QProcess::MergedChannels);
+    judge.start(QStringLiteral("python3"),
+                {QString::fromStdString(
+                     (korvo::test::sourceDir() / "protocol/src/user/tests/judges/scaled_text_judge.py").string()),
+                 QString::fromStdString((folder / "scaled.txt").string())});
+    ASSERT_TRUE(judge.waitForFinished(60000));
+    EXPECT_EQ(judge.exitCode(), 0) << judge.readAll().toStdString();
 }
 
 TEST(NumericEipScaling, OnlyDecimalWhenADividerIsGiven)
