@@ -9,6 +9,8 @@
 #include "basedllrules.h"
 #include "baselnkconfig.h"
 #include "baseprotocolmodule.h"
+#include "baseregistrations.h"
+#include "userparamregister.h"
 
 #include <type_traits>
 
@@ -16,7 +18,11 @@ namespace {
 
 struct ProtocolModule
 {
-    ProtocolModule() { LoadProtocolModule(this); }
+    ProtocolModule()
+    {
+        AddRowRegistrationSource(&GetEdsParamRegistration);
+        LoadProtocolModule(this);
+    }
     ~ProtocolModule() { UnloadProtocolModule(); }
     ProtocolModule(const ProtocolModule&) = delete;
     ProtocolModule& operator=(const ProtocolModule&) = delete;

@@ -6,6 +6,8 @@
 #include "baselnkconfig.h"
 #include "basenetwork.h"
 
+#include <algorithm>
+
 namespace {
 
 // A row whose class is not built yet.
@@ -210,4 +212,33 @@ const std::vector<ST_LOAD_ROW>& GetLoadRows()
         objectRow(u"EDS wizard second text", nullptr, nullptr),
     };
     return rows;
+}
+
+namespace {
+
+std::vector<RowRegistrationSource>& rowSources()
+{
+    static std::vector<RowRegistrationSource> sources;
+    return sources;
+}
+
+} // namespace
+
+void AddRowRegistrationSource(RowRegistrationSource source)
+{
+    std::vector<RowRegistrationSource>& sources = rowSources();
+    if (source && std::find(sources.begin(), sources.end(), source) == sources.end())
+        sources.push_back(source);
+}
+
+const CAppDynamic::ST_REGISTRATION* GetRowRegistration(const ST_LOAD_ROW& row)
+{
+    if (row.m_nKind != ST_LOAD_ROW::REGISTRATION)
+        return nullptr;
+    if (row.m_Registration.m_pRecord)
+        return &row.m_Registration;
+    for (RowRegistrationSource source : rowSources())
+        if (const CAppDynamic::ST_REGISTRATION* registration = source(row.m_nRow))
+            return registration;
+    return nullptr;
 }

@@ -16,7 +16,8 @@ constexpr unsigned kUnsupportedFieldText = 11502;
 constexpr unsigned kFirstDescriptorBitText = 11503;
 
 // Reads a number of the entry in the mode given; false with the error id.
-template <typename Member> bool ReadNumber(const QString& text, Member& member, int& errorId, int signedMode = 0)
+template <typename Member>
+bool ReadNumber(const QString& text, Member& member, int& errorId, int signedMode = 0)
 {
     int error = 0;
     const qint32 value = ParseEdsNumber(text, error, signedMode);
@@ -82,8 +83,8 @@ int CUserParamNumericEIP::LoadFromEds(const QStringList& fields, quint32 edsType
     if (!ReadNumber(EdsField(fields, 6), m_wDescriptor, errorId) || !LoadScaling(fields, errorId))
         return 0;
     if (IsReal()) {
-        const qsizetype longest = std::max({EdsField(fields, 12).size(), EdsField(fields, 13).size(),
-                                            EdsField(fields, 14).size()});
+        const qsizetype longest =
+            std::max({EdsField(fields, 12).size(), EdsField(fields, 13).size(), EdsField(fields, 14).size()});
         m_wFloatDigits = static_cast<quint16>(longest - 1);
     }
     if (edsType == 0xD1 || edsType == 0xD2) {
@@ -130,7 +131,8 @@ QString CUserParamNumericEIP::FormatFloatValue(const CAppVariant& value, int& sc
         const float s = (v + static_cast<float>(m_nScalingOffset)) * q;
         if (m_byDecimalPrecision > kMaxPrecision)
             m_byDecimalPrecision = kMaxPrecision;
-        return usernumber::FormatExponent(static_cast<double>(s), m_byDecimalPrecision ? m_byDecimalPrecision : 6);
+        return usernumber::FormatExponent(static_cast<double>(s),
+                                          m_byDecimalPrecision ? m_byDecimalPrecision : 6);
     }
     if (m_wFloatDigits > kMaxFloatDigits)
         m_wFloatDigits = kMaxFloatDigits;
@@ -220,9 +222,9 @@ void ReportUnsupportedDescriptorBits(quint16 descriptor, CAppParam* param)
     for (unsigned bit = 0; bit <= 13; ++bit) {
         if (!(descriptor & (1u << bit)) || (bit != 3 && bit != 10))
             continue;
-        const QString text = KelFormat(ProtocolString(kUnsupportedFieldText),
-                                       ProtocolString(kFirstDescriptorBitText + bit),
-                                       param ? param->GetKey() : QString());
+        const QString text =
+            KelFormat(ProtocolString(kUnsupportedFieldText), ProtocolString(kFirstDescriptorBitText + bit),
+                      param ? param->GetKey() : QString());
         OutputParamMessage(text, 1, param);
     }
 }

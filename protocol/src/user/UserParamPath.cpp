@@ -65,7 +65,8 @@ std::optional<FixedLayout> FixedLayoutOf(quint32 type)
     case 0xD4:
         return FixedLayout{8, [](const QString& t) { return Int64Default(t, 0); }};
     case 0xCB:
-        return FixedLayout{8, [](const QString& t) { return std::bit_cast<quint64>(usernumber::TextToDouble(t)); }};
+        return FixedLayout{
+            8, [](const QString& t) { return std::bit_cast<quint64>(usernumber::TextToDouble(t)); }};
     case 13:
     case 0xD8:
         return FixedLayout{2, [](const QString& t) { return EdsNumberDefault(t, 1); }};
@@ -158,7 +159,8 @@ int CUserParamPath::LoadFromEds(const QStringList& fields, QString& message)
     if (bytes.size() > kMaxPathBytes) {
         // The default holds at most its first 2000 bytes.
         bytes.truncate(kMaxPathBytes);
-        OutputParamMessage(KelFormat(ProtocolString(kUnexpectedFormatText), text.left(3 * kMaxPathBytes)), 1, this);
+        OutputParamMessage(KelFormat(ProtocolString(kUnexpectedFormatText), text.left(3 * kMaxPathBytes)), 1,
+                           this);
     }
     SetDefaultBytes(bytes);
     return 1;

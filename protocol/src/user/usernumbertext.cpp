@@ -47,8 +47,8 @@ double TextToDouble(const QString& text, int* used)
     const std::string latin = text.toStdString();
     qsizetype index = SkipSpaces(latin);
     bool negative = false;
-    if (index < static_cast<qsizetype>(latin.size()) && (latin[static_cast<size_t>(index)] == '+' ||
-                                                         latin[static_cast<size_t>(index)] == '-')) {
+    if (index < static_cast<qsizetype>(latin.size()) &&
+        (latin[static_cast<size_t>(index)] == '+' || latin[static_cast<size_t>(index)] == '-')) {
         negative = latin[static_cast<size_t>(index)] == '-';
         ++index;
     }

@@ -122,8 +122,9 @@ void CheckBitStringDescriptor(quint16 descriptor, CAppParam* param, const QStrin
     static constexpr Refusal kRefusals[] = {{0x0004, 11220}, {0x0040, 11226}, {0x0100, 11227}};
     for (const Refusal& refusal : kRefusals)
         if (descriptor & refusal.bit)
-            OutputParamMessage(KelFormat(ProtocolString(refusal.text), edsName, param->GetKey(), param->GetName()),
-                               1, param);
+            OutputParamMessage(
+                KelFormat(ProtocolString(refusal.text), edsName, param->GetKey(), param->GetName()), 1,
+                param);
 }
 
 int ConvertBitStringParam(CAppParam* param, CAppParamGroup* group, const QString& edsName, QString& message)
@@ -233,12 +234,11 @@ CUserParamNumAndEnum* ConvertNumericToNumAndEnum(CUserParamNumericEIP* numeric, 
     named->SetUnit(numeric->GetUnit());
     named->SetMinValue(numeric->GetMinValue());
     named->SetMaxValue(numeric->GetMaxValue());
-    named->SetEdsAttributes(numeric->GetDataSize(), numeric->GetPathSize(), numeric->GetCIPPath(),
-                            numeric->GetDescriptor(), numeric->GetEdsType(),
-                            static_cast<quint16>(static_cast<quint32>(numeric->GetType())),
-                            numeric->GetScalingMultiplier(), numeric->GetScalingDivider(),
-                            numeric->GetScalingBase(), numeric->GetScalingOffset(),
-                            numeric->GetDecimalPrecision(), numeric->GetFloatDigits());
+    named->SetEdsAttributes(
+        numeric->GetDataSize(), numeric->GetPathSize(), numeric->GetCIPPath(), numeric->GetDescriptor(),
+        numeric->GetEdsType(), static_cast<quint16>(static_cast<quint32>(numeric->GetType())),
+        numeric->GetScalingMultiplier(), numeric->GetScalingDivider(), numeric->GetScalingBase(),
+        numeric->GetScalingOffset(), numeric->GetDecimalPrecision(), numeric->GetFloatDigits());
     for (int index = 0; enumGroup; ++index) {
         CAppVariant value;
         QString text;
@@ -269,7 +269,8 @@ int GetParamSizeInBits(CAppParam* param, quint32& bits)
     } else if (IsExactClass(param, "CUserParamPath")) {
         bits = static_cast<CUserParamPath*>(param)->GetSize() * 8u;
     } else {
-        OutputParamMessage(KelFormat(ProtocolString(kNoSizeText), param ? param->GetKey() : QString()), 0, param);
+        OutputParamMessage(KelFormat(ProtocolString(kNoSizeText), param ? param->GetKey() : QString()), 0,
+                           param);
         return 0;
     }
     return 1;
@@ -332,7 +333,8 @@ TypeRange RangeOf(quint32 valueType)
 double CompareValue(const CAppVariant& value, TypeRange::Kind kind)
 {
     const bool real = value.GetType() == CAppVariant::VT_R4 || value.GetType() == CAppVariant::VT_R8;
-    const auto bits = real ? static_cast<quint32>(static_cast<qint64>(value.RawReal())) : VariantToUInt32(value);
+    const auto bits =
+        real ? static_cast<quint32>(static_cast<qint64>(value.RawReal())) : VariantToUInt32(value);
     switch (kind) {
     case TypeRange::Signed:
         return static_cast<qint32>(bits);

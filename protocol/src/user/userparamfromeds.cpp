@@ -109,7 +109,8 @@ QString PresentText(const QStringList& fields, int index)
 
 // Enters the parameter under the key; null (the parameter deleted) when the
 // group refuses it.
-template <typename Param> Param* AddToGroup(CAppParamGroup* group, const QString& key, std::unique_ptr<Param> param)
+template <typename Param>
+Param* AddToGroup(CAppParamGroup* group, const QString& key, std::unique_ptr<Param> param)
 {
     if (!group || !group->SetAt(key, param.get()) || param->GetParent() != group)
         return nullptr;
@@ -126,8 +127,9 @@ struct LimitTexts
 
 // A number of an integer entry, checked against the value type's limits;
 // none (with the message) when it does not read or does not fit.
-std::optional<CAppVariant> ReadIntegerLimit(const QStringList& fields, const LimitTexts& texts, quint16 valueType,
-                                            const QString& key, int& warning, QString& message)
+std::optional<CAppVariant> ReadIntegerLimit(const QStringList& fields, const LimitTexts& texts,
+                                            quint16 valueType, const QString& key, int& warning,
+                                            QString& message)
 {
     int error = 0;
     const auto bits = static_cast<quint32>(ParseEdsNumber(fields.at(texts.index), error, 0));
@@ -153,8 +155,8 @@ std::optional<CAppVariant> ReadIntegerLimit(const QStringList& fields, const Lim
     return typed;
 }
 
-std::optional<CAppVariant> ReadRealLimit(const QStringList& fields, const LimitTexts& texts, const QString& key,
-                                         int& warning, QString& message)
+std::optional<CAppVariant> ReadRealLimit(const QStringList& fields, const LimitTexts& texts,
+                                         const QString& key, int& warning, QString& message)
 {
     int used = 0;
     const double value = usernumber::TextToDouble(fields.at(texts.index), &used);
@@ -277,16 +279,17 @@ void GetEdsDataTypeInfo(const QStringList& fields, quint16& valueType, quint32& 
         int error = 0;
         const qint32 code = ParseEdsNumber(EdsField(fields, 7), error, 0);
         if (error)
-            OutputParamMessage(KelFormat(ProtocolString(kTypeNotNumericText), EntryKey(fields), EdsField(fields, 9)),
-                               1, group);
+            OutputParamMessage(
+                KelFormat(ProtocolString(kTypeNotNumericText), EntryKey(fields), EdsField(fields, 9)), 1,
+                group);
         else
             dataType = static_cast<quint32>(code);
     }
     valueType = InfoOf(dataType).valueType;
 }
 
-CAppParam* CreateParamByDataType(QStringList& fields, CAppParamGroup* group, quint16 valueType, quint32 dataType,
-                                 int base, int& warning, QString& message)
+CAppParam* CreateParamByDataType(QStringList& fields, CAppParamGroup* group, quint16 valueType,
+                                 quint32 dataType, int base, int& warning, QString& message)
 {
     switch (InfoOf(dataType).kind) {
     case Kind::Numeric:
@@ -296,11 +299,13 @@ CAppParam* CreateParamByDataType(QStringList& fields, CAppParamGroup* group, qui
     case Kind::String:
         return CreateArrayKind(
             fields, group, std::make_unique<CUserParamString>(), QStringLiteral("ALIAS_PARAMSTRING"),
-            [&](CAppParam* p) { return static_cast<CUserParamString*>(p)->LoadFromEds(fields, message); }, warning);
+            [&](CAppParam* p) { return static_cast<CUserParamString*>(p)->LoadFromEds(fields, message); },
+            warning);
     case Kind::Path:
         return CreateArrayKind(
             fields, group, std::make_unique<CUserParamPath>(), QStringLiteral("ARRAYPARAMPATH"),
-            [&](CAppParam* p) { return static_cast<CUserParamPath*>(p)->LoadFromEds(fields, message); }, warning);
+            [&](CAppParam* p) { return static_cast<CUserParamPath*>(p)->LoadFromEds(fields, message); },
+            warning);
     case Kind::Bytes:
         break;
     }
@@ -389,7 +394,8 @@ int CountWords(const QString& text)
     return words;
 }
 
-void CheckLinkPathSize(const QString& path, const QString& sizeText, const QString& name, CAppParamGroup* group)
+void CheckLinkPathSize(const QString& path, const QString& sizeText, const QString& name,
+                       CAppParamGroup* group)
 {
     const std::string ansi = korvo::textcodec::encode(path.toStdU16String());
     const int count = CountWords(QString::fromLatin1(ansi.data(), static_cast<qsizetype>(ansi.size())));
@@ -418,8 +424,9 @@ unsigned BitSizeOf(const CAppVariant& value)
 
 void ExpandNumericValueBits(const CAppVariant& value, QByteArray& bits)
 {
-    const quint32 raw = value.GetType() == CAppVariant::VT_R4 ? std::bit_cast<quint32>(static_cast<float>(value.RawReal()))
-                                                              : VariantToUInt32(value);
+    const quint32 raw = value.GetType() == CAppVariant::VT_R4
+                            ? std::bit_cast<quint32>(static_cast<float>(value.RawReal()))
+                            : VariantToUInt32(value);
     AppendBits(raw, BitSizeOf(value), bits);
 }
 

@@ -24,11 +24,12 @@ int CreateParamFromEds(QStringList& fields, CAppParamGroup* group, QString& mess
 // data type that is not a number is reported and read as UDINT (0xC8).
 void GetEdsDataTypeInfo(const QStringList& fields, quint16& valueType, quint32& dataType, int& base,
                         CAppParamGroup* group, int typeMissing = 0);
-CAppParam* CreateParamByDataType(QStringList& fields, CAppParamGroup* group, quint16 valueType, quint32 dataType,
-                                 int base, int& warning, QString& message);
+CAppParam* CreateParamByDataType(QStringList& fields, CAppParamGroup* group, quint16 valueType,
+                                 quint32 dataType, int base, int& warning, QString& message);
 
 // Warns when the link path's byte count differs from the size given.
-void CheckLinkPathSize(const QString& path, const QString& sizeText, const QString& name, CAppParamGroup* group);
+void CheckLinkPathSize(const QString& path, const QString& sizeText, const QString& name,
+                       CAppParamGroup* group);
 // Words separated by blanks or tabs.
 int CountWords(const QString& text);
 

@@ -124,7 +124,8 @@ int ParseHexBytes(const QByteArray& text, QByteArray& bytes)
 quint16 GetParamVarType(CAppParam* param)
 {
     if (auto* numeric = CAppDynamic::GetPtrClass(CUserParamNumericEIP::GetThisClass(), param))
-        return static_cast<quint16>(static_cast<quint32>(static_cast<CUserParamNumericEIP*>(numeric)->GetType()));
+        return static_cast<quint16>(
+            static_cast<quint32>(static_cast<CUserParamNumericEIP*>(numeric)->GetType()));
     if (auto* enumeration = CAppDynamic::GetPtrClass(CUserParamEnumSingleEIP::GetThisClass(), param))
         return static_cast<quint16>(static_cast<CUserParamEnumSingleEIP*>(enumeration)->GetKelType());
     if (CAppDynamic::GetPtrClass(CUserParamPath::GetThisClass(), param))

@@ -18,8 +18,8 @@ public:
 
     // Sets the CIP and scaling attributes and the value type; answers 1.
     int SetEdsAttributes(quint16 dataSize, quint8 pathSize, const QString& path, quint16 descriptor,
-                         quint32 edsType, quint16 valueType, quint16 multiplier, quint16 divider, quint16 base,
-                         qint16 offset, quint8 precision, quint16 floatDigits);
+                         quint32 edsType, quint16 valueType, quint16 multiplier, quint16 divider,
+                         quint16 base, qint16 offset, quint8 precision, quint16 floatDigits);
 
     // Appends a named value; a REAL value is kept as its float's bits.
     void AddEntry(const CAppVariant& value, const QString& name);

@@ -3,7 +3,12 @@
 #include "CAppParamGroup.h"
 #include "CAppParamValue.h"
 #include "CAppResources.h"
+#include "UserParamEnumSingleEIP.h"
+#include "UserParamNumericEIP.h"
+#include "UserParamPath.h"
+#include "UserParamString.h"
 #include "basehostmessages.h"
+#include "userparamnumandenum.h"
 
 void CreateEdsParamProfile(CAppResources* resources, const QString& className, const QString& linkName,
                            const QString& alias, const char* source, unsigned line)
@@ -12,7 +17,8 @@ void CreateEdsParamProfile(CAppResources* resources, const QString& className, c
     if (!profile)
         RaiseBadPointer(source, line);
     auto* link = new CAppParamGroup(linkName);
-    if (!profile->SetAt(QStringLiteral("SYS_LINK"), link, CAppParamGroup::ADD_AUTO_KEY) || !link->GetParent()) {
+    if (!profile->SetAt(QStringLiteral("SYS_LINK"), link, CAppParamGroup::ADD_AUTO_KEY) ||
+        !link->GetParent()) {
         delete link;
         RaiseBadPointer(source, line);
     }
@@ -24,4 +30,27 @@ void CreateEdsParamProfile(CAppResources* resources, const QString& className, c
     resources->AddIcon(alias, QString(), 13607u, 0);
     resources->AddIcon(alias, QStringLiteral("RO"), 13613u, 0);
     resources->AddIcon(alias, QStringLiteral("EX"), 13630u, 0);
+}
+
+const CAppDynamic::ST_REGISTRATION* GetEdsParamRegistration(int row)
+{
+    static const CAppDynamic::ST_REGISTRATION enumSingle = KEL_REGISTRATION_ROW(CUserParamEnumSingleEIP);
+    static const CAppDynamic::ST_REGISTRATION numAndEnum = KEL_REGISTRATION_ROW(CUserParamNumAndEnum);
+    static const CAppDynamic::ST_REGISTRATION numeric = KEL_REGISTRATION_ROW(CUserParamNumericEIP);
+    static const CAppDynamic::ST_REGISTRATION path = KEL_REGISTRATION_ROW(CUserParamPath);
+    static const CAppDynamic::ST_REGISTRATION text = KEL_REGISTRATION_ROW(CUserParamString);
+    switch (row) {
+    case 76:
+        return &enumSingle;
+    case 77:
+        return &numAndEnum;
+    case 78:
+        return &numeric;
+    case 79:
+        return &path;
+    case 82:
+        return &text;
+    default:
+        return nullptr;
+    }
 }

@@ -4,6 +4,8 @@
 // framework opens for it, the icon entry named with the alias and the three
 // icons of a value (plain, read-only, expert).
 
+#include "CAppDynamic.h"
+
 #include <QString>
 
 class CAppResources;
@@ -12,3 +14,7 @@ class CAppResources;
 // source and line given.
 void CreateEdsParamProfile(CAppResources* resources, const QString& className, const QString& linkName,
                            const QString& alias, const char* source, unsigned line);
+
+// The registration of the EDS parameter class of a load row (76 to 79 and
+// 82), or null for another row.
+const CAppDynamic::ST_REGISTRATION* GetEdsParamRegistration(int row);

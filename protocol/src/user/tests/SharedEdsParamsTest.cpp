@@ -45,7 +45,8 @@ std::string LimitText(const CAppVariant& value)
 // One record for the judge: file, fields as cut, what was built.
 std::string Record(const std::string& file, const QStringList& fields, int result, CAppParam* param)
 {
-    std::string record = file + "\x1e" + fields.join(QChar(0x1f)).toStdString() + "\x1e" + std::to_string(result);
+    std::string record =
+        file + "\x1e" + fields.join(QChar(0x1f)).toStdString() + "\x1e" + std::to_string(result);
     const bool numeric = param && CAppDynamic::GetPtrClass(CUserParamNumericEIP::GetThisClass(), param);
     record += "\x1f" + (param ? param->GetClassName().toStdString() : std::string("-")) + "\x1f";
     if (numeric) {
@@ -105,11 +106,12 @@ TEST(SharedEdsParams, EveryParamEntryAsTheJudgeDecides)
         CAppToolsXML::SetPath(formerPath);
         if (korvo::test::haveProgram("xmllint")) {
             QString output;
-            EXPECT_EQ(RunProgram(QStringLiteral("xmllint"),
-                                 {QStringLiteral("--noout"),
-                                  QString::fromStdString((kOutput / (file.stem().string() + ".xml")).string())},
-                                 output),
-                      0)
+            EXPECT_EQ(
+                RunProgram(QStringLiteral("xmllint"),
+                           {QStringLiteral("--noout"),
+                            QString::fromStdString((kOutput / (file.stem().string() + ".xml")).string())},
+                           output),
+                0)
                 << output.toStdString();
         }
     }
@@ -117,8 +119,8 @@ TEST(SharedEdsParams, EveryParamEntryAsTheJudgeDecides)
     EXPECT_GT(entries, 1000);
     // The drive's file holds every numeric kind, the REAL, the strings and
     // the byte arrays of the data type table.
-    for (quint32 code : {0xC1u, 0xC2u, 0xC3u, 0xC5u, 0xC6u, 0xC7u, 0xC8u, 0xC9u, 0xCAu, 0xCBu, 0xD1u, 0xD2u, 0xD3u,
-                         0xD4u, 0xDAu})
+    for (quint32 code : {0xC1u, 0xC2u, 0xC3u, 0xC5u, 0xC6u, 0xC7u, 0xC8u, 0xC9u, 0xCAu, 0xCBu, 0xD1u, 0xD2u,
+                         0xD3u, 0xD4u, 0xDAu})
         EXPECT_TRUE(driveTypes.count(code)) << "drive.eds lacks data type " << code;
     QString verdict;
     const int status = RunProgram(QStringLiteral("python3"),

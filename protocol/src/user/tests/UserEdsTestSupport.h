@@ -89,7 +89,8 @@ public:
     bool Active() const
     {
         const char* current = std::setlocale(LC_NUMERIC, nullptr);
-        return current && std::string(current).starts_with("de_DE") && *std::localeconv()->decimal_point == ',';
+        return current && std::string(current).starts_with("de_DE") &&
+               *std::localeconv()->decimal_point == ',';
     }
 
 private:

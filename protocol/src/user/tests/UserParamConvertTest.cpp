@@ -60,7 +60,8 @@ TEST_F(ParamsGroup, FieldListCheck)
     ASSERT_EQ(fields.size(), 14);
     int missing = 0;
     EXPECT_EQ(CheckEdsParamFields(fields, message, missing), 0);
-    EXPECT_EQ(message, QStringLiteral("Error. The number of fields of Param1 does not contain default value. "));
+    EXPECT_EQ(message,
+              QStringLiteral("Error. The number of fields of Param1 does not contain default value. "));
     fields.append(QStringLiteral("0"));
     EXPECT_EQ(CheckEdsParamFields(fields, message, missing), 1);
     EXPECT_EQ(missing, 0);
@@ -69,8 +70,9 @@ TEST_F(ParamsGroup, FieldListCheck)
     EXPECT_EQ(CheckEdsParamFields(fields, message, missing), 1);
     EXPECT_EQ(fields.at(6), QStringLiteral("0"));
     EXPECT_EQ(missing, 1);
-    EXPECT_EQ(message, QStringLiteral("The required data type of the param Param1 is not specified. The default data "
-                                      "type used will be a DWORD."));
+    EXPECT_EQ(message,
+              QStringLiteral("The required data type of the param Param1 is not specified. The default data "
+                             "type used will be a DWORD."));
     fields[2] = QStringLiteral(":");
     EXPECT_EQ(CheckEdsParamFields(fields, message, missing), 0);
     EXPECT_EQ(message, QStringLiteral("Syntax Error"));
@@ -105,7 +107,8 @@ TEST_F(ParamsGroup, BitStringsBecomeOneEntryPerBit)
     for (const Case& c : cases) {
         ASSERT_NE(Create(c.entry), nullptr);
         const QString key = QStringLiteral("Param%1").arg(number++);
-        ASSERT_EQ(ConvertBitStringParam(device.At<CAppParam>(key), device.params, QStringLiteral("drive.eds"), message),
+        ASSERT_EQ(ConvertBitStringParam(device.At<CAppParam>(key), device.params, QStringLiteral("drive.eds"),
+                                        message),
                   1);
         auto* enumeration = device.At<CUserParamEnumSingleEIP>(key);
         ASSERT_NE(enumeration, nullptr) << key.toStdString();
@@ -119,8 +122,9 @@ TEST_F(ParamsGroup, ABitOutsideTheRangeRefusesTheConversion)
 {
     ASSERT_NE(Create(Entry(2, "0xD2", "0x0010, 0x0100, 0x0011")), nullptr);
     EXPECT_EQ(ConvertBitStringParam(device.At<CAppParam>("Param2"), device.params, "drive.eds", message), 0);
-    EXPECT_EQ(message, QStringLiteral("The bit string parameter Param2 Status has a default value outside the bit "
-                                      "range defined by the minimum and the maximum values."));
+    EXPECT_EQ(message,
+              QStringLiteral("The bit string parameter Param2 Status has a default value outside the bit "
+                             "range defined by the minimum and the maximum values."));
     EXPECT_NE(device.At<CUserParamNumericEIP>("Param2"), nullptr);
 }
 
@@ -152,10 +156,11 @@ TEST_F(ParamsGroup, BitStringDescriptorWarnings)
     host.Clear();
     ConvertBitStringParam(device.At<CAppParam>("Param1"), device.params, "drive.eds", message);
     const QString head = QStringLiteral("File drive.eds. Drive. EDS drive.eds: Parameter Param1 Flags: the ");
-    EXPECT_EQ(host.MessagesAt(1),
-              (QStringList{head + "Scaling bit is not supported for this bit string parameter.",
-                           head + "Extended Precision Scaling bit is not supported for this bit string parameter.",
-                           head + "bit 8 of the descriptor is not supported for this bit string parameter."}));
+    EXPECT_EQ(
+        host.MessagesAt(1),
+        (QStringList{head + "Scaling bit is not supported for this bit string parameter.",
+                     head + "Extended Precision Scaling bit is not supported for this bit string parameter.",
+                     head + "bit 8 of the descriptor is not supported for this bit string parameter."}));
 }
 
 TEST_F(ParamsGroup, BoolsBecomeFalseAndTrue)
@@ -226,7 +231,8 @@ TEST_F(ParamsGroup, SizesInBits)
     host.Clear();
     EXPECT_EQ(GetParamSizeInBits(plain, bits), 0);
     EXPECT_EQ(bits, 0u);
-    EXPECT_EQ(host.MessagesAt(0), QStringList{"File drive.eds. Drive. Cannot get size from parameter Plain.\n"});
+    EXPECT_EQ(host.MessagesAt(0),
+              QStringList{"File drive.eds. Drive. Cannot get size from parameter Plain.\n"});
 }
 
 TEST(TypeLimits, ComparesTheRawBitsInTheTypesOwnSign)
@@ -239,10 +245,10 @@ TEST(TypeLimits, ComparesTheRawBitsInTheTypesOwnSign)
         int notBelow;
     };
     const Case cases[] = {
-        {128, CAppVariant::VT_I1, 0, 1},           {127, CAppVariant::VT_I1, 1, 1},
-        {0xFFFFFF80u, CAppVariant::VT_I1, 1, 1},   {0xFFFFFF7Fu, CAppVariant::VT_I1, 1, 0},
-        {0xFFFFFFFFu, CAppVariant::VT_UI2, 0, 1},  {65535, CAppVariant::VT_UI2, 1, 1},
-        {0xFFFFFFFFu, CAppVariant::VT_UI4, 1, 1},  {0x80000000u, CAppVariant::VT_I4, 1, 1},
+        {128, CAppVariant::VT_I1, 0, 1},          {127, CAppVariant::VT_I1, 1, 1},
+        {0xFFFFFF80u, CAppVariant::VT_I1, 1, 1},  {0xFFFFFF7Fu, CAppVariant::VT_I1, 1, 0},
+        {0xFFFFFFFFu, CAppVariant::VT_UI2, 0, 1}, {65535, CAppVariant::VT_UI2, 1, 1},
+        {0xFFFFFFFFu, CAppVariant::VT_UI4, 1, 1}, {0x80000000u, CAppVariant::VT_I4, 1, 1},
         {256, CAppVariant::VT_UI1, 0, 1},
     };
     for (const Case& c : cases) {
@@ -260,8 +266,10 @@ TEST(TypeWidths, OfEachValueType)
     quint8 bits = 99;
     EXPECT_EQ(GetVarTypeBits(CAppVariant::VT_BSTR, bits), 0);
     EXPECT_EQ(bits, 99);
-    for (const auto& [type, width] : {std::pair{CAppVariant::VT_I1, 8}, {CAppVariant::VT_UI2, 16},
-                                      {CAppVariant::VT_R4, 32}, {CAppVariant::VT_UINT, 32}}) {
+    for (const auto& [type, width] : {std::pair{CAppVariant::VT_I1, 8},
+                                      {CAppVariant::VT_UI2, 16},
+                                      {CAppVariant::VT_R4, 32},
+                                      {CAppVariant::VT_UINT, 32}}) {
         EXPECT_EQ(GetVarTypeBits(type, bits), 1);
         EXPECT_EQ(bits, width);
     }

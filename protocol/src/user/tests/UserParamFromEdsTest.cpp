@@ -27,8 +27,8 @@ Created Create(DeviceParams& device, const std::string& entry)
 {
     Created created;
     QStringList fields = EntryFields(entry);
-    created.result =
-        CreateParamFromEds(fields, device.params, created.message, created.param, created.descriptor, created.warning);
+    created.result = CreateParamFromEds(fields, device.params, created.message, created.param,
+                                        created.descriptor, created.warning);
     return created;
 }
 
@@ -56,17 +56,21 @@ TEST(CreateParamFromEds, IntegerEntries)
         {Entry("0xC1", "0, 5, 1"), "", 0, 1, true, 5},
         {Entry("4", "0, , 0"), "", 0, 0, true, 1},
         {Entry("0xC7", "0, 65535, 70000"),
-         "Parameter Param7. The default value is superior to the maximum value calculated from the parameter type.",
+         "Parameter Param7. The default value is superior to the maximum value calculated from the parameter "
+         "type.",
          1, 70000, false, 65535},
         {Entry("0xC2", "0, 100, -129"),
-         "Parameter Param7. The default value is inferior to the minimum value calculated from the parameter type.",
+         "Parameter Param7. The default value is inferior to the minimum value calculated from the parameter "
+         "type.",
          1, -129, false, 100},
         {Entry("0xC6", "0, 100, \"\""), "Field 12 is missing.\n", 1, 0, true, 100},
         {Entry("0xC6", "0, 300, 1"),
-         "Parameter Param7. The maximum value is superior to the maximum value calculated from the parameter type.",
+         "Parameter Param7. The maximum value is superior to the maximum value calculated from the parameter "
+         "type.",
          1, 1, true, 0},
         {Entry("0xC3", "-40000, 300, 1"),
-         "Parameter Param7. The minimum value is inferior to the minimum value calculated from the parameter type.",
+         "Parameter Param7. The minimum value is inferior to the minimum value calculated from the parameter "
+         "type.",
          1, 1, true, 300},
         // The last message wins: the default's, then the scaling reader's.
         {Entry("0xC7", "0, 65535, 70000", "0x0004"), "Empty value.", 1, 70000, false, 65535},
@@ -120,8 +124,9 @@ TEST(CreateParamFromEds, RealEntries)
     DeviceParams device;
     Created created = Create(device, Entry("0xCA", "-1.5, 1e39, \"\""));
     ASSERT_EQ(created.result, 1);
-    EXPECT_EQ(created.message, QStringLiteral("Parameter Param7. The maximum value is superior to the maximum value "
-                                              "calculated from the parameter type."));
+    EXPECT_EQ(created.message,
+              QStringLiteral("Parameter Param7. The maximum value is superior to the maximum value "
+                             "calculated from the parameter type."));
     auto* real = device.At<CUserParamNumericEIP>(QStringLiteral("Param7"));
     EXPECT_EQ(real->GetType(), CAppTools::Type(quint32(CAppVariant::VT_R4)));
     EXPECT_EQ(real->GetMinValue().RawReal(), -1.5);
@@ -145,9 +150,12 @@ TEST(CreateParamFromEds, ClassesByDataType)
         int warning;
     };
     const Case cases[] = {
-        {"0xD0", "CUserParamString", "ALIAS_PARAMSTRING", 0}, {"20", "CUserParamString", "ALIAS_PARAMSTRING", 0},
-        {"0xDC", "CUserParamPath", "ARRAYPARAMPATH", 0},      {"0xC5", "CUserParamPath", "ARRAYPARAMPATH", 1},
-        {"0xD4", "CUserParamPath", "ARRAYPARAMPATH", 1},      {"0xD3", "CUserParamNumericEIP", "ALIAS__NUMERIC", 0},
+        {"0xD0", "CUserParamString", "ALIAS_PARAMSTRING", 0},
+        {"20", "CUserParamString", "ALIAS_PARAMSTRING", 0},
+        {"0xDC", "CUserParamPath", "ARRAYPARAMPATH", 0},
+        {"0xC5", "CUserParamPath", "ARRAYPARAMPATH", 1},
+        {"0xD4", "CUserParamPath", "ARRAYPARAMPATH", 1},
+        {"0xD3", "CUserParamNumericEIP", "ALIAS__NUMERIC", 0},
     };
     for (const Case& c : cases) {
         DeviceParams device;
@@ -157,9 +165,10 @@ TEST(CreateParamFromEds, ClassesByDataType)
         EXPECT_EQ(created.param->GetAlias().toUpper(), QString::fromLatin1(c.alias)) << c.type;
         EXPECT_EQ(created.warning, c.warning) << c.type;
         if (c.warning)
-            EXPECT_EQ(created.message, QStringLiteral("The format of the parameter Param7 is not supported by this "
-                                                      "KORVO. This parameter will be converted in a parameter of the "
-                                                      "byte array type."));
+            EXPECT_EQ(created.message,
+                      QStringLiteral("The format of the parameter Param7 is not supported by this "
+                                     "KORVO. This parameter will be converted in a parameter of the "
+                                     "byte array type."));
     }
     EXPECT_TRUE(host.sink.messages.isEmpty()) << host.sink.messages.join('\n').toStdString();
 }
@@ -173,9 +182,10 @@ TEST(CreateParamFromEds, DataTypeThatIsNoNumber)
     auto* numeric = device.At<CUserParamNumericEIP>(QStringLiteral("Param7"));
     ASSERT_NE(numeric, nullptr);
     EXPECT_EQ(numeric->GetType(), CAppTools::Type(quint32(CAppVariant::VT_UI4)));
-    EXPECT_EQ(host.MessagesAt(1), QStringList{"File drive.eds. Drive. The required data type of the param Param7 "
-                                              "\"Speed\" is not a numeric value. The default data type used will be "
-                                              "a DWORD.\n"});
+    EXPECT_EQ(host.MessagesAt(1),
+              QStringList{"File drive.eds. Drive. The required data type of the param Param7 "
+                          "\"Speed\" is not a numeric value. The default data type used will be "
+                          "a DWORD.\n"});
 }
 
 TEST(CreateParamFromEds, RefusedEntries)
@@ -183,7 +193,8 @@ TEST(CreateParamFromEds, RefusedEntries)
     DeviceParams device;
     Created created = Create(device, "Param7 = 0, , \"\", 0, 0xC7, 2, \"N\", \"\", \"\", 0, 9;");
     EXPECT_EQ(created.result, 0);
-    EXPECT_EQ(created.message, QStringLiteral("Error. The number of fields of Param7 does not contain default value. "));
+    EXPECT_EQ(created.message,
+              QStringLiteral("Error. The number of fields of Param7 does not contain default value. "));
     ASSERT_EQ(Create(device, Entry("0xC7", "0, 9, 1")).result, 1);
     // The same key again: the group refuses it, nothing is created.
     created = Create(device, Entry("0xC7", "0, 9, 1"));
@@ -222,14 +233,16 @@ TEST(CreateParamFromEds, LinkPathSize)
         std::string size;
         bool warned;
     };
-    const Case cases[] = {{"\"20 04 24 01\"", "3", true}, {"\"20 04 24 01\"", "4", false}, {"\"\"", "", false}};
+    const Case cases[] = {
+        {"\"20 04 24 01\"", "3", true}, {"\"20 04 24 01\"", "4", false}, {"\"\"", "", false}};
     for (const Case& c : cases) {
         HostScope host;
         DeviceParams device;
         ASSERT_EQ(Create(device, Entry("0xC7", "0, 9, 1", "0", c.path, c.size)).result, 1);
-        const QStringList expected = c.warned ? QStringList{"File drive.eds. Drive. \n Warning : Speed :  \"LinkPath "
-                                                            "Size\" does not match string length \"LinkPath\".\n"}
-                                              : QStringList();
+        const QStringList expected =
+            c.warned ? QStringList{"File drive.eds. Drive. \n Warning : Speed :  \"LinkPath "
+                                   "Size\" does not match string length \"LinkPath\".\n"}
+                     : QStringList();
         EXPECT_EQ(host.MessagesAt(1), expected) << c.path;
     }
     EXPECT_EQ(CountWords(QStringLiteral(" a\tb  c ")), 3);

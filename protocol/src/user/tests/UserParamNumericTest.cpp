@@ -9,7 +9,6 @@
 
 #include <fstream>
 
-
 namespace {
 
 using usereds::test::EntryFields;
@@ -63,7 +62,8 @@ TEST(NumericEipScaling, FormatsTheScaledText)
     for (const Case& c : cases) {
         auto param = Load(c.scaled);
         int scaled = -1;
-        const CAppVariant raw = c.scaled.type == CAppVariant::VT_I4 ? CAppVariant(qint32(c.raw)) : CAppVariant(c.raw);
+        const CAppVariant raw =
+            c.scaled.type == CAppVariant::VT_I4 ? CAppVariant(qint32(c.raw)) : CAppVariant(c.raw);
         EXPECT_EQ(param->FormatScaledValue(raw, scaled), QString::fromLatin1(c.text)) << c.text;
         EXPECT_EQ(scaled, c.scaledFlag) << c.text;
     }
@@ -102,16 +102,17 @@ TEST(NumericEipScaling, AThousandTextsAsPythonWritesThem)
         const CAppVariant value = type == CAppVariant::VT_I4 ? CAppVariant(qint32(raw)) : CAppVariant(raw);
         const QString text = param->FormatScaledValue(value, scaled);
         cases << multiplier << ' ' << divider << ' ' << base << ' ' << offset << ' ' << precision << ' '
-              << descriptor << ' ' << (type == CAppVariant::VT_I4 ? 1 : 0) << ' ' << raw << ' ' << text.toStdString()
-              << '\n';
+              << descriptor << ' ' << (type == CAppVariant::VT_I4 ? 1 : 0) << ' ' << raw << ' '
+              << text.toStdString() << '\n';
     }
     cases.close();
     QProcess judge;
     judge.setProcessChannelMode(QProcess::MergedChannels);
-    judge.start(QStringLiteral("python3"),
-                {QString::fromStdString(
-                     (korvo::test::sourceDir() / "protocol/src/user/tests/judges/scaled_text_judge.py").string()),
-                 QString::fromStdString((folder / "scaled.txt").string())});
+    judge.start(
+        QStringLiteral("python3"),
+        {QString::fromStdString(
+             (korvo::test::sourceDir() / "protocol/src/user/tests/judges/scaled_text_judge.py").string()),
+         QString::fromStdString((folder / "scaled.txt").string())});
     ASSERT_TRUE(judge.waitForFinished(60000));
     EXPECT_EQ(judge.exitCode(), 0) << judge.readAll().toStdString();
 }
@@ -214,9 +215,10 @@ TEST(NumericEipLoad, LimitsByDataTypeCode)
         param.SetType(CAppVariant::VT_UI4);
         param.SetMaxValue(CAppVariant(quint32(9)));
         int error = 0;
-        ASSERT_EQ(param.LoadFromEds(EntryFields("Param1 = 0, , \"\", 0, 0xD3, 4, \"B\", \"\", \"\", 0, 9, 0;"),
-                                    c.code, error),
-                  1);
+        ASSERT_EQ(
+            param.LoadFromEds(EntryFields("Param1 = 0, , \"\", 0, 0xD3, 4, \"B\", \"\", \"\", 0, 9, 0;"),
+                              c.code, error),
+            1);
         EXPECT_EQ(param.GetMaxValue().RawUnsigned(), c.limited ? c.maximum : 9u) << c.code;
         EXPECT_EQ(param.GetEdsType(), c.code);
     }
@@ -227,10 +229,11 @@ TEST(NumericEipLoad, ReadsTheEntryFields)
     CUserParamNumericEIP param;
     param.SetType(CAppVariant::VT_I2);
     int error = 0;
-    ASSERT_EQ(param.LoadFromEds(EntryFields("Param3 = 0, 6, \" 20 0F 24 03 30 01 \", 0x0004, 0xC3, 0, \"T\", \"\", "
-                                            "\"\", -10, 10, 0, 3, 4, 5, -6;"),
-                                0xC3, error),
-              1);
+    ASSERT_EQ(
+        param.LoadFromEds(EntryFields("Param3 = 0, 6, \" 20 0F 24 03 30 01 \", 0x0004, 0xC3, 0, \"T\", \"\", "
+                                      "\"\", -10, 10, 0, 3, 4, 5, -6;"),
+                          0xC3, error),
+        1);
     EXPECT_EQ(param.GetPathSize(), 6);
     EXPECT_EQ(param.GetCIPPath(), QStringLiteral("20 0F 24 03 30 01"));
     EXPECT_EQ(param.GetDataSize(), 2); // 0 becomes the type's size
@@ -267,14 +270,15 @@ TEST(NumericEipLoad, ReportsUnsupportedDescriptorBits)
 {
     HostScope host;
     usereds::test::DeviceParams device;
-    auto* param = static_cast<CUserParamNumericEIP*>(device.params->SetAt(QStringLiteral("Param4"),
-                                                                          new CUserParamNumericEIP));
+    auto* param = static_cast<CUserParamNumericEIP*>(
+        device.params->SetAt(QStringLiteral("Param4"), new CUserParamNumericEIP));
     ReportUnsupportedDescriptorBits(0xFFFF, param);
-    EXPECT_EQ(host.sink.messages,
-              (QStringList{"File drive.eds. Drive. The field \"supports scaling links\" bit 3 of the descriptor of "
-                           "the Param4 is not supported.",
-                           "File drive.eds. Drive. The field \"indirect parameter reference\" bit 10 of the "
-                           "descriptor of the Param4 is not supported."}));
+    EXPECT_EQ(
+        host.sink.messages,
+        (QStringList{"File drive.eds. Drive. The field \"supports scaling links\" bit 3 of the descriptor of "
+                     "the Param4 is not supported.",
+                     "File drive.eds. Drive. The field \"indirect parameter reference\" bit 10 of the "
+                     "descriptor of the Param4 is not supported."}));
     EXPECT_EQ(host.sink.levels, (QList<int>{1, 1}));
 }
 

@@ -8,11 +8,16 @@
 #include "UserParamString.h"
 #include "userparamfromeds.h"
 #include "userparamnumandenum.h"
+#include "userparamregister.h"
+#include "baseregistrations.h"
+#include "CAppException.h"
+#include "CAppResources.h"
 
 #include <gtest/gtest.h>
 
 #include <QProcess>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -42,7 +47,8 @@ struct ClassScope
 void FillParams(DeviceParams& device)
 {
     for (const char* entry : {
-             "Param1 = 0, 6, \"20 0F 24 01 30 01\", 0x0044, 0xC7, 2, \"Speed\", \"rpm\", \"help\", 0, 9000, 1234, "
+             "Param1 = 0, 6, \"20 0F 24 01 30 01\", 0x0044, 0xC7, 2, \"Speed\", \"rpm\", \"help\", 0, 9000, "
+             "1234, "
              "2, 10, 3, -4, , , , , 1;",
              "Param2 = 0, 1, \"20 01\", 0x0010, 0xD0, 0, \"Name\", \"\", \"\", 2, 8, \"AB\";",
              "Param3 = 0, 2, \"20 01\", 0, 0xDC, 0, \"Path\", \"\", \"\", 2, 4, \"0A 0B\";",
@@ -56,7 +62,8 @@ void FillParams(DeviceParams& device)
         ASSERT_EQ(CreateParamFromEds(fields, device.params, message, param, descriptor, warning), 1) << entry;
     }
     auto* named = new CUserParamNumAndEnum(QStringLiteral("Mode"));
-    named->SetEdsAttributes(2, 1, QStringLiteral("20 01"), 0x0100, 0xC7, CAppVariant::VT_UI2, 1, 1, 1, 0, 0, 10);
+    named->SetEdsAttributes(2, 1, QStringLiteral("20 01"), 0x0100, 0xC7, CAppVariant::VT_UI2, 1, 1, 1, 0, 0,
+                            10);
     named->AddEntry(CAppVariant(quint32(1)), QStringLiteral("Slow"));
     named->AddEntry(CAppVariant(quint32(2)), QStringLiteral("Fast"));
     device.params->SetAt(QStringLiteral("Param5"), named);
@@ -83,7 +90,8 @@ TEST(EdsParamStreams, BinaryStreamBytesAndRoundTrip)
     korvo::test::ScopedTempDir folder;
     const QString file = QString::fromStdString((folder / "params.bin").string());
     CAppStreamBin::Save(device.params, file);
-    EXPECT_EQ(korvo::test::readFileBytes(folder / "params.bin"), korvo::test::readFileBytes(Fixture("eds-params.bin")));
+    EXPECT_EQ(korvo::test::readFileBytes(folder / "params.bin"),
+              korvo::test::readFileBytes(Fixture("eds-params.bin")));
 
     std::unique_ptr<CAppParamGroup> loaded(CAppStreamBin::Load(file));
     ASSERT_TRUE(loaded);
@@ -122,7 +130,8 @@ QStringList XmlMembers(const QString& file, const QString& key)
                   {QStringLiteral("--xpath"), QStringLiteral("//Param[@Key='%1']/*/@Name").arg(key), file});
     xmllint.waitForFinished(10000);
     QStringList names;
-    for (const QString& line : QString::fromUtf8(xmllint.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts))
+    for (const QString& line :
+         QString::fromUtf8(xmllint.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts))
         names.append(line.section(u'"', 1, 1));
     return names;
 }
@@ -139,10 +148,10 @@ TEST(EdsParamStreams, XmlStreamNamesEveryMemberInOrder)
     ASSERT_EQ(CAppStreamXML::Save(QStringLiteral("params"), device.params), 1);
     CAppToolsXML::SetPath(formerPath);
     const QString file = QString::fromStdString((folder / "params.xml").string());
-    const QStringList numeric{"m_byPathSize",     "m_strCIPPath",       "m_wDescriptor",
-                              "m_wScalingMultiplier", "m_wScalingDivider", "m_wScalingBase",
-                              "m_nScalingOffset", "m_byDecimalPrecision", "m_wDataSize",
-                              "m_nEdsType"};
+    const QStringList numeric{
+        "m_byPathSize",      "m_strCIPPath",   "m_wDescriptor",    "m_wScalingMultiplier",
+        "m_wScalingDivider", "m_wScalingBase", "m_nScalingOffset", "m_byDecimalPrecision",
+        "m_wDataSize",       "m_nEdsType"};
     struct Case
     {
         const char* key;
@@ -165,6 +174,59 @@ TEST(EdsParamStreams, XmlStreamNamesEveryMemberInOrder)
         const QStringList names = XmlMembers(file, QString::fromLatin1(c.key));
         ASSERT_GE(names.size(), c.members.size()) << c.key;
         EXPECT_EQ(names.mid(names.size() - c.members.size()), c.members) << c.key;
+    }
+}
+
+TEST(EdsParamRegistration, JoinsTheLoadRowsAndMakesTheProfiles)
+{
+    struct Case
+    {
+        int row;
+        const char* className;
+        const char* link;
+    };
+    const Case cases[] = {{76, "CUserParamEnumSingleEIP", "EnumSingle"},
+                          {77, "CUserParamNumAndEnum", "NumAndEnum"},
+                          {78, "CUserParamNumericEIP", "NumEIP"},
+                          {79, "CUserParamPath", "Array"},
+                          {82, "CUserParamString", "String"}};
+    for (const Case& c : cases) {
+        const CAppDynamic::ST_REGISTRATION* registration = GetEdsParamRegistration(c.row);
+        ASSERT_NE(registration, nullptr) << c.row;
+        const auto rows = GetLoadRows();
+        const auto row = std::find_if(rows.begin(), rows.end(), [&](const ST_LOAD_ROW& r) {
+            return r.m_nKind == ST_LOAD_ROW::REGISTRATION && r.m_nRow == c.row;
+        });
+        ASSERT_NE(row, rows.end());
+        EXPECT_EQ(registration->m_pRecord->m_pfnGetRuntimeClass()->GetClassName(),
+                  QString::fromUtf16(row->m_lpszName));
+        EXPECT_EQ(QString::fromUtf16(registration->m_pRecord->m_lpszAlias),
+                  QString::fromUtf16(row->m_lpszAlias));
+
+        CAppResources resources;
+        registration->m_pRecord->m_pfnResourcesInit(&resources);
+        CAppParamGroup* profile = resources.TakenProfile(QString::fromLatin1(c.className));
+        ASSERT_NE(profile, nullptr) << c.className;
+        CAppParam* link = nullptr;
+        ASSERT_TRUE(profile->GetAt(QStringLiteral("SYS_LINK_0"), link)) << c.className;
+        EXPECT_EQ(link->GetName(), QString::fromLatin1(c.link));
+        CAppParam* icon = nullptr;
+        ASSERT_TRUE(profile->GetAt(QStringLiteral("SYS_ICON_VALUE"), icon));
+        const QString alias = QString::fromUtf16(row->m_lpszAlias);
+        EXPECT_EQ(icon->GetName(), alias);
+        const int plain = resources.GetImageIndex(alias, QString());
+        EXPECT_NE(resources.GetImageIndex(alias, QStringLiteral("RO")), plain);
+        EXPECT_NE(resources.GetImageIndex(alias, QStringLiteral("EX")), plain);
+    }
+    EXPECT_EQ(GetEdsParamRegistration(75), nullptr);
+    try {
+        GetEdsParamRegistration(78)->m_pRecord->m_pfnResourcesInit(nullptr);
+        ADD_FAILURE() << "no fault raised";
+    } catch (const CAppException& fault) {
+        EXPECT_TRUE(fault.GetMessageW().endsWith(QStringLiteral("Bad pointer")))
+            << fault.GetMessageW().toStdString();
+        EXPECT_EQ(fault.GetPrgFile(), QStringLiteral("src\\user\\UserParamNumericEIP"));
+        EXPECT_EQ(fault.GetPrgLine(), 29u);
     }
 }
 

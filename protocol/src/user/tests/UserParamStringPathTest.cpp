@@ -13,8 +13,8 @@ using usereds::test::HostScope;
 std::string Entry(const std::string& type, const std::string& limits, const std::string& size = "0",
                   const std::string& descriptor = "0")
 {
-    return "Param5 = 0, , \"\", " + descriptor + ", " + type + ", " + size + ", \"Label\", \"\", \"A help\", " +
-           limits + ";";
+    return "Param5 = 0, , \"\", " + descriptor + ", " + type + ", " + size +
+           ", \"Label\", \"\", \"A help\", " + limits + ";";
 }
 
 TEST(StringParam, PadsAndCutsTheDefaultInTheCallersList)
@@ -24,7 +24,8 @@ TEST(StringParam, PadsAndCutsTheDefaultInTheCallersList)
         const char* limits;
         const char* stored;
     };
-    for (const Case c : {Case{"4, 10, \"AB\"", "AB00"}, Case{"0, 3, \"ABCDE\"", "ABC"}, Case{"0, 10, \"AB\"", "AB"}}) {
+    for (const Case c :
+         {Case{"4, 10, \"AB\"", "AB00"}, Case{"0, 3, \"ABCDE\"", "ABC"}, Case{"0, 10, \"AB\"", "AB"}}) {
         QStringList fields = EntryFields(Entry("0xD0", c.limits));
         CUserParamString param;
         QString message;
@@ -132,8 +133,9 @@ TEST(PathParam, WarnsOfBytesWithoutBlanks)
     QByteArray data;
     param.GetData(data);
     EXPECT_EQ(data, Bytes({0x20, 0x04}));
-    EXPECT_EQ(host.MessagesAt(1), QStringList{"The path 2004 has an unexpected format. Expected format is two "
-                                              "adjacent hexadecimal characters separated by a space."});
+    EXPECT_EQ(host.MessagesAt(1),
+              QStringList{"The path 2004 has an unexpected format. Expected format is two "
+                          "adjacent hexadecimal characters separated by a space."});
 }
 
 TEST(PathParam, KeepsTheFirst2000BytesOfALongEpath)
@@ -141,11 +143,12 @@ TEST(PathParam, KeepsTheFirst2000BytesOfALongEpath)
     HostScope host;
     QString text;
     for (int index = 0; index < 2100; ++index)
-        text += (index ? QStringLiteral(" %1") : QStringLiteral("%1")).arg(index % 256, 2, 16, QLatin1Char('0'));
+        text +=
+            (index ? QStringLiteral(" %1") : QStringLiteral("%1")).arg(index % 256, 2, 16, QLatin1Char('0'));
     CUserParamPath param;
     QString message;
-    ASSERT_EQ(param.LoadFromEds(EntryFields(Entry("0xDC", "0, 3000, \"" + text.toStdString() + "\"")), message),
-              1);
+    ASSERT_EQ(
+        param.LoadFromEds(EntryFields(Entry("0xDC", "0, 3000, \"" + text.toStdString() + "\"")), message), 1);
     QByteArray data;
     param.GetData(data);
     ASSERT_EQ(data.size(), 2000);
@@ -179,7 +182,8 @@ TEST(PathParam, FixedTypes)
     for (const PathCase& c : cases) {
         CUserParamPath param;
         QString message;
-        ASSERT_EQ(param.LoadFixedTypeFromEds(EntryFields(Entry(c.type, c.limits, "2")), message), 1) << c.type;
+        ASSERT_EQ(param.LoadFixedTypeFromEds(EntryFields(Entry(c.type, c.limits, "2")), message), 1)
+            << c.type;
         QByteArray data;
         param.GetData(data);
         EXPECT_EQ(data, c.bytes) << c.type << " " << c.limits;
@@ -206,8 +210,8 @@ TEST(PathParam, SizeBoundsDoNotWrap)
 
 TEST(PathParam, SpacedHexTexts)
 {
-    for (const auto& [text, expected] : {std::pair{"0A 1B", 1}, {"0A1B", 0}, {"0A", 1}, {" 0A 1B ", 1}, {"", 1},
-                                         {"0A 1B2", 0}, {"0A 1", 1}})
+    for (const auto& [text, expected] :
+         {std::pair{"0A 1B", 1}, {"0A1B", 0}, {"0A", 1}, {" 0A 1B ", 1}, {"", 1}, {"0A 1B2", 0}, {"0A 1", 1}})
         EXPECT_EQ(IsSpacedHexString(QString::fromLatin1(text)), expected) << text;
 }
 
