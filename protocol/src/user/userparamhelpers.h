@@ -3,6 +3,7 @@
 // numbers, the fixed bits of a bit string, hexadecimal byte texts, the value
 // type of an EDS parameter and plain variant reads.
 
+#include "CAppParamGroup.h"
 #include "CAppVariant.h"
 
 #include <QByteArray>
@@ -11,7 +12,6 @@
 #include <map>
 
 class CAppParam;
-class CAppParamGroup;
 
 // 1 for the bit-string codes 1, 24, 25, 26 and 0xD1 to 0xD4, else 0.
 int IsBitStringDataType(quint32 edsType);
@@ -53,6 +53,17 @@ CAppVariant ParamVariant(CAppParam* param);
 quint32 VariantToUInt32(const CAppVariant& value);
 qint32 VariantToInt32(const CAppVariant& value);
 float VariantToFloat(const CAppVariant& value);
+
+// Calls the function with each child of the group, in order.
+template <typename Function> void ForEachChildOf(const CAppParamGroup* group, Function function)
+{
+    if (!group)
+        return;
+    CAppKeyPosition position = group->GetStartPosition();
+    while (position)
+        if (CAppParam* child = group->GetNextPtr(position))
+            function(child);
+}
 
 // Whether the parameter's class is exactly the named one.
 bool IsExactClass(CAppParam* param, const char* className);
