@@ -81,7 +81,8 @@ void CUserParamConnection::Initialise()
 
 bool CUserParamConnection::IsProxyEntry() const
 {
-    return GetKey().toUpper().contains(QStringLiteral("PROXY"));
+    const QString key = GetKey().toUpper();
+    return key.contains(QStringLiteral("PROXIED")) || key.contains(QStringLiteral("PROXY"));
 }
 
 bool CUserParamConnection::LoadWord(const QStringList& tokens, int token, QString& text, quint8& kind,

@@ -201,7 +201,10 @@ int CUserParamConnection::CheckBitStringFields(CAppParam* node, CAppParam* owner
 int CUserParamConnection::CheckConnection(int& ioType, CAppParam* owner, CAppParam* node)
 {
     m_bIsValid = 0;
-    ioType = GetIOType();
+    // A word that is no constant is refused below without a message, so its
+    // type is 0 here rather than a conversion error.
+    const bool constantWord = (m_byTriggerAndTransportMask & KIND_MASK) == KIND_CONSTANT;
+    ioType = m_nRackOptimization != -1 || constantWord ? GetIOType() : 0;
     if (m_nRackOptimization == kRackModuleConnection) {
         m_bIsValid = 1;
         return 1;

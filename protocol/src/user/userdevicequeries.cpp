@@ -7,6 +7,7 @@
 #include "TextCodec.h"
 #include "UserParamConnection.h"
 #include "baseconfigmodel.h"
+#include "baseedsservices.h"
 #include "basedllrules.h"
 #include "basefolders.h"
 #include "baseglobalentry.h"
@@ -56,12 +57,6 @@ int FlagIsSet(CAppParam* device, const QString& key)
 {
     qint32 value = 0;
     return ReadValue(device, key, value) && value == 1 ? 1 : 0;
-}
-
-CAppParamGroup* LibraryRoot()
-{
-    CBaseLnkConfig* link = GetEquipListLink();
-    return link ? link->GetRootGroup() : nullptr;
 }
 
 QString LibraryPath(const QString& name)
@@ -154,27 +149,6 @@ void SetRackOptConnectionHelp(CAppParam* param)
         param->SetHelp(help);
 }
 
-int GetRackOptAdapterFamily(CAppParam* device)
-{
-    QString file;
-    ReadValue(device, QStringLiteral("INF_FILE_NAME"), file);
-    const QString prefix = file.toUpper().left(12);
-    CAppParam* adapters = nullptr;
-    CAppParamGroup* root = LibraryRoot();
-    if (!root || !root->GetAt(QStringLiteral("RACK_OPTIMIZATION\\ADAPTERS"), adapters) || !AsGroup(adapters))
-        return 2;
-    int family = 2;
-    ForEachChildOf(AsGroup(adapters), [&](CAppParam* child) {
-        if (family != 2 || child->GetKey().left(12) != prefix)
-            return;
-        if (child->GetName() == QStringLiteral("1734"))
-            family = 0;
-        else if (child->GetName() == QStringLiteral("1794"))
-            family = 1;
-    });
-    return family;
-}
-
 int IsGenericDevice(CAppParam* device)
 {
     return FlagIsSet(device, QStringLiteral("DEVICE\\579_Generic"));
@@ -259,16 +233,6 @@ void GetModuleSlotIndex(CAppParam* device, CAppParam* module, int& index)
     qint32 slot = -1;
     if (ReadValue(module, QStringLiteral("INDEX_SLOT"), slot))
         index = slot;
-}
-
-int GetDisplaySlotCount(CAppParam* device)
-{
-    CAppParam* slotList = nullptr;
-    CAppParamGroup* group = AsGroup(device);
-    if (!group || !group->GetAt(QStringLiteral("DISPLAY_SLOT"), slotList))
-        return 0;
-    auto* enumeration = CAppDynamic::GetPtrClass(CAppParamEnumSingle::GetThisClass(), slotList);
-    return enumeration ? static_cast<int>(static_cast<CAppParamEnumSingle*>(enumeration)->GetCount()) : 0;
 }
 
 int IsSameEdsFile(CAppParam* first, CAppParam* second)

@@ -5,6 +5,10 @@
 // generic-device flags, the configured connection behind a displayed one,
 // slots and display names, library file names and checks, fixed texts.
 
+// The rack-optimization adapter family and the slot count are the entry
+// layer's (GetRackOptAdapterFamily, GetDisplaySlotCount).
+#include "baseedsservices.h"
+
 #include <QList>
 #include <QString>
 
@@ -32,8 +36,6 @@ void CollectPathParamRefs(CUserParamConnection* connection, CAppParam* device, C
                           QList<CAppParam*>& params);
 
 void SetRackOptConnectionHelp(CAppParam* param);
-// 0 for the "1734" family, 1 for "1794", 2 for a device that is no adapter.
-int GetRackOptAdapterFamily(CAppParam* device);
 
 int IsGenericDevice(CAppParam* device);
 int IsAdvanceGenericDevice(CAppParam* device);
@@ -47,7 +49,6 @@ int GetRealTimeFormat(CUserParamConnection* connection, CAppParamGroup* displaye
                       CAppParam* device = nullptr);
 
 void GetModuleSlotIndex(CAppParam* device, CAppParam* module, int& index);
-int GetDisplaySlotCount(CAppParam* device);
 int IsSameEdsFile(CAppParam* first, CAppParam* second);
 void GetNodeDisplayName(CAppParam* node, QString& text);
 void FillCatalogFromDevice(CAppParam* node);
