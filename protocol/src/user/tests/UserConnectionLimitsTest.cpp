@@ -8,6 +8,7 @@
 #include "userparamfromeds.h"
 #include "userparamregister.h"
 #include "basefolders.h"
+#include "baseglobalentry.h"
 
 #include <gtest/gtest.h>
 
@@ -311,6 +312,27 @@ TEST(DeviceQueries, RealTimeFormatsAndFlags)
     EXPECT_EQ(text, QStringLiteral("Unknow chassis"));
     FormatUnknownModuleText(text, QStringLiteral("7"));
     EXPECT_EQ(text, QStringLiteral("Unknow module(ExternalID = 7)."));
+}
+
+TEST(DeviceQueries, DisplayNamesByTheCatalogOption)
+{
+    auto* options = new CAppParamGroup(QStringLiteral("options"));
+    AddNumber(options, QStringLiteral("DISPLAY_CATALOG_PRODUCT"), 1);
+    SetDisplayOption(options);
+    CAppParamGroup node(QStringLiteral("Drive 1"));
+    AddText(&node, QStringLiteral("INF_CATALOG"), QString());
+    CAppParamGroup* section = AddGroup(&node, QStringLiteral("DEVICE"));
+    AddText(section, QStringLiteral("CATALOG"), QStringLiteral(" 2198-H003 "));
+    QString text;
+    GetNodeDisplayName(&node, text);
+    EXPECT_EQ(text, QStringLiteral("Drive 1"));
+    FillCatalogFromDevice(&node);
+    GetNodeDisplayName(&node, text);
+    EXPECT_EQ(text, QStringLiteral("2198-H003"));
+    options->SetValue(QStringLiteral("DISPLAY_CATALOG_PRODUCT"), quint32(0));
+    GetNodeDisplayName(&node, text);
+    EXPECT_EQ(text, QStringLiteral("Drive 1"));
+    ReleaseGlobals();
 }
 
 TEST(DeviceQueries, LibraryFilesOnlyByPlainName)
