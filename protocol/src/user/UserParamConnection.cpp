@@ -113,10 +113,12 @@ int CUserParamConnection::LoadFromEds(const QStringList& tokens, QString& error)
         !LoadWord(tokens, 4, m_strConnectionParameters, m_byConnectionParameters, kParametersMissingText,
                   kParametersNotANumberText, error))
         return 0;
-    QString* texts[] = {&m_strOTRPI,  &m_strOTSize,      &m_strOTFormat,      &m_strTORPI,       &m_strTOSize,
-                        &m_strTOFormat, &m_strConfig1Size, &m_strConfig1Format, &m_strConfig2Size, &m_strConfig2Format};
-    quint8* kinds[] = {&m_byOTRPI,  &m_byOTSize,      &m_byOTFormat,      &m_byTORPI,       &m_byTOSize,
-                       &m_byTOFormat, &m_byConfig1Size, &m_byConfig1Format, &m_byConfig2Size, &m_byConfig2Format};
+    QString* texts[] = {&m_strOTRPI,       &m_strOTSize,       &m_strOTFormat,    &m_strTORPI,
+                        &m_strTOSize,      &m_strTOFormat,     &m_strConfig1Size, &m_strConfig1Format,
+                        &m_strConfig2Size, &m_strConfig2Format};
+    quint8* kinds[] = {&m_byOTRPI,       &m_byOTSize,       &m_byOTFormat,    &m_byTORPI,
+                       &m_byTOSize,      &m_byTOFormat,     &m_byConfig1Size, &m_byConfig1Format,
+                       &m_byConfig2Size, &m_byConfig2Format};
     for (int field = 0; field < 10; ++field) {
         *texts[field] = tokens.value(5 + field);
         *kinds[field] = ClassifyFieldKind(*texts[field]);
@@ -228,7 +230,8 @@ void CUserParamConnection::Serialize(CAppRecord* record)
     };
     text("m_byTriggerAndTransportMask", m_byTriggerAndTransportMask, "m_strTriggerAndTransportMask",
          m_strTriggerAndTransportMask);
-    text("m_byConnectionParameters", m_byConnectionParameters, "m_strConnectionParameters", m_strConnectionParameters);
+    text("m_byConnectionParameters", m_byConnectionParameters, "m_strConnectionParameters",
+         m_strConnectionParameters);
     text("m_byOTRPI", m_byOTRPI, "m_strOTRPI", m_strOTRPI);
     text("m_byOTSize", m_byOTSize, "m_strOTSize", m_strOTSize);
     text("m_byOTFormat", m_byOTFormat, "m_strOTFormat", m_strOTFormat);

@@ -73,7 +73,7 @@ public:
     int PathHasBitStringParam(CAppParam* node, CAppParam* owner);
 
 #define KORVO_CONNECTION_FIELD(Name, Member)                                                                 \
-    void Get##Name(QString& text, quint8& kind) const                                                       \
+    void Get##Name(QString& text, quint8& kind) const                                                        \
     {                                                                                                        \
         text = m_str##Member;                                                                                \
         kind = m_by##Member;                                                                                 \
@@ -107,8 +107,14 @@ public:
         m_byPath = kind;
     }
 
-    CAppParamGroup* GetTriggerAndTransportLimits() const { return m_pTriggerAndTransportLimits; }
-    CAppParamGroup* GetConnectionParametersLimits() const { return m_pConnectionParametersLimits; }
+    CAppParamGroup* GetTriggerAndTransportLimits() const
+    {
+        return m_pTriggerAndTransportLimits;
+    }
+    CAppParamGroup* GetConnectionParametersLimits() const
+    {
+        return m_pConnectionParametersLimits;
+    }
 
     void Serialize(CAppRecord* record) override;
 

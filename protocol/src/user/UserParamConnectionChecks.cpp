@@ -114,7 +114,8 @@ int CUserParamConnection::IsBitStringParam(CAppParam* param)
     return 0;
 }
 
-int CUserParamConnection::IsFieldNotBitString(quint8 kind, const QString& text, CAppParam* node, CAppParam* owner)
+int CUserParamConnection::IsFieldNotBitString(quint8 kind, const QString& text, CAppParam* node,
+                                              CAppParam* owner)
 {
     if ((kind & KIND_MASK) != KIND_PARAM)
         return 1;
@@ -128,7 +129,8 @@ int CUserParamConnection::PathHasBitStringParam(CAppParam* node, CAppParam* owne
     CollectPathParamRefs(this, node, owner ? owner : node, params);
     for (CAppParam* param : params) {
         if (IsBitStringParam(param)) {
-            OutputParamMessage(KelFormat(ProtocolString(kPathBitStringText), param->GetKey(), GetName()), 0, this);
+            OutputParamMessage(KelFormat(ProtocolString(kPathBitStringText), param->GetKey(), GetName()), 0,
+                               this);
             return 1;
         }
     }
@@ -184,8 +186,10 @@ int CUserParamConnection::CheckBitStringFields(CAppParam* node, CAppParam* owner
         unsigned message;
     };
     const Field fields[] = {
-        {m_strOTRPI, m_byOTRPI, kRpiBitStringText},           {m_strTORPI, m_byTORPI, kRpiBitStringText},
-        {m_strTOSize, m_byTOSize, kSizeBitStringText},        {m_strOTSize, m_byOTSize, kSizeBitStringText},
+        {m_strOTRPI, m_byOTRPI, kRpiBitStringText},
+        {m_strTORPI, m_byTORPI, kRpiBitStringText},
+        {m_strTOSize, m_byTOSize, kSizeBitStringText},
+        {m_strOTSize, m_byOTSize, kSizeBitStringText},
         {m_strConfig2Size, m_byConfig2Size, kConfigBitStringText},
         {m_strConfig1Size, m_byConfig1Size, kConfigBitStringText},
     };
@@ -222,7 +226,8 @@ int CUserParamConnection::CheckConnection(int& ioType, CAppParam* owner, CAppPar
     const auto parameters = static_cast<quint32>(ParseEdsNumber(m_strConnectionParameters, error, 0));
     if (error)
         return Refuse(kParametersNotANumberText, 0, true);
-    if (!CheckParametersWord(parameters) || !CheckBitStringFields(node, owner) || PathHasBitStringParam(node, owner))
+    if (!CheckParametersWord(parameters) || !CheckBitStringFields(node, owner) ||
+        PathHasBitStringParam(node, owner))
         return 0;
     m_bIsValid = 1;
     return 1;
@@ -252,7 +257,8 @@ void CUserParamConnection::CapSizeParam(CAppParam* size, quint32 limit, unsigned
     }
     if (auto* found = CAppDynamic::GetPtrClass(CAppParamEnumSingle::GetThisClass(), size)) {
         if (VariantToUInt32(static_cast<CAppParamEnumSingle*>(found)->GetVariant()) > limit)
-            OutputParamMessage(KelFormat(ProtocolString(kEnumTooLargeText), direction, GetName(), limit), 0, this);
+            OutputParamMessage(KelFormat(ProtocolString(kEnumTooLargeText), direction, GetName(), limit), 0,
+                               this);
     }
 }
 
@@ -294,7 +300,8 @@ void CUserParamConnection::AdjustTimeoutMultiplier(CAppParamGroup* displayed)
     CBaseLnkConfig* link = GetUserConfigLink();
     CAppParamGroup* root = link ? link->GetRootGroup() : nullptr;
     quint32 timeout = 0;
-    if (!root || !displayed || !root->GetValue(QStringLiteral("CHANNEL\\GEN_GROUP_GENERAL\\GEN_TIMEOUT"), timeout))
+    if (!root || !displayed ||
+        !root->GetValue(QStringLiteral("CHANNEL\\GEN_GROUP_GENERAL\\GEN_TIMEOUT"), timeout))
         return;
     auto* multipliers = static_cast<CAppParamEnumSingle*>(CAppDynamic::GetPtrClass(
         CAppParamEnumSingle::GetThisClass(), ChildOf(displayed, QStringLiteral("GEN_TIMEOUT_MULT"))));

@@ -68,8 +68,8 @@ QString LibraryPath(const QString& name)
 // library folder itself, nothing above or beside it.
 bool IsPlainFileName(const QString& name)
 {
-    return !name.isEmpty() && !name.contains(u'/') && !name.contains(u'\\') && !name.contains(QStringLiteral("..")) &&
-           !name.contains(u':');
+    return !name.isEmpty() && !name.contains(u'/') && !name.contains(u'\\') &&
+           !name.contains(QStringLiteral("..")) && !name.contains(u':');
 }
 
 } // namespace
@@ -84,7 +84,7 @@ quint8 ClassifyFieldKind(const QString& text)
         const char* text;
         quint8 kind;
     };
-    static constexpr Mark kMarks[] = {{"PARAM", 2}, {"ASSEM", 3}, {"VARIANT", 5}, {" ", 4},
+    static constexpr Mark kMarks[] = {{"PARAM", 2},      {"ASSEM", 3},    {"VARIANT", 5}, {" ", 4},
                                       {"EXTERNALID", 6}, {"SLOTMASK", 7}, {"RACKSIZE", 8}};
     for (const Mark& mark : kMarks)
         if (upper.contains(QLatin1String(mark.text)))
@@ -126,7 +126,8 @@ void CollectPathTokenRefs(const QString& token, CUserParamConnection* connection
             word.replace(QStringLiteral("Proxy"), QStringLiteral("Proxied"));
         word.remove(u'[');
         word.remove(u']');
-        CAppParamGroup* group = GetReferencedGroup(kind, QStringLiteral("Params"), word, connection, device, proxy);
+        CAppParamGroup* group =
+            GetReferencedGroup(kind, QStringLiteral("Params"), word, connection, device, proxy);
         CAppParam* found = nullptr;
         if (group && !word.isEmpty() && group->GetAt(word, found) && found)
             params.append(found);
@@ -145,7 +146,8 @@ void SetRackOptConnectionHelp(CAppParam* param)
     CBaseLnkConfig* link = GetEquipListLink();
     CAppResources* resources = link ? link->GetResources() : nullptr;
     QString help;
-    if (param && resources && ReadValue(static_cast<CAppParamGroup*>(resources), QStringLiteral("SYS_CONST\\HELP_RO_CONN"), help))
+    if (param && resources &&
+        ReadValue(static_cast<CAppParamGroup*>(resources), QStringLiteral("SYS_CONST\\HELP_RO_CONN"), help))
         param->SetHelp(help);
 }
 
@@ -214,7 +216,9 @@ int GetRealTimeFormat(CUserParamConnection* connection, CAppParamGroup* displaye
     if (!connection || !displayed || !device)
         return 0;
     if (IsAdvanceGenericDevice(device))
-        return ReadValue(displayed, output ? QStringLiteral("GEN_OUTPUT_TRANSFERT") : QStringLiteral("GEN_INPUT_TRANSFERT"),
+        return ReadValue(displayed,
+                         output ? QStringLiteral("GEN_OUTPUT_TRANSFERT")
+                                : QStringLiteral("GEN_INPUT_TRANSFERT"),
                          format)
                    ? 1
                    : 0;
@@ -250,7 +254,8 @@ void GetNodeDisplayName(CAppParam* node, QString& text)
     text.clear();
     qint32 catalogOption = 0;
     CAppParamGroup* options = GetDisplayOption();
-    if (options && ReadValue(options, QStringLiteral("DISPLAY_CATALOG_PRODUCT"), catalogOption) && catalogOption == 1)
+    if (options && ReadValue(options, QStringLiteral("DISPLAY_CATALOG_PRODUCT"), catalogOption) &&
+        catalogOption == 1)
         ReadValue(node, QStringLiteral("INF_CATALOG"), text);
     text = text.trimmed();
     if (text.isEmpty() && node)
@@ -271,7 +276,8 @@ void FillCatalogFromDevice(CAppParam* node)
 void FormatEdsFileName(QString& text, quint32 vendor, quint32 productType, quint32 productCode, quint32 major,
                        quint32 minor)
 {
-    text = KelFormat(QStringLiteral("%04X%04X%04X%02X%02X.eds"), vendor, productType, productCode, major, minor);
+    text =
+        KelFormat(QStringLiteral("%04X%04X%04X%02X%02X.eds"), vendor, productType, productCode, major, minor);
 }
 
 int LibraryFileExists(const QString& name)

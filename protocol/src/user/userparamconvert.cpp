@@ -14,7 +14,7 @@
 
 #include <bit>
 #include <limits>
-#include <map>
+#include <QHash>
 #include <memory>
 
 namespace {
@@ -177,10 +177,12 @@ int ConvertBoolParam(CAppParam* param, CAppParamGroup* group)
 
 void CollectBitParamValues(CAppParam* param, CAppParamGroup* group, quint32& value)
 {
-    std::map<quint32, quint32> fixed;
+    QHash<quint32, quint32> fixed;
     if (!GetFixedBitValues(param, group, fixed))
         return;
-    for (const auto& [bit, bitValue] : fixed) {
+    for (auto entry = fixed.cbegin(); entry != fixed.cend(); ++entry) {
+        const quint32 bit = entry.key();
+        const quint32 bitValue = entry.value();
         if (bit >= 32)
             continue;
         if (bitValue != 0)

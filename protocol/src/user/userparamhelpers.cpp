@@ -50,7 +50,7 @@ int GetBitRangeLastBit(quint32 maximum, CAppParam* param, quint32& lastBit, QStr
     return 1;
 }
 
-int GetFixedBitValues(CAppParam* param, CAppParamGroup* group, std::map<quint32, quint32>& bits)
+int GetFixedBitValues(CAppParam* param, CAppParamGroup* group, QHash<quint32, quint32>& bits)
 {
     bits.clear();
     if (!param || !group || param->GetKey().contains(QStringLiteral("ProxiedParam")))

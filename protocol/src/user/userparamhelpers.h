@@ -9,7 +9,7 @@
 #include <QByteArray>
 #include <QString>
 
-#include <map>
+#include <QHash>
 
 class CAppParam;
 
@@ -29,7 +29,7 @@ int GetBitRangeLastBit(quint32 maximum, CAppParam* param, quint32& lastBit, QStr
 // The bits that the "Fixed<n>" enumeration of the group fixes for the
 // parameter "Param<n>": bit number to bit value. 0 (map empty) for a proxied
 // parameter, a missing list or a value that does not read as a number.
-int GetFixedBitValues(CAppParam* param, CAppParamGroup* group, std::map<quint32, quint32>& bits);
+int GetFixedBitValues(CAppParam* param, CAppParamGroup* group, QHash<quint32, quint32>& bits);
 
 // Pairs of hexadecimal digits, blanks between them skipped, appended to the
 // bytes; a pair that does not read still counts and gives 0; a last single

@@ -3,6 +3,7 @@
 #include "CAppParamGroup.h"
 #include "CAppParamValue.h"
 #include "CAppResources.h"
+#include "UserParamConnection.h"
 #include "UserParamEnumSingleEIP.h"
 #include "UserParamNumericEIP.h"
 #include "UserParamPath.h"
@@ -34,12 +35,15 @@ void CreateEdsParamProfile(CAppResources* resources, const QString& className, c
 
 const CAppDynamic::ST_REGISTRATION* GetEdsParamRegistration(int row)
 {
+    static const CAppDynamic::ST_REGISTRATION connection = KEL_REGISTRATION_ROW(CUserParamConnection);
     static const CAppDynamic::ST_REGISTRATION enumSingle = KEL_REGISTRATION_ROW(CUserParamEnumSingleEIP);
     static const CAppDynamic::ST_REGISTRATION numAndEnum = KEL_REGISTRATION_ROW(CUserParamNumAndEnum);
     static const CAppDynamic::ST_REGISTRATION numeric = KEL_REGISTRATION_ROW(CUserParamNumericEIP);
     static const CAppDynamic::ST_REGISTRATION path = KEL_REGISTRATION_ROW(CUserParamPath);
     static const CAppDynamic::ST_REGISTRATION text = KEL_REGISTRATION_ROW(CUserParamString);
     switch (row) {
+    case 75:
+        return &connection;
     case 76:
         return &enumSingle;
     case 77:

@@ -78,18 +78,38 @@ std::string Join(std::initializer_list<std::string> parts)
     return line + "\n";
 }
 
-const QStringList kMembers{
-    "m_byTriggerAndTransportMask", "m_strTriggerAndTransportMask", "m_byConnectionParameters",
-    "m_strConnectionParameters",   "m_byOTRPI",                    "m_strOTRPI",
-    "m_byOTSize",                  "m_strOTSize",                  "m_byOTFormat",
-    "m_strOTFormat",               "m_byTORPI",                    "m_strTORPI",
-    "m_byTOSize",                  "m_strTOSize",                  "m_byTOFormat",
-    "m_strTOFormat",               "m_byConfig1Size",              "m_strConfig1Size",
-    "m_byConfig1Format",           "m_strConfig1Format",           "m_byConfig2Size",
-    "m_strConfig2Size",            "m_byConfig2Format",            "m_strConfig2Format",
-    "m_byPath",                    "m_strPath",                    "m_bIsValid",
-    "m_byKeing",                   "m_nRackOptimization",          "m_nIOType",
-    "m_dwConnectionID",            "m_bAdvanceGeneric"};
+const QStringList kMembers{"m_byTriggerAndTransportMask",
+                           "m_strTriggerAndTransportMask",
+                           "m_byConnectionParameters",
+                           "m_strConnectionParameters",
+                           "m_byOTRPI",
+                           "m_strOTRPI",
+                           "m_byOTSize",
+                           "m_strOTSize",
+                           "m_byOTFormat",
+                           "m_strOTFormat",
+                           "m_byTORPI",
+                           "m_strTORPI",
+                           "m_byTOSize",
+                           "m_strTOSize",
+                           "m_byTOFormat",
+                           "m_strTOFormat",
+                           "m_byConfig1Size",
+                           "m_strConfig1Size",
+                           "m_byConfig1Format",
+                           "m_strConfig1Format",
+                           "m_byConfig2Size",
+                           "m_strConfig2Size",
+                           "m_byConfig2Format",
+                           "m_strConfig2Format",
+                           "m_byPath",
+                           "m_strPath",
+                           "m_bIsValid",
+                           "m_byKeing",
+                           "m_nRackOptimization",
+                           "m_nIOType",
+                           "m_dwConnectionID",
+                           "m_bAdvanceGeneric"};
 
 // The connection members the XML names for the key, in document order.
 QStringList XmlMembers(const std::filesystem::path& file, const QString& key)

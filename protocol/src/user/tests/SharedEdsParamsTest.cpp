@@ -130,4 +130,27 @@ TEST(SharedEdsParams, EveryParamEntryAsTheJudgeDecides)
     EXPECT_EQ(status, 0) << verdict.toStdString();
 }
 
+TEST(SharedEdsParams, BrokenFilesGiveMessagesNotCrashes)
+{
+    KORVO_REQUIRE_SHARED_EDS();
+    HostScope host;
+    ASSERT_FALSE(korvo::test::sharedNegativeEdsFiles().empty());
+    for (const auto& file : korvo::test::sharedNegativeEdsFiles()) {
+        SCOPED_TRACE(file.filename().string());
+        DeviceParams device;
+        // Every statement is offered as a Param entry, whatever its keyword.
+        for (QStringList statement : CutFileStatements(file.string())) {
+            if (statement.size() > 1)
+                statement[1] = QString::number(device.params->GetCount() + 1);
+            CAppParam* param = nullptr;
+            quint16 descriptor = 0;
+            int warning = 0;
+            QString message;
+            const int result =
+                CreateParamFromEds(statement, device.params, message, param, descriptor, warning);
+            EXPECT_TRUE(result == 1 || !message.isEmpty()) << statement.join(u'|').toStdString();
+        }
+    }
+}
+
 } // namespace

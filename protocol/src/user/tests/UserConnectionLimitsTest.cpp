@@ -57,12 +57,13 @@ TEST_F(DisplayedConnection, CapsSizesAt1444)
     EXPECT_EQ(input->GetDefaultValue().RawUnsigned(), 500u);
     EXPECT_EQ(input->GetMaxValue().GetType(), CAppVariant::VT_UI2);
     EXPECT_EQ(output->GetDefaultValue().RawUnsigned(), 1444u);
-    EXPECT_EQ(host.MessagesAt(1),
-              (QStringList{"The maximum input size of the connection EO exceeds 1444. This maximum size will be "
-                           "limited to 1444.",
-                           "The input size of the connection EO exceeds 1444. This size will be limited to 1444.",
-                           "The output default size of the connection EO exceeds 1444. This size will be limited "
-                           "to 1444."}));
+    EXPECT_EQ(
+        host.MessagesAt(1),
+        (QStringList{"The maximum input size of the connection EO exceeds 1444. This maximum size will be "
+                     "limited to 1444.",
+                     "The input size of the connection EO exceeds 1444. This size will be limited to 1444.",
+                     "The output default size of the connection EO exceeds 1444. This size will be limited "
+                     "to 1444."}));
 }
 
 TEST_F(DisplayedConnection, EnumeratedSizeKeepsItsValue)
@@ -87,7 +88,8 @@ TEST_F(DisplayedConnection, ListenAndInputOnlyHaveNoOutput)
         CAppParamNumeric* output = AddSize(displayed, QStringLiteral("GEN_OUTPUT_SIZE"), 500, 32, 32);
         host.Clear();
         connection.LimitSizes(displayed);
-        EXPECT_EQ(host.MessagesAt(0), QStringList{"Input size not found in EDS for connection Exclusive Owner.\n"});
+        EXPECT_EQ(host.MessagesAt(0),
+                  QStringList{"Input size not found in EDS for connection Exclusive Owner.\n"});
         EXPECT_EQ(output->GetVariant().RawUnsigned(), type == 4 ? 32u : 0u);
         EXPECT_EQ(output->IsFlagsEnable(CAppParam::FLAG_READ_ONLY), type == 4 ? 0 : 1);
     }
@@ -106,7 +108,8 @@ TEST_F(DisplayedConnection, ClearsTheItemRequest)
 TEST_F(DisplayedConnection, TimeoutMultiplierCoversTheChannelTimeout)
 {
     auto* root = new CAppParamGroup(QStringLiteral("root"));
-    CAppParamGroup* general = AddGroup(AddGroup(root, QStringLiteral("CHANNEL")), QStringLiteral("GEN_GROUP_GENERAL"));
+    CAppParamGroup* general =
+        AddGroup(AddGroup(root, QStringLiteral("CHANNEL")), QStringLiteral("GEN_GROUP_GENERAL"));
     AddNumber(general, QStringLiteral("GEN_TIMEOUT"), 1000);
     LinkScope config{2, root};
     auto* multipliers = new CAppParamEnumSingle(QStringLiteral("mult"));
@@ -137,7 +140,8 @@ TEST(RackConnection, ModuleConnectionByFamily)
 {
     HostScope host;
     auto* root = FixtureLibraryRoot();
-    CAppParamGroup* adapters = AddGroup(AddGroup(root, QStringLiteral("RACK_OPTIMIZATION")), QStringLiteral("ADAPTERS"));
+    CAppParamGroup* adapters =
+        AddGroup(AddGroup(root, QStringLiteral("RACK_OPTIMIZATION")), QStringLiteral("ADAPTERS"));
     AddGroup(adapters, QStringLiteral("0001000C0001"))->SetName(QStringLiteral("1734"));
     AddGroup(adapters, QStringLiteral("0001000C0002"))->SetName(QStringLiteral("1794"));
     LinkScope library{0, root};
@@ -189,7 +193,8 @@ TEST(RackConnection, DirectionTextsAreExact)
     host.Clear();
     connection.SetRackIOType(QStringLiteral("io"));
     EXPECT_EQ(connection.GetRackIOType(), 2);
-    EXPECT_EQ(host.MessagesAt(1), QStringList{"A module of this device has not the right IO type in rackopt.xml\n"});
+    EXPECT_EQ(host.MessagesAt(1),
+              QStringList{"A module of this device has not the right IO type in rackopt.xml\n"});
 }
 
 TEST(ConnectionStream, ReloadsUncheckedWithItsLimitGroups)
@@ -204,9 +209,10 @@ TEST(ConnectionStream, ReloadsUncheckedWithItsLimitGroups)
         auto* connection = new CUserParamConnection(QStringLiteral("EO"));
         group.SetAt(QStringLiteral("Connection1"), connection);
         QString error;
-        ASSERT_EQ(connection->LoadFromEds(EntryFields("Connection1 = 0x04010002, 0x44240405, 10, 8, , 10, 8, , , , , , "
-                                                      "\"EO\", \"\", \"20 04\";"),
-                                          error),
+        ASSERT_EQ(connection->LoadFromEds(
+                      EntryFields("Connection1 = 0x04010002, 0x44240405, 10, 8, , 10, 8, , , , , , "
+                                  "\"EO\", \"\", \"20 04\";"),
+                      error),
                   1);
         connection->SetConnectionID(7);
         korvo::test::ScopedTempDir folder;
@@ -266,9 +272,17 @@ TEST(FieldReferences, FindAndRemoveNamedParams)
 
 TEST(DeviceQueries, FieldKinds)
 {
-    for (const auto& [text, kind] : {std::pair{"  param 3 ", 2}, {"01 02", 4}, {"", 0}, {"12", 1}, {"Assem5", 3},
-                                     {"Variant1", 5}, {"ExternalID", 6}, {"SlotMask", 7}, {"RackSize", 8},
-                                     {"   ", 0}, {"AssemParam", 2}})
+    for (const auto& [text, kind] : {std::pair{"  param 3 ", 2},
+                                     {"01 02", 4},
+                                     {"", 0},
+                                     {"12", 1},
+                                     {"Assem5", 3},
+                                     {"Variant1", 5},
+                                     {"ExternalID", 6},
+                                     {"SlotMask", 7},
+                                     {"RackSize", 8},
+                                     {"   ", 0},
+                                     {"AssemParam", 2}})
         EXPECT_EQ(ClassifyFieldKind(QString::fromLatin1(text)), kind) << text;
 }
 
@@ -277,7 +291,8 @@ TEST(DeviceQueries, RealTimeFormatsAndFlags)
     HostScope host;
     LinkScope library{0, FixtureLibraryRoot()};
     CAppParamGroup device(QStringLiteral("Drive"));
-    CAppParamGroup* displayed = AddGroup(AddGroup(&device, QStringLiteral("DISPLAYGRP_CONN")), "DISPLAY_CONN_1");
+    CAppParamGroup* displayed =
+        AddGroup(AddGroup(&device, QStringLiteral("DISPLAYGRP_CONN")), "DISPLAY_CONN_1");
     CUserParamConnection connection;
     connection.SetConnectionParametersText(QStringLiteral("0x4302"), 1);
     quint8 format = 0;

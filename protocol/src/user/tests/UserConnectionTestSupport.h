@@ -61,7 +61,8 @@ inline CAppParamGroup* FixtureLibraryRoot()
     CAppParamGroup* limits = AddGroup(root, QStringLiteral("CONN_LIMIT"));
     CAppParamGroup* trigger = AddGroup(limits, QStringLiteral("TRIGGER_AND_TRANSPORT"));
     for (int bit = 0; bit <= 30; ++bit)
-        AddNumber(trigger, QString::number(bit), bit == 1 || bit == 16 || bit == 17 || (bit >= 24 && bit <= 26));
+        AddNumber(trigger, QString::number(bit),
+                  bit == 1 || bit == 16 || bit == 17 || (bit >= 24 && bit <= 26));
     AddText(trigger, QStringLiteral("31"), QStringLiteral("0"));
     CAppParamGroup* parameters = AddGroup(limits, QStringLiteral("CONNECTION_PARAMETERS"));
     AddText(parameters, QStringLiteral("4 - 5"), QStringLiteral("0"));

@@ -88,7 +88,8 @@ TEST_F(ConnectionScene, LoadsTheFieldTextsAndKinds)
 TEST_F(ConnectionScene, EntriesWithoutAPath)
 {
     // Seventeen tokens: the entry ends before the path field.
-    const std::string entry = "Connection2 = 0x04010002, 0x44240405, 10, 8, , 10, 8, , , , , , \"Listen\", \"\";";
+    const std::string entry =
+        "Connection2 = 0x04010002, 0x44240405, 10, 8, , 10, 8, , , , , , \"Listen\", \"\";";
     ASSERT_EQ(EntryFields(entry).size(), 17);
     CUserParamConnection* connection = Load(entry);
     ASSERT_EQ(loadResult, 1);
@@ -111,16 +112,20 @@ TEST_F(ConnectionScene, RefusedWords)
     };
     const Case cases[] = {
         {"Connection1", "\"\"", "0x44240405", 0,
-         "Error: the required \"Trigger And Transport\" field is not present in Connection1:Exclusive Owner. This "
+         "Error: the required \"Trigger And Transport\" field is not present in Connection1:Exclusive Owner. "
+         "This "
          "connection is deleted from available connection list."},
         {"Connection1", "Param1", "0x44240405", 0,
-         "Error: \"Trigger And Transport\" field is not a 32 bits in Connection1:Exclusive Owner. This connection is "
+         "Error: \"Trigger And Transport\" field is not a 32 bits in Connection1:Exclusive Owner. This "
+         "connection is "
          "deleted from available connexion list."},
         {"Connection1", "0x04010002", "\"\"", 0,
-         "Error: the required \"Connection\" field is not present in Connection1:Exclusive Owner. This connection "
+         "Error: the required \"Connection\" field is not present in Connection1:Exclusive Owner. This "
+         "connection "
          "is deleted from available connection list."},
         {"Connection1", "0x04010002", "0x4Q", 0,
-         "Error: \"Connection\" field is not a 32 bits in Connection1:Exclusive Owner. This connection is deleted "
+         "Error: \"Connection\" field is not a 32 bits in Connection1:Exclusive Owner. This connection is "
+         "deleted "
          "from available connexion list."},
         // Proxy entries take empty or bad words.
         {"ProxyConnection1", "\"\"", "bad", 1, ""},
@@ -144,8 +149,10 @@ TEST_F(ConnectionScene, IoTypes)
         std::string trigger;
         int type;
     };
-    const Case cases[] = {{"Connection1", "0x04010002", 4},    {"Connection1", "0x01010002", 1},
-                          {"Connection1", "0x0A010002", 10},   {"579_Adapter1", "0x04010002", 64},
+    const Case cases[] = {{"Connection1", "0x04010002", 4},
+                          {"Connection1", "0x01010002", 1},
+                          {"Connection1", "0x0A010002", 10},
+                          {"579_Adapter1", "0x04010002", 64},
                           {"Connection243_Adapter7", "0x01010002", 64}};
     for (const Case& c : cases) {
         CUserParamConnection* connection = Load(Entry(c.key, c.trigger, "0x44240405"));
@@ -155,9 +162,10 @@ TEST_F(ConnectionScene, IoTypes)
     CUserParamConnection* proxy = Load(Entry("ProxyConnection1", "bad", "0x44240405"));
     host.Clear();
     EXPECT_EQ(proxy->GetIOType(), 0);
-    EXPECT_EQ(host.MessagesAt(0),
-              QStringList{"File drive.eds. Drive. The field TriggerAndTransportMask of the param ProxyConnection1 "
-                          "cannot be converted in a DWORD.\n"});
+    EXPECT_EQ(
+        host.MessagesAt(0),
+        QStringList{"File drive.eds. Drive. The field TriggerAndTransportMask of the param ProxyConnection1 "
+                    "cannot be converted in a DWORD.\n"});
 }
 
 TEST_F(ConnectionScene, ChecksEachRuleInOrder)
@@ -173,22 +181,28 @@ TEST_F(ConnectionScene, ChecksEachRuleInOrder)
     const Case cases[] = {
         {"0x04010002", "0x44240405", -1, ""},
         {"0x04010008", "0x44240405", 2,
-         "Error: Trigger/Transport Class 1 of Connection1:Exclusive Owner not set. This class is the only one "
+         "Error: Trigger/Transport Class 1 of Connection1:Exclusive Owner not set. This class is the only "
+         "one "
          "supported by this KORVO. Connection is deleted from available connection list."},
         {"0x04010000", "0x44240405", 2,
-         "Error: Trigger/Transport Class 1 of Connection1:Exclusive Owner not set. This class is the only one "
+         "Error: Trigger/Transport Class 1 of Connection1:Exclusive Owner not set. This class is the only "
+         "one "
          "supported by this KORVO. Connection is deleted from available connection list."},
         {"0x04040002", "0x44240405", 2,
-         "Error: Cyclic Trigger and /or Change of State not set in Connection1:Exclusive Owner. These trigger modes "
+         "Error: Cyclic Trigger and /or Change of State not set in Connection1:Exclusive Owner. These "
+         "trigger modes "
          "are the only ones supported by this KORVO. Connection is deleted from available connection list."},
-        {"0x08010002", "0x44240405", 2, "Connection Exclusive Owner: transport type not authorized or not filled.\n"},
+        {"0x08010002", "0x44240405", 2,
+         "Connection Exclusive Owner: transport type not authorized or not filled.\n"},
         {"0x84010002", "0x44240405", 2,
          "Connection Exclusive Owner: client/server type not authorized or not filled.\n"},
         {"0x04010002", "0x44240404", 0,
-         "Error: \"O->T fixed or variable size\" not set in Connection1:Exclusive Owner. Connection is deleted from "
+         "Error: \"O->T fixed or variable size\" not set in Connection1:Exclusive Owner. Connection is "
+         "deleted from "
          "available connection list."},
         {"0x04010002", "0x44240401", 0,
-         "Error: \"T->O fixed or variable size\" not set in Connection1:Exclusive Owner. Connection is deleted from "
+         "Error: \"T->O fixed or variable size\" not set in Connection1:Exclusive Owner. Connection is "
+         "deleted from "
          "available connection list."},
         {"0x04010002", "0x44240415", 0,
          "Connection Exclusive Owner: O->T number of bytes per slot not authorized or not filled.\n"},
@@ -204,8 +218,10 @@ TEST_F(ConnectionScene, ChecksEachRuleInOrder)
         {"0x04010002", "0x44840405", 0,
          "Error: T->O Connection Type of Connection1:Exclusive Owner not set or not supported (=Reserved). "
          "Connection is deleted from available configuration list."},
-        {"0x04010002", "0x40240405", 0, "Connection Exclusive Owner: O->T priority not authorized or not filled.\n"},
-        {"0x04010002", "0x04240405", 0, "Connection Exclusive Owner: T->O priority not authorized or not filled.\n"},
+        {"0x04010002", "0x40240405", 0,
+         "Connection Exclusive Owner: O->T priority not authorized or not filled.\n"},
+        {"0x04010002", "0x04240405", 0,
+         "Connection Exclusive Owner: T->O priority not authorized or not filled.\n"},
     };
     for (const Case& c : cases) {
         host.Clear();
@@ -215,7 +231,8 @@ TEST_F(ConnectionScene, ChecksEachRuleInOrder)
         EXPECT_EQ(ioType, connection->GetIOType());
         EXPECT_EQ(accepted, c.level < 0 ? 1 : 0) << c.trigger << " " << c.parameters;
         EXPECT_EQ(connection->IsValid(), accepted);
-        const QStringList expected = c.level < 0 ? QStringList() : QStringList{head + QString::fromLatin1(c.message)};
+        const QStringList expected =
+            c.level < 0 ? QStringList() : QStringList{head + QString::fromLatin1(c.message)};
         EXPECT_EQ(host.MessagesAt(c.level < 0 ? 0 : c.level), expected) << c.trigger << " " << c.parameters;
         connections->RemoveAll();
     }
@@ -231,18 +248,22 @@ TEST_F(ConnectionScene, BitStringsInFieldsAndPath)
     };
     const Case cases[] = {
         {"Param2", "\"20 04\"",
-         "The Param2 is a bit string. It cannot be used to define O->T or T->O size. The connection Exclusive Owner "
+         "The Param2 is a bit string. It cannot be used to define O->T or T->O size. The connection "
+         "Exclusive Owner "
          "is removed from the available connections."},
         {"32", "\"20 04 24 01 2C Param2\"",
-         "The Param2 is a bit string. It cannot be used in the path of the connection. The connection Exclusive "
+         "The Param2 is a bit string. It cannot be used in the path of the connection. The connection "
+         "Exclusive "
          "Owner is removed from the available connections."},
         {"32", "\"20 04 [Param2]\"",
-         "The Param2 is a bit string. It cannot be used in the path of the connection. The connection Exclusive "
+         "The Param2 is a bit string. It cannot be used in the path of the connection. The connection "
+         "Exclusive "
          "Owner is removed from the available connections."},
     };
     for (const Case& c : cases) {
         host.Clear();
-        CUserParamConnection* connection = Load(Entry("Connection1", "0x04010002", "0x44240405", c.path, c.size));
+        CUserParamConnection* connection =
+            Load(Entry("Connection1", "0x04010002", "0x44240405", c.path, c.size));
         int ioType = 0;
         EXPECT_EQ(connection->CheckConnection(ioType, nullptr, &device.device), 0);
         EXPECT_EQ(host.MessagesAt(0), QStringList{QStringLiteral("File drive.eds. Drive. ") + c.message});
@@ -268,12 +289,15 @@ TEST(ConnectionLimits, MissingLimitGroups)
 {
     HostScope host;
     CUserParamConnection connection;
-    EXPECT_EQ(host.MessagesAt(2),
-              (QStringList{"\"CONN_LIMIT\\TRIGGER_AND_TRANSPORT\" not found in lib_tcp.xml. Bad version of lib_tcp.xml.",
-                           "\"CONN_LIMIT\\CONNECTION_PARAMETERS\" not found in lib_tcp.xml. Bad version of "
-                           "lib_tcp.xml."}));
+    EXPECT_EQ(
+        host.MessagesAt(2),
+        (QStringList{
+            "\"CONN_LIMIT\\TRIGGER_AND_TRANSPORT\" not found in lib_tcp.xml. Bad version of lib_tcp.xml.",
+            "\"CONN_LIMIT\\CONNECTION_PARAMETERS\" not found in lib_tcp.xml. Bad version of "
+            "lib_tcp.xml."}));
     QString error;
-    ASSERT_EQ(connection.LoadFromEds(EntryFields(Entry("Connection1", "0x04010002", "0x44240405")), error), 1);
+    ASSERT_EQ(connection.LoadFromEds(EntryFields(Entry("Connection1", "0x04010002", "0x44240405")), error),
+              1);
     host.Clear();
     int ioType = 0;
     EXPECT_EQ(connection.CheckConnection(ioType, nullptr, nullptr), 0);

@@ -85,8 +85,9 @@ TEST(CreateParamFromEds, IntegerEntries)
         ASSERT_EQ(numeric, created.param);
         EXPECT_EQ(numeric->GetAlias(), QStringLiteral("ALIAS__NUMERIC"));
         EXPECT_EQ(numeric->GetDefaultValue().RawSigned() == c.defaultValue, c.taken) << c.entry;
-        if (c.maximum)
+        if (c.maximum) {
             EXPECT_EQ(numeric->GetMaxValue().RawUnsigned(), c.maximum) << c.entry;
+        }
         EXPECT_EQ(numeric->GetName(), QStringLiteral("Speed"));
         EXPECT_EQ(numeric->GetBase(nullptr), CAppTools::BASE_DECIMAL);
     }
@@ -164,11 +165,12 @@ TEST(CreateParamFromEds, ClassesByDataType)
         EXPECT_EQ(created.param->GetClassName(), QString::fromLatin1(c.className)) << c.type;
         EXPECT_EQ(created.param->GetAlias().toUpper(), QString::fromLatin1(c.alias)) << c.type;
         EXPECT_EQ(created.warning, c.warning) << c.type;
-        if (c.warning)
+        if (c.warning) {
             EXPECT_EQ(created.message,
                       QStringLiteral("The format of the parameter Param7 is not supported by this "
                                      "KORVO. This parameter will be converted in a parameter of the "
                                      "byte array type."));
+        }
     }
     EXPECT_TRUE(host.sink.messages.isEmpty()) << host.sink.messages.join('\n').toStdString();
 }
@@ -201,6 +203,15 @@ TEST(CreateParamFromEds, RefusedEntries)
     EXPECT_EQ(created.result, 0);
     EXPECT_EQ(created.message, QStringLiteral("Param: Speed. Variable format not supported."));
     EXPECT_EQ(device.params->GetCount(), 1u);
+    // The framework's check refuses a minimum above the maximum; the
+    // parameter stays in the group.
+    DeviceParams checked;
+    created = Create(checked, Entry("0xC7", "10, 5, 7"));
+    EXPECT_EQ(created.result, 0);
+    EXPECT_EQ(created.message,
+              QStringLiteral("The check of the parameter Speed returns an error. Please correct this "
+                             "parameter in the EDS and retry your action."));
+    EXPECT_NE(checked.At<CUserParamNumericEIP>(QStringLiteral("Param7")), nullptr);
 }
 
 TEST(CreateParamFromEds, FlagsFromTheDescriptor)

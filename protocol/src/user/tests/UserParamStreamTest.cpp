@@ -185,7 +185,8 @@ TEST(EdsParamRegistration, JoinsTheLoadRowsAndMakesTheProfiles)
         const char* className;
         const char* link;
     };
-    const Case cases[] = {{76, "CUserParamEnumSingleEIP", "EnumSingle"},
+    const Case cases[] = {{75, "CUserParamConnection", nullptr},
+                          {76, "CUserParamEnumSingleEIP", "EnumSingle"},
                           {77, "CUserParamNumAndEnum", "NumAndEnum"},
                           {78, "CUserParamNumericEIP", "NumEIP"},
                           {79, "CUserParamPath", "Array"},
@@ -207,6 +208,8 @@ TEST(EdsParamRegistration, JoinsTheLoadRowsAndMakesTheProfiles)
         registration->m_pRecord->m_pfnResourcesInit(&resources);
         CAppParamGroup* profile = resources.TakenProfile(QString::fromLatin1(c.className));
         ASSERT_NE(profile, nullptr) << c.className;
+        if (!c.link)
+            continue; // a connection's profile is empty
         CAppParam* link = nullptr;
         ASSERT_TRUE(profile->GetAt(QStringLiteral("SYS_LINK_0"), link)) << c.className;
         EXPECT_EQ(link->GetName(), QString::fromLatin1(c.link));
@@ -218,7 +221,7 @@ TEST(EdsParamRegistration, JoinsTheLoadRowsAndMakesTheProfiles)
         EXPECT_NE(resources.GetImageIndex(alias, QStringLiteral("RO")), plain);
         EXPECT_NE(resources.GetImageIndex(alias, QStringLiteral("EX")), plain);
     }
-    EXPECT_EQ(GetEdsParamRegistration(75), nullptr);
+    EXPECT_EQ(GetEdsParamRegistration(74), nullptr);
     try {
         GetEdsParamRegistration(78)->m_pRecord->m_pfnResourcesInit(nullptr);
         ADD_FAILURE() << "no fault raised";
