@@ -9,6 +9,8 @@
 #include "basedllrules.h"
 #include "baselnkconfig.h"
 #include "baseprotocolmodule.h"
+#include "baseregistrations.h"
+#include "userparamregister.h"
 
 #include "EdsLibraryRegistrations.h"
 
@@ -20,7 +22,8 @@ struct ProtocolModule
 {
     ProtocolModule()
     {
-        InstallDeviceLibraryRegistrations();
+        AddRowRegistrationSource(&GetEdsParamRegistration);
+        AddRowRegistrationSource(&GetDeviceLibraryRegistration);
         LoadProtocolModule(this);
     }
     ~ProtocolModule() { UnloadProtocolModule(); }

@@ -58,9 +58,8 @@ int runLoadRows(void* instance)
     std::vector<CAppDynamic::ST_REGISTRATION> pending;
     for (const ST_LOAD_ROW& row : GetLoadRows()) {
         if (row.m_nKind == ST_LOAD_ROW::REGISTRATION) {
-            const CAppDynamic::ST_REGISTRATION registration = GetRowRegistration(row);
-            if (registration.m_pRecord)
-                pending.push_back(registration);
+            if (const CAppDynamic::ST_REGISTRATION* registration = GetRowRegistration(row))
+                pending.push_back(*registration);
             continue;
         }
         if (!registerPending(pending, instance))

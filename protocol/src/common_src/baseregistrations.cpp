@@ -6,7 +6,7 @@
 #include "baselnkconfig.h"
 #include "basenetwork.h"
 
-#include <map>
+#include <algorithm>
 
 namespace {
 
@@ -78,29 +78,6 @@ void destroyConfigLink()
 }
 
 } // namespace
-
-namespace {
-
-std::map<int, CAppDynamic::ST_REGISTRATION>& unitRegistrations()
-{
-    static std::map<int, CAppDynamic::ST_REGISTRATION> registrations;
-    return registrations;
-}
-
-} // namespace
-
-void SetUnitRegistration(int row, const CAppDynamic::ST_REGISTRATION& registration)
-{
-    unitRegistrations()[row] = registration;
-}
-
-CAppDynamic::ST_REGISTRATION GetRowRegistration(const ST_LOAD_ROW& row)
-{
-    if (row.m_Registration.m_pRecord || row.m_nKind != ST_LOAD_ROW::REGISTRATION)
-        return row.m_Registration;
-    const auto found = unitRegistrations().find(row.m_nRow);
-    return found == unitRegistrations().end() ? row.m_Registration : found->second;
-}
 
 // The link objects, the window class of the masked address control, the
 // online session and the configuration transfer keep their places here for
@@ -235,4 +212,33 @@ const std::vector<ST_LOAD_ROW>& GetLoadRows()
         objectRow(u"EDS wizard second text", nullptr, nullptr),
     };
     return rows;
+}
+
+namespace {
+
+std::vector<RowRegistrationSource>& rowSources()
+{
+    static std::vector<RowRegistrationSource> sources;
+    return sources;
+}
+
+} // namespace
+
+void AddRowRegistrationSource(RowRegistrationSource source)
+{
+    std::vector<RowRegistrationSource>& sources = rowSources();
+    if (source && std::find(sources.begin(), sources.end(), source) == sources.end())
+        sources.push_back(source);
+}
+
+const CAppDynamic::ST_REGISTRATION* GetRowRegistration(const ST_LOAD_ROW& row)
+{
+    if (row.m_nKind != ST_LOAD_ROW::REGISTRATION)
+        return nullptr;
+    if (row.m_Registration.m_pRecord)
+        return &row.m_Registration;
+    for (RowRegistrationSource source : rowSources())
+        if (const CAppDynamic::ST_REGISTRATION* registration = source(row.m_nRow))
+            return registration;
+    return nullptr;
 }

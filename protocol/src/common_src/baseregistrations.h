@@ -26,7 +26,11 @@ struct ST_LOAD_ROW
 
 const std::vector<ST_LOAD_ROW>& GetLoadRows();
 
-// The registration of a class that a unit built over the entry layer gives
-// for its row (set before the library loads), else the row's own.
-void SetUnitRegistration(int row, const CAppDynamic::ST_REGISTRATION& registration);
-CAppDynamic::ST_REGISTRATION GetRowRegistration(const ST_LOAD_ROW& row);
+// Classes built in the units above the entry layer join their rows through
+// sources that the module adds before it loads: a source gives the
+// registration of a row it builds, or null.
+using RowRegistrationSource = const CAppDynamic::ST_REGISTRATION* (*)(int row);
+void AddRowRegistrationSource(RowRegistrationSource source);
+// The row's registration: its own record, else the first source's; null
+// for a row whose class is not built.
+const CAppDynamic::ST_REGISTRATION* GetRowRegistration(const ST_LOAD_ROW& row);

@@ -2,6 +2,8 @@
 // the load steps in this process with a fake configuration model.
 #include "baseprotocolmodule.h"
 #include "baseregistrations.h"
+#include "userparamregister.h"
+#include "EdsLibraryRegistrations.h"
 
 #include "baseconfigmodel.h"
 #include "basefolders.h"
@@ -51,10 +53,10 @@ TEST(ProtocolModule, LoadsBindsAndLeavesNothingBehindTwice)
             // The library's built classes join the framework's, in its order;
             // the device library gives the module its rule rows.
             QStringList expected = frameworkClasses;
+            AddRowRegistrationSource(&GetEdsParamRegistration);
+            AddRowRegistrationSource(&GetDeviceLibraryRegistration);
             for (const ST_LOAD_ROW& row : GetLoadRows()) {
-                const bool deviceLibraryRow =
-                    row.m_nKind == ST_LOAD_ROW::REGISTRATION && row.m_nRow >= 57 && row.m_nRow <= 59;
-                if (row.m_Registration.m_pRecord || deviceLibraryRow)
+                if (GetRowRegistration(row))
                     expected.append(QString::fromUtf16(row.m_lpszName).toUpper());
             }
             EXPECT_EQ(CAppDynamic::GetRegisteredClasses(), expected);

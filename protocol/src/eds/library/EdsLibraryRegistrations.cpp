@@ -3,11 +3,19 @@
 #include "CUserRuleLoadEds.h"
 #include "EdsLibraryTreeRules.h"
 
-#include "baseregistrations.h"
-
-void InstallDeviceLibraryRegistrations()
+const CAppDynamic::ST_REGISTRATION* GetDeviceLibraryRegistration(int row)
 {
-    SetUnitRegistration(57, KEL_REGISTRATION_ROW(CUserRuleInsertNode));
-    SetUnitRegistration(58, KEL_REGISTRATION_ROW(CUserRuleLoadEds));
-    SetUnitRegistration(59, KEL_REGISTRATION_ROW(CUserRuleExpandLibrary));
+    static const CAppDynamic::ST_REGISTRATION insertNode = KEL_REGISTRATION_ROW(CUserRuleInsertNode);
+    static const CAppDynamic::ST_REGISTRATION loadEds = KEL_REGISTRATION_ROW(CUserRuleLoadEds);
+    static const CAppDynamic::ST_REGISTRATION expandLibrary = KEL_REGISTRATION_ROW(CUserRuleExpandLibrary);
+    switch (row) {
+    case 57:
+        return &insertNode;
+    case 58:
+        return &loadEds;
+    case 59:
+        return &expandLibrary;
+    default:
+        return nullptr;
+    }
 }

@@ -1,0 +1,210 @@
+#include "CAppStreamXML.h"
+#include "CAppToolsXML.h"
+#include "ParseEdsNumber.h"
+#include "UserConnectionTestSupport.h"
+#include "UserEdsTestSupport.h"
+#include "UserParamConnection.h"
+#include "UserParamNumericEIP.h"
+#include "userparamfromeds.h"
+#include "userparamhelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QProcess>
+#include <QXmlStreamReader>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+using namespace usereds::test;
+
+const std::filesystem::path kOutput = KORVO_USER_EDS_OUTPUT;
+const std::filesystem::path kJudges = korvo::test::sourceDir() / "protocol/src/user/tests/judges";
+const std::filesystem::path kLibraryDescription =
+    korvo::test::sourceDir() / "resources/KORVO_Protocol/xml/lib_tcp.xml";
+
+// The CONN_LIMIT groups of the shipped device library description, under
+// a library root: numbers for single bits, texts for fields and key "31".
+CAppParamGroup* ShippedLimitRoot()
+{
+    auto* root = new CAppParamGroup(QStringLiteral("library"));
+    QFile file(QString::fromStdString(kLibraryDescription.string()));
+    if (!file.open(QIODevice::ReadOnly))
+        return root;
+    QXmlStreamReader xml(&file);
+    CAppParamGroup* limits = nullptr;
+    CAppParamGroup* current = nullptr;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        const QString key = xml.attributes().value(QStringLiteral("Key")).toString();
+        const QString value = xml.attributes().value(QStringLiteral("Value")).toString();
+        if (xml.isStartElement() && xml.name() == QStringLiteral("Group")) {
+            if (key == QStringLiteral("CONN_LIMIT"))
+                limits = AddGroup(root, key);
+            else if (limits)
+                current = AddGroup(limits, key);
+        } else if (xml.isEndElement() && xml.name() == QStringLiteral("Group") && limits && !current) {
+            break;
+        } else if (xml.isEndElement() && xml.name() == QStringLiteral("Group")) {
+            current = nullptr;
+        } else if (xml.isStartElement() && current && xml.name() == QStringLiteral("Param")) {
+            AddNumber(current, key, value.toUInt());
+        } else if (xml.isStartElement() && current && xml.name() == QStringLiteral("Define")) {
+            AddText(current, key, value);
+        }
+    }
+    return root;
+}
+
+int RunProgram(const QString& program, const QStringList& arguments, QString& output)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    if (!process.waitForFinished(120000))
+        return -1;
+    output = QString::fromUtf8(process.readAll());
+    return process.exitCode();
+}
+
+std::string Join(std::initializer_list<std::string> parts)
+{
+    std::string line;
+    for (const std::string& part : parts)
+        line += (line.empty() ? "" : "\x1e") + part;
+    return line + "\n";
+}
+
+const QStringList kMembers{"m_byTriggerAndTransportMask",
+                           "m_strTriggerAndTransportMask",
+                           "m_byConnectionParameters",
+                           "m_strConnectionParameters",
+                           "m_byOTRPI",
+                           "m_strOTRPI",
+                           "m_byOTSize",
+                           "m_strOTSize",
+                           "m_byOTFormat",
+                           "m_strOTFormat",
+                           "m_byTORPI",
+                           "m_strTORPI",
+                           "m_byTOSize",
+                           "m_strTOSize",
+                           "m_byTOFormat",
+                           "m_strTOFormat",
+                           "m_byConfig1Size",
+                           "m_strConfig1Size",
+                           "m_byConfig1Format",
+                           "m_strConfig1Format",
+                           "m_byConfig2Size",
+                           "m_strConfig2Size",
+                           "m_byConfig2Format",
+                           "m_strConfig2Format",
+                           "m_byPath",
+                           "m_strPath",
+                           "m_bIsValid",
+                           "m_byKeing",
+                           "m_nRackOptimization",
+                           "m_nIOType",
+                           "m_dwConnectionID",
+                           "m_bAdvanceGeneric"};
+
+// The connection members the XML names for the key, in document order.
+QStringList XmlMembers(const std::filesystem::path& file, const QString& key)
+{
+    QString output;
+    RunProgram(QStringLiteral("xmllint"),
+               {QStringLiteral("--xpath"), QStringLiteral("//Param[@Key='%1']/*/@Name").arg(key),
+                QString::fromStdString(file.string())},
+               output);
+    QStringList names;
+    for (const QString& line : output.split(u'\n', Qt::SkipEmptyParts)) {
+        const QString name = line.section(u'"', 1, 1);
+        if (kMembers.contains(name))
+            names.append(name);
+    }
+    return names;
+}
+
+TEST(SharedEdsConnections, EveryConnectionEntryAsTheJudgeDecides)
+{
+    KORVO_REQUIRE_SHARED_EDS();
+    HostScope host;
+    LinkScope library{0, ShippedLimitRoot()};
+    std::filesystem::create_directories(kOutput);
+    const std::filesystem::path dumpPath = kOutput / "connection-records.txt";
+    std::ofstream dump(dumpPath, std::ios::binary | std::ios::trunc);
+    int connections = 0;
+    for (const auto& file : korvo::test::sharedEdsFiles()) {
+        const std::string name = file.filename().string();
+        SCOPED_TRACE(name);
+        DeviceParams device;
+        CAppParamGroup* group = AddGroup(&device.device, QStringLiteral("ConnectionManager"));
+        const std::vector<QStringList> statements = CutFileStatements(file.string());
+        for (const QStringList& statement : statements) {
+            if (statement.first() != QStringLiteral("Param"))
+                continue;
+            QStringList fields = statement;
+            CAppParam* param = nullptr;
+            quint16 descriptor = 0;
+            int warning = 0;
+            QString message;
+            CreateParamFromEds(fields, device.params, message, param, descriptor, warning);
+        }
+        ForEachChildOf(device.params, [&](CAppParam* param) {
+            auto* numeric = CAppDynamic::GetPtrClass(CUserParamNumericEIP::GetThisClass(), param);
+            const quint32 code = numeric ? static_cast<CUserParamNumericEIP*>(numeric)->GetEdsType() : 0;
+            dump << Join({"P", name, param->GetKey().toStdString(), param->GetClassName().toStdString(),
+                          std::to_string(code)});
+        });
+        QString firstKey;
+        for (const QStringList& statement : statements) {
+            if (statement.first() != QStringLiteral("Connection") || statement.size() < 17)
+                continue;
+            const QString key = statement.at(0) + statement.at(1);
+            auto* connection = new CUserParamConnection(statement.value(15));
+            group->SetAt(key, connection);
+            QString error;
+            const int loaded = connection->LoadFromEds(statement, error);
+            int ioType = 0;
+            const int offered = loaded ? connection->CheckConnection(ioType, nullptr, &device.device) : 0;
+            dump << Join({"C", name, key.toStdString(), statement.join(QChar(0x1f)).toStdString(),
+                          std::to_string(loaded), loaded ? std::to_string(offered) : std::string(),
+                          loaded ? std::to_string(ioType) : std::string()});
+            ++connections;
+            if (firstKey.isEmpty())
+                firstKey = key;
+        }
+        const QString stem = QString::fromStdString(file.stem().string()) + QStringLiteral("-connections");
+        const QString formerPath = CAppToolsXML::GetPath();
+        CAppToolsXML::SetPath(QString::fromStdString(kOutput.string()) + u'/');
+        EXPECT_EQ(CAppStreamXML::Save(stem, group), 1);
+        CAppToolsXML::SetPath(formerPath);
+        if (!firstKey.isEmpty() && korvo::test::haveProgram("xmllint")) {
+            // Every member the XML holds stands in the stored order (empty
+            // texts are left out of the XML).
+            const QStringList names = XmlMembers(kOutput / (stem.toStdString() + ".xml"), firstKey);
+            QStringList inOrder;
+            for (const QString& member : kMembers)
+                if (names.contains(member))
+                    inOrder.append(member);
+            EXPECT_EQ(names, inOrder);
+            for (const char* member : {"m_bIsValid", "m_byKeing", "m_nRackOptimization", "m_nIOType",
+                                       "m_dwConnectionID", "m_bAdvanceGeneric", "m_byPath"})
+                EXPECT_TRUE(names.contains(QString::fromLatin1(member))) << member;
+        }
+    }
+    dump.close();
+    EXPECT_GT(connections, 200);
+    QString verdict;
+    const int status = RunProgram(QStringLiteral("python3"),
+                                  {QString::fromStdString((kJudges / "eds_connection_judge.py").string()),
+                                   QString::fromStdString(kLibraryDescription.string()),
+                                   QString::fromStdString(dumpPath.string())},
+                                  verdict);
+    EXPECT_EQ(status, 0) << verdict.toStdString();
+}
+
+} // namespace

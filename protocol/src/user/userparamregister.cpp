@@ -1,0 +1,60 @@
+#include "userparamregister.h"
+
+#include "CAppParamGroup.h"
+#include "CAppParamValue.h"
+#include "CAppResources.h"
+#include "UserParamConnection.h"
+#include "UserParamEnumSingleEIP.h"
+#include "UserParamNumericEIP.h"
+#include "UserParamPath.h"
+#include "UserParamString.h"
+#include "basehostmessages.h"
+#include "userparamnumandenum.h"
+
+void CreateEdsParamProfile(CAppResources* resources, const QString& className, const QString& linkName,
+                           const QString& alias, const char* source, unsigned line)
+{
+    CAppParamGroup* profile = resources ? resources->CreateProfile(className) : nullptr;
+    if (!profile)
+        RaiseBadPointer(source, line);
+    auto* link = new CAppParamGroup(linkName);
+    if (!profile->SetAt(QStringLiteral("SYS_LINK"), link, CAppParamGroup::ADD_AUTO_KEY) ||
+        !link->GetParent()) {
+        delete link;
+        RaiseBadPointer(source, line);
+    }
+    auto* icon = new CAppParamValue(alias);
+    if (!profile->SetAt(QStringLiteral("SYS_ICON_VALUE"), icon) || !icon->GetParent()) {
+        delete icon;
+        RaiseBadPointer(source, line);
+    }
+    resources->AddIcon(alias, QString(), 13607u, 0);
+    resources->AddIcon(alias, QStringLiteral("RO"), 13613u, 0);
+    resources->AddIcon(alias, QStringLiteral("EX"), 13630u, 0);
+}
+
+const CAppDynamic::ST_REGISTRATION* GetEdsParamRegistration(int row)
+{
+    static const CAppDynamic::ST_REGISTRATION connection = KEL_REGISTRATION_ROW(CUserParamConnection);
+    static const CAppDynamic::ST_REGISTRATION enumSingle = KEL_REGISTRATION_ROW(CUserParamEnumSingleEIP);
+    static const CAppDynamic::ST_REGISTRATION numAndEnum = KEL_REGISTRATION_ROW(CUserParamNumAndEnum);
+    static const CAppDynamic::ST_REGISTRATION numeric = KEL_REGISTRATION_ROW(CUserParamNumericEIP);
+    static const CAppDynamic::ST_REGISTRATION path = KEL_REGISTRATION_ROW(CUserParamPath);
+    static const CAppDynamic::ST_REGISTRATION text = KEL_REGISTRATION_ROW(CUserParamString);
+    switch (row) {
+    case 75:
+        return &connection;
+    case 76:
+        return &enumSingle;
+    case 77:
+        return &numAndEnum;
+    case 78:
+        return &numeric;
+    case 79:
+        return &path;
+    case 82:
+        return &text;
+    default:
+        return nullptr;
+    }
+}
