@@ -10,13 +10,19 @@
 #include "baselnkconfig.h"
 #include "baseprotocolmodule.h"
 
+#include "userregistrations.h"
+
 #include <type_traits>
 
 namespace {
 
 struct ProtocolModule
 {
-    ProtocolModule() { LoadProtocolModule(this); }
+    ProtocolModule()
+    {
+        RegisterUserModelClasses();
+        LoadProtocolModule(this);
+    }
     ~ProtocolModule() { UnloadProtocolModule(); }
     ProtocolModule(const ProtocolModule&) = delete;
     ProtocolModule& operator=(const ProtocolModule&) = delete;

@@ -58,8 +58,8 @@ int runLoadRows(void* instance)
     std::vector<CAppDynamic::ST_REGISTRATION> pending;
     for (const ST_LOAD_ROW& row : GetLoadRows()) {
         if (row.m_nKind == ST_LOAD_ROW::REGISTRATION) {
-            if (row.m_Registration.m_pRecord)
-                pending.push_back(row.m_Registration);
+            if (const CAppDynamic::ST_REGISTRATION registration = RegistrationOf(row); registration.m_pRecord)
+                pending.push_back(registration);
             continue;
         }
         if (!registerPending(pending, instance))

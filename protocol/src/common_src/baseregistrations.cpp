@@ -6,6 +6,9 @@
 #include "baselnkconfig.h"
 #include "basenetwork.h"
 
+#include <map>
+#include <string>
+
 namespace {
 
 // A row whose class is not built yet.
@@ -48,6 +51,12 @@ ST_LOAD_ROW builtRow(int row, const char16_t* className, const char16_t* alias,
 ST_LOAD_ROW ruleRow(int row, const char16_t* className, const char16_t* alias)
 {
     return builtRow(row, className, alias, *GetBaseRuleRegistration(row));
+}
+
+std::map<std::u16string, CAppDynamic::ST_REGISTRATION>& modelRegistrations()
+{
+    static std::map<std::u16string, CAppDynamic::ST_REGISTRATION> registrations;
+    return registrations;
 }
 
 void createLibraryLink()
@@ -210,4 +219,17 @@ const std::vector<ST_LOAD_ROW>& GetLoadRows()
         objectRow(u"EDS wizard second text", nullptr, nullptr),
     };
     return rows;
+}
+
+void SetModelRegistration(const char16_t* className, const CAppDynamic::ST_REGISTRATION& registration)
+{
+    modelRegistrations()[className] = registration;
+}
+
+CAppDynamic::ST_REGISTRATION RegistrationOf(const ST_LOAD_ROW& row)
+{
+    if (row.m_Registration.m_pRecord || row.m_nKind != ST_LOAD_ROW::REGISTRATION)
+        return row.m_Registration;
+    const auto found = modelRegistrations().find(row.m_lpszName);
+    return found == modelRegistrations().end() ? row.m_Registration : found->second;
 }

@@ -25,3 +25,11 @@ struct ST_LOAD_ROW
 };
 
 const std::vector<ST_LOAD_ROW>& GetLoadRows();
+
+// Classes built outside the entry layer (the configuration and EDS models)
+// join their rows by class name; the module gives them before its load
+// sequence runs.
+void SetModelRegistration(const char16_t* className, const CAppDynamic::ST_REGISTRATION& registration);
+// The row's own registration, else the one given for its class name; a
+// record of null when the class is not built.
+CAppDynamic::ST_REGISTRATION RegistrationOf(const ST_LOAD_ROW& row);

@@ -2,6 +2,7 @@
 // the load steps in this process with a fake configuration model.
 #include "baseprotocolmodule.h"
 #include "baseregistrations.h"
+#include "userregistrations.h"
 
 #include "baseconfigmodel.h"
 #include "basefolders.h"
@@ -50,8 +51,9 @@ TEST(ProtocolModule, LoadsBindsAndLeavesNothingBehindTwice)
             EXPECT_EQ(CAppTools::LoadStringW(kItemNotInsertedText), kOwnText);
             // The library's built classes join the framework's, in its order.
             QStringList expected = frameworkClasses;
+            RegisterUserModelClasses();
             for (const ST_LOAD_ROW& row : GetLoadRows()) {
-                if (row.m_Registration.m_pRecord)
+                if (RegistrationOf(row).m_pRecord)
                     expected.append(QString::fromUtf16(row.m_lpszName).toUpper());
             }
             EXPECT_EQ(CAppDynamic::GetRegisteredClasses(), expected);

@@ -1,0 +1,10 @@
+#include "userregistrations.h"
+
+#include "userconfig.h"
+
+#include "baseregistrations.h"
+
+void RegisterUserModelClasses()
+{
+    SetModelRegistration(u"CUserRuleLoadSave", GetUserLoadSaveRegistration());
+}
