@@ -104,7 +104,13 @@ bool addressText(CAppParamGroup* device, QString& text)
     CAppParamAddress* address = ParamAt<CAppParamAddress>(device, kAddress);
     if (!address)
         return false;
-    text = address->GetFmtValue(configResources());
+    // Dotted decimal without padding: the text the user knows the device by.
+    QByteArray bytes;
+    address->GetData(bytes);
+    QStringList parts;
+    for (char byte : bytes)
+        parts.append(QString::number(static_cast<unsigned char>(byte)));
+    text = parts.join(u'.');
     return true;
 }
 
