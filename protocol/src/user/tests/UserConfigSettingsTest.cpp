@@ -57,8 +57,9 @@ protected:
     void writeIni(const QString& name, const QString& section, const QString& key, const QString& value,
                   bool unicode)
     {
-        if (unicode)
+        if (unicode) {
             ASSERT_TRUE(korvo::profile::makeProfileUnicode(scene.file(name)));
+        }
         ASSERT_TRUE(korvo::profile::writeProfileString(scene.file(name), section, key, value));
     }
     void withHardware()
@@ -192,8 +193,9 @@ TEST_F(UserConfigSettingsTest, TheModulesRpiRangeBoundsNewConnections)
                                                                  QString::fromLatin1(check.warning)}
                                                    : QStringList{};
         EXPECT_EQ(fresh.links.sink.messages, expected) << check.minimum;
-        if (check.warning)
+        if (check.warning) {
             EXPECT_EQ(fresh.links.sink.levels, (QList<int>{1, 1}));
+        }
     }
 }
 

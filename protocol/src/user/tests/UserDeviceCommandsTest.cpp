@@ -138,16 +138,19 @@ TEST_F(UserDeviceCommandsTest, TheLocalAdapterAddressIsReadInNetworkByteOrder)
     QDir().mkpath(GetEdsLibraryPath());
     for (const Case& check : cases) {
         QFile::remove(path);
-        if (check.unicode)
+        if (check.unicode) {
             ASSERT_TRUE(korvo::profile::makeProfileUnicode(path));
-        if (check.content && *check.content)
+        }
+        if (check.content && *check.content) {
             ASSERT_TRUE(korvo::profile::writeProfileString(path, QStringLiteral("Option"),
                                                            QStringLiteral("IP_ADDRESS"),
                                                            QString::fromLatin1(check.content)));
-        else if (check.content)
+        } else if (check.content) {
             WriteFile(path, QByteArray());
-        if (check.unicode)
+        }
+        if (check.unicode) {
             ASSERT_TRUE(ReadFile(path).startsWith("\xff\xfe"));
+        }
         CUserConfigModel& model = GetConfigModel();
         model.LoadLocalAdapterIp();
         const quint32 address = model.GetLocalAdapterAddress();

@@ -174,8 +174,9 @@ TEST(UserFieldAccess, TheTransferFormatBoundsTheSize)
         EXPECT_EQ(size->GetVariant().ToDouble(), check.sizeAfter) << check.format << check.size;
         EXPECT_EQ(size->GetMinValue().ToDouble(), check.minimum) << check.format << check.size;
         EXPECT_EQ(size->GetFlags() & 2u, check.readOnly) << check.format << check.size;
-        if (check.format != 3)
+        if (check.format != 3) {
             EXPECT_EQ(size->GetDefaultValue().ToDouble(), check.minimum) << check.format;
+        }
     }
 }
 

@@ -225,8 +225,9 @@ TEST_F(UserSaveChecksTest, Class1TagNamesAreNotEmptyNorLongerThan255)
         EXPECT_EQ(CheckClass1TagNames(), check.refusal ? 0 : 1) << check.length;
         EXPECT_EQ(boxes(), expected) << check.length;
         EXPECT_EQ(messages(), expected) << check.length;
-        if (check.refusal)
+        if (check.refusal) {
             EXPECT_EQ(scene.links.sink.levels, QList<int>{0});
+        }
     }
 }
 
