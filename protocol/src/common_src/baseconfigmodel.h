@@ -14,9 +14,13 @@ public:
     virtual ~CUserConfigModel() = default;
 
     // Reads the local adapter's address (IP_ADDRESS of section Option of
-    // option.ini in the EDS library folder, "0.0.0.0" when absent).
+    // option.ini in the EDS library folder, "0.0.0.0" when absent or not a
+    // dotted address).
     virtual void LoadLocalAdapterIp() = 0;
     virtual QString GetLocalAdapterIp() = 0;
+    // The same in network byte order, as the driver is started with; 0 for
+    // 0.0.0.0 or a text that is no address.
+    virtual quint32 GetLocalAdapterAddress();
     // Deletes the files of one channel's configuration.
     virtual void DeleteChannelConfigFiles(quint32 board, quint32 channel) = 0;
     // The first default device name ("DEVICE" and a letter suffix) that no

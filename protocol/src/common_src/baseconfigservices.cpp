@@ -63,11 +63,16 @@ CAppParamGroup* deviceNumbered(quint32 number)
 void ToggleEquipmentState()
 {
     CAppParam* node = selectedNode();
-    CAppParamGroup* group = node ? node->GetGroup() : nullptr;
-    quint8 state = 0;
-    if (!group || !group->GetValue(kStateKey, state))
+    if (!node)
         return;
-    group->SetValue(kStateKey, quint8(state ? 0 : 1));
+    // A node without the state gets none (the write finds nothing), but the
+    // command still counts as an edit.
+    CAppParamGroup* group = node->GetGroup();
+    qint32 state = 0;
+    if (group)
+        group->GetValue(kStateKey, state);
+    if (group)
+        group->SetValue(kStateKey, qint32(state == 0 ? 1 : 0));
     RedrawConfigTree();
     SetModified(1);
 }

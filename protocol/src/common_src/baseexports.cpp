@@ -14,6 +14,8 @@
 
 #include "EdsLibraryRegistrations.h"
 
+#include "userregistrations.h"
+
 #include <type_traits>
 
 namespace {
@@ -24,6 +26,7 @@ struct ProtocolModule
     {
         AddRowRegistrationSource(&GetEdsParamRegistration);
         AddRowRegistrationSource(&GetDeviceLibraryRegistration);
+        RegisterUserModelClasses();
         LoadProtocolModule(this);
     }
     ~ProtocolModule() { UnloadProtocolModule(); }

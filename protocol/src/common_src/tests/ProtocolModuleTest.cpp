@@ -4,6 +4,7 @@
 #include "baseregistrations.h"
 #include "userparamregister.h"
 #include "EdsLibraryRegistrations.h"
+#include "userregistrations.h"
 
 #include "baseconfigmodel.h"
 #include "basefolders.h"
@@ -55,6 +56,7 @@ TEST(ProtocolModule, LoadsBindsAndLeavesNothingBehindTwice)
             QStringList expected = frameworkClasses;
             AddRowRegistrationSource(&GetEdsParamRegistration);
             AddRowRegistrationSource(&GetDeviceLibraryRegistration);
+            RegisterUserModelClasses();
             for (const ST_LOAD_ROW& row : GetLoadRows()) {
                 if (GetRowRegistration(row))
                     expected.append(QString::fromUtf16(row.m_lpszName).toUpper());

@@ -233,22 +233,18 @@ protected:
     SettingsSandbox sandbox;
 };
 
-TEST_F(ConfigFilesTest, ChannelFilesAreDeletedByTheirNinePatterns)
+TEST_F(ConfigFilesTest, ChannelFilesAreDeletedByTheirPatterns)
 {
     const QStringList patterns = ChannelConfigFilePatterns();
-    EXPECT_EQ(patterns,
-              (QStringList{"DisplayOption%d_%d.dat", "NxDbParam%d_%d.dat", "ExtendParamConf.%d%d",
-                           "C%dC%d.xml", "ExtendParamLib.%d%d", "EipIOBin.%d%d", "ExtendParamNet.%d%d",
-                           "EipIOBinV2.%d%d", "EIP Connection board%d channel%d.lst"}));
-    const QStringList deleted{"DisplayOption1_2.dat",
-                              "NxDbParam1_2.dat",
-                              "ExtendParamConf.12",
-                              "C1C2.xml",
-                              "ExtendParamLib.12",
-                              "EipIOBin.12",
-                              "ExtendParamNet.12",
-                              "EipIOBinV2.12",
-                              "EIP Connection board1 channel2.lst"};
+    EXPECT_EQ(patterns, (QStringList{"DisplayOption%d_%d.dat", "NxDbParam%d_%d.dat", "C%dC%d.xml",
+                                     "EipIOBin.%d%d", "EipIOBinV2.%d%d", "ExtendParamConf.%d%d",
+                                     "ExtendParamLib.%d%d", "ExtendParamNet.%d%d",
+                                     "EIP Connection board%d channel%d.lst", "ExtendParamConfV2.%d%d"}));
+    const QStringList deleted{
+        "DisplayOption1_2.dat", "NxDbParam1_2.dat",  "C1C2.xml",
+        "EipIOBin.12",          "EipIOBinV2.12",     "ExtendParamConf.12",
+        "ExtendParamLib.12",    "ExtendParamNet.12", "EIP Connection board1 channel2.lst",
+        "ExtendParamConfV2.12"};
     const QStringList kept{"EipIOBinV2.13", "C2C1.xml", "configuration.ini"};
     for (const QString& name : deleted + kept)
         touch(name);
@@ -284,6 +280,9 @@ TEST_F(ConfigFilesTest, LocalAdapterAddressComesFromOptionIni)
                                "[Option]\r\nIP_ADDRESS=127.0.0.5\r\nChoice=1\r\n");
     model.LoadLocalAdapterIp();
     EXPECT_EQ(model.GetLocalAdapterIp(), "127.0.0.5");
+    // Network byte order: the first part in the first byte.
+    const quint32 address = model.GetLocalAdapterAddress();
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(&address), 4), QByteArray("\x7f\x00\x00\x05", 4));
 }
 
 } // namespace

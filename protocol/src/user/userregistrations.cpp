@@ -1,0 +1,50 @@
+#include "userregistrations.h"
+
+#include "userconfig.h"
+#include "userkeyingrules.h"
+
+#include "baseregistrations.h"
+
+#include <QString>
+
+namespace {
+
+struct ModelClass
+{
+    const char16_t* className;
+    const CAppDynamic::ST_REGISTRATION& (*registration)();
+};
+
+const ModelClass kModelClasses[] = {
+    {u"CUserRuleCustomValidKeying", &GetCustomValidKeyingRegistration},
+    {u"CUserRuleValidKeying", &GetValidKeyingRegistration},
+    {u"CUserRuleValidCustomKeying", &GetValidCustomKeyingRegistration},
+    {u"CUserRuleLoadSave", &GetUserLoadSaveRegistration},
+};
+
+const ST_LOAD_ROW* registrationRow(int row)
+{
+    for (const ST_LOAD_ROW& candidate : GetLoadRows())
+        if (candidate.m_nKind == ST_LOAD_ROW::REGISTRATION && candidate.m_nRow == row)
+            return &candidate;
+    return nullptr;
+}
+
+} // namespace
+
+const CAppDynamic::ST_REGISTRATION* GetUserModelRegistration(int row)
+{
+    const ST_LOAD_ROW* found = registrationRow(row);
+    if (!found || !found->m_lpszName)
+        return nullptr;
+    const QString name = QString::fromUtf16(found->m_lpszName);
+    for (const ModelClass& model : kModelClasses)
+        if (name == QString::fromUtf16(model.className))
+            return &model.registration();
+    return nullptr;
+}
+
+void RegisterUserModelClasses()
+{
+    AddRowRegistrationSource(&GetUserModelRegistration);
+}
