@@ -1,5 +1,8 @@
 #include "userconnectionids.h"
 
+#include "UserParamConnection.h"
+#include "userdevicequeries.h"
+
 #include "userconfigkeys.h"
 #include "usertreewalk.h"
 
@@ -17,9 +20,27 @@ namespace {
 
 using namespace userkeys;
 
+// The EDS model's entries: the configured connection behind a displayed one
+// keeps the same id.
+class EdsModelEntries : public CConnectionEntryIds
+{
+public:
+    void SetConnectionID(CAppParamGroup* displayedConnection, quint32 id) override
+    {
+        if (CUserParamConnection* entry = FindConfiguredConnection(displayedConnection))
+            entry->SetConnectionID(id);
+    }
+};
+
+CConnectionEntryIds* modelEntries()
+{
+    static EdsModelEntries entries;
+    return &entries;
+}
+
 CConnectionEntryIds*& installedEntries()
 {
-    static CConnectionEntryIds* entries = nullptr;
+    static CConnectionEntryIds* entries = modelEntries();
     return entries;
 }
 
@@ -41,7 +62,7 @@ quint32 numberOf(CAppParamGroup* device)
 
 void SetConnectionEntryIds(CConnectionEntryIds* entries)
 {
-    installedEntries() = entries;
+    installedEntries() = entries ? entries : modelEntries();
 }
 
 CConnectionIdPool::CConnectionIdPool() = default;

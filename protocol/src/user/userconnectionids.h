@@ -14,7 +14,7 @@ inline constexpr quint32 kNoConnectionId = 0xFFFF;
 inline constexpr quint32 kHighestConnectionId = 0xFFFE;
 
 // Where a displayed connection's id is also kept in the connection entry
-// behind it; the EDS model installs it.
+// behind it: by default the EDS model's configured connection.
 class CConnectionEntryIds
 {
 public:
@@ -23,7 +23,7 @@ public:
     // one, stores the id in it.
     virtual void SetConnectionID(CAppParamGroup* displayedConnection, quint32 id) = 0;
 };
-// Null: no entry is told.
+// Null: the EDS model's entries again.
 void SetConnectionEntryIds(CConnectionEntryIds* entries);
 
 class CConnectionIdPool

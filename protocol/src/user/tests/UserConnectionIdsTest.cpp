@@ -4,6 +4,8 @@
 
 #include "userconnectionids.h"
 
+#include "UserParamConnection.h"
+
 #include "CAppParamGroup.h"
 
 #include <gtest/gtest.h>
@@ -156,6 +158,26 @@ TEST_F(UserConnectionIdsTest, AnExhaustedPoolLeavesConnectionsWithoutAnIdAndSays
     ASSERT_EQ(scene.links.sink.messages.size(), 1);
     EXPECT_TRUE(scene.links.sink.messages.front().startsWith(QStringLiteral("Device 9:")));
     EXPECT_EQ(scene.links.sink.levels, QList<int>{0});
+}
+
+TEST_F(UserConnectionIdsTest, TheConfiguredConnectionEntryKeepsTheSameId)
+{
+    setMaximum(8);
+    node(QStringLiteral("TARGET_1"), QStringLiteral("TARGET_CLASS_1_TAG"), 1);
+    CAppParamGroup* device = node(QStringLiteral("DEVICE_2"), QStringLiteral("EQUIPMENT_PROFILE_EIP"), {});
+    CAppParamGroup* configured = AddGroup(device, QStringLiteral("CONFIGURED_CONN"));
+    auto* entry = static_cast<CUserParamConnection*>(
+        configured->SetAt(QStringLiteral("Connection1"), new CUserParamConnection(QStringLiteral("Owner"))));
+    ASSERT_NE(entry, nullptr);
+    CAppParamGroup* shown = connection(device, QStringLiteral("DISPLAY_CONN_1"), {});
+    AddText(shown, QStringLiteral("KEY_CONN"), QStringLiteral("Connection1"));
+    // A displayed connection without an entry behind it is left alone.
+    CAppParamGroup* bare = connection(device, QStringLiteral("DISPLAY_CONN_2"), {});
+    CConnectionIdPool pool;
+    pool.RenumberDevice(device);
+    EXPECT_EQ(idOf(shown), 2u);
+    EXPECT_EQ(entry->GetConnectionID(), 2u);
+    EXPECT_EQ(idOf(bare), 3u);
 }
 
 } // namespace
