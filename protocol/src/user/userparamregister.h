@@ -15,6 +15,5 @@ class CAppResources;
 void CreateEdsParamProfile(CAppResources* resources, const QString& className, const QString& linkName,
                            const QString& alias, const char* source, unsigned line);
 
-// The registration of the EDS parameter class of a load row (75 to 79 and
-// 82), or null for another row.
+// The registration of the EDS parameter class of a load row (74 to 83), or null for another row.
 const CAppDynamic::ST_REGISTRATION* GetEdsParamRegistration(int row);

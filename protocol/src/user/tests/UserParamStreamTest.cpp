@@ -2,10 +2,14 @@
 #include "CAppStreamXML.h"
 #include "CAppToolsXML.h"
 #include "UserEdsTestSupport.h"
+#include "UserParamAssembly.h"
 #include "UserParamEnumSingleEIP.h"
 #include "UserParamNumericEIP.h"
 #include "UserParamPath.h"
+#include "UserParamProx.h"
+#include "UserParamRack.h"
 #include "UserParamString.h"
+#include "UserParamVariant.h"
 #include "userparamfromeds.h"
 #include "userparamnumandenum.h"
 #include "userparamregister.h"
@@ -37,7 +41,9 @@ struct ClassScope
     static inline const CAppDynamic::ST_REGISTRATION kRows[] = {
         KEL_REGISTRATION_ROW(CUserParamEnumSingleEIP), KEL_REGISTRATION_ROW(CUserParamNumAndEnum),
         KEL_REGISTRATION_ROW(CUserParamNumericEIP),    KEL_REGISTRATION_ROW(CUserParamPath),
-        KEL_REGISTRATION_ROW(CUserParamString),
+        KEL_REGISTRATION_ROW(CUserParamString),        KEL_REGISTRATION_ROW(CUserParamProx),
+        KEL_REGISTRATION_ROW(CUserParamRack),          KEL_REGISTRATION_ROW(CUserParamVariant),
+        KEL_REGISTRATION_ROW(CUserParamAssembly),
     };
     KEL_EXTENSION_MODULE module;
     int bound = 0;
@@ -177,6 +183,88 @@ TEST(EdsParamStreams, XmlStreamNamesEveryMemberInOrder)
     }
 }
 
+// A rack and a proxy entry away from their initial values.
+void FillKeyingEntries(CAppParamGroup* group)
+{
+    auto* rack = static_cast<CUserParamRack*>(group->SetAt(QStringLiteral("Rack1"), new CUserParamRack));
+    int errorId = 0;
+    ASSERT_EQ(rack->LoadFromEds(EntryFields("Rack1 = 1, 12, 0x0203, 2, 5, , , , 1, 3;"), errorId), 1);
+    auto* proxy = new CUserParamProx(QStringLiteral("ProxyAssem1"));
+    proxy->SetArrayFields(EntryFields("ProxyAssem1 = \"In\", , 4, , , , Param1;"));
+    proxy->SetArrayOrigin(QByteArray(1, 0x01)); // an empty array has no element in XML
+    group->SetAt(QStringLiteral("ProxyAssem1"), proxy);
+    auto* variant = new CUserParamVariant;
+    ASSERT_EQ(variant->LoadFromEds(EntryFields("Variant1 = \"V\", , , , , Param4:2, 1, Param5, 2, Assem7;"),
+                                   errorId),
+              1);
+    group->SetAt(QStringLiteral("Variant1"), variant);
+    auto* assembly =
+        static_cast<CUserParamAssembly*>(group->SetAt(QStringLiteral("Assem1"), new CUserParamAssembly));
+    assembly->LoadFromEds(EntryFields("Assem1 = \"A\", \"20 04\", 4, 1, , , 8, Param1, 0, Variant1;"));
+    assembly->SetOrigins(128, 128, 0, false);
+}
+
+TEST(EdsParamStreams, KeyingEntriesRoundTripWithTheirMembers)
+{
+    ClassScope classes;
+    ASSERT_EQ(classes.bound, 1);
+    CAppParamGroup group;
+    FillKeyingEntries(&group);
+    korvo::test::ScopedTempDir folder;
+    const QString file = QString::fromStdString((folder / "keying.bin").string());
+    CAppStreamBin::Save(&group, file);
+    std::unique_ptr<CAppParamGroup> loaded(CAppStreamBin::Load(file));
+    ASSERT_TRUE(loaded);
+    CAppParam* found = nullptr;
+    ASSERT_TRUE(loaded->GetAt(QStringLiteral("Rack1"), found));
+    ASSERT_EQ(found->GetClassName(), QStringLiteral("CUserParamRack"));
+    QString name;
+    static_cast<CUserParamRack*>(found)->GetEdsFileName(name);
+    EXPECT_EQ(name, QStringLiteral("0001000C02030205.eds"));
+    EXPECT_EQ(static_cast<CUserParamRack*>(found)->GetLegalSlots(), (QList<quint32>{1, 3}));
+    ASSERT_TRUE(loaded->GetAt(QStringLiteral("ProxyAssem1"), found));
+    ASSERT_EQ(found->GetClassName(), QStringLiteral("CUserParamProx"));
+    QStringList tokens;
+    static_cast<CUserParamProx*>(found)->GetArrayFields(tokens);
+    EXPECT_EQ(tokens, EntryFields("ProxyAssem1 = \"In\", , 4, , , , Param1;"));
+    ASSERT_TRUE(loaded->GetAt(QStringLiteral("Variant1"), found));
+    ASSERT_EQ(found->GetClassName(), QStringLiteral("CUserParamVariant"));
+    auto* variant = static_cast<CUserParamVariant*>(found);
+    EXPECT_EQ(variant->GetSwitch(), QStringLiteral("Param4:2"));
+    EXPECT_EQ(variant->GetSelectionValues(), (QList<quint32>{1, 2}));
+    EXPECT_EQ(variant->GetSelectionEntries(), (QStringList{"Param5", "Assem7"}));
+    ASSERT_TRUE(loaded->GetAt(QStringLiteral("Assem1"), found));
+    ASSERT_EQ(found->GetClassName(), QStringLiteral("CUserParamAssembly"));
+    auto* assembly = static_cast<CUserParamAssembly*>(found);
+    EXPECT_EQ(assembly->GetMemberReferences(), (QStringList{"Param1", "Variant1"}));
+    EXPECT_EQ(assembly->GetMemberKinds(), QByteArray::fromHex("8285"));
+    EXPECT_EQ(assembly->GetMemberSizes(), (QList<quint32>{8, 0}));
+    EXPECT_EQ(assembly->GetPath(), QStringLiteral("20 04"));
+    EXPECT_EQ(assembly->GetPathOrigin(), 128);
+    EXPECT_EQ(assembly->GetSizeOrigin(), 128);
+
+    if (!korvo::test::haveProgram("xmllint"))
+        GTEST_SKIP() << "xmllint not installed; skipping the XML member order";
+    const QString formerPath = CAppToolsXML::GetPath();
+    CAppToolsXML::SetPath(QString::fromStdString(folder.path().string()) + u'/');
+    ASSERT_EQ(CAppStreamXML::Save(QStringLiteral("keying"), &group), 1);
+    CAppToolsXML::SetPath(formerPath);
+    const QString xml = QString::fromStdString((folder / "keying.xml").string());
+    const std::pair<const char*, QStringList> cases[] = {
+        {"Rack1", {"VendorID", "ProductType", "ProductCode", "MajorRevision", "MinorRevision", "LegalSlot"}},
+        {"ProxyAssem1", {"m_strArrayFields", "m_oArrayOrigin"}},
+        {"Variant1", {"m_dwSelectionValueArray", "m_strSelectionEntry", "m_strSwitch"}},
+        {"Assem1",
+         {"m_strPath", "m_strSize", "m_strDescriptor", "m_strMemberReferenceArray", "m_byRefArray",
+          "m_dwMemberSizeArray", "m_bySizeOrigin", "m_byDescOrigin", "m_byPathOrigin"}},
+    };
+    for (const auto& [key, members] : cases) {
+        const QStringList names = XmlMembers(xml, QString::fromLatin1(key));
+        ASSERT_GE(names.size(), members.size()) << key;
+        EXPECT_EQ(names.mid(names.size() - members.size()), members) << key;
+    }
+}
+
 TEST(EdsParamRegistration, JoinsTheLoadRowsAndMakesTheProfiles)
 {
     struct Case
@@ -185,12 +273,16 @@ TEST(EdsParamRegistration, JoinsTheLoadRowsAndMakesTheProfiles)
         const char* className;
         const char* link;
     };
-    const Case cases[] = {{75, "CUserParamConnection", nullptr},
+    const Case cases[] = {{74, "CUserParamAssembly", nullptr},
+                          {75, "CUserParamConnection", nullptr},
                           {76, "CUserParamEnumSingleEIP", "EnumSingle"},
                           {77, "CUserParamNumAndEnum", "NumAndEnum"},
                           {78, "CUserParamNumericEIP", "NumEIP"},
                           {79, "CUserParamPath", "Array"},
-                          {82, "CUserParamString", "String"}};
+                          {80, "CUserParamProx", nullptr},
+                          {81, "CUserParamRack", nullptr},
+                          {82, "CUserParamString", "String"},
+                          {83, "CUserParamVariant", nullptr}};
     for (const Case& c : cases) {
         const CAppDynamic::ST_REGISTRATION* registration = GetEdsParamRegistration(c.row);
         ASSERT_NE(registration, nullptr) << c.row;
@@ -209,7 +301,7 @@ TEST(EdsParamRegistration, JoinsTheLoadRowsAndMakesTheProfiles)
         CAppParamGroup* profile = resources.TakenProfile(QString::fromLatin1(c.className));
         ASSERT_NE(profile, nullptr) << c.className;
         if (!c.link)
-            continue; // a connection's profile is empty
+            continue; // the profiles of assemblies, connections, proxies, racks and variants are empty
         CAppParam* link = nullptr;
         ASSERT_TRUE(profile->GetAt(QStringLiteral("SYS_LINK_0"), link)) << c.className;
         EXPECT_EQ(link->GetName(), QString::fromLatin1(c.link));
@@ -221,7 +313,8 @@ TEST(EdsParamRegistration, JoinsTheLoadRowsAndMakesTheProfiles)
         EXPECT_NE(resources.GetImageIndex(alias, QStringLiteral("RO")), plain);
         EXPECT_NE(resources.GetImageIndex(alias, QStringLiteral("EX")), plain);
     }
-    EXPECT_EQ(GetEdsParamRegistration(74), nullptr);
+    EXPECT_EQ(GetEdsParamRegistration(73), nullptr);
+    EXPECT_EQ(GetEdsParamRegistration(84), nullptr);
     try {
         GetEdsParamRegistration(78)->m_pRecord->m_pfnResourcesInit(nullptr);
         ADD_FAILURE() << "no fault raised";
