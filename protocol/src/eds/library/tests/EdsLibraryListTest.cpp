@@ -179,9 +179,9 @@ TEST(EdsLibraryList, AMissingRequiredFileStopsTheLoad)
         QFile::remove(scene.libraryFile(QString::fromLatin1(required)));
         ASSERT_TRUE(scene.openLibrary());
         EXPECT_TRUE(scene.profiles().isEmpty());
-        EXPECT_EQ(scene.link.sink.boxes,
-                  QStringList{"Fatal error. Impossible to open " + scene.libraryFile(QString::fromLatin1(required)) +
-                              ". This file is necessary to use this KORVO."});
+        EXPECT_EQ(scene.link.sink.boxes, QStringList{"Fatal error. Impossible to open " +
+                                                     scene.libraryFile(QString::fromLatin1(required)) +
+                                                     ". This file is necessary to use this KORVO."});
         EXPECT_EQ(scene.link.sink.boxStyles, QList<unsigned>{0x10u}) << "an error box";
         EXPECT_EQ(scene.link.library()->Save(), 1);
         EXPECT_EQ(scene.readLibraryFile("edslist.xml"), kThreeEntries);
@@ -358,7 +358,10 @@ public:
     }
     CatalogOption(const CatalogOption&) = delete;
     CatalogOption& operator=(const CatalogOption&) = delete;
-    void set(qint32 value) { GetDisplayOption()->SetValue<qint32>(QStringLiteral("DISPLAY_CATALOG_PRODUCT"), value); }
+    void set(qint32 value)
+    {
+        GetDisplayOption()->SetValue<qint32>(QStringLiteral("DISPLAY_CATALOG_PRODUCT"), value);
+    }
 
 private:
     bool m_made = false;
@@ -385,8 +388,10 @@ TEST(EdsLibraryTree, NodeTextByCatalogOptionAndFileNameView)
     ASSERT_TRUE(scene.openLibrary());
     CatalogOption catalog;
     CUserRuleEDSNodeName rule;
-    const auto pump = Entry(QStringLiteral("Pump"), QStringLiteral("0001000C00640101.eds"), QStringLiteral(" CAT-7 "));
-    const auto blank = Entry(QStringLiteral("Valve"), QStringLiteral("0001000C00650101.eds"), QStringLiteral("  "));
+    const auto pump =
+        Entry(QStringLiteral("Pump"), QStringLiteral("0001000C00640101.eds"), QStringLiteral(" CAT-7 "));
+    const auto blank =
+        Entry(QStringLiteral("Valve"), QStringLiteral("0001000C00650101.eds"), QStringLiteral("  "));
     const auto unnamed = Entry(QStringLiteral("Drive"), QString(), QStringLiteral("CAT-9"));
     CAppParamGroup vendor(QStringLiteral("Maker"));
     CAppParamValue value(QStringLiteral("Plain value"));
