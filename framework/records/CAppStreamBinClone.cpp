@@ -14,26 +14,31 @@ constexpr unsigned kCloneErrorText = 57839;
 constexpr unsigned kInvalidDataText = 57858;
 } // namespace
 
-CAppStreamBin::CloneRecord::ParamRecord::ParamRecord() = default;
+namespace {
+constexpr std::size_t kUsualFieldCount = 16;
+} // namespace
+
+CAppStreamBin::CloneRecord::ParamRecord::ParamRecord()
+{
+    m_fields.reserve(kUsualFieldCount);
+}
 
 CAppStreamBin::CloneRecord::ParamRecord::~ParamRecord() = default;
 
 void CAppStreamBin::CloneRecord::ParamRecord::RemoveAll()
 {
     m_fields.clear();
-    m_byName.clear();
     m_pCurrent = nullptr;
 }
 
 int CAppStreamBin::CloneRecord::ParamRecord::GetField()
 {
-    m_fields.push_back(std::make_unique<ST_FIELDS>());
-    m_pCurrent = m_fields.back().get();
+    // Only the member being collected is written through m_pCurrent, so a
+    // reallocation of the list while collecting leaves nothing dangling.
+    m_fields.emplace_back();
+    m_pCurrent = &m_fields.back();
     m_pCurrent->type = GetType();
-    // A second member of the same name is collected but never found.
-    const QString name = GetName().toUpper();
-    if (!name.isEmpty() && !m_byName.contains(name))
-        m_byName.insert(name, m_pCurrent);
+    m_pCurrent->name = GetName();
     return 1;
 }
 
@@ -61,10 +66,18 @@ void CAppStreamBin::CloneRecord::ParamRecord::Validate()
     m_pCurrent = nullptr;
 }
 
+// A second member of the same name is collected but never found: the first
+// one answers; a member without a name is never found.
 const CAppStreamBin::CloneRecord::ParamRecord::ST_FIELDS*
 CAppStreamBin::CloneRecord::ParamRecord::Find(const QString& name) const
 {
-    return m_byName.value(name.toUpper(), nullptr);
+    if (name.isEmpty())
+        return nullptr;
+    for (const ST_FIELDS& field : m_fields) {
+        if (field.name.size() == name.size() && field.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &field;
+    }
+    return nullptr;
 }
 
 CAppStreamBin::CloneRecord::CloneRecord(CAppParamGroup::EN_ADD_MODE addMode) : m_eAddMode(addMode) {}

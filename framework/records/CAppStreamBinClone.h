@@ -7,11 +7,9 @@
 #include "CAppStreamBin.h"
 #include "KORVO_Kel_export.h"
 
-#include <QHash>
-#include <QList>
 #include <QString>
+#include <QVarLengthArray>
 
-#include <memory>
 #include <vector>
 
 class KORVO_KEL_EXPORT CAppStreamBin::CloneRecord : public CAppRecord
@@ -34,15 +32,18 @@ public:
     unsigned GetCount() override;
     void Serialize(void* element, unsigned index) override;
 
-    // The collecting side: the members of the source by upper-cased name,
-    // each with its type code and the addresses of its elements.
+    // The collecting side: the members of the source by name (any case),
+    // each with its type code and the addresses of its elements. A class
+    // has a handful of members, so they are looked up in order; most hold
+    // one element, kept without an allocation of its own.
     class ParamRecord : public CAppRecord
     {
     public:
         struct ST_FIELDS
         {
             quint32 type = 0;
-            QList<void*> elements;
+            QString name;
+            QVarLengthArray<void*, 1> elements;
         };
 
         ParamRecord();
@@ -57,8 +58,7 @@ public:
         const ST_FIELDS* Find(const QString& name) const;
 
     private:
-        std::vector<std::unique_ptr<ST_FIELDS>> m_fields;
-        QHash<QString, ST_FIELDS*> m_byName;
+        std::vector<ST_FIELDS> m_fields;
         ST_FIELDS* m_pCurrent = nullptr;
     };
 

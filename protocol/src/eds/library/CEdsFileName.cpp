@@ -9,6 +9,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 
@@ -78,6 +79,11 @@ QByteArray ToAnsi(const QString& text)
 
 QString FromAnsi(const QByteArray& text)
 {
+    // Plain ASCII reads the same in Windows-1252; the list's texts mostly
+    // are, and the converter costs more than the text.
+    const bool ascii = std::all_of(text.cbegin(), text.cend(), [](char c) { return (c & 0x80) == 0; });
+    if (ascii && korvo::textcodec::ansiCodePage() == korvo::textcodec::CodePage::Windows1252)
+        return QString::fromLatin1(text);
     const std::u16string wide = korvo::textcodec::decode(std::string_view(text.constData(), text.size()));
     return QString::fromUtf16(wide.data(), static_cast<qsizetype>(wide.size()));
 }

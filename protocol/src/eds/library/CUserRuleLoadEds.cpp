@@ -10,6 +10,7 @@
 #include "baseglobalentry.h"
 #include "basehostmessages.h"
 #include "baselnkconfig.h"
+#include "userdevicequeries.h"
 
 #include "CAppParamGroup.h"
 #include "CAppResources.h"
@@ -38,6 +39,7 @@ constexpr int kErrorSize = 200;
 constexpr int kNameLimit = 499;
 
 const char* const kGenericFiles[] = {"QXGeneric.eds", "QXAdvance.EDS", "QXGenericChassis.eds"};
+const char* const kRequiredFiles[] = {"template.qx", "rackopt.qx"};
 
 // The old decoding of the list: "&quot" back into a double quote.
 QString Unquoted(const QByteArray& text)
@@ -149,6 +151,10 @@ void CUserRuleLoadEds::LoadDeviceLibrary()
         CAppTools::MessageBoxW(
             KelFormat(ProtocolString(kBadLibraryDescriptionText), QStringLiteral("ETHERNETIP_EDS")), kBoxOk);
         return;
+    }
+    for (const char* required : kRequiredFiles) {
+        if (!CheckRequiredLibraryFile(QString::fromLatin1(required)))
+            return;
     }
     std::unique_ptr<CAppParamGroup> templ(AnalyseTemplate(root));
     if (!templ)

@@ -3,7 +3,9 @@
 #include "appctrltreeviewnode.h"
 #include "basehostmessages.h"
 #include "baselnkconfig.h"
+#include "userdevicequeries.h"
 
+#include "CAppParamGroup.h"
 #include "CAppResources.h"
 
 namespace {
@@ -23,6 +25,8 @@ KEL_IMPLEMENT_DYNCREATE(CUserRuleInsertNode, CAppRuleFilter)
 KEL_IMPLEMENT_REGISTER(CUserRuleInsertNode, u"Rule Node Insert")
 KEL_IMPLEMENT_DYNCREATE(CUserRuleExpandLibrary, CBaseRuleSortExpandTree)
 KEL_IMPLEMENT_REGISTER(CUserRuleExpandLibrary, u"Rule Display Eds")
+KEL_IMPLEMENT_DYNCREATE(CUserRuleEDSNodeName, CAppRuleValue)
+KEL_IMPLEMENT_REGISTER(CUserRuleEDSNodeName, u"Rule eds Node Name")
 
 void CUserRuleInsertNode::_ResourcesInit(CAppResources* resources)
 {
@@ -32,6 +36,11 @@ void CUserRuleInsertNode::_ResourcesInit(CAppResources* resources)
 void CUserRuleExpandLibrary::_ResourcesInit(CAppResources* resources)
 {
     CreateProfile(resources, "CUserRuleExpandLibrary");
+}
+
+void CUserRuleEDSNodeName::_ResourcesInit(CAppResources* resources)
+{
+    CreateProfile(resources, "CUserRuleEDSNodeName");
 }
 
 CAppParam* CUserRuleInsertNode::Find(CAppParam* param, unsigned)
@@ -61,4 +70,20 @@ int CUserRuleExpandLibrary::SortExpand()
             tree->Expand(item, TVE_COLLAPSE);
     }
     return static_cast<int>(option);
+}
+
+QString CUserRuleEDSNodeName::GetValue(CAppParam* param)
+{
+    if (!param)
+        return QString();
+    QString text = param->GetName();
+    QString fileName;
+    CAppParamGroup* group = param->GetGroup();
+    if (!group || !group->FindFmtValue(QStringLiteral("INF_FILE_NAME"), fileName, nullptr))
+        return text;
+    GetNodeDisplayName(param, text);
+    CBaseLnkConfig* library = GetEquipListLink();
+    if (library && library->GetFilter() == kFileNameView && !fileName.isEmpty())
+        text = fileName + QStringLiteral("   ") + text;
+    return text;
 }

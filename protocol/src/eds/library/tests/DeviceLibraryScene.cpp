@@ -38,6 +38,7 @@ DeviceLibraryScene::DeviceLibraryScene(const QString& storedData)
     CAppDynamic::SetRegisterClass(&CUserRuleInsertNode::m_stRegisterClass);
     CAppDynamic::SetRegisterClass(&CUserRuleLoadEds::m_stRegisterClass);
     CAppDynamic::SetRegisterClass(&CUserRuleExpandLibrary::m_stRegisterClass);
+    CAppDynamic::SetRegisterClass(&CUserRuleEDSNodeName::m_stRegisterClass);
     QDir().mkpath(libraryFolder());
     for (const QString& name : QDir(kShippedLibrary).entryList(QDir::Files)) {
         QFile::remove(libraryFolder() + name);

@@ -8,6 +8,8 @@
 #include "appctrltreeviewnode.h"
 #include "baselnkconfig.h"
 
+#include "baseglobalentry.h"
+
 #include "CAppParamGroup.h"
 #include "CAppParamNumeric.h"
 #include "CAppParamValue.h"
@@ -166,6 +168,26 @@ TEST(EdsLibraryList, AMissingTemplateLeavesTheListFileAlone)
                                                   " is not found.\n"));
 }
 
+// Each required file missing on its own: the fatal box names it, the
+// library stays empty, and the list file is left as it was.
+TEST(EdsLibraryList, AMissingRequiredFileStopsTheLoad)
+{
+    for (const char* required : {"template.qx", "rackopt.qx"}) {
+        SCOPED_TRACE(required);
+        DeviceLibraryScene scene;
+        scene.writeLibraryFile("edslist.xml", kThreeEntries);
+        QFile::remove(scene.libraryFile(QString::fromLatin1(required)));
+        ASSERT_TRUE(scene.openLibrary());
+        EXPECT_TRUE(scene.profiles().isEmpty());
+        EXPECT_EQ(scene.link.sink.boxes, QStringList{"Fatal error. Impossible to open " +
+                                                     scene.libraryFile(QString::fromLatin1(required)) +
+                                                     ". This file is necessary to use this KORVO."});
+        EXPECT_EQ(scene.link.sink.boxStyles, QList<unsigned>{0x10u}) << "an error box";
+        EXPECT_EQ(scene.link.library()->Save(), 1);
+        EXPECT_EQ(scene.readLibraryFile("edslist.xml"), kThreeEntries);
+    }
+}
+
 // An analysed-looking profile with the keys the list takes.
 std::unique_ptr<CAppParamGroup> Profile(const QString& fileName, const QString& productName, int type)
 {
@@ -296,6 +318,108 @@ TEST(EdsLibraryTree, SortedAndCollapsedUnlessTheFileNameView)
         }
     }
     node.RemoveAll();
+}
+
+} // namespace
+
+namespace {
+
+// Sets DISPLAY_CATALOG_PRODUCT for the scope and puts the options back.
+class CatalogOption
+{
+public:
+    CatalogOption()
+    {
+        if (!GetDisplayOption()) {
+            SetDisplayOption(new CAppParamGroup(QStringLiteral("options")));
+            m_made = true;
+        }
+        CAppParamGroup* options = GetDisplayOption();
+        if (!options->GetValue<qint32>(QStringLiteral("DISPLAY_CATALOG_PRODUCT"), m_old)) {
+            auto* param = new CAppParamNumeric(QStringLiteral("catalog"));
+            param->SetVariant(CAppVariant(qint32(0)));
+            options->SetAt(QStringLiteral("DISPLAY_CATALOG_PRODUCT"), param);
+            m_added = true;
+        }
+    }
+    ~CatalogOption()
+    {
+        CAppParamGroup* options = GetDisplayOption();
+        if (m_added)
+            options->RemoveParam(QStringLiteral("DISPLAY_CATALOG_PRODUCT"));
+        else
+            set(m_old);
+        if (m_made) {
+            try {
+                SetDisplayOption(nullptr);
+            } catch (...) { // the options are gone, which is all that is wanted
+            }
+        }
+    }
+    CatalogOption(const CatalogOption&) = delete;
+    CatalogOption& operator=(const CatalogOption&) = delete;
+    void set(qint32 value)
+    {
+        GetDisplayOption()->SetValue<qint32>(QStringLiteral("DISPLAY_CATALOG_PRODUCT"), value);
+    }
+
+private:
+    bool m_made = false;
+    bool m_added = false;
+    qint32 m_old = 0;
+};
+
+std::unique_ptr<CAppParamGroup> Entry(const QString& name, const QString& fileName, const QString& catalog)
+{
+    auto entry = std::make_unique<CAppParamGroup>(name);
+    const auto text = [&entry](const char* key, const QString& value) {
+        auto* param = new CAppParamValue(QString::fromLatin1(key));
+        param->SetVariant(CAppVariant(value));
+        entry->SetAt(QString::fromLatin1(key), param);
+    };
+    text("INF_FILE_NAME", fileName);
+    text("INF_CATALOG", catalog);
+    return entry;
+}
+
+TEST(EdsLibraryTree, NodeTextByCatalogOptionAndFileNameView)
+{
+    DeviceLibraryScene scene;
+    ASSERT_TRUE(scene.openLibrary());
+    CatalogOption catalog;
+    CUserRuleEDSNodeName rule;
+    const auto pump =
+        Entry(QStringLiteral("Pump"), QStringLiteral("0001000C00640101.eds"), QStringLiteral(" CAT-7 "));
+    const auto blank =
+        Entry(QStringLiteral("Valve"), QStringLiteral("0001000C00650101.eds"), QStringLiteral("  "));
+    const auto unnamed = Entry(QStringLiteral("Drive"), QString(), QStringLiteral("CAT-9"));
+    CAppParamGroup vendor(QStringLiteral("Maker"));
+    CAppParamValue value(QStringLiteral("Plain value"));
+    const struct
+    {
+        CAppParam* param;
+        unsigned view;
+        qint32 catalogOption;
+        const char* text;
+    } cases[] = {
+        {pump.get(), 3, 1, "CAT-7"},
+        {pump.get(), 3, 0, "Pump"},
+        {blank.get(), 3, 1, "Valve"},
+        {pump.get(), 2, 1, "0001000C00640101.eds   CAT-7"},
+        {pump.get(), 2, 0, "0001000C00640101.eds   Pump"},
+        {blank.get(), 2, 1, "0001000C00650101.eds   Valve"},
+        {unnamed.get(), 2, 1, "CAT-9"},
+        {&vendor, 2, 1, "Maker"},
+        {&vendor, 3, 1, "Maker"},
+        {&value, 2, 1, "Plain value"},
+        {nullptr, 2, 1, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " view " + std::to_string(c.view));
+        scene.link.library()->SetFilter(c.view);
+        catalog.set(c.catalogOption);
+        EXPECT_EQ(rule.GetValue(c.param), QString::fromLatin1(c.text));
+    }
 }
 
 } // namespace
