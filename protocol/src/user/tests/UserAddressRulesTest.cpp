@@ -274,8 +274,9 @@ TEST_F(UserAddressRulesTest, TheModuleAddressPassesTheModuleChecks)
         AddAddress(tcpIp, QStringLiteral("GEN_IPGATEWAY"), check.gateway);
         EXPECT_EQ(checkModule(), check.box.isEmpty() ? 1 : 0) << check.address[3];
         EXPECT_EQ(boxes(), check.box.isEmpty() ? QStringList{} : QStringList{check.box});
-        if (!check.box.isEmpty())
+        if (!check.box.isEmpty()) {
             EXPECT_EQ(scene.links.sink.boxStyles.front() & 0x30u, check.style);
+        }
     }
 }
 
@@ -359,8 +360,10 @@ TEST_F(UserAddressRulesTest, HostAndDomainNamesRefuseCodesAbove255Only)
 
 TEST_F(UserAddressRulesTest, TheModulePageShowsTheAddressModeForAStaticAddress)
 {
-    if (!GetDisplayOption())
-        GTEST_SKIP() << "the scene loads no display options";
+    CUserRuleInitTCPIPProperties withoutOptions;
+    withoutOptions.SetParam(tcpIp);
+    EXPECT_THROW(withoutOptions.InitializePage(), CAppException);
+    SetDisplayOption(new CAppParamGroup(QStringLiteral("options"))); // the scene empties it again
     for (quint32 value : {0u, 1u}) {
         mode->ModifyFlags(0, 1);
         setMode(value);
