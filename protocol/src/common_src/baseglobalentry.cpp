@@ -28,6 +28,7 @@ struct EntryState
     quint8 dataAlignment = 0;
     st_hardware_custom* hardware = nullptr;
     IpAddressBytes lastMessageAddress{};
+    IpAddressBytes moduleAddress{};
     PFN_SET_IP_ADDRESS hostAddress = nullptr;
     PFN_SET_STATUS hostStatus = nullptr;
     qint32 lastNumber = -1;
@@ -202,6 +203,14 @@ void SetLastMessageAddress(const IpAddressBytes& address)
 IpAddressBytes GetLastMessageAddress()
 {
     return state().lastMessageAddress;
+}
+void SetModuleAddress(const IpAddressBytes& address)
+{
+    state().moduleAddress = address;
+}
+IpAddressBytes GetModuleAddress()
+{
+    return state().moduleAddress;
 }
 void SetHostAddressCallback(PFN_SET_IP_ADDRESS callback)
 {

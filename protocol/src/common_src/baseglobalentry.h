@@ -51,6 +51,10 @@ st_hardware_custom* GetHardwareCustom();
 using IpAddressBytes = std::array<quint8, 4>;
 void SetLastMessageAddress(const IpAddressBytes& address);
 IpAddressBytes GetLastMessageAddress();
+// The module's own address as the last accepted check of its address node
+// left it (0.0.0.0 until then).
+void SetModuleAddress(const IpAddressBytes& address);
+IpAddressBytes GetModuleAddress();
 void SetHostAddressCallback(PFN_SET_IP_ADDRESS callback);
 PFN_SET_IP_ADDRESS GetHostAddressCallback();
 void SetHostStatusCallback(PFN_SET_STATUS callback);

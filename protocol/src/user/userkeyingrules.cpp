@@ -2,6 +2,7 @@
 
 #include "userconfigkeys.h"
 #include "userrulefaults.h"
+#include "userrulevalues.h"
 #include "usertreewalk.h"
 
 #include "basehostmessages.h"
@@ -9,8 +10,6 @@
 #include "CAppParamEnumSingle.h"
 #include "CAppParamGroup.h"
 #include "CAppResources.h"
-
-#include <optional>
 
 KEL_IMPLEMENT_DYNCREATE(CUserRuleValidKeying, CAppRuleCheckParam)
 KEL_IMPLEMENT_REGISTER(CUserRuleValidKeying, u"Rule Valid Keying")
@@ -45,24 +44,6 @@ constexpr KeyPair kPairs[] = {
     {"KEYING_VENDOR", "GENERIC_KEYING\\VENDCODE"},
 };
 
-// The number the value converts to; none for one that does not.
-std::optional<quint32> unsignedValue(const CAppVariant& value)
-{
-    try {
-        CAppVariant converted;
-        converted.ChangeTypeThrow(CAppVariant::VT_UI4, &value);
-        return quint32(converted.RawUnsigned());
-    } catch (...) {
-        return std::nullopt;
-    }
-}
-
-void show(CAppParam* param, bool shown)
-{
-    if (param)
-        param->ModifyFlags(shown ? kFlagHidden : 0, shown ? 0 : kFlagHidden);
-}
-
 CAppParamGroup* keyingGroup(CAppParam* edited, unsigned line)
 {
     CAppParamGroup* group = edited ? edited->GetParent() : nullptr;
@@ -81,10 +62,10 @@ void applyModeToValue(CAppParamGroup* group, const KeyPair& pair, quint32 mode)
         quint32 selector = 0;
         if (ParamAt<CAppParam>(group, QString::fromLatin1(pair.selector)))
             group->GetValue(QString::fromLatin1(pair.selector), selector);
-        show(custom, selector != 1);
+        ShowRuleField(custom, selector != 1);
         return;
     }
-    show(custom, mode == kModeAllShown || mode == kModeValuesShown);
+    ShowRuleField(custom, mode == kModeAllShown || mode == kModeValuesShown);
 }
 
 } // namespace
@@ -125,12 +106,12 @@ const CAppDynamic::ST_REGISTRATION& GetValidCustomKeyingRegistration()
 int CUserRuleValidKeying::IsValueValid(const CAppVariant& value)
 {
     CAppParamGroup* group = keyingGroup(GetParam(), __LINE__);
-    const std::optional<quint32> mode = unsignedValue(value);
+    const std::optional<quint32> mode = RuleUnsignedValue(value);
     if (!mode)
         return 0;
-    show(ParamAt<CAppParam>(group, QStringLiteral("KEYING_CUSTOM")), *mode == kModeCustom);
+    ShowRuleField(ParamAt<CAppParam>(group, QStringLiteral("KEYING_CUSTOM")), *mode == kModeCustom);
     for (const KeyPair& pair : kPairs)
-        show(ParamAt<CAppParam>(group, QString::fromLatin1(pair.selector)), *mode == kModeCustom);
+        ShowRuleField(ParamAt<CAppParam>(group, QString::fromLatin1(pair.selector)), *mode == kModeCustom);
     for (auto pair = std::rbegin(kPairs); pair != std::rend(kPairs); ++pair)
         applyModeToValue(group, *pair, *mode);
     return 1;
@@ -139,7 +120,7 @@ int CUserRuleValidKeying::IsValueValid(const CAppVariant& value)
 int CUserRuleCustomValidKeying::IsValueValid(const CAppVariant& value)
 {
     CAppParamGroup* group = keyingGroup(GetParam(), __LINE__);
-    const std::optional<quint32> choice = unsignedValue(value);
+    const std::optional<quint32> choice = RuleUnsignedValue(value);
     if (!choice)
         return 0;
     const QString text = ProtocolString(*choice == kCompatible ? kCompatibleText : kMustMatchText);
@@ -158,13 +139,13 @@ int CUserRuleCustomValidKeying::IsValueValid(const CAppVariant& value)
 int CUserRuleValidCustomKeying::IsValueValid(const CAppVariant& value)
 {
     CAppParam* edited = GetParam();
-    const std::optional<quint32> selector = unsignedValue(value);
+    const std::optional<quint32> selector = RuleUnsignedValue(value);
     if (!selector)
         return 0;
     CAppParamGroup* group = edited ? edited->GetParent() : nullptr;
     for (const KeyPair& pair : kPairs) {
         if (edited && edited->GetKey().compare(QLatin1String(pair.selector), Qt::CaseInsensitive) == 0)
-            show(ParamAt<CAppParam>(group, QString::fromLatin1(pair.value)), *selector == 0);
+            ShowRuleField(ParamAt<CAppParam>(group, QString::fromLatin1(pair.value)), *selector == 0);
     }
     return 1;
 }

@@ -1,6 +1,8 @@
 #include "userregistrations.h"
 
+#include "useraddressrules.h"
 #include "userconfig.h"
+#include "userconnectionrules.h"
 #include "userkeyingrules.h"
 
 #include "baseregistrations.h"
@@ -19,6 +21,20 @@ const ModelClass kModelClasses[] = {
     {u"CUserRuleCustomValidKeying", &GetCustomValidKeyingRegistration},
     {u"CUserRuleValidKeying", &GetValidKeyingRegistration},
     {u"CUserRuleValidCustomKeying", &GetValidCustomKeyingRegistration},
+    {u"CUserRuleDefautIpAddr", &GetDefautIpAddrRegistration},
+    {u"CUserRuleInitTCPIPProperties", &GetInitTCPIPPropertiesRegistration},
+    {u"CUserRuleValidAddressTypePortConf", &GetValidAddressTypeRegistration},
+    {u"CUserRuleValidDns", &GetValidDnsRegistration},
+    {u"CUserRuleValidSymbolDevice", &GetValidSymbolDeviceRegistration},
+    {u"CUserRuleValidHost_Name", &GetValidHostNameRegistration},
+    {u"CUserRuleValidDomain_Name", &GetValidDomainNameRegistration},
+    {u"CUserRuleValidParamString", &GetValidParamStringRegistration},
+    {u"CUserRuleValidTransfert", &GetValidTransfertRegistration},
+    {u"CUserRuleValidInhibitActivation", &GetValidInhibitActivationRegistration},
+    {u"CUserRuleValidInhibitTime", &GetValidInhibitTimeRegistration},
+    {u"CUserRuleValidRPI", &GetValidRpiRegistration},
+    {u"CUserRuleValidTrigger", &GetValidTriggerRegistration},
+    {u"CUserRuleCheckTCPIPNode", &GetCheckTCPIPNodeRegistration},
     {u"CUserRuleLoadSave", &GetUserLoadSaveRegistration},
 };
 

@@ -13,6 +13,7 @@
 #include "CAppParamEnumSingle.h"
 #include "CAppParamNumeric.h"
 #include "CAppParamGroup.h"
+#include "CAppRuleInitParam.h"
 
 #include <gtest/gtest.h>
 
@@ -159,7 +160,7 @@ TEST(UserRuleAliases, EntriesWithAndWithoutThePrefixReachTheirClass)
             QString::fromUtf16(row.m_lpszName).startsWith(u"CUser") && GetRowRegistration(row))
             registrations.push_back(*GetRowRegistration(row));
     }
-    ASSERT_GE(registrations.size(), 4u);
+    ASSERT_GE(registrations.size(), 18u);
     KEL_EXTENSION_MODULE module;
     ASSERT_TRUE(
         CAppDynamic::KelBindExtensionModule(module, &module, registrations.data(), registrations.size()));
@@ -174,6 +175,21 @@ TEST(UserRuleAliases, EntriesWithAndWithoutThePrefixReachTheirClass)
         {"Valid Custom Keying", "CUSERRULECUSTOMVALIDKEYING"},
         {"Valid Keying Custom", "CUSERRULEVALIDCUSTOMKEYING"},
         {"Load Save", "CUSERRULELOADSAVE"},
+        {"Valid RPI", "CUSERRULEVALIDRPI"},
+        {"Rule Valid RPI", "CUSERRULEVALIDRPI"},
+        {"Rule Default Ip Address", "CUSERRULEDEFAUTIPADDR"},
+        {"Init Page Board Address", "CUSERRULEINITTCPIPPROPERTIES"},
+        {"Valid TCPIP Node", "CUSERRULECHECKTCPIPNODE"},
+        {"Valid AddressTypePortConf", "CUSERRULEVALIDADDRESSTYPEPORTCONF"},
+        {"Valid DNS", "CUSERRULEVALIDDNS"},
+        {"Valid Host", "CUSERRULEVALIDHOST_NAME"},
+        {"Valid Domain", "CUSERRULEVALIDDOMAIN_NAME"},
+        {"Valid Symbol Device", "CUSERRULEVALIDSYMBOLDEVICE"},
+        {"Valid Inhibit Time", "CUSERRULEVALIDINHIBITTIME"},
+        {"Valid Trigger", "CUSERRULEVALIDTRIGGER"},
+        {"Valid Inhibit Activation", "CUSERRULEVALIDINHIBITACTIVATION"},
+        {"Valid Transfert", "CUSERRULEVALIDTRANSFERT"},
+        {"Valid Param String", "CUSERRULEVALIDPARAMSTRING"},
     };
     for (const auto& row : rows)
         EXPECT_EQ(CAppDynamic::GetClassByAlias(QString::fromLatin1(row.entry), QStringLiteral("Rule "))
@@ -188,6 +204,11 @@ TEST(UserRuleAliases, EntriesWithAndWithoutThePrefixReachTheirClass)
     CBaseRuleLoadSave* wrong = nullptr;
     EXPECT_FALSE(CAppDynamic::CreateByName<CBaseRuleLoadSave>(wrong, QStringLiteral("CUserRuleValidKeying")));
     delete wrong;
+    CAppRuleInitParam* page = nullptr;
+    EXPECT_FALSE(CAppDynamic::CreateByName<CAppRuleInitParam>(page, QStringLiteral("CUserRuleValidRPI")));
+    delete page;
+    EXPECT_TRUE(CAppDynamic::CreateByName<CAppRuleCheckParam>(check, QStringLiteral("CUserRuleValidRPI")));
+    delete check;
     CAppDynamic::KelTermExtensionModule(module);
 }
 
