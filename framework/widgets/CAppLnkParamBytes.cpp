@@ -38,7 +38,8 @@ template <typename Control> Control* linkedCtrl(CAppLnkWnd& page, unsigned contr
 
 bool isReadOnlyPage(CAppLnkWnd& page)
 {
-    return page.IsFlagsEnable(CAppLnkWnd::FLAG_READ_ONLY) || page.GetUserParam()->IsFlagsEnable(kParamReadOnly);
+    return page.IsFlagsEnable(CAppLnkWnd::FLAG_READ_ONLY) ||
+           page.GetUserParam()->IsFlagsEnable(kParamReadOnly);
 }
 
 bool bytesAccepted(CAppLnkWnd& page, const QByteArray& bytes)

@@ -32,7 +32,8 @@ void addDescriptionBox(QWidget* page, int top, int width, bool withName)
 void buildArray(QWidget* page)
 {
     page->setMinimumSize(kWidth, kHeight);
-    AddDialogItem(page, 13514, QStringLiteral("GROUPBOX"), QRect(6, 6, kWidth - 12, 194), QStringLiteral("Values"));
+    AddDialogItem(page, 13514, QStringLiteral("GROUPBOX"), QRect(6, 6, kWidth - 12, 194),
+                  QStringLiteral("Values"));
     AddDialogItem(page, 13605, QStringLiteral("EDIT"), QRect(14, 24, kWidth - 28, 168));
     addDescriptionBox(page, 206, kWidth, true);
 }
@@ -50,11 +51,26 @@ void buildAddress(QWidget* page)
 }
 
 // The mailbox header's labels, in field order.
-const char* const kMailLabels[] = {
-    "codef :",        "status :",          "ticuser_root :",     "piduser :",       "mode :",
-    "time :",         "stop :",            "nfonc :",            "ncard :",         "nchan :",
-    "nes :",          "nb :",              "typevar :",          "adr :",           "ticuser_dispcyc :",
-    "ticuser_protocol :", "user_threadID :", "dispcyc_version :", "DifUserParam :", "filler :"};
+const char* const kMailLabels[] = {"codef :",
+                                   "status :",
+                                   "ticuser_root :",
+                                   "piduser :",
+                                   "mode :",
+                                   "time :",
+                                   "stop :",
+                                   "nfonc :",
+                                   "ncard :",
+                                   "nchan :",
+                                   "nes :",
+                                   "nb :",
+                                   "typevar :",
+                                   "adr :",
+                                   "ticuser_dispcyc :",
+                                   "ticuser_protocol :",
+                                   "user_threadID :",
+                                   "dispcyc_version :",
+                                   "DifUserParam :",
+                                   "filler :"};
 
 void buildMail(QWidget* page)
 {
@@ -73,7 +89,8 @@ void buildMail(QWidget* page)
     AddDialogItem(page, 13516, QStringLiteral("STATIC"), QRect(70, 296, 200, 20));
     AddDialogItem(page, 13524, QStringLiteral("GROUPBOX"), QRect(280, 290, width - 286, 26),
                   QStringLiteral("Parameter"));
-    AddDialogItem(page, 0, QStringLiteral("STATIC"), QRect(286, 300, 80, 14), QStringLiteral("Description :"));
+    AddDialogItem(page, 0, QStringLiteral("STATIC"), QRect(286, 300, 80, 14),
+                  QStringLiteral("Description :"));
     AddDialogItem(page, 13515, QStringLiteral("EDIT"), QRect(370, 298, width - 380, 16));
 }
 
@@ -81,10 +98,10 @@ void buildStruct(QWidget* page)
 {
     page->setMinimumSize(kWidth, kHeight);
     AddDialogItem(page, 13605, QStringLiteral("SysListView32"), QRect(6, 6, 250, 194));
-    AddDialogItem(page, 13514, QStringLiteral("GROUPBOX"), QRect(262, 6, kWidth - 268, 194),
+    AddDialogItem(page, 13514, QStringLiteral("GROUPBOX"), QRect(286, 6, kWidth - 292, 194),
                   QStringLiteral("Hex."));
-    AddDialogItem(page, 13667, QStringLiteral("BUTTON"), QRect(270, 24, 150, 22), QStringLiteral("Hex."));
-    AddDialogItem(page, 13606, QStringLiteral("EDIT"), QRect(270, 50, kWidth - 284, 144));
+    AddDialogItem(page, 13667, QStringLiteral("BUTTON"), QRect(294, 24, 130, 22), QStringLiteral("Hex."));
+    AddDialogItem(page, 13606, QStringLiteral("EDIT"), QRect(294, 50, kWidth - 308, 144));
     addDescriptionBox(page, 206, kWidth, false);
 }
 

@@ -240,7 +240,9 @@ void addFields(CAppParamGroup& group, std::initializer_list<unsigned> bitSizes)
     int index = 0;
     for (unsigned bits : bitSizes) {
         auto* field = new CAppParamNumeric(QStringLiteral("F%1").arg(index));
-        field->SetType(bits > 16 ? CAppVariant::VT_UI4 : bits > 8 ? CAppVariant::VT_UI2 : CAppVariant::VT_UI1);
+        field->SetType(bits > 16  ? CAppVariant::VT_UI4
+                       : bits > 8 ? CAppVariant::VT_UI2
+                                  : CAppVariant::VT_UI1);
         field->SetVariant(CAppVariant(quint32(index + 1)));
         field->SetBitSize(bits);
         group.SetAt(QStringLiteral("F%1").arg(index++), field);
