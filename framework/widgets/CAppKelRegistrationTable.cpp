@@ -16,6 +16,7 @@
 #include "CAppCtrlTree.h"
 #include "CAppDataRecord.h"
 #include "CAppLnkDebug.h"
+#include "CAppLnkParamBytes.h"
 #include "CAppLnkParamList.h"
 #include "CAppLnkParamTree.h"
 #include "CAppLnkParamValues.h"
@@ -73,6 +74,10 @@ KEL_IMPLEMENT_REGISTER(CAppLnkParamString, u"Link String")
 KEL_IMPLEMENT_REGISTER(CAppLnkParamEnumSingle, u"Link EnumSingle")
 KEL_IMPLEMENT_REGISTER(CAppLnkParamEnumMulti, u"Link EnumMulti")
 KEL_IMPLEMENT_REGISTER(CAppLnkParamTree, u"Link Tree")
+KEL_IMPLEMENT_REGISTER(CAppLnkParamArray, u"Link Array")
+KEL_IMPLEMENT_REGISTER(CAppLnkParamAddress, u"Link Address")
+KEL_IMPLEMENT_REGISTER(CAppLnkParamMail, u"Link Mail")
+KEL_IMPLEMENT_REGISTER(CAppLnkParamStruct, u"Link STRUCT")
 KEL_IMPLEMENT_REGISTER(CAppMaskAddrCtl, u"")
 KEL_IMPLEMENT_REGISTER(CAppMaskAddrEdit, u"")
 KEL_IMPLEMENT_REGISTER(CAppCtrlSlider, u"")
@@ -111,6 +116,10 @@ const CAppDynamic::ST_REGISTRATION kFrameworkTable[] = {
     KEL_REGISTRATION_ROW(CAppLnkParamEnumSingle),
     KEL_REGISTRATION_ROW(CAppLnkParamEnumMulti),
     KEL_REGISTRATION_ROW(CAppLnkParamTree),
+    KEL_REGISTRATION_ROW(CAppLnkParamArray),
+    KEL_REGISTRATION_ROW(CAppLnkParamAddress),
+    KEL_REGISTRATION_ROW(CAppLnkParamMail),
+    KEL_REGISTRATION_ROW(CAppLnkParamStruct),
     KEL_REGISTRATION_ROW(CAppLnkWnd),
     KEL_REGISTRATION_ROW(CAppParam),
     KEL_REGISTRATION_ROW(CAppParamAddress),

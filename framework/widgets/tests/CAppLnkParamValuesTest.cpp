@@ -3,7 +3,7 @@
 // the sheet's lock), its default and base, the string page, and the two
 // choice pages with their Default buttons.
 
-#include "KelWidgetsTestSupport.h"
+#include "KelPropertiesFixture.h"
 
 #include "CAppCtrlButton.h"
 #include "CAppCtrlEditNumeric.h"
@@ -55,43 +55,10 @@ template <typename T> T* control(CAppPage& page, unsigned id)
 }
 
 // One parameter of the kind, with a profile that shows its value page.
-class KelValuePages : public ::testing::Test
+class KelValuePages : public kel::test::PropertiesPages<kRows>
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_EQ(classes.bound, 1);
-        resources.Init();
-    }
-    // The parameter takes the alias of a profile showing the page.
-    void Show(CAppParam& param, const char* page)
-    {
-        param.SetAlias(QStringLiteral("KEL_VALUE"));
-        profile = resources.CreateProfile(QStringLiteral("KEL_VALUE"));
-        profile->SetAt(QStringLiteral("SYS_LINK"), new CAppParamGroup(QString::fromUtf8(page)),
-                       CAppParamGroup::ADD_AUTO_KEY);
-    }
-    void RefuseValues()
-    {
-        auto* entry = new CAppParam;
-        entry->SetName(QStringLiteral("Kel Refuse Value"));
-        profile->SetAt(QStringLiteral("SYS_VALID"), entry);
-    }
-    unsigned Open(CAppParam& param, const std::function<void(CAppSheetDialog&, CAppPage&)>& script)
-    {
-        host.script = [&script](CAppSheetDialog& window, CAppSheet& sheet) {
-            CAppPage* page = sheet.GetAppPage(0);
-            ASSERT_NE(page, nullptr);
-            script(window, *page);
-        };
-        return resources.OnProperties(&param, nullptr, nullptr, nullptr);
-    }
-
-    KelTestClassScope classes{kRows};
-    kel::test::ScriptedSink sink;
-    kel::test::ScriptedSheetHost host;
-    CAppResources resources;
-    CAppParamGroup* profile = nullptr;
+    void RefuseValues() { SetValidRule(QStringLiteral("Kel Refuse Value")); }
 };
 
 TEST_F(KelValuePages, TheNumericRangeIsCheckedAtEveryChangeAndLocksTheSheet)
