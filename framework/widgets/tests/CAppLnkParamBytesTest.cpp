@@ -180,8 +180,9 @@ TEST_F(KelBytePages, TheAddressDefaultTextHasOnlyThePartsThereAreOrNoButton)
             ASSERT_NE(label, nullptr);
             EXPECT_EQ(button->isHidden(), c.text.isEmpty());
             EXPECT_EQ(label->isHidden(), c.text.isEmpty());
-            if (!c.text.isEmpty())
+            if (!c.text.isEmpty()) {
                 EXPECT_EQ(button->text(), c.text);
+            }
         });
     }
 }
