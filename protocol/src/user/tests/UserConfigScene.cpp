@@ -49,6 +49,10 @@ UserConfigScene::UserConfigScene()
 
 UserConfigScene::~UserConfigScene()
 {
+    // The trees' node records belong to the links' nodes until their items go.
+    for (CBaseLnkConfig* link : {links.config(), links.library()})
+        if (link)
+            link->GetTreeViewNode().RemoveAll();
     SetHardwareCustom(nullptr);
     try {
         SetDisplayOption(nullptr); // empties the holder, then refuses the null group
