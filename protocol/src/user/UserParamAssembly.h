@@ -6,6 +6,8 @@
 
 #include "CAppParam.h"
 
+class CAppParamGroup;
+
 #include <QByteArray>
 #include <QList>
 #include <QStringList>
@@ -31,6 +33,12 @@ public:
     // The origins of path, size and descriptor; members that are not the
     // assembly's own get (or lose) the proxy origin bit.
     void SetOrigins(quint8 pathOrigin, quint8 sizeOrigin, quint8 descOrigin, bool ownMembers);
+    // Mode 1 appends the assembly's data bits (one byte per bit) to the
+    // destination; mode 0 only measures. sizeInBits comes in as the window
+    // length (0 for none) and goes out as the size rounded up to whole
+    // bytes. 1 on success, 0 on failure.
+    int BuildData(QByteArray& bits, int mode, quint32& sizeInBits, CAppParam* device, CAppParam* proxy,
+                  CAppParamGroup* connection, quint32 windowStart, int configuration, int& counter);
 
     QString GetPath() const { return m_strPath; }
     QString GetSize() const { return m_strSize; }
