@@ -30,6 +30,10 @@ CTreeNode* recordOf(CTreeCtrlInterface* tree, HTREEITEM item)
 
 void CAppCtrlTreeViewNode::Attach(CTreeCtrlInterface* tree, int labelMode, const QString& rootKey)
 {
+    if (tree != m_pTreeCtrl) {
+        m_ItemMap.clear();
+        m_records.clear();
+    }
     m_pTreeCtrl = tree;
     m_nLabelMode = labelMode;
     m_strRootKey = rootKey;
@@ -75,7 +79,7 @@ HTREEITEM CAppCtrlTreeViewNode::InsertItem(CAppParam* param, HTREEITEM parent, c
     if (!item)
         return nullptr;
     record->SetItem(item);
-    record.release();
+    m_records[item] = std::move(record);
     m_ItemMap.insert((key.isEmpty() ? param->GetKey() : key).toUpper(), item);
     return item;
 }
@@ -123,7 +127,7 @@ HTREEITEM CAppCtrlTreeViewNode::RemoveParam(CAppParam* param)
 
 void CAppCtrlTreeViewNode::DeleteRecord(HTREEITEM item)
 {
-    delete recordOf(m_pTreeCtrl, item);
+    m_records.erase(item);
     m_ItemMap.removeIf([item](const ItemMap::iterator& entry) { return entry.value() == item; });
 }
 

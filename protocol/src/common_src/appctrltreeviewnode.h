@@ -9,6 +9,9 @@
 #include <QHash>
 #include <QString>
 
+#include <memory>
+#include <unordered_map>
+
 class CAppLnkWnd;
 class CAppParam;
 
@@ -34,7 +37,8 @@ public:
     CAppCtrlTreeViewNode(const CAppCtrlTreeViewNode&) = delete;
     CAppCtrlTreeViewNode& operator=(const CAppCtrlTreeViewNode&) = delete;
 
-    // Binds the control (borrowed), then removes every item.
+    // Binds the control (borrowed), then removes every item. The records of
+    // an earlier control are freed with it.
     void Attach(CTreeCtrlInterface* tree, int labelMode, const QString& rootKey);
     // The link whose resources name and picture the parameters.
     void SetLink(CAppLnkWnd* link) { m_pLink = link; }
@@ -80,6 +84,9 @@ private:
     CAppLnkWnd* m_pLink = nullptr;
     CTreeCtrlInterface* m_pTreeCtrl = nullptr;
     ItemMap m_ItemMap;
+    // The records of the items, owned here so that they go with the node
+    // even when its control went first.
+    std::unordered_map<HTREEITEM, std::unique_ptr<CTreeNode>> m_records;
     HTREEITEM m_hInsertAfter = TVI_LAST;
     int m_nLabelMode = 0;
     int m_nHostImages = 0;
