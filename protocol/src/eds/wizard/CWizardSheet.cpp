@@ -21,7 +21,9 @@ CWizardSheet::CWizardSheet(const QString& caption, QWidget* parent, int startPag
     setOption(QWizard::HaveHelpButton);
     // The last page offers Back, Next and Finish; Next leads nowhere there.
     setOption(QWizard::HaveNextButtonOnLastPage);
-    setPixmap(QWizard::WatermarkPixmap, watermark);
+    // The watermark belongs to the two full pages, the header to the others.
+    m_pIntro->setPixmap(QWizard::WatermarkPixmap, watermark);
+    m_pCompletion->setPixmap(QWizard::WatermarkPixmap, watermark);
     setPixmap(QWizard::LogoPixmap, header);
     setPage(PAGE_INTRO, m_pIntro);
     setPage(PAGE_DIRECTORY, m_pDirectory);

@@ -69,7 +69,10 @@ TEST_F(Sheet, FourPagesInOrderWithTheirButtons)
         names.append(sheet.page(id)->objectName());
     EXPECT_EQ(names, QStringList({"20141", "20137", "20138", "119"}));
     EXPECT_EQ(sheet.wizardStyle(), QWizard::ModernStyle);
-    EXPECT_FALSE(sheet.pixmap(QWizard::WatermarkPixmap).isNull());
+    EXPECT_FALSE(sheet.page(0)->pixmap(QWizard::WatermarkPixmap).isNull());
+    EXPECT_TRUE(sheet.page(1)->pixmap(QWizard::WatermarkPixmap).isNull());
+    EXPECT_TRUE(sheet.page(2)->pixmap(QWizard::WatermarkPixmap).isNull());
+    EXPECT_FALSE(sheet.page(3)->pixmap(QWizard::WatermarkPixmap).isNull());
     EXPECT_FALSE(sheet.pixmap(QWizard::LogoPixmap).isNull());
     EXPECT_TRUE(sheet.page(0)->title().isEmpty()) << "the first page has no header";
     EXPECT_EQ(sheet.page(1)->subTitle(), " ");
@@ -101,7 +104,7 @@ TEST_F(Sheet, TheExportRunsTheWizardFromItsFirstPage)
     SetEdsWizardRunner([&](CWizardSheet& sheet) {
         caption = sheet.windowTitle();
         start = sheet.startId();
-        watermark = !sheet.pixmap(QWizard::WatermarkPixmap).isNull();
+        watermark = !sheet.page(CWizardSheet::PAGE_INTRO)->pixmap(QWizard::WatermarkPixmap).isNull();
         EXPECT_EQ(sheet.parentWidget(), nullptr);
     });
     InstallEdsWizard();

@@ -4,6 +4,8 @@
 // display (xvfb-run -a).
 #include "WizardScene.h"
 
+#include "CPageEDSAdded.h"
+
 #include "QtTestSupport.h"
 #include "TestSupport.h"
 
@@ -51,6 +53,8 @@ int main(int argc, char** argv)
     saved = Save(sheet, folder, "page2-files.png") && saved;
     scene.chooseFolderKind(false);
     scene.next();
+    // The rows not added first.
+    sheet.Added().OnColumnClick(1);
     saved = Save(sheet, folder, "page3-report.png") && saved;
     scene.next();
     saved = Save(sheet, folder, "page4-completion.png") && saved;
