@@ -6,6 +6,7 @@
 #include "CPageDirectory.h"
 #include "EdsWizardState.h"
 
+#include "EdsInsertDialogs.h"
 #include "EdsInsertOptions.h"
 
 #include "CAppParamGroup.h"
@@ -13,12 +14,15 @@
 #include "QtTestSupport.h"
 #include "TestSupport.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTableWidget>
 
 #include <gtest/gtest.h>
@@ -180,6 +184,45 @@ TEST_F(FilePage, BackThenNextMakesANewBatch)
     EXPECT_EQ(scene.report()->rowCount(), 2);
     // The same files again within the wizard: the library does not list them yet.
     EXPECT_EQ(scene.column(1), QStringList({"Correctly added.", "Correctly added."}));
+}
+
+// Answers the add-or-replace question "Yes", noting what the wait window
+// shows meanwhile.
+struct WaitWindowWatch : CEdsInsertQuestions
+{
+    WaitWindowWatch() { SetEdsInsertQuestions(this); }
+    ~WaitWindowWatch() override { SetEdsInsertQuestions(nullptr); }
+    WaitWindowWatch(const WaitWindowWatch&) = delete;
+    WaitWindowWatch& operator=(const WaitWindowWatch&) = delete;
+
+    bool AskAddReplace(const QString&, int&) override
+    {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (window->objectName() != QStringLiteral("11302") || !window->isVisible())
+                continue;
+            title = findControl<QLabel>(window, QStringLiteral("11143"))->text();
+            status = findControl<QLabel>(window, QStringLiteral("11144"))->text();
+        }
+        return true;
+    }
+
+    QString title;
+    QString status;
+};
+
+TEST_F(FilePage, TheWaitWindowNamesTheFilesWhileTheyAreInserted)
+{
+    WaitWindowWatch watch;
+    scene.pickers.files = {scene.writeEds("first.eds", 201, "1.0"), scene.writeEds("second.eds", 201, "2.0")};
+    scene.openSheet();
+    scene.clickBrowse();
+    ASSERT_EQ(scene.next(), kReportPage);
+    EXPECT_EQ(watch.title, "Please wait analyzing EDS files");
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Analyzing  \\([01]\\) (first|second)\\.eds\\.$"))
+                    .match(watch.status)
+                    .hasMatch())
+        << watch.status.toStdString();
+    EXPECT_TRUE(scene.sheet().isEnabled()) << "the sheet is enabled again";
 }
 
 // A tree of the shared files: half in the folder (some renamed ".EDS"),
