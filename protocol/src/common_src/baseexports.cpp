@@ -13,6 +13,7 @@
 #include "userparamregister.h"
 
 #include "EdsLibraryRegistrations.h"
+#include "EdsWizardService.h"
 
 #include "userregistrations.h"
 
@@ -26,6 +27,7 @@ struct ProtocolModule
     {
         AddRowRegistrationSource(&GetEdsParamRegistration);
         AddRowRegistrationSource(&GetDeviceLibraryRegistration);
+        InstallEdsWizard();
         RegisterUserModelClasses();
         LoadProtocolModule(this);
     }

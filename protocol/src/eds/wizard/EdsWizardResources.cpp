@@ -1,0 +1,19 @@
+#include "EdsWizardResources.h"
+
+#include <QString>
+
+// The resources of a static library are registered by hand, once.
+static void RegisterEdsWizardResources()
+{
+    static const bool registered = [] {
+        Q_INIT_RESOURCE(edswizard);
+        return true;
+    }();
+    (void)registered;
+}
+
+QPixmap EdsWizardBitmap(int id)
+{
+    RegisterEdsWizardResources();
+    return QPixmap(QStringLiteral(":/KORVO_Protocol/wizard/%1.png").arg(id));
+}
