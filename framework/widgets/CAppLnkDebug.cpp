@@ -84,9 +84,10 @@ int CAppLnkDebug::OnUserInit()
     return 1;
 }
 
+// The page rules of the parameter's profile are not run: they are made for
+// the parameter's own pages, not for these.
 void CAppLnkDebug::OnUserActive()
 {
-    CAppLnkSheet::OnUserActive();
     if (IsActiveView(m_nListView))
         FillList();
     else if (IsActiveView(m_nTreeView))

@@ -19,7 +19,9 @@
 #include "CAppSheetDialog.h"
 #include "CAppVariant.h"
 #include "CAppVerifyFile.h"
+#include "CAppRuleInitParam.h"
 #include "KelSheetHost.h"
+#include "KelTestHost.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -80,6 +82,27 @@ private:
     }
 };
 
+// A page rule that counts what it is asked to do.
+class KelDebugInitCount : public CAppRuleInitParam
+{
+    KEL_DECLARE_DYNCREATE(KelDebugInitCount)
+
+public:
+    void InitializePage() override { ++calls; }
+    void ActivePage() override { ++calls; }
+    static inline int calls = 0;
+
+private:
+    static void _ResourcesInit(CAppResources* resources)
+    {
+        resources->CreateProfile(QStringLiteral("KelDebugInitCount"));
+    }
+};
+KEL_IMPLEMENT_DYNCREATE(KelDebugInitCount, CAppRuleInitParam)
+KEL_IMPLEMENT_REGISTER(KelDebugInitCount, u"Rule Kel Debug Init Count")
+
+constexpr CAppDynamic::ST_REGISTRATION kRows[] = {KEL_REGISTRATION_ROW(KelDebugInitCount)};
+
 // The sheet host of a developer who holds the left SHIFT key down.
 struct DeveloperHost : ScriptedSheetHost
 {
@@ -91,9 +114,10 @@ class KelDebugView : public ::testing::Test
 protected:
     void SetUp() override
     {
+        ASSERT_EQ(classes.bound, 1);
         resources.Init();
         resources.ModifyFlags(0, CAppParam::FLAG_DEVELOPER);
-        resources.CreateProfile(QStringLiteral("KEL_TIMEOUT"));
+        timeoutProfile = resources.CreateProfile(QStringLiteral("KEL_TIMEOUT"));
         plant.SetKey(QStringLiteral("PLANT"));
         timeout = new CAppParamNumeric(QStringLiteral("Timeout"));
         timeout->SetAlias(QStringLiteral("KEL_TIMEOUT"));
@@ -205,11 +229,13 @@ protected:
         QTest::mouseClick(window.GetButton(CAppSheetDialog::ID_OK), Qt::LeftButton);
     }
 
+    KelTestClassScope classes{kRows};
     korvo::test::ScopedTempDir dir;
     kel::test::ScriptedSink sink;
     DeveloperHost host;
     CAppResources resources;
     CAppParamGroup plant{QStringLiteral("Plant")};
+    CAppParamGroup* timeoutProfile = nullptr;
     CAppParamNumeric* timeout = nullptr;
     CAppParamGroup* line = nullptr;
     CAppDebug::Logger* logger = nullptr;
@@ -248,6 +274,22 @@ TEST_F(KelDebugView, AGroupHasFourPagesAPlainParameterThree)
         EXPECT_EQ(pageClass, QStringLiteral("CAppLnkDebug"));
     }
     EXPECT_EQ(resources.OnDebug(nullptr, nullptr), 2u);
+}
+
+TEST_F(KelDebugView, ThePagesRunNoRuleOfTheParametersProfile)
+{
+    auto* entry = new CAppParam;
+    entry->SetName(QStringLiteral("Kel Debug Init Count"));
+    timeoutProfile->SetAt(QStringLiteral("SYS_INIT"), entry);
+    KelDebugInitCount::calls = 0;
+    QStringList tabs;
+    Open(*timeout, [&tabs](CAppSheetDialog& window, CAppSheet&) {
+        for (int page = 0; page < window.GetTabs()->count(); ++page)
+            ShowPage(window, page);
+        tabs = TabTitles(window);
+    });
+    EXPECT_EQ(tabs.size(), 3);
+    EXPECT_EQ(KelDebugInitCount::calls, 0);
 }
 
 TEST_F(KelDebugView, TheListShowsTheFixedRowsThenEveryField)
