@@ -160,6 +160,7 @@ protected:
     // are counted by their titles and cancelled).
     unsigned Open(CAppParam& param, const std::function<void(CAppSheetDialog&, CAppSheet&)>& script)
     {
+        titles.clear();
         host.script = [this, &script](CAppSheetDialog& window, CAppSheet& sheet) {
             titles.append(sheet.GetName());
             if (titles.size() == 1)
@@ -202,6 +203,12 @@ protected:
     static void NoteAndClose(CAppSheetDialog& window, CAppSheet& sheet, const char* name, const char* help,
                              const char* note)
     {
+        Note(window, sheet, name, help, note);
+        QTest::mouseClick(window.GetButton(CAppSheetDialog::ID_OK), Qt::LeftButton);
+    }
+    static void Note(CAppSheetDialog& window, CAppSheet& sheet, const char* name, const char* help,
+                     const char* note)
+    {
         const int verify = sheet.GetAppPageCount() - 1;
         ShowPage(window, verify);
         if (name) {
@@ -226,7 +233,6 @@ protected:
             ASSERT_NE(edit, nullptr);
             QTest::keyClicks(edit, QString::fromUtf8(note));
         }
-        QTest::mouseClick(window.GetButton(CAppSheetDialog::ID_OK), Qt::LeftButton);
     }
 
     KelTestClassScope classes{kRows};
@@ -257,7 +263,6 @@ TEST_F(KelDebugView, AGroupHasFourPagesAPlainParameterThree)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
-        titles.clear();
         QStringList tabs;
         int readOnly = 0;
         QString pageClass;
@@ -396,7 +401,6 @@ TEST_F(KelDebugView, PropertiesOfARowOpenAViewOnItsParameterOnly)
                           Case{true, "Param", "CAppParamNumeric : Timeout"},
                           Case{false, "Parent", "CAppParamGroup : Plant"}}) {
         SCOPED_TRACE(c.row);
-        titles.clear();
         Open(c.ofPlant ? static_cast<CAppParam&>(plant) : *timeout, [&c](CAppSheetDialog&, CAppSheet& sheet) {
             auto* list = Item<CAppCtrlList>(sheet, 0, CAppLnkDebug::kListId);
             ASSERT_NE(list, nullptr);
@@ -482,7 +486,6 @@ TEST_F(KelDebugView, TwoRecordsHaveOneDateLine)
         NoteAndClose(window, sheet, "Time out", nullptr, nullptr);
         EXPECT_TRUE(window.IsFinished());
     });
-    titles.clear();
     Open(*timeout, [](CAppSheetDialog& window, CAppSheet& sheet) {
         NoteAndClose(window, sheet, nullptr, "Seconds before the link drops.\nAt most 100.",
                      "check the unit");
@@ -518,6 +521,22 @@ TEST_F(KelDebugView, NothingChangedWritesNothing)
     });
     EXPECT_FALSE(QFile::exists(verifyPath()));
     EXPECT_FALSE(CAppVerifyFile::Process().IsDateWritten());
+}
+
+TEST_F(KelDebugView, LeavingTheVerifyPageWritesItsRecordCancelDoesNot)
+{
+    Open(*timeout, [](CAppSheetDialog& window, CAppSheet& sheet) {
+        Note(window, sheet, nullptr, nullptr, "Range checked on site");
+        QTest::mouseClick(window.GetButton(CAppSheetDialog::ID_CANCEL), Qt::LeftButton);
+        EXPECT_TRUE(window.IsFinished());
+    });
+    EXPECT_FALSE(QFile::exists(verifyPath()));
+    Open(*timeout, [](CAppSheetDialog& window, CAppSheet& sheet) {
+        Note(window, sheet, nullptr, nullptr, "Range checked on site");
+        ShowPage(window, 0);
+        EXPECT_EQ(window.GetTabs()->currentIndex(), 0);
+    });
+    EXPECT_EQ(verifyBytes(), fixture("verify-note-only.txt"));
 }
 
 TEST_F(KelDebugView, TypedTextsAreEscapedForTheDescription)
