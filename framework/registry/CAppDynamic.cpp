@@ -336,3 +336,9 @@ void InitAppConfigLib()
 {
     CAppDynamic::EnsureRegisters();
 }
+
+QHash<QString, QString> CAppDynamic::GetAliasMap()
+{
+    const KEY_REGISTER_CLASS* lookup = LookupRegister();
+    return lookup ? lookup->m_ClassOfAlias : QHash<QString, QString>();
+}

@@ -137,6 +137,9 @@ public:
 
     // The upper-case class names of the register in use, in order.
     static QStringList GetRegisteredClasses();
+    // The alias map of the register in use: upper-case alias to upper-case
+    // class name.
+    static QHash<QString, QString> GetAliasMap();
 
     CAppDynamic() = delete;
 

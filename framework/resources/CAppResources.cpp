@@ -6,7 +6,6 @@
 #include "CAppEmptyProfile.h"
 #include "CAppHostInterface.h"
 #include "CAppImageList.h"
-#include "CAppLnkDebug.h"
 #include "CAppLnkSheet.h"
 #include "CAppRuleCheckParam.h"
 #include "CAppRuleInitParam.h"
@@ -416,15 +415,23 @@ unsigned CAppResources::OnDebug(CAppParam* param, CAppSheet* sheet)
 {
     if (!param)
         return kSheetCancelled;
+    // The view is built with the widgets: the core knows it by its alias.
+    CAppLnkSheet* created = nullptr;
+    if (!CAppDynamic::CreateByName<CAppLnkSheet>(
+            created, CAppDynamic::GetClassByAlias(QStringLiteral("Link Debug")))) {
+        CAppDebug::GetLogger()->Trace(QStringLiteral("No page class for the debug view of %s"),
+                                      param->GetKey());
+        return kSheetCancelled;
+    }
+    const std::unique_ptr<CAppLnkSheet> view(created);
     const SheetInUse shown(sheet);
     shown->SetName(param->GetClassName() + QStringLiteral(" : ") + param->GetName());
     shown->SetReadOnly(1);
-    CAppLnkDebug page;
     const kel::detail::PagesOfSheet pagesOut(shown.get());
-    page.SetUserParam(param);
-    page.SetResources(this);
-    page.SetProfile(this);
-    page.SetSheet(shown.get());
-    page.OnUserCreate();
+    view->SetUserParam(param);
+    view->SetResources(this);
+    view->SetProfile(this);
+    view->SetSheet(shown.get());
+    view->OnUserCreate();
     return static_cast<unsigned>(shown->DoModal());
 }

@@ -88,6 +88,9 @@ public:
     // The same for the icon name the parameter's profile gives (SYS_ICON).
     int GetImageIndex(CAppParam* param, const QString& suffix);
     CAppImageList* GetImageList() const { return m_pImageList.get(); }
+    // The icon map: name and suffix in upper case ("NAME_SUFFIX") to image
+    // index.
+    const QHash<QString, int>& GetIconMap() const { return m_IconIndex; }
 
     void SetHelpPath(const QString& folder) { m_strHelpPath = folder; }
     QString GetHelpPath() const { return m_strHelpPath; }
@@ -99,7 +102,9 @@ public:
     // parameter as it was. The dialog result: 2 cancelled or nothing shown,
     // 1 for a parameter without properties.
     unsigned OnProperties(CAppParam* param, CAppSheet* sheet, void* nextItem, void* previousItem);
-    // The developer view of every field of the parameter.
+    // The developer view of the parameter (the page class registered as
+    // "Link Debug") in a read-only sheet: the given one, or a new one. 2 for
+    // a null parameter or when no such page class is known.
     unsigned OnDebug(CAppParam* param, CAppSheet* sheet);
 
 private:

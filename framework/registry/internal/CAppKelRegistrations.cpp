@@ -1,7 +1,6 @@
 #include "CAppKelRegistrations.h"
 
 #include "CAppDataRecord.h"
-#include "CAppLnkDebug.h"
 #include "CAppLnkSheet.h"
 #include "CAppLnkWnd.h"
 #include "CAppParamAddress.h"
@@ -35,7 +34,6 @@
 // The records: class, resources initialiser, alias. The table that orders
 // them is built with the widgets, whose classes it lists too.
 KEL_IMPLEMENT_REGISTER(CAppDataRecord, u"")
-KEL_IMPLEMENT_REGISTER(CAppLnkDebug, u"Link Debug")
 KEL_IMPLEMENT_REGISTER(CAppParamDefStruct, u"Param STRUCT")
 KEL_IMPLEMENT_REGISTER(CAppLnkSheet, u"")
 KEL_IMPLEMENT_REGISTER(CAppLnkWnd, u"")

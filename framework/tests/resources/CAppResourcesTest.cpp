@@ -1,6 +1,5 @@
 #include "CAppDebugLogger.h"
 #include "CAppImageList.h"
-#include "CAppLnkDebug.h"
 #include "CAppParamValue.h"
 #include "CAppResources.h"
 #include "CAppRuleCheck.h"
@@ -541,24 +540,11 @@ TEST_F(KelPropertiesSheet, NothingToShow)
     EXPECT_EQ(host.sheetsRun, 0);
 }
 
-TEST_F(KelPropertiesSheet, DeveloperViewShowsEveryField)
+// The developer view itself is built with the widgets (their tests open it).
+TEST_F(KelPropertiesSheet, DeveloperViewOfNoParameterShowsNothing)
 {
-    resources.ModifyFlags(0, CAppParam::FLAG_DEVELOPER);
-    host.keysDown.insert(CAppHostInterface::KEY_LEFT_SHIFT);
-    QList<QPair<QString, QString>> fields;
-    host.script = [&fields](CAppSheet& sheet) {
-        EXPECT_EQ(sheet.IsReadOnly(), 1);
-        EXPECT_EQ(sheet.GetPageCount(), 1);
-        fields = static_cast<CAppLnkDebug*>(sheet.GetPage(0))->GetRows();
-        return 1;
-    };
-    EXPECT_EQ(resources.OnProperties(device.get(), nullptr, nullptr, nullptr), 2u);
-    EXPECT_EQ(host.sheetTitles, QStringList{QStringLiteral("CAppParamGroup : Pump")});
-    EXPECT_EQ(host.pageClasses, QStringList{QStringLiteral("CAppLnkDebug")});
-    ASSERT_GE(fields.size(), 3);
-    EXPECT_EQ(fields.at(0), qMakePair(QStringLiteral("Class"), QStringLiteral("CAppParamGroup")));
-    EXPECT_TRUE(fields.contains(qMakePair(QStringLiteral("Name"), QStringLiteral("Pump"))));
     EXPECT_EQ(resources.OnDebug(nullptr, nullptr), 2u);
+    EXPECT_EQ(host.sheetsRun, 0);
 }
 
 } // namespace
