@@ -43,17 +43,6 @@ EnumPairs PairsOf(CAppParamGroup* enumeration)
     }
 }
 
-// The keys of the group's "ENUM*" children, in order: merging removes them.
-QStringList EnumKeys(CAppParamGroup* params)
-{
-    QStringList keys;
-    CAppKeyPosition position = params->GetStartPosition();
-    while (position)
-        if (CAppParam* child = params->GetNextPtr(QStringLiteral("ENUM*"), position))
-            keys.append(child->GetKey());
-    return keys;
-}
-
 } // namespace
 
 int CAnalyzeEDS::OnEDSEnd()
@@ -75,7 +64,8 @@ int CAnalyzeEDS::EndCheckEnum()
         CAppParam* found = nullptr;
         if (!m_pDevice->GetAt(QStringLiteral("Params"), found) || !(params = found->GetGroup()))
             return 1;
-        for (const QString& enumKey : EnumKeys(params)) {
+        // Merging removes the enumerations: the walk goes over their keys.
+        for (const QString& enumKey : ChildKeysMatching(params, QStringLiteral("ENUM*"))) {
             if (!MergeEnumeration(params, enumKey))
                 return 0;
         }

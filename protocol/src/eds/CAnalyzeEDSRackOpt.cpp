@@ -60,10 +60,9 @@ QString JoinLibraryFile(const QString& folder, const QString& name)
 void CAnalyzeEDS::AddRackOptConnection(CAppParamGroup* device)
 {
     Guarded("AddRackOptConnection", [&] {
+        // A device group without a type counts as an EtherNet/IP device.
         qint32 type = kTypeEtherNetIp;
-        CAppParam* typeParam = nullptr;
-        if (device->GetAt(QStringLiteral("EDS_TYPE"), typeParam))
-            device->GetValue(QStringLiteral("EDS_TYPE"), type);
+        device->GetValue(QStringLiteral("EDS_TYPE"), type);
         if (type != kTypeEtherNetIp || m_strPath.endsWith(kTemplateName))
             return 1;
         if (AddRackOptTS(device))

@@ -19,7 +19,6 @@
 
 #include <map>
 #include <set>
-#include <sstream>
 
 namespace {
 
@@ -36,18 +35,12 @@ struct Counts
 std::map<std::string, Counts> ReadmeCounts()
 {
     std::map<std::string, Counts> table;
-    std::istringstream lines(korvo::test::readFileText(korvo::test::sharedEdsDir() / "README.md"));
-    std::string line;
-    while (std::getline(lines, line)) {
-        const QStringList cells = QString::fromStdString(line).split(u'|');
+    for (const auto& [name, cells] : SharedEdsReadmeRows()) {
         bool numbers[3] = {};
-        if (cells.size() < 8)
-            continue;
-        const Counts counts{cells.at(4).trimmed().toInt(&numbers[0]),
-                            cells.at(5).trimmed().toInt(&numbers[1]),
-                            cells.at(6).trimmed().toInt(&numbers[2])};
+        const Counts counts{cells.at(4).toInt(&numbers[0]), cells.at(5).toInt(&numbers[1]),
+                            cells.at(6).toInt(&numbers[2])};
         if (numbers[0] && numbers[1] && numbers[2])
-            table[cells.at(1).trimmed().toStdString()] = counts;
+            table[name] = counts;
     }
     return table;
 }

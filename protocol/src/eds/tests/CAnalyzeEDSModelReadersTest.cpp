@@ -263,6 +263,27 @@ TEST_F(ModelReaders, VariantRackAndProxyEntries)
                                              QStringLiteral("="), QStringLiteral("0")}));
 }
 
+TEST_F(ModelReaders, DeviceCatalogFillsAnEmptyCatalogNumber)
+{
+    struct Case
+    {
+        const char* given;
+        const char* expected;
+    };
+    for (const Case& c : {Case{"", "FX-1"}, Case{"Own", "Own"}}) {
+        SCOPED_TRACE(c.given);
+        analysis.host.ClearMessages();
+        analysis.device = NewDevice();
+        auto* catalog = new CAppParamValue(QStringLiteral("Catalog number"));
+        catalog->SetVariant(CAppVariant(QLatin1String(c.given)));
+        analysis.device->SetAt(QStringLiteral("INF_CATALOG"), catalog);
+        ASSERT_EQ(analysis.analyzer.Run(WriteEds(analysis.folder, ValidEds()), analysis.device.get()), 1);
+        QString text;
+        ASSERT_EQ(analysis.device->GetValue(QStringLiteral("INF_CATALOG"), text), 1);
+        EXPECT_EQ(text, QLatin1String(c.expected));
+    }
+}
+
 // The EnumPar section: a table in which "Enum" is a parameter entry (type 5)
 // and EnumPar a section, so that its entries complete the parameters.
 class EnumParSection : public ::testing::Test
