@@ -13,7 +13,6 @@
 #include "CAppFormat.h"
 #include "CAppParamGroup.h"
 
-#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -131,8 +130,11 @@ bool CAnalyzeEDS::AddBitEntries(CUserParamNumericEIP* numeric, const EnumPairs& 
         return false;
     }
     const QString name = numeric->GetName().left(kBitNameLength);
-    // A bit number is checked against the range before it names a text.
-    std::map<quint32, QString> texts;
+    // One text per bit of the range; a bit number is checked against the
+    // range before it names a text.
+    QStringList texts;
+    if (lastBit >= firstBit)
+        texts.resize(static_cast<qsizetype>(lastBit - firstBit) + 1);
     for (const auto& [bit, text] : pairs) {
         if (bit < firstBit || bit > lastBit) {
             m_strMessage = KelFormat(eds::Text(kBitOutsideRange), m_strFileName, numeric->GetKey(),
@@ -140,13 +142,11 @@ bool CAnalyzeEDS::AddBitEntries(CUserParamNumericEIP* numeric, const EnumPairs& 
             eds::Message(m_strMessage, 1);
             continue;
         }
-        texts[bit] = KelFormat(QStringLiteral("%s-%lu-%s"), name, bit, text);
+        texts[bit - firstBit] = KelFormat(QStringLiteral("%s-%lu-%s"), name, bit, text);
     }
     for (quint32 bit = firstBit; bit <= lastBit; ++bit) {
-        auto text = texts.find(bit);
-        merged.AddEntry(bit, text != texts.end() && !text->second.isEmpty()
-                                 ? text->second
-                                 : KelFormat(QStringLiteral("%s-bit %lu"), name, bit));
+        const QString& text = texts.at(bit - firstBit);
+        merged.AddEntry(bit, text.isEmpty() ? KelFormat(QStringLiteral("%s-bit %lu"), name, bit) : text);
     }
     return true;
 }
