@@ -194,6 +194,31 @@ TEST_F(FullSharedFiles, EveryEntryBecomesItsObject)
     }
 }
 
+// Files cut short inside their entries never crash the model readers: each
+// is accepted or refused with errors naming it.
+TEST_F(FullSharedFiles, FilesCutShortAreAcceptedOrRefusedByName)
+{
+    korvo::test::ScopedTempDir folder;
+    for (const auto& file : korvo::test::sharedEdsFiles()) {
+        SCOPED_TRACE(file.filename().string());
+        const std::vector<unsigned char> bytes = korvo::test::readFileBytes(file);
+        for (size_t step = 1; step <= 24; ++step) {
+            const size_t offset = bytes.size() * step / 25;
+            const std::string name = "cut_" + std::to_string(offset) + ".eds";
+            korvo::test::writeFileBytes(folder / name,
+                                        {bytes.begin(), bytes.begin() + static_cast<long>(offset)});
+            const int result = AnalyseFile(folder / name);
+            ASSERT_TRUE(result == 0 || result == 1);
+            if (result == 1)
+                continue;
+            const QStringList errors = analysis.host.MessagesAt(0);
+            ASSERT_FALSE(errors.isEmpty()) << name;
+            for (const QString& error : errors)
+                EXPECT_TRUE(error.contains(QString::fromStdString(name))) << error.toStdString();
+        }
+    }
+}
+
 TEST_F(FullSharedFiles, NegativeFilesAreRefusedWithTheirName)
 {
     ASSERT_FALSE(korvo::test::sharedNegativeEdsFiles().empty());
