@@ -55,6 +55,16 @@ protected:
     }
 
     std::string errors() const { return host.MessagesAt(0).join(u'\n').toStdString(); }
+    // The errors beside the warnings that the full analysis gives Param
+    // entries at the error level.
+    QStringList errorsBesideParamWarnings() const
+    {
+        QStringList found;
+        for (const QString& error : host.MessagesAt(0))
+            if (!error.startsWith(QStringLiteral("Warning in file ")))
+                found.append(error);
+        return found;
+    }
 
     LibraryLink library;
     LibraryHost host{library.root()};
@@ -68,7 +78,7 @@ TEST_F(LibraryAnalysis, EveryRealFileAnalysesInBothModes)
             SCOPED_TRACE(file.filename().string() + (mode == CAnalyzeEDS::MODE_FULL ? " full" : " fast"));
             const Analysis analysis = analyse(QString::fromStdString(file.string()), mode);
             EXPECT_EQ(analysis.result, 1) << errors();
-            EXPECT_TRUE(host.MessagesAt(0).isEmpty()) << errors();
+            EXPECT_TRUE(errorsBesideParamWarnings().isEmpty()) << errors();
             EXPECT_TRUE(host.boxes.isEmpty());
             EXPECT_EQ(analysis.type, 2);
             quint32 vendor = 0;
@@ -88,7 +98,10 @@ TEST_F(LibraryAnalysis, GenericFilesAnalyseAndAreClassified)
             SCOPED_TRACE(std::string(name) + (mode == CAnalyzeEDS::MODE_FULL ? " full" : " fast"));
             const Analysis analysis = analyse(libraryInstalledFolder() + QString::fromUtf8(name), mode);
             EXPECT_EQ(analysis.result, 1) << errors();
-            EXPECT_TRUE(host.messages.isEmpty()) << host.messages.join(u'\n').toStdString();
+            // Without the library link the connection entries only note (as
+            // information) that their limits are not at hand.
+            EXPECT_TRUE(host.MessagesAt(0).isEmpty() && host.MessagesAt(1).isEmpty())
+                << host.messages.join(u'\n').toStdString();
             EXPECT_EQ(analysis.type, type);
         }
     }

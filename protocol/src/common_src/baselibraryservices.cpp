@@ -1,6 +1,7 @@
 #include "baselibraryservices.h"
 
 #include "basedllrules.h"
+#include "basefolders.h"
 #include "basehostmessages.h"
 #include "baselnkconfig.h"
 
@@ -24,6 +25,7 @@ public:
         CBaseLnkConfig* library = GetEquipListLink();
         return library ? library->GetRootGroup() : nullptr;
     }
+    QString GetLibraryFolder() override { return GetEdsLibraryPath(); }
     void AddMessage(const QString& text, int level) override { SendHostMessage(text, level); }
     void ShowMessageBox(const QString& text) override { CAppTools::MessageBoxW(text, kBoxOk); }
     QString LoadString(unsigned id) override { return ProtocolString(id); }

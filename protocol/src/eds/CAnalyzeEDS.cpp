@@ -2,6 +2,8 @@
 
 #include "EdsAnalysisHost.h"
 
+#include "userdevicequeries.h"
+
 #include "CAppException.h"
 #include "CAppFormat.h"
 #include "CAppLog.h"
@@ -46,6 +48,15 @@ CAnalyzeEDS::CAnalyzeEDS() : m_Buffer(new char[kReadBufferSize])
     m_Readers[1] = &CAnalyzeEDS::ReadParamString;
     m_Readers[2] = &CAnalyzeEDS::ReadParamNumeric;
     m_Readers[3] = &CAnalyzeEDS::ReadParamStringIncrement;
+    m_Readers[4] = &CAnalyzeEDS::ReadParamPort;
+    m_Readers[5] = &CAnalyzeEDS::ReadConfigParam;
+    m_Readers[6] = &CAnalyzeEDS::ReadEnum;
+    m_Readers[7] = &CAnalyzeEDS::ReadGroup;
+    m_Readers[8] = &CAnalyzeEDS::ReadConnexion;
+    m_Readers[9] = &CAnalyzeEDS::ReadAssem;
+    m_Readers[10] = &CAnalyzeEDS::ReadVariant;
+    m_Readers[11] = &CAnalyzeEDS::ReadRack;
+    m_Readers[12] = &CAnalyzeEDS::ReadProx;
     m_Readers[13] = &CAnalyzeEDS::ReadWidth;
     m_Readers[14] = &CAnalyzeEDS::ReadQuery;
     m_Readers[15] = &CAnalyzeEDS::ReadTSpec;
@@ -119,6 +130,16 @@ int CAnalyzeEDS::InitTable(int mode)
     }
     m_bInit = true;
     return 1;
+}
+
+void CAnalyzeEDS::ShareTable(const CAnalyzeEDS& other)
+{
+    Clear();
+    for (const auto& [key, keyword] : other.m_mapKeyword)
+        m_mapKeyword[key] = std::make_unique<CEdsKeyword>(*keyword);
+    m_nSectionCount = other.m_nSectionCount;
+    m_nMode = other.m_nMode;
+    m_bInit = other.m_bInit;
 }
 
 void CAnalyzeEDS::ResetRunState()
@@ -235,8 +256,11 @@ int CAnalyzeEDS::RunAnalysis(const QString& path, CAppParamGroup* device, int* w
         }
         if (!result)
             return FailRun(kStatementFailed, true);
-        if (!more)
+        if (!more) {
+            // Its stop does not end the analysis.
+            OnEDSEnd();
             break;
+        }
     }
     return CloseAnalysis();
 }
@@ -267,7 +291,10 @@ int CAnalyzeEDS::CloseAnalysis()
         m_pDevice->SetName(productName->GetVariant().ToString());
     if (!SetEDSType(m_pDevice))
         return FailRun(kNotClassified, false);
+    FillCatalogFromDevice(m_pDevice);
     CloseFile();
+    if (m_nMode != MODE_FAST)
+        AddRackOptConnection(m_pDevice);
     if (!CheckRequiredKey(m_pDevice))
         m_nLastResult = 0;
     m_pDevice->ModifyFlags(CAppParam::FLAG_HIDDEN, 0);

@@ -14,12 +14,18 @@
 #include <QStringList>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 class CAppParam;
 class CAppParamGroup;
+class CAppVariant;
+class CUserParamEnumSingleEIP;
+class CUserParamNumericEIP;
 
 class CAnalyzeEDS
 {
@@ -90,12 +96,32 @@ public:
     int QuickConnTarget();
     int QuickConnOriginator();
     int ReadFixed();
+    // The readers whose entries become objects of the EDS model.
+    int ReadParamPort();
+    int ReadConfigParam();
+    int ReadEnumDeviceNet();
+    int ReadEnum();
+    int ReadGroup();
+    int ReadConnexion();
+    int ReadAssem();
+    int ReadVariant();
+    int ReadRack();
+    int ReadProx();
 
     // The end of an analysis.
+    // Merges the enumerations into their parameters; 1, or 0 when merging
+    // stopped (the analysis goes on).
+    int OnEDSEnd();
+    int EndCheckEnum();
     int SetEDSType(CAppParamGroup* device);
     int CheckRequiredKey(CAppParamGroup* device);
     CAppParam* TestParam(const QString& key, CAppParamGroup* parent, const QString& fileName);
     int EndCheckNumericSize(const QString& key, quint32 largest);
+    // Copies the rack-optimization entries of the device's adapter family
+    // from the library's template; a failure is reported.
+    void AddRackOptConnection(CAppParamGroup* device);
+    // 1 when nothing was to be done or the copies were made, 0 on failure.
+    int AddRackOptTS(CAppParamGroup* device);
 
 private:
     using Reader = int (CAnalyzeEDS::*)();
@@ -113,7 +139,11 @@ private:
     }
     void ReportUnexpected(const char* method);
 
+    using EnumPairs = std::vector<std::pair<quint32, QString>>;
+
     int InitTable(int mode);
+    // Takes a copy of the other analyser's keyword table and mode.
+    void ShareTable(const CAnalyzeEDS& other);
     int RunAnalysis(const QString& path, CAppParamGroup* device, int* warning);
     // One statement through the minimum-token check and its reader.
     int DispatchStatement();
@@ -148,6 +178,19 @@ private:
     CAppParam* AddTo(CAppParamGroup* group, const QString& key, std::unique_ptr<CAppParam> param);
     CAppParam* AddValueParam(CAppParamGroup* group, const QString& key, const QString& name,
                              const QString& value);
+    CAppParam* AddChild(CAppParamGroup* group, const QString& key, const QString& name,
+                        const CAppVariant& value);
+    // "Value<pair>" and "Text<pair>" of an enumeration group.
+    bool AddPair(CAppParamGroup* group, int pair, const CAppVariant& value, const QString& text);
+    // A variant, rack or proxy entry: added, then filled; a refusal sets the
+    // message to the text of the id the filling gave.
+    int ReadKeyingEntry(std::unique_ptr<CAppParam> entry, const std::function<int(CAppParam*, int&)>& fill);
+    // One "EnumN" of Params into "ParamN"; 0 when merging is to stop.
+    int MergeEnumeration(CAppParamGroup* params, const QString& enumKey);
+    // The entries of a bit string: one per bit of its range, named by the
+    // enumeration where it names the bit.
+    bool AddBitEntries(CUserParamNumericEIP* numeric, const EnumPairs& pairs,
+                       CUserParamEnumSingleEIP& merged);
     CAppParam* AddNumericParam(CAppParamGroup* group, const QString& key, const QString& name,
                                const QString& text);
 

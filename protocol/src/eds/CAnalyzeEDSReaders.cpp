@@ -69,9 +69,7 @@ CAppParam* CAnalyzeEDS::AddTo(CAppParamGroup* group, const QString& key, std::un
 CAppParam* CAnalyzeEDS::AddValueParam(CAppParamGroup* group, const QString& key, const QString& name,
                                       const QString& value)
 {
-    auto param = std::make_unique<CAppParamValue>(name);
-    param->SetVariant(CAppVariant(value));
-    return AddTo(group, key, std::move(param));
+    return AddChild(group, key, name, CAppVariant(value));
 }
 
 CAppParam* CAnalyzeEDS::AddNumericParam(CAppParamGroup* group, const QString& key, const QString& name,

@@ -1,7 +1,7 @@
 #pragma once
 // What the EDS analyser needs of the protocol library's entry layer: the
-// device library's root group, the host's message sink and message boxes,
-// and the library's string table. The entry layer installs its
+// device library's root group and folder, the host's message sink and
+// message boxes, and the library's string table. The entry layer installs its
 // implementation once; tests install a scripted one.
 
 #include <QString>
@@ -14,6 +14,8 @@ public:
     // The root group of the device library (loaded from its description
     // file), or null before the library is loaded.
     virtual CAppParamGroup* GetLibraryRootGroup() = 0;
+    // The device library's folder, where its templates are.
+    virtual QString GetLibraryFolder() = 0;
     // One line on the host's output; level 0 error, 1 warning, 2 information.
     virtual void AddMessage(const QString& text, int level) = 0;
     // A message box with an OK button; never waits in a test.

@@ -29,16 +29,10 @@ constexpr unsigned kNoSizeText = 11294;
 constexpr unsigned kBitOutsideRangeText = 11586;
 constexpr int kBitNameLength = 40;
 
-// The keys of the group's "PARAM*" children, in the group's order: the
-// conversions replace children, so they walk a copy.
+// The group's "PARAM*" children: the conversions replace children.
 QStringList ParamKeys(CAppParamGroup* group)
 {
-    QStringList keys;
-    CAppKeyPosition position = group->GetStartPosition();
-    while (position)
-        if (CAppParam* child = group->GetNextPtr(QStringLiteral("PARAM*"), position))
-            keys.append(child->GetKey());
-    return keys;
+    return ChildKeysMatching(group, QStringLiteral("PARAM*"));
 }
 
 CAppParam* ChildAt(CAppParamGroup* group, const QString& key)

@@ -227,3 +227,13 @@ bool IsExactClass(CAppParam* param, const char* className)
 {
     return param && qstrcmp(param->GetRuntimeClass()->m_lpszClassName, className) == 0;
 }
+
+QStringList ChildKeysMatching(CAppParamGroup* group, const QString& pattern)
+{
+    QStringList keys;
+    CAppKeyPosition position = group->GetStartPosition();
+    while (position)
+        if (CAppParam* child = group->GetNextPtr(pattern, position))
+            keys.append(child->GetKey());
+    return keys;
+}

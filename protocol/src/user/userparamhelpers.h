@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <QHash>
 
@@ -67,3 +68,8 @@ template <typename Function> void ForEachChildOf(const CAppParamGroup* group, Fu
 
 // Whether the parameter's class is exactly the named one.
 bool IsExactClass(CAppParam* param, const char* className);
+
+// The keys of the group's children whose upper-case keys match the pattern
+// ("PARAM*"), in the group's order: a walk that replaces children goes
+// over this copy.
+QStringList ChildKeysMatching(CAppParamGroup* group, const QString& pattern);

@@ -1,6 +1,8 @@
-// Analyses every EDS file of a folder and prints, per file, the result, the
-// vendor code, the product name and the mean time of one analysis; then the
-// mean per file, the mean time of merely reading the same bytes in the same
+// Analyses every EDS file of a folder with the shipped keyword tables and
+// prints, per file, the result, the vendor code, the product name, the
+// counts of parameters, assemblies and connections the full analysis built
+// and the mean time of one full and one fast analysis; then the means per
+// file beside the mean time of merely reading the same bytes in the same
 // blocks, and how many files were accepted and refused.
 // Usage: EdsAnalysisBench <folder> [rounds]
 
@@ -8,6 +10,8 @@
 
 #include <QDir>
 #include <QFile>
+
+#include <QRegularExpression>
 
 #include <chrono>
 #include <cstdio>
@@ -41,6 +45,36 @@ unsigned ReadOnly(const QString& path)
     return sum;
 }
 
+// The children of the device's section whose keys match the pattern.
+int CountChildren(CAppParamGroup* device, const QString& section, const QString& pattern)
+{
+    CAppParam* found = nullptr;
+    CAppParamGroup* group = device->GetAt(section, found) ? found->GetGroup() : nullptr;
+    if (!group)
+        return 0;
+    const QRegularExpression expression(QRegularExpression::anchoredPattern(pattern),
+                                        QRegularExpression::CaseInsensitiveOption);
+    int count = 0;
+    CAppKeyPosition position = group->GetStartPosition();
+    while (position) {
+        CAppParam* child = group->GetNextPtr(position);
+        count += child && expression.match(child->GetKey()).hasMatch() ? 1 : 0;
+    }
+    return count;
+}
+
+// The mean time of one analysis of the file, and its last result and profile.
+double TimeAnalysis(CAnalyzeEDS& analyzer, const QString& path, int rounds, int& result,
+                    std::unique_ptr<CAppParamGroup>& device)
+{
+    const auto start = Clock::now();
+    for (int round = 0; round < rounds; ++round) {
+        device = eds::test::NewDevice();
+        result = analyzer.Run(path, device.get());
+    }
+    return MillisecondsSince(start, rounds);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -59,39 +93,52 @@ int main(int argc, char** argv)
     }
 
     eds::test::Host host;
-    CAnalyzeEDS analyzer;
-    if (!analyzer.Init(CAnalyzeEDS::MODE_FULL))
+    CAnalyzeEDS full;
+    CAnalyzeEDS fast;
+    if (!eds::test::InitWithShippedTable(host, full, CAnalyzeEDS::MODE_FULL) ||
+        !eds::test::InitWithShippedTable(host, fast, CAnalyzeEDS::MODE_FAST)) {
+        std::fprintf(stderr, "the shipped keyword tables cannot be read\n");
         return 1;
+    }
     int accepted = 0;
-    double totalAnalysis = 0;
+    double totalFull = 0;
+    double totalFast = 0;
     double totalReading = 0;
     unsigned checksum = 0;
     for (const QFileInfo& info : files) {
         const QString path = info.filePath();
         int result = 0;
+        int fastResult = 0;
         std::unique_ptr<CAppParamGroup> device;
-        const auto start = Clock::now();
-        for (int round = 0; round < rounds; ++round) {
-            device = eds::test::NewDevice();
-            result = analyzer.Run(path, device.get());
-        }
-        const double analysis = MillisecondsSince(start, rounds);
+        std::unique_ptr<CAppParamGroup> fastDevice;
+        const double fullTime = TimeAnalysis(full, path, rounds, result, device);
+        const double fastTime = TimeAnalysis(fast, path, rounds, fastResult, fastDevice);
         const auto readStart = Clock::now();
         for (int round = 0; round < rounds; ++round)
             checksum += ReadOnly(path);
         totalReading += MillisecondsSince(readStart, rounds);
-        totalAnalysis += analysis;
+        totalFull += fullTime;
+        totalFast += fastTime;
         accepted += result;
         quint32 vendor = 0;
         device->GetValue(QStringLiteral("Device\\VendCode"), vendor);
-        std::printf("%-60s %s vendor %5u  %-40s %8.3f ms\n", qPrintable(info.fileName()),
-                    result ? "accepted" : "refused ", vendor, qPrintable(device->GetName()), analysis);
+        std::printf(
+            "%-56s %s vendor %5u  %-32s params %3d assem %3d conn %3d  full %7.3f ms  fast %7.3f ms\n",
+            qPrintable(info.fileName()), result ? "accepted" : "refused ", vendor,
+            qPrintable(device->GetName().left(32)),
+            CountChildren(device.get(), QStringLiteral("Params"), QStringLiteral("Param\\d+")),
+            CountChildren(device.get(), QStringLiteral("Assembly"), QStringLiteral("Assem\\d+")),
+            CountChildren(device.get(), QStringLiteral("ConnectionManager"),
+                          QStringLiteral("Connection\\d+")),
+            fullTime, fastTime);
         host.ClearMessages();
     }
-    const double meanAnalysis = totalAnalysis / files.size();
+    const double meanFull = totalFull / files.size();
+    const double meanFast = totalFast / files.size();
     const double meanReading = totalReading / files.size();
-    std::printf("\nmean per file: analysis %.3f ms (limit 0.500 ms: %s), reading only %.3f ms\n",
-                meanAnalysis, meanAnalysis <= 0.5 ? "met" : "NOT MET", meanReading);
+    std::printf("\nmean per file: full analysis %.3f ms (limit 0.500 ms: %s), fast analysis %.3f ms, "
+                "reading only %.3f ms\n",
+                meanFull, meanFull <= 0.5 ? "met" : "NOT MET", meanFast, meanReading);
     std::printf("files: %lld, accepted %d, refused %lld (checksum %u)\n",
                 static_cast<long long>(files.size()), accepted,
                 static_cast<long long>(files.size() - accepted), checksum);

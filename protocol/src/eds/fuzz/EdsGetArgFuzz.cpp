@@ -1,5 +1,6 @@
-// Feeds arbitrary bytes to the statement reader: every call ends, reads at
-// least one byte, and yields tokens; a crash or a sanitizer report is a
+// Feeds arbitrary bytes to the statement reader (with the shipped keyword
+// table of the full analysis): every call ends, reads at least one byte,
+// and yields tokens; a crash or a sanitizer report is a
 // finding.
 
 #include "EdsFuzzInput.h"
@@ -12,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static eds::test::Host host;
     static CAnalyzeEDS analyzer;
-    static const int initialised = analyzer.Init(CAnalyzeEDS::MODE_FULL);
+    static const int initialised = eds::test::InitWithShippedTable(host, analyzer, CAnalyzeEDS::MODE_FULL);
     if (!initialised)
         std::abort();
     const QString path = eds::fuzz::WriteInput(data, size);

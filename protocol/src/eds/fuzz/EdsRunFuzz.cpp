@@ -1,4 +1,5 @@
-// Feeds arbitrary bytes to a whole analysis: it answers 1, or 0 with an
+// Feeds arbitrary bytes to a whole analysis with the shipped keyword table
+// of the full analysis (every model reader): it answers 1, or 0 with an
 // error that names the file; a crash, a sanitizer report or a silent refusal
 // is a finding.
 
@@ -14,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static eds::test::Host host;
     static CAnalyzeEDS analyzer;
-    static const int initialised = analyzer.Init(CAnalyzeEDS::MODE_FULL);
+    static const int initialised = eds::test::InitWithShippedTable(host, analyzer, CAnalyzeEDS::MODE_FULL);
     if (!initialised)
         std::abort();
     const QString path = eds::fuzz::WriteInput(data, size);

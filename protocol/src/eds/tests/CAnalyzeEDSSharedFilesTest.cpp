@@ -5,7 +5,6 @@
 #include <QFile>
 
 #include <map>
-#include <sstream>
 
 namespace {
 
@@ -21,17 +20,11 @@ struct Identity
 std::map<std::string, Identity> ReadmeTable()
 {
     std::map<std::string, Identity> table;
-    std::istringstream lines(korvo::test::readFileText(korvo::test::sharedEdsDir() / "README.md"));
-    std::string line;
-    while (std::getline(lines, line)) {
-        const QStringList cells = QString::fromStdString(line).split(u'|');
-        if (cells.size() < 5)
-            continue;
+    for (const auto& [name, cells] : SharedEdsReadmeRows()) {
         bool isNumber = false;
-        const quint32 vendor = cells.at(3).trimmed().toUInt(&isNumber);
-        if (!isNumber)
-            continue;
-        table[cells.at(1).trimmed().toStdString()] = Identity{cells.at(2).trimmed(), vendor};
+        const quint32 vendor = cells.at(3).toUInt(&isNumber);
+        if (isNumber)
+            table[name] = Identity{cells.at(2), vendor};
     }
     return table;
 }

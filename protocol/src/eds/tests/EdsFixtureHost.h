@@ -1,11 +1,15 @@
 #pragma once
 // A host for the analyser outside the program: keeps every message and
-// message box, and holds a device library root group whose keyword tables
-// are built from rows (the tests, the fuzz targets and the benchmark use it).
+// message box (the analyser's and those the EDS model sends to the host's
+// output), and holds a device library root group whose keyword tables are
+// built from rows, and a library folder (the tests, the fuzz targets and the
+// benchmark use it).
 
 #include "CAnalyzeEDS.h"
 #include "EdsAnalysisHost.h"
 #include "EdsStrings.h"
+
+#include "basehostmessages.h"
 
 #include "CAppLog.h"
 #include "COutputInfoInterface.h"
@@ -13,8 +17,10 @@
 #include "CAppParamNumeric.h"
 #include "CAppParamValue.h"
 
+#include <QFile>
 #include <QList>
 #include <QStringList>
+#include <QXmlStreamReader>
 
 #include <memory>
 #include <vector>
@@ -62,6 +68,60 @@ inline std::vector<KeywordRow> FixtureKeywords()
         {"DefineSlotsInRack", 2, "Define Slots In Rack"},
     };
 }
+
+// The entries that the full analysis reads into objects of the EDS model.
+inline std::vector<KeywordRow> ModelKeywords()
+{
+    std::vector<KeywordRow> rows = FixtureKeywords();
+    rows.insert(rows.end(), {
+                                {"Params", 0, "Parameters"},
+                                {"Param", 5, "Parameter"},
+                                {"Enum", 6, "Enumeration"},
+                                {"Fixed", 18, "Fixed Values"},
+                                {"ProxyParam", 12, "Proxy Parameter"},
+                                {"Groups", 0, "Parameter Groups"},
+                                {"Group", 7, "Group"},
+                                {"Assembly", 0, "Assembly"},
+                                {"Assem", 9, "Assembly"},
+                                {"Variant", 10, "Variant"},
+                                {"ConnectionManager", 0, "Connection Manager"},
+                                {"Connection", 8, "Connection"},
+                                {"Port", 0, "Port"},
+                                {"Portx", 4, "Port"},
+                                {"Rack", 11, "Rack"},
+                            });
+    return rows;
+}
+
+#ifdef KORVO_SOURCE_DIR
+// The rows of a keyword table of the shipped library description, in its
+// order; empty when the file cannot be read.
+inline std::vector<KeywordRow> ShippedKeywords(const QString& tableKey)
+{
+    std::vector<KeywordRow> rows;
+    QFile file(QStringLiteral(KORVO_SOURCE_DIR "/resources/KORVO_Protocol/xml/lib_tcp.xml"));
+    if (!file.open(QIODevice::ReadOnly))
+        return rows;
+    QXmlStreamReader xml(&file);
+    bool inTable = false;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == QLatin1String("Group") &&
+            xml.attributes().value(QLatin1String("Key")) == tableKey) {
+            inTable = true;
+        } else if (inTable && xml.isStartElement() && xml.name() == QLatin1String("Define")) {
+            const auto attributes = xml.attributes();
+            const auto value = attributes.value(QLatin1String("Value"));
+            rows.push_back({attributes.value(QLatin1String("Key")).toString(),
+                            value.isEmpty() ? kNoValue : value.toInt(),
+                            attributes.value(QLatin1String("Name")).toString()});
+        } else if (inTable && xml.isEndElement() && xml.name() == QLatin1String("Group")) {
+            break;
+        }
+    }
+    return rows;
+}
+#endif
 
 // The rows with the key's entry given the type and name (added when the
 // rows have none; keys are compared without regard to case, as the table's
@@ -115,20 +175,27 @@ struct FrameworkSink : COutputInfoInterface
     QStringList messages;
 };
 
-// Installs itself as the analyser's host and the framework's sink for its
-// lifetime; both tables hold the fixture keywords unless replaced.
+// Installs itself as the analyser's host, the framework's sink and the
+// host's output for its lifetime; both tables hold the fixture keywords
+// unless replaced.
 class Host : public EdsAnalysisHost
 {
 public:
-    Host() : root(std::make_unique<CAppParamGroup>(QStringLiteral("lib root")))
+    Host() : root(std::make_unique<CAppParamGroup>(QStringLiteral("lib root"))), output(*this)
     {
         AddKeywordTable(root.get(), QStringLiteral("KEY_EDS_LIST_FULL"), FixtureKeywords());
         AddKeywordTable(root.get(), QStringLiteral("KEY_EDS_LIST_FAST"), FixtureKeywords());
+        // An empty adapter list: no device is a rack-optimization adapter.
+        auto* rackOptimization = new CAppParamGroup(QStringLiteral("Rack optimization"));
+        root->SetAt(QStringLiteral("RACK_OPTIMIZATION"), rackOptimization);
+        rackOptimization->SetAt(QStringLiteral("ADAPTERS"), new CAppParamGroup(QStringLiteral("Adapters")));
         EdsAnalysisHost::SetPtr(this);
         CAppLog::SetPtr(&framework);
+        SetOutputInfo(&output);
     }
     ~Host()
     {
+        SetOutputInfo(nullptr);
         EdsAnalysisHost::SetPtr(nullptr);
         CAppLog::SetPtr(nullptr);
     }
@@ -138,11 +205,16 @@ public:
     // Replaces the full table by one of the rows.
     void SetFullTable(const std::vector<KeywordRow>& rows)
     {
-        root->RemoveParam(QStringLiteral("KEY_EDS_LIST_FULL"));
-        AddKeywordTable(root.get(), QStringLiteral("KEY_EDS_LIST_FULL"), rows);
+        SetTable(QStringLiteral("KEY_EDS_LIST_FULL"), rows);
+    }
+    void SetTable(const QString& tableKey, const std::vector<KeywordRow>& rows)
+    {
+        root->RemoveParam(tableKey);
+        AddKeywordTable(root.get(), tableKey, rows);
     }
 
     CAppParamGroup* GetLibraryRootGroup() override { return root.get(); }
+    QString GetLibraryFolder() override { return libraryFolder; }
     void AddMessage(const QString& text, int level) override
     {
         messages.append(text);
@@ -169,11 +241,43 @@ public:
         return found;
     }
 
+    // The host's output of the EDS model: into the same lists.
+    struct Output : COutputInfoInterface
+    {
+        explicit Output(Host& owner) : host(owner) {}
+        void AddMessage(QString text, int level) override { host.AddMessage(text, level); }
+        void AddDebugMessage(QString text) override { (void)text; }
+        int ShowMessageBox(const QString& text, unsigned style) override
+        {
+            (void)style;
+            host.ShowMessageBox(text);
+            return 0;
+        }
+        Host& host;
+    };
+
     std::unique_ptr<CAppParamGroup> root;
+    Output output;
+    QString libraryFolder;
     QStringList messages;
     QList<int> levels;
     QStringList boxes;
     FrameworkSink framework;
 };
+
+#ifdef KORVO_SOURCE_DIR
+// Gives the host both shipped keyword tables and initialises the analyser
+// in the mode: 1, or 0 when a table cannot be read or Init fails.
+inline int InitWithShippedTable(Host& host, CAnalyzeEDS& analyzer, int mode)
+{
+    for (const char* table : {"KEY_EDS_LIST_FULL", "KEY_EDS_LIST_FAST"}) {
+        const std::vector<KeywordRow> rows = ShippedKeywords(QLatin1String(table));
+        if (rows.empty())
+            return 0;
+        host.SetTable(QLatin1String(table), rows);
+    }
+    return analyzer.Init(mode);
+}
+#endif
 
 } // namespace eds::test

@@ -6,6 +6,8 @@
 
 #include "TestSupport.h"
 
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -36,6 +38,25 @@ inline std::vector<QStringList> Statements(CAnalyzeEDS& analyzer, const korvo::t
     }
     analyzer.CloseFile();
     return statements;
+}
+
+// The rows of the table in the shared EDS folder's README by file name:
+// every cell of the row, trimmed (cell 1 the file name, 2 the device, 3 the
+// vendor code, 4 to 6 the params, assemblies and connections).
+inline std::map<std::string, QStringList> SharedEdsReadmeRows()
+{
+    std::map<std::string, QStringList> rows;
+    std::istringstream lines(korvo::test::readFileText(korvo::test::sharedEdsDir() / "README.md"));
+    std::string line;
+    while (std::getline(lines, line)) {
+        QStringList cells = QString::fromStdString(line).split(u'|');
+        if (cells.size() < 8)
+            continue;
+        for (QString& cell : cells)
+            cell = cell.trimmed();
+        rows[cells.at(1).toStdString()] = cells;
+    }
+    return rows;
 }
 
 } // namespace eds::test

@@ -1,0 +1,152 @@
+// The enumerations of an analysed EDS merged into the parameters they name,
+// then bit strings and BOOLs turned into enumerations.
+
+#include "CAnalyzeEDS.h"
+
+#include "EdsAnalysisHost.h"
+
+#include "UserParamEnumSingleEIP.h"
+#include "UserParamNumericEIP.h"
+#include "userparamconvert.h"
+#include "userparamhelpers.h"
+
+#include "CAppFormat.h"
+#include "CAppParamGroup.h"
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr unsigned kMemoryError = 11064;
+constexpr unsigned kNoParamForEnum = 11069;
+constexpr unsigned kBitOutsideRange = 11588;
+// Bit texts carry the parameter's name cut to this length.
+constexpr int kBitNameLength = 40;
+
+using EnumPairs = std::vector<std::pair<quint32, QString>>;
+
+// "Value0", "Text0", "Value1", ... until either is missing; a value read
+// as a signed number keeps its 32 bits.
+EnumPairs PairsOf(CAppParamGroup* enumeration)
+{
+    EnumPairs pairs;
+    for (int index = 0;; ++index) {
+        CAppParam* value = nullptr;
+        QString text;
+        if (!enumeration->GetAt(QStringLiteral("Value%1").arg(index), value) ||
+            !enumeration->GetValue(QStringLiteral("Text%1").arg(index), text))
+            return pairs;
+        pairs.emplace_back(VariantToUInt32(ParamVariant(value)), text);
+    }
+}
+
+} // namespace
+
+int CAnalyzeEDS::OnEDSEnd()
+{
+    return Guarded("OnEDSEnd", [&] {
+        const int result = EndCheckEnum();
+        if (result != 1)
+            return result;
+        m_bWarning = false;
+        m_nLastResult = 1;
+        return 1;
+    });
+}
+
+int CAnalyzeEDS::EndCheckEnum()
+{
+    return Guarded("EndCheckEnum", [&] {
+        CAppParamGroup* params = nullptr;
+        CAppParam* found = nullptr;
+        if (!m_pDevice->GetAt(QStringLiteral("Params"), found) || !(params = found->GetGroup()))
+            return 1;
+        // Merging removes the enumerations: the walk goes over their keys.
+        for (const QString& enumKey : ChildKeysMatching(params, QStringLiteral("ENUM*"))) {
+            if (!MergeEnumeration(params, enumKey))
+                return 0;
+        }
+        if (!ConvertBitStringParams(params, m_strFileName, m_strMessage) || !ConvertBoolParams(params)) {
+            m_bWarning = true;
+            eds::Message(m_strMessage, 0);
+            return 0;
+        }
+        return 1;
+    });
+}
+
+int CAnalyzeEDS::MergeEnumeration(CAppParamGroup* params, const QString& enumKey)
+{
+    CAppParam* enumParam = nullptr;
+    params->GetAt(enumKey, enumParam);
+    CAppParamGroup* enumeration = enumParam ? enumParam->GetGroup() : nullptr;
+    if (!enumeration)
+        return 1;
+    QString paramKey = enumKey;
+    paramKey.replace(QStringLiteral("Enum"), QStringLiteral("Param"));
+    CAppParam* param = nullptr;
+    if (!params->GetAt(paramKey, param)) {
+        eds::Message(KelFormat(eds::Text(kNoParamForEnum), enumKey, m_strFileName), 1);
+        return 1;
+    }
+    if (!IsExactClass(param, "CUserParamNumericEIP"))
+        return 1;
+    auto* numeric = static_cast<CUserParamNumericEIP*>(param);
+    const bool bitString = IsBitStringDataType(numeric->GetEdsType()) != 0;
+    if (!bitString && (numeric->GetDescriptor() & CUserParamNumericEIP::DESC_ENUM_AND_VALUES)) {
+        ConvertNumericToNumAndEnum(numeric, enumeration, params);
+        return 1;
+    }
+    auto merged = std::make_unique<CUserParamEnumSingleEIP>();
+    const EnumPairs pairs = PairsOf(enumeration);
+    if (bitString) {
+        if (!AddBitEntries(numeric, pairs, *merged))
+            return 0;
+    } else {
+        for (const auto& [value, text] : pairs)
+            merged->AddEntry(value, text);
+    }
+    const int replaced = ReplaceParamByEnumSingle(numeric, merged.get(), params);
+    if (replaced)
+        merged.release();
+    if (!params->RemoveParam(enumKey)) {
+        m_strMessage = eds::Text(kMemoryError);
+        return 0;
+    }
+    return replaced ? 1 : 0;
+}
+
+bool CAnalyzeEDS::AddBitEntries(CUserParamNumericEIP* numeric, const EnumPairs& pairs,
+                                CUserParamEnumSingleEIP& merged)
+{
+    CheckBitStringDescriptor(numeric->GetDescriptor(), numeric, m_strFileName);
+    quint32 firstBit = 0;
+    quint32 lastBit = 0;
+    if (!GetParamBitRange(firstBit, lastBit, numeric, m_strMessage)) {
+        m_bWarning = true;
+        eds::Message(m_strMessage, 0);
+        return false;
+    }
+    const QString name = numeric->GetName().left(kBitNameLength);
+    // One text per bit of the range; a bit number is checked against the
+    // range before it names a text.
+    QStringList texts;
+    if (lastBit >= firstBit)
+        texts.resize(static_cast<qsizetype>(lastBit - firstBit) + 1);
+    for (const auto& [bit, text] : pairs) {
+        if (bit < firstBit || bit > lastBit) {
+            m_strMessage = KelFormat(eds::Text(kBitOutsideRange), m_strFileName, numeric->GetKey(),
+                                     numeric->GetName(), bit, text, firstBit, lastBit);
+            eds::Message(m_strMessage, 1);
+            continue;
+        }
+        texts[bit - firstBit] = KelFormat(QStringLiteral("%s-%lu-%s"), name, bit, text);
+    }
+    for (quint32 bit = firstBit; bit <= lastBit; ++bit) {
+        const QString& text = texts.at(bit - firstBit);
+        merged.AddEntry(bit, text.isEmpty() ? KelFormat(QStringLiteral("%s-bit %lu"), name, bit) : text);
+    }
+    return true;
+}
