@@ -306,13 +306,14 @@ TEST(SharedEdsConnections, DisplayedSizesAsTheJudgeComputes)
         EXPECT_EQ(CAppStreamXML::Save(stem, scene.displays), 1);
         CAppToolsXML::SetPath(formerPath);
         QString lint;
-        if (korvo::test::haveProgram("xmllint"))
+        if (korvo::test::haveProgram("xmllint")) {
             EXPECT_EQ(RunProgram(QStringLiteral("xmllint"),
                                  {QStringLiteral("--noout"),
                                   QString::fromStdString((kOutput / (stem.toStdString() + ".xml")).string())},
                                  lint),
                       0)
                 << lint.toStdString();
+        }
     }
     dump.close();
     EXPECT_GT(displayed, 200);
