@@ -2,13 +2,17 @@
 // One connection entry of a device's EDS ("ConnectionN"): every field text
 // as the EDS gives it with the kind of that text, the rack-optimization
 // override and the connection id; the checks against what the scanner
-// supports and the caps of a displayed connection's sizes.
+// supports, the caps of a displayed connection's sizes and the filling of
+// a displayed connection from the entry.
 
 #include "CAppParam.h"
 
 #include <QStringList>
 
+class CAppParamEnumSingle;
 class CAppParamGroup;
+class CAppParamNumeric;
+class CUserParamEnumSingleEIP;
 
 class CUserParamConnection : public CAppParam
 {
@@ -71,6 +75,49 @@ public:
     int IsBitStringParam(CAppParam* param);
     int IsFieldNotBitString(quint8 kind, const QString& text, CAppParam* node, CAppParam* owner);
     int PathHasBitStringParam(CAppParam* node, CAppParam* owner);
+
+    // Fills the displayed connection (a "DISPLAY_CONN" group cloned from the
+    // template) from the entry's texts: I/O type and key, RPIs, modes and
+    // priorities, sizes, the copies of the parameters the path names and,
+    // for an advance-generic device, its cloned parameters and display
+    // groups. The node holds the entry; the owner holds the node's chassis
+    // (null for a device's own entry).
+    void FillDisplayConnection(CAppParamGroup* display, CAppParam* owner, CAppParam* node);
+    // RPIs: the EDS gives microseconds, the display holds milliseconds.
+    void FillRPIs(CAppParamGroup* display, CAppParam* owner, CAppParam* node);
+    void ApplyInputRPIField(quint8 kind, const QString& text, CAppParamNumeric* rpi, CAppParam* owner,
+                            CAppParam* node);
+    void ApplyOutputRPIField(quint8 kind, const QString& text, CAppParamNumeric* rpi, CAppParam* owner,
+                             CAppParam* node);
+    void ApplyConstantRPI(CAppParamNumeric* rpi, const QString& text);
+    void ApplyEnumRPILimits(CAppParamNumeric* rpi, CUserParamEnumSingleEIP* enumeration);
+    // The enumerations of the two words, each stored in place of the
+    // template's parameter of its key.
+    void FillModes(CAppParamGroup* display);
+    void FillMode(CAppParamGroup* display, const QString& key, unsigned nameText, unsigned helpText,
+                  quint32 word, int firstBit);
+    void FillPacketType(CAppParamGroup* display, const QString& key, unsigned nameText, unsigned helpText,
+                        quint32 word, int firstBit);
+    void FillPriority(CAppParamGroup* display, const QString& key, unsigned nameText, unsigned helpText,
+                      quint32 bits);
+    void FillTransferFormat(CAppParamGroup* display, const QString& key, int output, unsigned nameText,
+                            unsigned helpText, quint32 format);
+    void FillTrigger(CAppParamGroup* display, quint32 bits);
+    // Sizes in bytes, from the size fields or else the format fields; output
+    // is 1 for O->T, 0 for T->O. ApplySizeField answers 0 when the format is
+    // to be tried instead.
+    void FillSizes(CAppParamGroup* display, CAppParam* owner, CAppParam* node);
+    int ApplySizeField(quint8 kind, const QString& text, quint32 limit, int output, CAppParamGroup* display,
+                       CAppParam* owner, CAppParam* node);
+    void SizeFromFormat(quint8 kind, const QString& text, quint32 limit, int output, CAppParamGroup* display,
+                        CAppParam* owner, CAppParam* node);
+    CAppParamNumeric* CreateSizeParam(CAppParamGroup* display, int output);
+    CAppParamEnumSingle* CreateSizeEnumParam(CAppParamGroup* display, int output);
+    void SetSizeLimits(CAppParamNumeric* sizeParam, quint32 size, quint32 maximum, quint32 minimum);
+    // Each "[ParamN]" of the path becomes the key of a copy of that
+    // parameter kept for this connection ("579_<param>_<node>_<connection>").
+    void ResolvePathParamRefs(CAppParamGroup* display, CAppParam* node, CAppParam* owner);
+    void BuildClonedParams(CAppParam* node, CAppParamGroup* display);
 
 #define KORVO_CONNECTION_FIELD(Name, Member)                                                                 \
     void Get##Name(QString& text, quint8& kind) const                                                        \

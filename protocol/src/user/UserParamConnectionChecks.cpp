@@ -68,14 +68,7 @@ CAppParam* ChildOf(CAppParamGroup* group, const QString& key)
 // The limit as a value of the numeric parameter's own type.
 CAppVariant TypedLimit(CAppParamNumeric* numeric, quint32 limit)
 {
-    const CAppVariant raw(limit);
-    CAppVariant typed;
-    try {
-        typed.ChangeTypeThrow(static_cast<quint16>(static_cast<quint32>(numeric->GetType())), &raw, 0);
-    } catch (...) {
-        return raw;
-    }
-    return typed;
+    return ValueOfParamType(numeric, CAppVariant(limit));
 }
 
 } // namespace

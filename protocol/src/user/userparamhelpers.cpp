@@ -3,6 +3,7 @@
 #include "CAppParamArray.h"
 #include "CAppParamEnumSingle.h"
 #include "CAppParamGroup.h"
+#include "CAppParamNumeric.h"
 #include "CAppParamValue.h"
 #include "ParseEdsNumber.h"
 #include "UserParamEnumSingleEIP.h"
@@ -236,4 +237,29 @@ QStringList ChildKeysMatching(CAppParamGroup* group, const QString& pattern)
         if (CAppParam* child = group->GetNextPtr(pattern, position))
             keys.append(child->GetKey());
     return keys;
+}
+
+CAppVariant ValueOfParamType(CAppParamNumeric* param, CAppVariant value)
+{
+    if (!param)
+        return value;
+    CAppVariant typed;
+    try {
+        typed.ChangeTypeThrow(static_cast<quint16>(static_cast<quint32>(param->GetType())), &value, 0);
+    } catch (...) {
+        return value;
+    }
+    return typed;
+}
+
+CAppParam* ReplaceChild(CAppParamGroup* group, const QString& key, CAppParam* param)
+{
+    CAppParam* former = nullptr;
+    if (group && group->GetAt(key, former) && former)
+        group->RemoveParam(key);
+    CAppParam* stored = group ? group->SetAt(key, param) : nullptr;
+    if (stored && param->GetParent() == group)
+        return param;
+    delete param;
+    return nullptr;
 }

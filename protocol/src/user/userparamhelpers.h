@@ -13,6 +13,7 @@
 #include <QHash>
 
 class CAppParam;
+class CAppParamNumeric;
 
 // 1 for the bit-string codes 1, 24, 25, 26 and 0xD1 to 0xD4, else 0.
 int IsBitStringDataType(quint32 edsType);
@@ -54,6 +55,14 @@ CAppVariant ParamVariant(CAppParam* param);
 quint32 VariantToUInt32(const CAppVariant& value);
 qint32 VariantToInt32(const CAppVariant& value);
 float VariantToFloat(const CAppVariant& value);
+
+// The value converted to the numeric parameter's own type; unchanged when
+// it does not convert.
+CAppVariant ValueOfParamType(CAppParamNumeric* param, CAppVariant value);
+
+// Stores the parameter under the key in place of the child there: the one
+// stored, or null (and the parameter deleted) when the group refuses it.
+CAppParam* ReplaceChild(CAppParamGroup* group, const QString& key, CAppParam* param);
 
 // Calls the function with each child of the group, in order.
 template <typename Function> void ForEachChildOf(const CAppParamGroup* group, Function function)

@@ -1,8 +1,11 @@
 #include "CAppStreamXML.h"
 #include "CAppToolsXML.h"
 #include "ParseEdsNumber.h"
+#include "CAppParamEnumSingle.h"
 #include "UserConnectionTestSupport.h"
+#include "UserEdsClassScope.h"
 #include "UserEdsTestSupport.h"
+#include "UserParamAssembly.h"
 #include "UserParamConnection.h"
 #include "UserParamNumericEIP.h"
 #include "userparamfromeds.h"
@@ -146,12 +149,7 @@ TEST(SharedEdsConnections, EveryConnectionEntryAsTheJudgeDecides)
         for (const QStringList& statement : statements) {
             if (statement.first() != QStringLiteral("Param"))
                 continue;
-            QStringList fields = statement;
-            CAppParam* param = nullptr;
-            quint16 descriptor = 0;
-            int warning = 0;
-            QString message;
-            CreateParamFromEds(fields, device.params, message, param, descriptor, warning);
+            device.AddEntry(statement);
         }
         ForEachChildOf(device.params, [&](CAppParam* param) {
             auto* numeric = CAppDynamic::GetPtrClass(CUserParamNumericEIP::GetThisClass(), param);
@@ -202,6 +200,126 @@ TEST(SharedEdsConnections, EveryConnectionEntryAsTheJudgeDecides)
     const int status = RunProgram(QStringLiteral("python3"),
                                   {QString::fromStdString((kJudges / "eds_connection_judge.py").string()),
                                    QString::fromStdString(kLibraryDescription.string()),
+                                   QString::fromStdString(dumpPath.string())},
+                                  verdict);
+    EXPECT_EQ(status, 0) << verdict.toStdString();
+}
+
+// A displayed size as the judge reads it: "-" for none; for a number its
+// value ("x" when it has none), minimum, maximum and flags; for an
+// enumeration its entries and its value.
+std::string SizeRecord(CAppParamGroup* display, const QString& key)
+{
+    CAppParam* size = nullptr;
+    if (!display->GetAt(key, size) || !size)
+        return "-";
+    const QString flags =
+        QString::number(size->GetFlags() & (CAppParam::FLAG_HIDDEN | CAppParam::FLAG_READ_ONLY));
+    if (auto* numeric = CAppDynamic::GetPtrClass(CAppParamNumeric::GetThisClass(), size)) {
+        auto* number = static_cast<CAppParamNumeric*>(numeric);
+        const CAppVariant value = number->GetVariant();
+        return QStringLiteral("n:%1:%2:%3:%4")
+            .arg(value.IsEmpty() ? QStringLiteral("x") : QString::number(VariantToUInt32(value)))
+            .arg(VariantToUInt32(number->GetMinValue()))
+            .arg(VariantToUInt32(number->GetMaxValue()))
+            .arg(flags)
+            .toStdString();
+    }
+    QList<quint32> values;
+    static_cast<CAppParamEnumSingle*>(size)->GetData(values);
+    QStringList texts;
+    for (quint32 entry : values)
+        texts.append(QString::number(entry));
+    return "e:" + texts.join(u' ').toStdString() + ":" + ParamVariant(size).ToString().toStdString();
+}
+
+// The file's parameters and assemblies as the model reads them, in a device
+// that holds its configured and displayed connections.
+struct SharedDevice
+{
+    SharedDevice(const std::vector<QStringList>& statements, const std::string& name, std::ofstream& dump)
+    {
+        device.device.SetKey(QStringLiteral("DEVICE_1"));
+        assemblies = AddGroup(&device.device, QStringLiteral("Assembly"));
+        configured = AddGroup(&device.device, QStringLiteral("CONFIGURED_CONN"));
+        displays = AddGroup(&device.device, QStringLiteral("DISPLAYGRP_CONN"));
+        for (const QStringList& statement : statements) {
+            const QString& keyword = statement.first();
+            if (keyword == QStringLiteral("Param")) {
+                device.AddEntry(statement);
+            } else if (keyword == QStringLiteral("Assem") && statement.size() > 1) {
+                auto* assembly = new CUserParamAssembly;
+                if (assemblies->SetAt(statement.at(0) + statement.at(1), assembly) != assembly ||
+                    assembly->GetParent() != assemblies) {
+                    delete assembly;
+                    continue;
+                }
+                assembly->LoadFromEds(statement);
+            } else {
+                continue;
+            }
+            dump << Join({keyword == QStringLiteral("Param") ? "P" : "A", name,
+                          statement.join(QChar(0x1f)).toStdString()});
+        }
+    }
+
+    DeviceParams device;
+    CAppParamGroup* assemblies = nullptr;
+    CAppParamGroup* configured = nullptr;
+    CAppParamGroup* displays = nullptr;
+};
+
+TEST(SharedEdsConnections, DisplayedSizesAsTheJudgeComputes)
+{
+    KORVO_REQUIRE_SHARED_EDS();
+    HostScope host;
+    LinkScope library{0, ShippedLimitRoot()};
+    ClassScope classes;
+    std::filesystem::create_directories(kOutput);
+    const std::filesystem::path dumpPath = kOutput / "displayed-sizes.txt";
+    std::ofstream dump(dumpPath, std::ios::binary | std::ios::trunc);
+    int displayed = 0;
+    for (const auto& file : korvo::test::sharedEdsFiles()) {
+        const std::string name = file.filename().string();
+        SCOPED_TRACE(name);
+        const std::vector<QStringList> statements = CutFileStatements(file.string());
+        SharedDevice scene(statements, name, dump);
+        for (const QStringList& statement : statements) {
+            if (statement.first() != QStringLiteral("Connection") || statement.size() < 17)
+                continue;
+            auto* connection = new CUserParamConnection(statement.value(15));
+            scene.configured->SetAt(statement.at(0) + statement.at(1), connection);
+            QString error;
+            if (connection->GetParent() != scene.configured || !connection->LoadFromEds(statement, error))
+                continue;
+            CAppParamGroup* display =
+                AddGroup(scene.displays, QStringLiteral("DISPLAY_CONN_%1").arg(++displayed));
+            AddDisplayTemplate(display);
+            connection->FillDisplayConnection(display, nullptr, &scene.device.device);
+            dump << Join({"C", name, statement.join(QChar(0x1f)).toStdString(),
+                          SizeRecord(display, QStringLiteral("GEN_OUTPUT_SIZE")),
+                          SizeRecord(display, QStringLiteral("GEN_INPUT_SIZE"))});
+        }
+        const QString stem = QString::fromStdString(file.stem().string()) + QStringLiteral("-displayed");
+        const QString formerPath = CAppToolsXML::GetPath();
+        CAppToolsXML::SetPath(QString::fromStdString(kOutput.string()) + u'/');
+        EXPECT_EQ(CAppStreamXML::Save(stem, scene.displays), 1);
+        CAppToolsXML::SetPath(formerPath);
+        QString lint;
+        if (korvo::test::haveProgram("xmllint")) {
+            EXPECT_EQ(RunProgram(QStringLiteral("xmllint"),
+                                 {QStringLiteral("--noout"),
+                                  QString::fromStdString((kOutput / (stem.toStdString() + ".xml")).string())},
+                                 lint),
+                      0)
+                << lint.toStdString();
+        }
+    }
+    dump.close();
+    EXPECT_GT(displayed, 200);
+    QString verdict;
+    const int status = RunProgram(QStringLiteral("python3"),
+                                  {QString::fromStdString((kJudges / "eds_display_judge.py").string()),
                                    QString::fromStdString(dumpPath.string())},
                                   verdict);
     EXPECT_EQ(status, 0) << verdict.toStdString();

@@ -74,4 +74,24 @@ inline CAppParamGroup* FixtureLibraryRoot()
     return root;
 }
 
+// The keys of the installation's displayed-connection template that
+// filling a displayed connection reads: type and key, both RPIs (1 to
+// 10000 ms, 20 ms by default) and the symbol, hidden.
+inline void AddDisplayTemplate(CAppParamGroup* display)
+{
+    AddNumber(display, QStringLiteral("CONNTYPE"), 0);
+    AddText(display, QStringLiteral("KEY_CONN"), QString());
+    for (const char* key : {"GEN_INPUT_RPI", "GEN_OUTPUT_RPI"}) {
+        auto* rpi = new CAppParamNumeric(QString::fromLatin1(key));
+        rpi->SetType(CAppVariant::VT_R4);
+        rpi->SetMinValue(CAppVariant(1.0f));
+        rpi->SetMaxValue(CAppVariant(10000.0f));
+        rpi->SetDefaultValue(CAppVariant(20.0f));
+        rpi->SetVariant(CAppVariant(20.0f));
+        display->SetAt(QString::fromLatin1(key), rpi);
+    }
+    AddText(display, QStringLiteral("GEN_SYMBOL"), QString());
+    display->FindSetFlags(QStringLiteral("GEN_SYMBOL"), CAppParam::FLAG_HIDDEN);
+}
+
 } // namespace usereds::test

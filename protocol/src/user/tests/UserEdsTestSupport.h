@@ -10,6 +10,7 @@
 #include "ProtocolTestDoubles.h"
 #include "TestSupport.h"
 #include "basehostmessages.h"
+#include "userparamfromeds.h"
 
 #include <QStringList>
 
@@ -143,6 +144,16 @@ struct DeviceParams
         file->SetVariant(CAppVariant(QStringLiteral("drive.eds")));
         device.SetAt(QStringLiteral("INF_FILE_NAME"), file);
         params = static_cast<CAppParamGroup*>(device.SetAt(QStringLiteral("Params"), new CAppParamGroup));
+    }
+    // Builds the parameter of a Param entry's fields, as the analyser does;
+    // the result of the build.
+    int AddEntry(QStringList fields)
+    {
+        CAppParam* param = nullptr;
+        quint16 descriptor = 0;
+        int warning = 0;
+        QString message;
+        return CreateParamFromEds(fields, params, message, param, descriptor, warning);
     }
     template <typename T> T* At(const QString& key)
     {

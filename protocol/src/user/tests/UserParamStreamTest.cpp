@@ -1,6 +1,7 @@
 #include "CAppStreamBin.h"
 #include "CAppStreamXML.h"
 #include "CAppToolsXML.h"
+#include "UserEdsClassScope.h"
 #include "UserEdsTestSupport.h"
 #include "UserParamAssembly.h"
 #include "UserParamEnumSingleEIP.h"
@@ -26,28 +27,9 @@
 
 namespace {
 
+using usereds::test::ClassScope;
 using usereds::test::DeviceParams;
 using usereds::test::EntryFields;
-
-// The EDS parameter classes known to the class registry for one scope, as
-// the library registers them when it loads.
-struct ClassScope
-{
-    ClassScope() { bound = CAppDynamic::KelBindExtensionModule(module, &module, kRows, std::size(kRows)); }
-    ~ClassScope() { CAppDynamic::KelTermExtensionModule(module); }
-    ClassScope(const ClassScope&) = delete;
-    ClassScope& operator=(const ClassScope&) = delete;
-
-    static inline const CAppDynamic::ST_REGISTRATION kRows[] = {
-        KEL_REGISTRATION_ROW(CUserParamEnumSingleEIP), KEL_REGISTRATION_ROW(CUserParamNumAndEnum),
-        KEL_REGISTRATION_ROW(CUserParamNumericEIP),    KEL_REGISTRATION_ROW(CUserParamPath),
-        KEL_REGISTRATION_ROW(CUserParamString),        KEL_REGISTRATION_ROW(CUserParamProx),
-        KEL_REGISTRATION_ROW(CUserParamRack),          KEL_REGISTRATION_ROW(CUserParamVariant),
-        KEL_REGISTRATION_ROW(CUserParamAssembly),
-    };
-    KEL_EXTENSION_MODULE module;
-    int bound = 0;
-};
 
 // One parameter of each class, every member away from its initial value.
 void FillParams(DeviceParams& device)
