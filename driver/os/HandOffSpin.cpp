@@ -25,7 +25,11 @@ void HandOffSpin::Settle(const Attempt& attempt)
     if (rest != 0)
         m_restLeft.store(rest - 1, std::memory_order_relaxed);
     if (attempt.caught) {
-        m_misses.store(0, std::memory_order_relaxed);
+        // Each catch pays one miss off: a spin that misses more often than
+        // it catches comes to a rest.
+        const uint32_t misses = m_misses.load(std::memory_order_relaxed);
+        if (misses != 0)
+            m_misses.store(misses - 1, std::memory_order_relaxed);
         m_paused.store(false, std::memory_order_relaxed);
         return;
     }

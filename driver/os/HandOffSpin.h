@@ -17,9 +17,10 @@ constexpr uint32_t kHandOffSpinMaxUs = 60;
 constexpr uint32_t kHandOffSpinMinUs = 2;
 // A wait longer than this means the traffic has paused.
 constexpr int64_t kHandOffBusyWaitUs = 1000;
-// Misses in a row while the traffic is busy after which the spin rests (the
-// machine is too loaded for the other side to answer in time), and the
-// waits it then rests for before it tries the full budget again.
+// Misses while the traffic is busy, less one for each catch, after which the
+// spin rests (the machine is too loaded for the other side to answer in
+// time), and the waits it then rests for before it tries the full budget
+// again.
 constexpr uint32_t kHandOffMissesToRest = 8;
 constexpr uint32_t kHandOffRestWaits = 256;
 
