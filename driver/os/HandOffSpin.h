@@ -13,7 +13,7 @@ namespace ciplink {
 
 // Longest spin of one wait, and the budget of a spin that has stopped
 // paying off.
-constexpr uint32_t kHandOffSpinMaxUs = 60;
+constexpr uint32_t kHandOffSpinMaxUs = 80;
 constexpr uint32_t kHandOffSpinMinUs = 2;
 // A wait longer than this means the traffic has paused.
 constexpr int64_t kHandOffBusyWaitUs = 1000;

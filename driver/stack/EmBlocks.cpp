@@ -348,7 +348,9 @@ uint32_t StartBlock(const EmStartRequest& request, EmMailRecord* mail)
     block->wClientTransaction = request.transaction;
     block->wStackTransaction = request.transaction;
     block->wDeviceNumber = request.deviceNumber;
-    if (request.bytes == nullptr || request.length == 0 || request.length > kEmMaxBytes) {
+    // Only AS_ExpMsgMail starts a block without a record, for bytes it
+    // refused; a request of the road was checked where it entered the stack.
+    if (mail == nullptr) {
         TRACE_Error("AS_ProcessExpMsg : Bad paramater into lpMBuf !!!");
         AS_CountError(kErrorBadRequest);
         FreeUnstarted(block);

@@ -9,6 +9,7 @@
 #include "../../connections/ConnectionManager.h"
 #include "../../connections/UserConnections.h"
 #include "../../network/StackLayers.h"
+#include "../../os/ErrorCounters.h"
 #include "../../os/Mail.h"
 #include "../../os/Pool.h"
 #include "../../stack/AppMail.h"
@@ -136,6 +137,25 @@ TEST_F(CipLinkRequestRecord, StartThatFailsLeavesTheMailToItsCaller)
     EXPECT_EQ(MailsInUse(), 2u);
     MAIL_BufferFree(second);
     EXPECT_EQ(MailsInUse(), 1u);
+}
+
+TEST_F(CipLinkRequestRecord, RefusedBytesStartNothingAndHoldNoMail)
+{
+    const std::vector<uint8_t> tooLong(kEmMaxBytes + 1, 0x0E);
+    const EmStartRequest refused[] = {
+        {129, 0, 46, nullptr, 8},
+        {129, 0, 47, tooLong.data(), 0},
+        {129, 0, 48, tooLong.data(), static_cast<uint32_t>(tooLong.size())},
+    };
+    for (const EmStartRequest& request : refused) {
+        SCOPED_TRACE(request.transaction);
+        AS_ResetErrorCounters();
+        EXPECT_EQ(AS_ExpMsgMail(request), CIPLINK_STATUS_SYSTEM_FAILURE);
+        EXPECT_EQ(AS_GetErrorCounter(81), 1);
+        EXPECT_EQ(MailsInUse(), 0u);
+        EXPECT_EQ(EM_BlocksInUse(), 0u);
+    }
+    EXPECT_TRUE(Sent().empty());
 }
 
 TEST_F(CipLinkRequestRecord, EndOfTheBlocksGivesHeldMailsBack)
