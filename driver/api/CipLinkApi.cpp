@@ -4,6 +4,7 @@
 
 #include "CipLinkRecords.h"
 
+#include "../os/HandOffSpin.h"
 #include "../os/OsTask.h"
 
 #include <cstdlib>
@@ -61,20 +62,25 @@ void CloseEventsOfPendingRequests(CipLinkApiState& api)
     }
 }
 
-void StoreReply(CipLinkApiState& api, const CipLinkResponse& response)
+// Takes the record: the store keeps it by pointer until its caller takes
+// it, or it is freed here.
+void StoreReply(CipLinkApiState& api, CipLinkResponse* response)
 {
     ApiLock lock(api.apiMutex);
     if (!lock.Obtained()) {
         Bump(api.dropLockFailures);
+        std::free(response);
         return;
     }
     CipLinkPendingRequest pending{};
-    if (MsgQueuePeekByKey(api.pendingTable, response.transaction, &pending, sizeof pending) == 0) {
+    if (MsgQueuePeekByKey(api.pendingTable, response->transaction, &pending, sizeof pending) == 0) {
         Bump(api.dropRepliesWithoutRequest);
+        std::free(response);
         return;
     }
-    if (!MsgQueueSend(api.responseStore, response.transaction, &response, sizeof response)) {
+    if (!MsgQueueSend(api.responseStore, response->transaction, &response, sizeof response)) {
         Bump(api.dropRepliesStoreFull);
+        std::free(response);
         return;
     }
     uint32_t status = 0;
@@ -97,14 +103,19 @@ void CipLinkReceiveThread(void* argument)
 {
     auto& api = *static_cast<CipLinkApiState*>(argument);
     api.receiveThreadRunning.store(true);
+    // After an item the next wait spins briefly: replies of a busy road
+    // follow each other closely. An idle wait does not spin.
+    HandOffSpin spin;
+    bool received = false;
     while (!api.stopRequested.load()) {
         UpcallItem item{};
-        if (MsgQueueReceive(api.upcallQueue, &item, sizeof item, kReceiveSliceMs) == 0)
+        received = MsgQueueReceive(api.upcallQueue, &item, sizeof item, kReceiveSliceMs,
+                                   received ? &spin : nullptr) != 0;
+        if (!received)
             continue;
         if (item.type == UpcallType::Reply && item.record != nullptr) {
-            // Stored straight from the upcall's record: one copy, into the store.
-            StoreReply(api, *static_cast<const CipLinkResponse*>(item.record));
-            std::free(item.record);
+            // The upcall's record itself is stored, by pointer.
+            StoreReply(api, static_cast<CipLinkResponse*>(item.record));
         } else if (item.type == UpcallType::DetectedDevice && item.record != nullptr) {
             CipLinkDetectedDevice device;
             std::memcpy(&device, item.record, sizeof device);
@@ -122,7 +133,7 @@ void CipLinkReceiveThread(void* argument)
 bool CreateQueues(CipLinkApiState& api)
 {
     api.upcallQueue = MsgQueueCreate(kUpcallQueueSlots, sizeof(UpcallItem));
-    api.responseStore = MsgQueueCreate(kResponseStoreSlots, sizeof(CipLinkResponse));
+    api.responseStore = MsgQueueCreate(kResponseStoreSlots, sizeof(CipLinkResponse*));
     api.detectedQueue = MsgQueueCreate(kDetectedQueueSlots, sizeof(CipLinkDetectedDevice));
     api.pendingTable = MsgQueueCreate(kPendingTableSlots, sizeof(CipLinkPendingRequest));
     return api.upcallQueue != nullptr && api.responseStore != nullptr && api.detectedQueue != nullptr &&
@@ -187,6 +198,9 @@ void CipLinkApiClose()
     UpcallItem item{};
     while (api.upcallQueue != nullptr && MsgQueueReceive(api.upcallQueue, &item, sizeof item, 0) != 0)
         std::free(item.record);
+    CipLinkResponse* stored = nullptr;
+    while (api.responseStore != nullptr && MsgQueueReceive(api.responseStore, &stored, sizeof stored, 0) != 0)
+        std::free(stored);
     if (api.pendingTable != nullptr)
         CloseEventsOfPendingRequests(api);
     DeleteAndForget(api.upcallQueue);

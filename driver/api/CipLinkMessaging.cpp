@@ -7,7 +7,11 @@
 #include "CipLinkStatus.h"
 #include "ReadyApiLock.h"
 
+#include "../os/HandOffSpin.h"
+
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -16,6 +20,14 @@ using namespace ciplink;
 CounterKind PendingKind(bool connected)
 {
     return connected ? CounterKind::PendingConnected : CounterKind::PendingUnconnected;
+}
+
+// Shared by every caller waiting for a reply: it learns how soon replies
+// come.
+HandOffSpin& ReplySpin()
+{
+    static HandOffSpin spin;
+    return spin;
 }
 
 void CloseEvent(OsEvent* event)
@@ -73,7 +85,15 @@ uint32_t SendRequest(bool connected, uint16_t handle, uint32_t ip, uint32_t time
 // A wait "without limit" ends after the request's reply bound; the request
 // is then given up (status 33), so no wait is ever endless and no pending
 // record is left behind for a caller that has gone.
-uint32_t ReceivePerRequest(uint16_t transaction, uint32_t timeoutMs, CipLinkResponse& response)
+// The stored reply record, owned by its taker.
+using OwnedResponse = std::unique_ptr<CipLinkResponse, decltype(&std::free)>;
+
+OwnedResponse NoResponse()
+{
+    return OwnedResponse(nullptr, &std::free);
+}
+
+uint32_t ReceivePerRequest(uint16_t transaction, uint32_t timeoutMs, OwnedResponse& response)
 {
     CipLinkApiState& api = CipLinkApi();
     CipLinkPendingRequest pending{};
@@ -89,24 +109,29 @@ uint32_t ReceivePerRequest(uint16_t transaction, uint32_t timeoutMs, CipLinkResp
     if (pending.event == nullptr)
         return CIPLINK_STATUS_SYSTEM_FAILURE;
     const bool waitsForReply = timeoutMs == CIPLINK_INFINITE;
-    pending.event->Wait(waitsForReply ? pending.replyWaitMs : 0);
+    if (waitsForReply)
+        pending.event->WaitSpinning(pending.replyWaitMs, ReplySpin());
+    else
+        pending.event->Wait(0);
     // The receive thread stores and signals under this lock, so what is
     // seen here is final.
     ApiLock lock(api.apiMutex);
     if (!lock.Obtained())
         return CIPLINK_STATUS_SYSTEM_FAILURE;
-    if (MsgQueueTakeByKey(api.responseStore, transaction, &response, sizeof response) == 0) {
+    CipLinkResponse* stored = nullptr;
+    if (MsgQueueTakeByKey(api.responseStore, transaction, &stored, sizeof stored) == 0) {
         if (!waitsForReply)
             return CIPLINK_STATUS_SYSTEM_FAILURE;
         CipLinkRemovePending(transaction);
         return CIPLINK_STATUS_TIMEOUT;
     }
+    response.reset(stored);
     CipLinkRemovePending(transaction);
     return CIPLINK_STATUS_OK;
 }
 
 // Receive mode 0: the oldest reply of any request.
-uint32_t ReceiveShared(uint32_t timeoutMs, CipLinkResponse& response)
+uint32_t ReceiveShared(uint32_t timeoutMs, OwnedResponse& response)
 {
     CipLinkApiState& api = CipLinkApi();
     OsSemaphore* semaphore = api.sharedReplySemaphore.load();
@@ -115,12 +140,14 @@ uint32_t ReceiveShared(uint32_t timeoutMs, CipLinkResponse& response)
     const uint32_t waitMs = timeoutMs == CIPLINK_INFINITE ? CipLinkReplyWaitMs(0) : 0;
     if (semaphore->Wait(waitMs) != WaitResult::Obtained)
         return CIPLINK_STATUS_SYSTEM_FAILURE;
-    if (MsgQueueReceive(api.responseStore, &response, sizeof response, 0) == 0)
+    CipLinkResponse* stored = nullptr;
+    if (MsgQueueReceive(api.responseStore, &stored, sizeof stored, 0) == 0)
         return CIPLINK_STATUS_SYSTEM_FAILURE;
+    response.reset(stored);
     ApiLock lock(api.apiMutex);
     if (!lock.Obtained())
         return CIPLINK_STATUS_SYSTEM_FAILURE;
-    CipLinkRemovePending(response.transaction);
+    CipLinkRemovePending(response->transaction);
     return CIPLINK_STATUS_OK;
 }
 
@@ -244,7 +271,7 @@ uint32_t CipLink_ReceiveEmRes(uint16_t* transaction, uint32_t timeoutMs, uint16_
         return Fail(status, CIPLINK_STATUS_BAD_ARGUMENT);
     if (!CipLinkCounter(CounterKind::Receive, CounterOperation::Increment))
         return Fail(status, CIPLINK_STATUS_SYSTEM_FAILURE);
-    CipLinkResponse response{};
+    OwnedResponse response = NoResponse();
     const uint32_t outcome = mode == CIPLINK_RECEIVE_MODE_PER_REQUEST
                                  ? ReceivePerRequest(*transaction, timeoutMs, response)
                                  : ReceiveShared(timeoutMs, response);
@@ -252,12 +279,13 @@ uint32_t CipLink_ReceiveEmRes(uint16_t* transaction, uint32_t timeoutMs, uint16_
     if (outcome != CIPLINK_STATUS_OK)
         return Fail(status, outcome);
     if (mode == CIPLINK_RECEIVE_MODE_SHARED)
-        *transaction = response.transaction;
-    if (response.status != CIPLINK_STATUS_OK) {
-        *extStatus = response.extStatus;
-        return Fail(status, response.status);
+        *transaction = response->transaction;
+    if (response->status != CIPLINK_STATUS_OK) {
+        *extStatus = response->extStatus;
+        return Fail(status, response->status);
     }
-    return CopyReply(response, replyLen, reply, status, extStatus);
+    // The reply's one copy out of the driver.
+    return CopyReply(*response, replyLen, reply, status, extStatus);
 }
 
 uint32_t CipLink_SendReceiveEm_UnConnected(uint32_t ip, uint32_t timeoutSec, uint16_t len,

@@ -4,10 +4,12 @@
 
 #include "MsgQueue.h"
 
+#include "../os/HandOffSpin.h"
 #include "../os/OsMonitor.h"
 #include "../os/SlotRings.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -43,6 +45,10 @@ struct MsgQueue
     std::vector<uint16_t> keys;
     OsCondition itemStored;
     bool deleted = false;
+    // Mirrors "an item is stored or the queue is deleted" for a spinning
+    // receiver, which reads it without the lock.
+    std::atomic<bool> ready{false};
+    void NoteReady() { ready.store(deleted || rings.Count(SlotRings::Used) > 0, std::memory_order_release); }
 };
 
 namespace {
@@ -84,8 +90,10 @@ uint32_t CopyOut(MsgQueue& queue, uint32_t slot, void* buffer, uint32_t size, bo
     if (buffer == nullptr || size < length)
         return 0;
     std::memcpy(buffer, queue.Slot(slot), length);
-    if (remove)
+    if (remove) {
         queue.rings.MoveToBack(slot, SlotRings::Free);
+        queue.NoteReady();
+    }
     return length;
 }
 
@@ -128,6 +136,7 @@ bool MsgQueueSend(MsgQueue* queue, uint16_t key, const void* item, uint32_t leng
         found->lengths[slot] = length;
         found->keys[slot] = key;
         found->rings.MoveToBack(slot, SlotRings::Used);
+        found->NoteReady();
     }
     // Outside the lock (the reference keeps the queue): a woken receiver
     // does not block again on the lock this thread would still hold.
@@ -135,7 +144,9 @@ bool MsgQueueSend(MsgQueue* queue, uint16_t key, const void* item, uint32_t leng
     return true;
 }
 
-uint32_t MsgQueueReceive(MsgQueue* queue, void* buffer, uint32_t size, uint32_t waitMs)
+namespace {
+
+uint32_t ReceiveWaiting(MsgQueue* queue, void* buffer, uint32_t size, uint32_t waitMs)
 {
     QueueRing& ring = Ring();
     OsMonitorLock lock(ring.lock);
@@ -148,6 +159,27 @@ uint32_t MsgQueueReceive(MsgQueue* queue, void* buffer, uint32_t size, uint32_t 
     if (found->deleted || found->rings.Count(SlotRings::Used) == 0)
         return 0;
     return CopyOut(*found, found->rings.First(SlotRings::Used), buffer, size, true);
+}
+
+} // namespace
+
+uint32_t MsgQueueReceive(MsgQueue* queue, void* buffer, uint32_t size, uint32_t waitMs, HandOffSpin* spin)
+{
+    if (spin == nullptr || waitMs == 0)
+        return ReceiveWaiting(queue, buffer, size, waitMs);
+    std::shared_ptr<MsgQueue> found;
+    {
+        QueueRing& ring = Ring();
+        OsMonitorLock lock(ring.lock);
+        found = Find(ring, queue);
+    }
+    if (!found)
+        return 0;
+    // The reference keeps the queue while the spin reads it without the lock.
+    const auto attempt = spin->Spin([&found] { return found->ready.load(std::memory_order_acquire); });
+    const uint32_t length = ReceiveWaiting(queue, buffer, size, waitMs);
+    spin->Settle(attempt);
+    return length;
 }
 
 namespace {
@@ -202,6 +234,7 @@ void MsgQueueDelete(MsgQueue* queue)
             return;
         ring.queues.erase(std::find(ring.queues.begin(), ring.queues.end(), found));
         found->deleted = true;
+        found->NoteReady();
         found->itemStored.NotifyAll();
     }
     // The storage goes with the last reference, which a waiting receive may

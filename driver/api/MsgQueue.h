@@ -10,6 +10,7 @@
 namespace ciplink {
 
 struct MsgQueue;
+class HandOffSpin;
 
 // Slot size of an item size: rounded up to a multiple of 16.
 uint32_t MsgQueueSlotSize(uint32_t itemSize);
@@ -24,7 +25,9 @@ bool MsgQueueSend(MsgQueue* queue, uint16_t key, const void* item, uint32_t leng
 // most that long for an item (kWaitForever without limit). Returns the
 // item's length, or 0 (nothing taken: empty, buffer too small, unknown
 // handle, queue deleted while waiting).
-uint32_t MsgQueueReceive(MsgQueue* queue, void* buffer, uint32_t size, uint32_t waitMs);
+// With a spin, a receive that would wait spins on it first.
+uint32_t MsgQueueReceive(MsgQueue* queue, void* buffer, uint32_t size, uint32_t waitMs,
+                         HandOffSpin* spin = nullptr);
 // Removes the oldest item with this key; its length or 0 (none, buffer too
 // small: the item stays).
 uint32_t MsgQueueTakeByKey(MsgQueue* queue, uint16_t key, void* buffer, uint32_t size);

@@ -4,6 +4,7 @@
 
 #include "Ntw.h"
 
+#include "../os/HandOffSpin.h"
 #include "../os/OsMsgQ.h"
 #include "../os/OsWait.h"
 #include "../os/OsTask.h"
@@ -65,11 +66,27 @@ void DrainPipe()
     }
 }
 
+// After a round that found work, the next rounds poll without waiting for a
+// short while: a reply or the next send usually follows within
+// microseconds, and this thread is then still awake for it.
 void SocketTaskMain(void*)
 {
     OS_SemTake(gSocket.startSignal);
-    while (gSocket.running.load())
-        NTW_Round(ciplink::kWaitForever);
+    ciplink::HandOffSpin spin;
+    bool active = false;
+    while (gSocket.running.load()) {
+        ciplink::HandOffSpin::Attempt attempt{};
+        if (active) {
+            attempt = spin.Spin([] { return NTW_Round(0) && NTW_LastRoundActive(); });
+            if (attempt.caught) {
+                spin.Settle(attempt);
+                continue;
+            }
+        }
+        active = NTW_Round(ciplink::kWaitForever) && NTW_LastRoundActive();
+        if (attempt.start != ciplink::HandOffSpin::Clock::time_point{})
+            spin.Settle(attempt);
+    }
 }
 
 void DeletePipe()

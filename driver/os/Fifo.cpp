@@ -3,9 +3,11 @@
 
 #include "Fifo.h"
 
+#include "HandOffSpin.h"
 #include "OsWait.h"
 #include "SlotRings.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
@@ -59,7 +61,47 @@ struct Fifo
     unsigned waiters = 0;
     bool closing = false;
     std::condition_variable waitersLeft;
+    // Mirrors the used count (and closing), so a spinning receiver need not
+    // take the lock.
+    std::atomic<uint32_t> storedCount{0};
+    std::atomic<bool> closed{false};
+    ciplink::HandOffSpin* spin = nullptr;
 };
+
+namespace {
+
+void NoteStored(Fifo* fifo)
+{
+    fifo->storedCount.store(fifo->rings.Count(SlotRings::Used), std::memory_order_release);
+}
+
+// Spins with the lock released while the receiver counts as a waiter, so the
+// FIFO cannot be freed under it.
+ciplink::HandOffSpin::Attempt SpinForItem(Fifo* fifo, std::unique_lock<std::mutex>& lock)
+{
+    ++fifo->waiters;
+    lock.unlock();
+    const auto attempt = fifo->spin->Spin([fifo] {
+        return fifo->storedCount.load(std::memory_order_acquire) > 0 ||
+               fifo->closed.load(std::memory_order_acquire);
+    });
+    lock.lock();
+    --fifo->waiters;
+    return attempt;
+}
+
+void WaitForItem(Fifo* fifo, std::unique_lock<std::mutex>& lock, int32_t waitMs)
+{
+    fifo->blockedReceiver = &gThreadIdentity;
+    ++fifo->waiters;
+    ciplink::WaitFor(fifo->itemStored, lock, WaitToMs(waitMs),
+                     [fifo] { return fifo->closing || fifo->rings.Count(SlotRings::Used) > 0; });
+    fifo->blockedReceiver = nullptr;
+    if (--fifo->waiters == 0)
+        fifo->waitersLeft.notify_all();
+}
+
+} // namespace
 
 Fifo* FIFO_Create(const char* name, uint32_t slotCount, uint32_t itemSize)
 {
@@ -100,6 +142,7 @@ bool FIFO_Put(Fifo* fifo, const void* item, uint32_t length, int32_t waitMs, int
         fifo->rings.MoveToBack(slot, SlotRings::Used);
     if (fifo->rings.Count(SlotRings::Used) > fifo->largestUsedCount)
         fifo->largestUsedCount = fifo->rings.Count(SlotRings::Used);
+    NoteStored(fifo);
     // Woken after the lock is left: a receiver woken under it would only
     // block again on the lock this thread still holds.
     lock.unlock();
@@ -115,13 +158,13 @@ int32_t FIFO_Get(Fifo* fifo, void* buffer, uint32_t size, int32_t waitMs)
     if (fifo->rings.Count(SlotRings::Used) == 0) {
         if (waitMs == kFifoNoWait)
             return -1;
-        fifo->blockedReceiver = &gThreadIdentity;
-        ++fifo->waiters;
-        ciplink::WaitFor(fifo->itemStored, lock, WaitToMs(waitMs),
-                         [fifo] { return fifo->closing || fifo->rings.Count(SlotRings::Used) > 0; });
-        fifo->blockedReceiver = nullptr;
-        if (--fifo->waiters == 0)
-            fifo->waitersLeft.notify_all();
+        if (fifo->spin != nullptr) {
+            const auto attempt = SpinForItem(fifo, lock);
+            WaitForItem(fifo, lock, waitMs);
+            fifo->spin->Settle(attempt);
+        } else {
+            WaitForItem(fifo, lock, waitMs);
+        }
         if (fifo->closing || fifo->rings.Count(SlotRings::Used) == 0)
             return -1;
     }
@@ -129,6 +172,7 @@ int32_t FIFO_Get(Fifo* fifo, void* buffer, uint32_t size, int32_t waitMs)
     const uint32_t length = fifo->lengths[slot];
     std::memcpy(buffer, &fifo->storage[static_cast<size_t>(slot) * fifo->itemSize], length);
     fifo->rings.MoveToBack(slot, SlotRings::Free);
+    NoteStored(fifo);
     lock.unlock();
     fifo->slotFreed.notify_one();
     return static_cast<int32_t>(length);
@@ -141,8 +185,10 @@ void FIFO_Delete(Fifo* fifo)
     {
         std::unique_lock<std::mutex> lock(fifo->lock);
         fifo->closing = true;
+        fifo->closed.store(true, std::memory_order_release);
         while (fifo->rings.Count(SlotRings::Used) > 0)
             fifo->rings.MoveToBack(fifo->rings.First(SlotRings::Used), SlotRings::Free);
+        NoteStored(fifo);
         fifo->slotFreed.notify_all();
         fifo->itemStored.notify_all();
         fifo->waitersLeft.wait(lock, [fifo] { return fifo->waiters == 0; });
@@ -163,4 +209,12 @@ bool FIFO_Info(Fifo* fifo, FifoInfo& info)
     info.blockedSender = FormatThread(fifo->blockedSender);
     info.blockedReceiver = FormatThread(fifo->blockedReceiver);
     return true;
+}
+
+void FIFO_SetHandOffSpin(Fifo* fifo, ciplink::HandOffSpin* spin)
+{
+    if (fifo == nullptr)
+        return;
+    std::lock_guard<std::mutex> guard(fifo->lock);
+    fifo->spin = spin;
 }

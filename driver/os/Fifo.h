@@ -8,6 +8,10 @@
 
 struct Fifo;
 
+namespace ciplink {
+class HandOffSpin;
+}
+
 // Wait values of FIFO_Put and FIFO_Get: 0 does not wait, a positive value
 // waits that many milliseconds, -1 (or any value below) waits without limit.
 constexpr int32_t kFifoNoWait = 0;
@@ -39,3 +43,6 @@ int32_t FIFO_Get(Fifo* fifo, void* buffer, uint32_t size, int32_t waitMs);
 // the FIFO once they have left.
 void FIFO_Delete(Fifo* fifo);
 bool FIFO_Info(Fifo* fifo, FifoInfo& info);
+// A receive that would block spins first on this spin (null: never); the
+// spin must outlive the FIFO.
+void FIFO_SetHandOffSpin(Fifo* fifo, ciplink::HandOffSpin* spin);

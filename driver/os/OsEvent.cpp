@@ -2,6 +2,8 @@
 
 #include "OsEvent.h"
 
+#include "HandOffSpin.h"
+
 namespace ciplink {
 
 WaitResult OsEvent::Wait(uint32_t timeoutMs)
@@ -10,7 +12,16 @@ WaitResult OsEvent::Wait(uint32_t timeoutMs)
     if (!WaitFor(m_changed, lock, timeoutMs, [this] { return m_signalled; }))
         return WaitResult::TimedOut;
     m_signalled = false;
+    m_ready.store(false, std::memory_order_relaxed);
     return WaitResult::Obtained;
+}
+
+WaitResult OsEvent::WaitSpinning(uint32_t timeoutMs, HandOffSpin& spin)
+{
+    const auto attempt = spin.Spin([this] { return m_ready.load(std::memory_order_acquire); });
+    const WaitResult result = Wait(timeoutMs);
+    spin.Settle(attempt);
+    return result;
 }
 
 void OsEvent::Set()
@@ -19,6 +30,7 @@ void OsEvent::Set()
     // return before this call is done with it.
     std::lock_guard<std::mutex> guard(m_lock);
     m_signalled = true;
+    m_ready.store(true, std::memory_order_release);
     m_changed.notify_one();
 }
 

@@ -6,6 +6,7 @@
 #include "OsMsgQ.h"
 
 #include "Fifo.h"
+#include "HandOffSpin.h"
 #include "WakeEvent.h"
 #include "Pool.h"
 
@@ -53,6 +54,7 @@ struct OsMsgQ
     OsMsgQNotify notify = nullptr;
     Fifo* fifo = nullptr;
     ciplink::WakeEvent wake;
+    ciplink::HandOffSpin spin;
 };
 
 OsMsgQ* OS_MsgQCreate(const char* name, uint32_t type, uint32_t maxMessages, OsMsgQNotify notify)
@@ -166,6 +168,12 @@ void OS_MsgQDelete(OsMsgQ* queue)
     queue->wake.Close();
     delete queue;
     --gQueueCount;
+}
+
+void OS_MsgQSpinBeforeBlocking(OsMsgQ* queue)
+{
+    if (queue != nullptr && queue->type == kMsgQInMemory)
+        FIFO_SetHandOffSpin(queue->fifo, &queue->spin);
 }
 
 uint32_t OS_MsgQCount()

@@ -44,5 +44,8 @@ int OS_MsgQSocket(OsMsgQ* queue);
 // Returns the mail buffers of the messages still stored to the mail pool,
 // then closes and frees the queue.
 void OS_MsgQDelete(OsMsgQ* queue);
+// A receive of an in-memory queue that would block first spins a little
+// (HandOffSpin), so a sender that follows soon finds its receiver awake.
+void OS_MsgQSpinBeforeBlocking(OsMsgQ* queue);
 // Number of queues that exist.
 uint32_t OS_MsgQCount();

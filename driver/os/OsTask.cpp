@@ -3,6 +3,7 @@
 
 #include "OsTask.h"
 
+#include "HandOffSpin.h"
 #include "OsEvent.h"
 #include "OsMutex.h"
 #include "OsSemaphore.h"
@@ -40,6 +41,7 @@ struct OsSem
     int kind = kOsSemBinary;
     std::unique_ptr<OsMutex> mutex;
     std::unique_ptr<OsSemaphore> semaphore;
+    ciplink::HandOffSpin spin;
 };
 
 namespace {
@@ -167,6 +169,16 @@ bool OS_SemTakeTimed(OsSem* sem, uint32_t timeoutMs)
     if (sem->mutex)
         return sem->mutex->Wait(timeoutMs) == WaitResult::Obtained;
     return sem->semaphore->Wait(timeoutMs) == WaitResult::Obtained;
+}
+
+void OS_SemTakeSpinning(OsSem* sem)
+{
+    if (sem == nullptr)
+        return;
+    if (sem->mutex)
+        sem->mutex->Wait(ciplink::kWaitForever);
+    else
+        sem->semaphore->WaitSpinning(ciplink::kWaitForever, sem->spin);
 }
 
 void OS_SemGive(OsSem* sem)

@@ -36,5 +36,8 @@ OsSem* OS_SemCreate(int kind, int initialCount);
 void OS_SemTake(OsSem* sem);
 // Waits at most timeoutMs; true when obtained (or for a null object).
 bool OS_SemTakeTimed(OsSem* sem, uint32_t timeoutMs);
+// As OS_SemTake, a binary semaphore first spinning briefly on its own
+// hand-off spin (a mutex waits at once).
+void OS_SemTakeSpinning(OsSem* sem);
 void OS_SemGive(OsSem* sem);
 void OS_SemDelete(OsSem* sem);

@@ -48,6 +48,7 @@ list(APPEND CIPLINK_AREA_TEST_SOURCES
   connections/CipLinkForwardOpenCodecTest.cpp
   connections/CipLinkLinkTableTest.cpp
   connections/CipLinkOriginatorSerialTest.cpp
+  stack/CipLinkRequestRecordTest.cpp
   stack/CipLinkScannerDevicesTest.cpp
   stack/CipLinkScannerImageTest.cpp
   stack/MessagingTestSupport.h

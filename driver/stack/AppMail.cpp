@@ -10,11 +10,12 @@
 #include "../network/StackLayers.h"
 #include "StackState.h"
 
-#include "wire/ByteOrder.h"
 #include "../os/ErrorCounters.h"
 #include "../os/Trace.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstddef>
 #include <cstring>
 
 namespace {
@@ -195,30 +196,68 @@ ExpMsgOutcome AS_MapExpMsgOutcome(bool replyReceived, bool replyTimedOut, uint16
     return outcome;
 }
 
+static_assert(std::endian::native == std::endian::little, "mail records are read in host order");
+static_assert(offsetof(EmMailRecord, ipAddress) == kEmMailIpOffset &&
+                  offsetof(EmMailRecord, replyDeviceNumber) == kReplyDeviceOffset &&
+                  offsetof(EmMailRecord, deviceNumber) == kEmMailDeviceOffset &&
+                  offsetof(EmMailRecord, explicitType) == kEmMailTypeOffset &&
+                  offsetof(EmMailRecord, transaction) == kEmMailTransactionOffset &&
+                  offsetof(EmMailRecord, timeoutSec) == kEmMailTimeoutOffset &&
+                  offsetof(EmMailRecord, bytes) == kEmMailBytesOffset &&
+                  offsetof(EmMailRecord, length) == kEmMailLengthOffset &&
+                  offsetof(EmMailRecord, status) == kEmMailStatusOffset &&
+                  offsetof(EmMailRecord, extendedStatus) == kEmMailExtStatusOffset,
+              "the record has the mail's layout");
+static_assert(sizeof(EmMailRecord) <= kMailBufferSize, "a record fits its mail buffer");
+
+void AS_WriteReply(EmMailRecord& record, const ExpMsgReply& reply)
+{
+    const uint32_t length = reply.bytes != nullptr ? std::min(reply.length, kReplyMaxBytes) : 0;
+    if (length > 0 && reply.bytes != record.bytes)
+        std::memmove(record.bytes, reply.bytes, length);
+    record.ipAddress = 0;
+    record.replyDeviceNumber = reply.deviceNumber;
+    record.deviceNumber = 0;
+    record.explicitType = 0;
+    record.transaction = reply.transaction;
+    record.reserved0 = 0;
+    record.timeoutSec = 0;
+    record.reserved1 = 0;
+    record.length = static_cast<uint16_t>(length);
+    record.reserved2 = 0;
+    record.status = reply.status;
+    record.extendedStatus = reply.extendedStatus;
+}
+
 void AS_WriteReplyRecord(uint8_t* buffer, const ExpMsgReply& reply)
 {
-    std::memset(buffer, 0, kEmMailExtStatusOffset + 4);
-    const uint32_t length = std::min(reply.length, kReplyMaxBytes);
-    korvo::wire::StoreU16Le(buffer + kReplyDeviceOffset, reply.deviceNumber);
-    korvo::wire::StoreU16Le(buffer + kEmMailTransactionOffset, reply.transaction);
-    if (reply.bytes != nullptr && length > 0)
-        std::memcpy(buffer + kEmMailBytesOffset, reply.bytes, length);
-    korvo::wire::StoreU16Le(buffer + kEmMailLengthOffset, static_cast<uint16_t>(length));
-    korvo::wire::StoreU32Le(buffer + kEmMailStatusOffset, reply.status);
-    korvo::wire::StoreU32Le(buffer + kEmMailExtStatusOffset, reply.extendedStatus);
+    std::memset(buffer, 0, sizeof(EmMailRecord));
+    AS_WriteReply(*AS_MailRecord(buffer), reply);
 }
 
 bool AS_ReadReplyRecord(const uint8_t* buffer, ExpMsgReply& reply)
 {
-    const uint16_t length = korvo::wire::LoadU16Le(buffer + kEmMailLengthOffset);
-    if (length > kReplyMaxBytes)
+    const EmMailRecord& record = *AS_MailRecord(buffer);
+    if (record.length > kReplyMaxBytes)
         return false;
-    reply.deviceNumber = korvo::wire::LoadU16Le(buffer + kReplyDeviceOffset);
-    reply.transaction = korvo::wire::LoadU16Le(buffer + kEmMailTransactionOffset);
-    reply.bytes = buffer + kEmMailBytesOffset;
-    reply.length = length;
-    reply.status = korvo::wire::LoadU32Le(buffer + kEmMailStatusOffset);
-    reply.extendedStatus = korvo::wire::LoadU32Le(buffer + kEmMailExtStatusOffset);
+    reply.deviceNumber = record.replyDeviceNumber;
+    reply.transaction = record.transaction;
+    reply.bytes = record.bytes;
+    reply.length = record.length;
+    reply.status = record.status;
+    reply.extendedStatus = record.extendedStatus;
+    return true;
+}
+
+bool AS_PostReplyRecord(EmMailRecord* record)
+{
+    const StackLayers& layers = EIP_Layers();
+    if (layers.postToApplication == nullptr ||
+        !layers.postToApplication(EVT_EIP_APP_RCV_RES_EM_EVENT, reinterpret_cast<StackMail*>(record))) {
+        AS_CountError(kErrorQueueFull);
+        MAIL_BufferFree(record);
+        return false;
+    }
     return true;
 }
 
@@ -230,12 +269,5 @@ bool AS_PostExpMsgReply(const ExpMsgReply& reply)
         return false;
     }
     AS_WriteReplyRecord(static_cast<uint8_t*>(buffer), reply);
-    const StackLayers& layers = EIP_Layers();
-    if (layers.postToApplication == nullptr ||
-        !layers.postToApplication(EVT_EIP_APP_RCV_RES_EM_EVENT, static_cast<StackMail*>(buffer))) {
-        AS_CountError(kErrorQueueFull);
-        MAIL_BufferFree(buffer);
-        return false;
-    }
-    return true;
+    return AS_PostReplyRecord(AS_MailRecord(buffer));
 }

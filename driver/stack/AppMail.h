@@ -47,6 +47,40 @@ constexpr uint32_t kEmMailExtStatusOffset = 1440;
 constexpr uint32_t kReplyDeviceOffset = 0;
 constexpr uint32_t kReplyMaxBytes = 1414;
 
+// One explicit request on its road, in its mail buffer: written at the
+// export, routed by the application task, carried by the stack task's client
+// block until its reply, error or time-out is written into the same record,
+// which goes back to the application task. The fields sit at the offsets
+// above (host order; the driver runs on little-endian hosts only).
+struct EmMailRecord
+{
+    union {
+        uint32_t ipAddress;         // the request's target
+        uint16_t replyDeviceNumber; // the reply's stack device
+    };
+    uint16_t deviceNumber;
+    uint16_t explicitType; // the device slot until the request is routed
+    uint16_t transaction;
+    uint16_t reserved0;
+    uint32_t timeoutSec;
+    uint16_t reserved1;
+    uint8_t bytes[kReplyMaxBytes];
+    uint16_t length;
+    uint16_t reserved2;
+    uint32_t status;
+    uint32_t extendedStatus;
+};
+
+// The record of a mail buffer.
+inline EmMailRecord* AS_MailRecord(void* buffer)
+{
+    return static_cast<EmMailRecord*>(buffer);
+}
+inline const EmMailRecord* AS_MailRecord(const void* buffer)
+{
+    return static_cast<const EmMailRecord*>(buffer);
+}
+
 struct ExpMsgReply
 {
     uint16_t deviceNumber;
@@ -56,6 +90,10 @@ struct ExpMsgReply
     uint32_t status;
     uint32_t extendedStatus;
 };
+// Writes the reply into a request's own record: the reply bytes replace the
+// request's, the head becomes the reply's (the bytes may already be in
+// place: reply.bytes == record.bytes).
+void AS_WriteReply(EmMailRecord& record, const ExpMsgReply& reply);
 // Writes the record into the buffer (a whole mail buffer).
 void AS_WriteReplyRecord(uint8_t* buffer, const ExpMsgReply& reply);
 bool AS_ReadReplyRecord(const uint8_t* buffer, ExpMsgReply& reply);
@@ -63,3 +101,6 @@ bool AS_ReadReplyRecord(const uint8_t* buffer, ExpMsgReply& reply);
 // task; false when no mail (the reply is lost) or the post failed (error
 // 340).
 bool AS_PostExpMsgReply(const ExpMsgReply& reply);
+// Posts a record that holds its reply (AS_WriteReply) to the application
+// task, which then owns its mail; freed when it cannot go (error 340).
+bool AS_PostReplyRecord(EmMailRecord* record);

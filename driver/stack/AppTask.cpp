@@ -119,31 +119,28 @@ void ReplyToApi(uint16_t transaction, const uint8_t* bytes, uint32_t length, uin
     USER_DeliverEmReply(transaction, bytes, length, status, extStatus);
 }
 
-// Steps of EIP_SendEM on a request mail: 0 when it went to the stack, which
-// then owns the mail (it is handed on, not copied).
-uint32_t SendEM(uint8_t* mail)
+// Steps of EIP_SendEM on a request record: 0 when it went to the stack,
+// which then owns the mail (it is handed on, not copied).
+uint32_t SendEM(EmMailRecord& request)
 {
     AppTaskState& state = State();
-    const uint32_t ipAddress = korvo::wire::LoadU32Le(mail + kEmMailIpOffset);
-    const uint16_t slot = korvo::wire::LoadU16Le(mail + kEmMailTypeOffset);
-    const uint16_t apiTransaction = korvo::wire::LoadU16Le(mail + kEmMailTransactionOffset);
-    const uint32_t timeoutSec = korvo::wire::LoadU32Le(mail + kEmMailTimeoutOffset);
     AppRouting routing{};
-    const uint32_t status = state.cache.Route(ipAddress, slot, apiTransaction, routing);
+    const uint32_t status =
+        state.cache.Route(request.ipAddress, request.explicitType, request.transaction, routing);
     if (status != 0)
         return status;
-    korvo::wire::StoreU16Le(mail + kEmMailDeviceOffset, routing.deviceNumber);
-    korvo::wire::StoreU16Le(mail + kEmMailTypeOffset, routing.explicitType);
-    korvo::wire::StoreU16Le(mail + kEmMailTransactionOffset, routing.stackTransaction);
+    request.deviceNumber = routing.deviceNumber;
+    request.explicitType = routing.explicitType;
+    request.transaction = routing.stackTransaction;
 
     ScnDevice* device = SCN_Device(routing.deviceNumber);
     if (ScnEncapParameters* encap = SCN_Encap(device); encap != nullptr) {
-        encap->bUseGeneralTimeOut = timeoutSec == 0 ? 1 : 0;
-        encap->byTimeOut = EIP_TimeoutByte(timeoutSec);
+        encap->bUseGeneralTimeOut = request.timeoutSec == 0 ? 1 : 0;
+        encap->byTimeOut = EIP_TimeoutByte(request.timeoutSec);
     }
-    if (!EIP_PostCommand(kCmdExplicitRequest, mail, kMailBufferSize)) {
+    if (!EIP_PostCommand(kCmdExplicitRequest, &request, kMailBufferSize)) {
         char text[16];
-        TRACE_IpText(ipAddress, text, sizeof text);
+        TRACE_IpText(request.ipAddress, text, sizeof text);
         TRACE_Error("EIP_SendEM ERROR @IP %s, wDeviceNumber %d, wEMCnxnType = %d, wTransactionID = %d", text,
                     routing.deviceNumber, routing.explicitType, routing.stackTransaction);
         return CIPLINK_STATUS_NO_RESOURCE;
@@ -212,8 +209,8 @@ bool HandleCacheEvent(uint32_t code, uint8_t*& mail)
     switch (code) {
     case EVT_EIP_APP_SEND_EM: {
         // Read first: the routing puts the stack's transaction in its place.
-        const uint16_t apiTransaction = korvo::wire::LoadU16Le(mail + kEmMailTransactionOffset);
-        const uint32_t status = SendEM(mail);
+        const uint16_t apiTransaction = AS_MailRecord(mail)->transaction;
+        const uint32_t status = SendEM(*AS_MailRecord(mail));
         if (status == 0)
             mail = nullptr;
         else
@@ -402,6 +399,8 @@ bool EIP_Create()
         EIP_Destroy();
         return false;
     }
+    // Requests and replies follow each other closely on the road.
+    OS_MsgQSpinBeforeBlocking(state.queue);
     state.task = OS_TaskCreate("tEipAPP", kAppPriority, 0, kAppStackSize, AppTaskEntry, nullptr);
     if (state.task == nullptr) {
         TRACE_Error("EIP_Create, OS_TaskCreate Failed !");
@@ -441,24 +440,21 @@ bool EIP_AppRunning()
 uint32_t EIP_PostEmRequest(uint32_t ipAddress, uint16_t slot, uint16_t transaction, uint32_t timeoutSec,
                            const uint8_t* bytes, uint16_t length)
 {
-    if (ipAddress == 0 || bytes == nullptr || length == 0 || length > kEmMaxBytes)
-        return CIPLINK_STATUS_BAD_ARGUMENT;
-    if (!AS_StateTest(kStateMaskOnline))
-        return CIPLINK_STATUS_BAD_STACK_STATE;
-    // The request is written into its mail once; the mail then goes by
+    // The request is written into its record once; the mail then goes by
     // pointer to the application task and on to the stack task.
-    auto* mail = static_cast<uint8_t*>(MAIL_BufferAlloc());
+    void* mail = MAIL_BufferAlloc();
     if (mail == nullptr) {
         TRACE_Error("EM_SendExpMsgReq, MAIL_BufferAlloc() Failed !");
         return CIPLINK_STATUS_NO_RESOURCE;
     }
-    std::memset(mail, 0, kMailBufferSize);
-    korvo::wire::StoreU32Le(mail + kEmMailIpOffset, ipAddress);
-    korvo::wire::StoreU16Le(mail + kEmMailTypeOffset, slot);
-    korvo::wire::StoreU16Le(mail + kEmMailTransactionOffset, transaction);
-    korvo::wire::StoreU32Le(mail + kEmMailTimeoutOffset, timeoutSec);
-    std::memcpy(mail + kEmMailBytesOffset, bytes, length);
-    korvo::wire::StoreU16Le(mail + kEmMailLengthOffset, length);
+    EmMailRecord& record = *AS_MailRecord(mail);
+    std::memset(&record, 0, sizeof record);
+    record.ipAddress = ipAddress;
+    record.explicitType = slot;
+    record.transaction = transaction;
+    record.timeoutSec = timeoutSec;
+    std::memcpy(record.bytes, bytes, length);
+    record.length = length;
     if (!SendToApp(EVT_EIP_APP_SEND_EM, mail)) {
         TRACE_Error("EM_SendExpMsgReq, MAIL_BufferAlloc() Failed !");
         return CIPLINK_STATUS_NO_RESOURCE;
@@ -535,54 +531,38 @@ bool EIP_DeviceCacheReport(uint8_t* buffer, uint32_t capacity, uint32_t& length)
     return state.cache.Report(buffer, capacity, length);
 }
 
-uint32_t EM_SendExpMsgReq(uint32_t ipAddress, uint16_t deviceNumber, uint16_t connected, uint16_t transaction,
-                          const uint8_t* bytes, uint32_t length)
+uint32_t EM_SendExpMsgReq(EmMailRecord& request)
 {
-    (void)ipAddress;
-    const ScnDevice* device = SCN_Device(deviceNumber);
+    const ScnDevice* device = SCN_Device(request.deviceNumber);
     if (device == nullptr || !device->wConfigured || device->lpCcoEM == nullptr)
         return kStatusBadDevice;
+    const uint16_t connected = request.explicitType;
     if (connected != 0) {
+        // Only the device knows the size of its connection.
         const CcoConnectionRecord& record = *device->lpCcoEM;
         const uint32_t size = record.byAttributeSelection == 1 ? (record.dwLargeNetParamOT & 0xFFFF)
                                                                : (record.wNetParamOT & 0x1FF);
-        if (length > size)
+        if (request.length > size)
             return CIPLINK_STATUS_BAD_ARGUMENT;
-    } else if (length > kEmMaxBytes) {
-        return CIPLINK_STATUS_BAD_ARGUMENT;
     }
-    return AS_ExpMsgMail({deviceNumber, connected, transaction, bytes, length});
+    return AS_StartExpMsg(request, connected);
 }
 
 void EipApiSendEM(void* data, uint32_t length)
 {
-    auto* mail = static_cast<uint8_t*>(data);
-    if (mail == nullptr || length < kEmMailExtStatusOffset + 4) {
-        if (mail != nullptr)
-            MAIL_BufferFree(mail);
+    if (data == nullptr || length < sizeof(EmMailRecord)) {
+        MAIL_BufferFree(data);
         return;
     }
-    const uint16_t bytesLength =
-        std::min<uint16_t>(korvo::wire::LoadU16Le(mail + kEmMailLengthOffset), kEmMaxBytes);
-    const uint32_t status = EM_SendExpMsgReq(
-        korvo::wire::LoadU32Le(mail + kEmMailIpOffset), korvo::wire::LoadU16Le(mail + kEmMailDeviceOffset),
-        korvo::wire::LoadU16Le(mail + kEmMailTypeOffset),
-        korvo::wire::LoadU16Le(mail + kEmMailTransactionOffset), mail + kEmMailBytesOffset, bytesLength);
-    if (status == 0) {
-        MAIL_BufferFree(mail);
-        return;
-    }
-    ExpMsgReply reply{korvo::wire::LoadU16Le(mail + kEmMailDeviceOffset),
-                      korvo::wire::LoadU16Le(mail + kEmMailTransactionOffset),
-                      nullptr,
-                      0,
-                      status,
-                      0};
-    AS_WriteReplyRecord(mail, reply);
+    EmMailRecord& request = *AS_MailRecord(data);
+    const uint32_t status = EM_SendExpMsgReq(request);
+    if (status == 0)
+        return; // the client block holds the mail until the reply
+    AS_WriteReply(request, ExpMsgReply{request.deviceNumber, request.transaction, nullptr, 0, status, 0});
     if (!EIP_PostToApplication(EVT_EIP_APP_RCV_RES_EM_EVENT, static_cast<StackMail*>(data))) {
         TRACE_Error("EipApiSendEM() : Mail queue is full !!!");
         AS_CountError(kErrorQueueFull);
-        MAIL_BufferFree(mail);
+        MAIL_BufferFree(data);
     }
 }
 

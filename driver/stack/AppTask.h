@@ -49,9 +49,9 @@ uint32_t EIP_SetDeviceCommand(const void* data, uint32_t length);
 uint32_t EIP_ClearDeviceCommand(const void* data, uint32_t length);
 // Stack task: command 15, the abort of a device's pending links.
 void EIP_AbortDeviceCommand(const uint8_t* bytes, uint32_t length);
-// 0, or 32, 36, 66 or the status of the request's start.
-uint32_t EM_SendExpMsgReq(uint32_t ipAddress, uint16_t deviceNumber, uint16_t connected, uint16_t transaction,
-                          const uint8_t* bytes, uint32_t length);
+// 0 (the client block then holds the record's mail), or 32, 36, 66 or the
+// status of the request's start.
+uint32_t EM_SendExpMsgReq(EmMailRecord& request);
 
 // Puts the explicit-messaging layers into the stack's table.
 void MSG_FillLayers(StackLayers& layers);

@@ -343,11 +343,17 @@ bool EIP_CommonInit(const EipInitParameters& parameters)
 
 // The stack task -------------------------------------------------------------
 
-void EIP_StackStep()
+// Mails handled in one wake-up; after one that handled mails, the wait for
+// the next spins briefly, as a request's reply or the next request
+// usually follows within microseconds. A wake-up for ticks alone does not.
+uint32_t EIP_StackStep(uint32_t mailsBefore)
 {
     StackTaskBlock& block = g.block;
     OS_SemGive(block.stackLock);
-    OS_SemTake(TIMER_TickSemaphore());
+    if (mailsBefore != 0)
+        OS_SemTakeSpinning(TIMER_TickSemaphore());
+    else
+        OS_SemTake(TIMER_TickSemaphore());
     OS_SemTake(block.stackLock);
     const StackLayers& layers = EIP_Layers();
     if (layers.ioImageExchangeCheck != nullptr)
@@ -357,14 +363,16 @@ void EIP_StackStep()
     // than one wake, so a second mail would otherwise wait for the next
     // tick. Bounded, so that commands that post commands cannot keep the
     // ticks from running.
-    for (uint32_t handled = 0; handled < kStackQueueSlots; ++handled) {
+    uint32_t handled = 0;
+    for (; handled < kStackQueueSlots; ++handled) {
         uint32_t code = 0;
         void* data = nullptr;
         uint32_t length = 0;
         if (!OS_MsgQReceive(block.stackQueue, &code, &data, &length, kMsgQNoWait))
-            return;
+            break;
         EIP_HandleCommand(code, data, length);
     }
+    return handled;
 }
 
 void EIP_Stack(void*)
@@ -373,8 +381,9 @@ void EIP_Stack(void*)
     StackTaskBlock& block = g.block;
     OS_SemTake(block.startSemaphore);
     OS_SemTake(block.stackLock);
+    uint32_t mails = 0;
     while (block.loop.load())
-        EIP_StackStep();
+        mails = EIP_StackStep(mails);
     OS_SemGive(block.stackLock);
     OS_SemGive(block.deletionSemaphore);
 }

@@ -14,6 +14,7 @@
 #include "../connections/LinkTable.h"
 #include "../connections/UserConnections.h"
 #include "../os/ErrorCounters.h"
+#include "../os/Mail.h"
 #include "../os/Memory.h"
 #include "../os/Trace.h"
 
@@ -83,6 +84,13 @@ bool Finish(EmBlock* block, uint16_t state)
     return AS_ReturnExpMsg(block);
 }
 
+// A block that did not start: the request's mail stays its caller's.
+void FreeUnstarted(EmBlock* block)
+{
+    block->lpMail = nullptr;
+    EM_FreeBlock(block);
+}
+
 bool LinkBusy(const LinkRecord* link)
 {
     for (uint32_t i = 0; i < kEmBlockCount; ++i) {
@@ -109,8 +117,13 @@ bool EM_Init()
 
 void EM_Exit()
 {
-    if (gBlocks != nullptr)
+    if (gBlocks != nullptr) {
+        // Requests still under way when the stack ends give their mails back.
+        for (uint32_t i = 0; i < kEmBlockCount; ++i)
+            if (gBlocks[i].wState != kEmBlockFree && gBlocks[i].lpMail != nullptr)
+                MAIL_BufferFree(gBlocks[i].lpMail);
         AS_FreeMemory(gBlocks);
+    }
     gBlocks = nullptr;
     gInUse = 0;
 }
@@ -192,7 +205,7 @@ uint32_t EM_ReplyTimeoutUs(uint8_t timeOutByte, bool useGeneral)
 
 bool EM_SendExpMsg(EmBlock* block)
 {
-    TRACE_Detail("EM_SendExpMsg: lpstEmBlock 0x%lX - lpMBuf 0x%lX", Id(block), Id(block->abyRequest));
+    TRACE_Detail("EM_SendExpMsg: lpstEmBlock 0x%lX - lpMBuf 0x%lX", Id(block), Id(block->lpMail));
     LinkRecord* link = block->stContext.lpLink;
     block->wState = kEmBlockSent;
     CipRequestFrame frame{};
@@ -203,7 +216,7 @@ bool EM_SendExpMsg(EmBlock* block)
                          link->dwLinkId);
     frame.lConnectionId = link->CID_Prod;
     frame.wSequence = link->wTransactionNumber;
-    frame.lpbyRequest = block->abyRequest;
+    frame.lpbyRequest = block->lpbyRequest;
     frame.dwLength = block->dwRequestLength;
     // The timer and list must hold the link before any reply can be read.
     link->dwLinkTTL = block->dwReplyTimeOut;
@@ -283,10 +296,7 @@ bool EM_EMBlockTxError(LinkRecord* link, const CipReplyFrame* reply)
     LeaveUsedList(link);
     if (block->wKind != kEmUnconnected)
         ReleaseConnection(link);
-    if (reply != nullptr && reply->lpbyReply != nullptr) {
-        block->dwReplyLength = std::min<uint32_t>(reply->dwLength, kEmMaxBytes);
-        std::memcpy(block->abyReply, reply->lpbyReply, block->dwReplyLength);
-    } else {
+    if (reply == nullptr || reply->lpbyReply == nullptr) {
         // Every request gets its answer, even the second one a device
         // failure report ends: the link's status tells what happened.
         AS_CountError(kErrorTxErrorNoReply);
@@ -314,13 +324,17 @@ bool EM_ReceiveReply(const CipReplyFrame& reply, LinkRecord* link)
     link->dwLinkTTL = 0;
     if (block->wKind == kEmUnconnected)
         LeaveUsedList(link);
+    // Read straight from the frame into the request's record as it ends.
+    block->lpbyReply = reply.lpbyReply;
     block->dwReplyLength = reply.lpbyReply != nullptr ? std::min<uint32_t>(reply.dwLength, kEmMaxBytes) : 0;
-    if (block->dwReplyLength > 0)
-        std::memcpy(block->abyReply, reply.lpbyReply, block->dwReplyLength);
     return Finish(block, kEmBlockReplied);
 }
 
-uint32_t AS_ExpMsgMail(const EmStartRequest& request)
+namespace {
+
+// Starts a block on the request's bytes; the block holds the mail (null for
+// none) from a start (0) on.
+uint32_t StartBlock(const EmStartRequest& request, EmMailRecord* mail)
 {
     TRACE_Detail("Receive FRAME CLIENT 0x%X (%u:%u).......", request.deviceNumber,
                  request.connected != 0 ? kConnectedLink : kUnconnectedLink, request.transaction);
@@ -334,29 +348,32 @@ uint32_t AS_ExpMsgMail(const EmStartRequest& request)
     block->wClientTransaction = request.transaction;
     block->wStackTransaction = request.transaction;
     block->wDeviceNumber = request.deviceNumber;
-    if (request.bytes == nullptr || request.length == 0 || request.length > kEmMaxBytes) {
+    // Only AS_ExpMsgMail starts a block without a record, for bytes it
+    // refused; a request of the road was checked where it entered the stack.
+    if (mail == nullptr) {
         TRACE_Error("AS_ProcessExpMsg : Bad paramater into lpMBuf !!!");
         AS_CountError(kErrorBadRequest);
-        EM_FreeBlock(block);
+        FreeUnstarted(block);
         return CIPLINK_STATUS_SYSTEM_FAILURE;
     }
-    std::memcpy(block->abyRequest, request.bytes, request.length);
+    block->lpMail = mail;
+    block->lpbyRequest = request.bytes;
     block->dwRequestLength = request.length;
 
     ScnDevice* device = SCN_Device(request.deviceNumber);
     LinkRecord* link =
         SCN_DeviceLink(request.deviceNumber, request.connected != 0 ? kConnectedLink : kUnconnectedLink);
     if (device == nullptr || link == nullptr || !device->wConfigured || device->lpStd == nullptr) {
-        EM_FreeBlock(block);
+        FreeUnstarted(block);
         return CIPLINK_STATUS_BAD_ARGUMENT;
     }
     if (LinkBusy(link) || (link->wUsedBy != USEDBY_FREE && link->wUsedBy != USEDBY_EM_CONNECTED)) {
         TRACE_Error("Link (0x%lX) Already Used - usedby (%u) - Mail to be Restore ", Id(link), link->wUsedBy);
-        EM_FreeBlock(block);
+        FreeUnstarted(block);
         return CIPLINK_STATUS_BAD_STACK_STATE;
     }
     if (block->wKind == kEmUnconnected && link->lpCnxn != nullptr) {
-        EM_FreeBlock(block);
+        FreeUnstarted(block);
         return CIPLINK_STATUS_BAD_STACK_STATE;
     }
     TRACE_Detail("EXP_MSG : DeviceParPtr : 0x%lX", Id(device));
@@ -375,17 +392,47 @@ uint32_t AS_ExpMsgMail(const EmStartRequest& request)
         block->wState = kEmBlockConnecting;
         if (!UM_EstablishConn(&block->stContext)) {
             AS_CountError(kErrorConnectFailed);
-            EM_FreeBlock(block);
+            FreeUnstarted(block);
             return CIPLINK_STATUS_SYSTEM_FAILURE;
         }
         return 0;
     }
     if (!EM_SendExpMsg(block)) {
         AS_CountError(kErrorSendFailed);
-        EM_FreeBlock(block);
+        FreeUnstarted(block);
         return CIPLINK_STATUS_SYSTEM_FAILURE;
     }
     return 0;
+}
+
+} // namespace
+
+uint32_t AS_StartExpMsg(EmMailRecord& record, uint16_t connected)
+{
+    return StartBlock({record.deviceNumber, connected, record.transaction, record.bytes, record.length},
+                      &record);
+}
+
+// The request's bytes go into a record of their own, which the block then
+// holds as it holds a request of the road.
+uint32_t AS_ExpMsgMail(const EmStartRequest& request)
+{
+    if (request.bytes == nullptr || request.length == 0 || request.length > kEmMaxBytes)
+        return StartBlock(request, nullptr);
+    auto* record = static_cast<EmMailRecord*>(MAIL_BufferAlloc());
+    if (record == nullptr) {
+        TRACE_Error("AS_ExpMsgMail : MAIL_BufferAlloc() Failed !");
+        return CIPLINK_STATUS_NO_RESOURCE;
+    }
+    std::memset(record, 0, sizeof *record);
+    record->deviceNumber = request.deviceNumber;
+    record->transaction = request.transaction;
+    std::memcpy(record->bytes, request.bytes, request.length);
+    record->length = static_cast<uint16_t>(request.length);
+    const uint32_t status = AS_StartExpMsg(*record, request.connected);
+    if (status != 0)
+        MAIL_BufferFree(record);
+    return status;
 }
 
 bool AS_ReturnExpMsg(EmBlock* block)
@@ -397,7 +444,7 @@ bool AS_ReturnExpMsg(EmBlock* block)
     reply.deviceNumber = block->wDeviceNumber;
     reply.transaction = block->wStackTransaction;
     if (block->wState == kEmBlockReplied) {
-        reply.bytes = block->abyReply;
+        reply.bytes = block->lpbyReply;
         reply.length = block->dwReplyLength;
     } else {
         const uint16_t status = link != nullptr ? link->wGeneralStatus : 0;
@@ -413,7 +460,13 @@ bool AS_ReturnExpMsg(EmBlock* block)
     }
     TRACE_Detail("EXP_MSG : FreeBlock(%lX) Response Cli (%u:%u)", Id(block), block->wDeviceNumber,
                  block->wClientTransaction);
-    const bool posted = AS_PostExpMsgReply(reply);
+    EmMailRecord* record = block->lpMail;
+    block->lpMail = nullptr;
+    block->lpbyReply = nullptr;
     EM_FreeBlock(block);
-    return posted;
+    if (record == nullptr)
+        return AS_PostExpMsgReply(reply);
+    // The reply goes back in the request's own record.
+    AS_WriteReply(*record, reply);
+    return AS_PostReplyRecord(record);
 }

@@ -12,6 +12,7 @@ struct CipReplyFrame;
 struct LinkRecord;
 struct EpicDeviceRecord;
 struct StackMail;
+struct EmMailRecord;
 
 enum EmBlockState : uint16_t {
     kEmBlockFree = 0,
@@ -43,9 +44,14 @@ struct EmBlock
     uint16_t wStackTransaction;
     uint16_t wDeviceNumber;
     uint32_t dwReplyTimeOut; // microseconds
-    uint8_t abyRequest[kEmMaxBytes];
+    // The request's own record (a mail buffer), which the block holds from
+    // its start to its end and in which the reply goes back; the request
+    // bytes are the record's.
+    EmMailRecord* lpMail;
+    const uint8_t* lpbyRequest;
     uint32_t dwRequestLength;
-    uint8_t abyReply[kEmMaxBytes];
+    // The reply bytes of the frame being handled, for AS_ReturnExpMsg.
+    const uint8_t* lpbyReply;
     uint32_t dwReplyLength;
 };
 
@@ -84,6 +90,10 @@ struct EmStartRequest
     uint32_t length;
 };
 uint32_t AS_ExpMsgMail(const EmStartRequest& request);
+// The same for a request record of the road: on 0 the block holds the
+// record's mail until the reply is written into it; otherwise it stays the
+// caller's.
+uint32_t AS_StartExpMsg(EmMailRecord& record, uint16_t connected);
 // Ends the block: the reply record goes to the application task and the
 // block is freed.
 bool AS_ReturnExpMsg(EmBlock* block);

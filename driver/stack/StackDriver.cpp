@@ -97,7 +97,9 @@ bool StackDriver::StartDetection(uint32_t ipAddress)
 uint32_t StackDriver::PostEmRequest(const EmRequest& request)
 {
     OsSharedLockHolder hold(m_lifeLock);
-    if (request.ipAddress == 0 || request.bytes == nullptr || request.length == 0)
+    // The request's arguments are checked here once; the tasks after trust them.
+    if (request.ipAddress == 0 || request.bytes == nullptr || request.length == 0 ||
+        request.length > CIPLINK_MAX_EM_BYTES)
         return CIPLINK_STATUS_BAD_ARGUMENT;
     if (!m_running || !AS_StateTest(kStateMaskOnline))
         return CIPLINK_STATUS_BAD_STACK_STATE;

@@ -1,0 +1,68 @@
+#pragma once
+// A bounded, adaptive spin before a blocking wait on the explicit-request
+// road: a hand-off to a thread that is still awake then costs no kernel
+// wake-up. The spin never outlasts its budget, so a thread that finds no work
+// blocks; an idle thread does not spin at all (each waiting place spins only
+// after it has just handled work).
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+
+namespace ciplink {
+
+// Longest spin of one wait, and the budget of a spin that has stopped
+// paying off.
+constexpr uint32_t kHandOffSpinMaxUs = 80;
+constexpr uint32_t kHandOffSpinMinUs = 2;
+// A wait longer than this means the traffic has paused.
+constexpr int64_t kHandOffBusyWaitUs = 1000;
+// Misses while the traffic is busy, less one for each catch, after which the
+// spin rests (the machine is too loaded for the other side to answer in
+// time), and the waits it then rests for before it tries the full budget
+// again.
+constexpr uint32_t kHandOffMissesToRest = 8;
+constexpr uint32_t kHandOffRestWaits = 256;
+
+void CpuRelax();
+
+// One per waiting place; any number of threads may share it.
+class HandOffSpin
+{
+public:
+    using Clock = std::chrono::steady_clock;
+
+    // What the blocking wait after a spin tells Settle.
+    struct Attempt
+    {
+        Clock::time_point start;
+        bool caught = false;
+    };
+
+    // Spins until ready() holds or the budget is spent.
+    template <typename Ready> Attempt Spin(Ready ready)
+    {
+        Attempt attempt{Clock::now(), ready()};
+        const auto budget = std::chrono::microseconds(BudgetUs());
+        while (!attempt.caught) {
+            for (int i = 0; i < kChecksPerClockRead && !attempt.caught; ++i) {
+                CpuRelax();
+                attempt.caught = ready();
+            }
+            if (!attempt.caught && Clock::now() - attempt.start >= budget)
+                break;
+        }
+        return attempt;
+    }
+    // After the wait that followed Spin (at once when the spin caught it).
+    void Settle(const Attempt& attempt);
+    uint32_t BudgetUs() const;
+
+private:
+    static constexpr int kChecksPerClockRead = 16;
+    std::atomic<uint32_t> m_misses{0};
+    std::atomic<uint32_t> m_restLeft{0};
+    std::atomic<bool> m_paused{false};
+};
+
+} // namespace ciplink

@@ -1,0 +1,134 @@
+// The bounded, adaptive spin before a blocking wait, and the waits that use
+// it: a hand-off to a waiter still spinning is caught without blocking, a
+// spin that finds nothing gives up within its budget, and a queue deleted
+// under a spinning receiver still ends its receive.
+
+#include "../../os/Fifo.h"
+#include "../../os/HandOffSpin.h"
+#include "../../os/OsEvent.h"
+#include "../../os/OsMsgQ.h"
+#include "../../os/OsSemaphore.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace ciplink {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::microseconds;
+using std::chrono::milliseconds;
+
+// A spin that missed and whose wait then ended `waited` after its start.
+HandOffSpin::Attempt MissedAttempt(microseconds waited)
+{
+    return {Clock::now() - waited, false};
+}
+
+TEST(CipLinkHandOffSpin, CatchesWhatComesWithinItsBudget)
+{
+    HandOffSpin spin;
+    std::atomic<bool> ready{false};
+    std::thread setter([&] {
+        std::this_thread::sleep_for(microseconds(10));
+        ready.store(true);
+    });
+    // The setter may be slow to start on a loaded machine: a miss is
+    // allowed, but a catch must mean the flag is set.
+    const auto attempt = spin.Spin([&] { return ready.load(); });
+    setter.join();
+    EXPECT_TRUE(!attempt.caught || ready.load());
+    EXPECT_TRUE(spin.Spin([] { return true; }).caught) << "what is ready at once is caught at once";
+}
+
+TEST(CipLinkHandOffSpin, GivesUpWithinItsBudget)
+{
+    HandOffSpin spin;
+    const auto start = Clock::now();
+    const auto attempt = spin.Spin([] { return false; });
+    const auto spent = Clock::now() - start;
+    EXPECT_FALSE(attempt.caught);
+    EXPECT_GE(spent, microseconds(kHandOffSpinMaxUs));
+    EXPECT_LT(spent, milliseconds(50)) << "the spin is bounded";
+}
+
+TEST(CipLinkHandOffSpin, BudgetFollowsTheTraffic)
+{
+    HandOffSpin spin;
+    EXPECT_EQ(spin.BudgetUs(), kHandOffSpinMaxUs);
+    // A pause in the traffic: the next wait is likely long too.
+    spin.Settle(MissedAttempt(microseconds(kHandOffBusyWaitUs * 5)));
+    EXPECT_EQ(spin.BudgetUs(), kHandOffSpinMinUs);
+    spin.Settle({Clock::now(), true});
+    EXPECT_EQ(spin.BudgetUs(), kHandOffSpinMaxUs) << "a caught hand-off brings the full budget back";
+    // Busy traffic the spin keeps missing: it rests, then tries again.
+    for (uint32_t i = 0; i < kHandOffMissesToRest; ++i)
+        spin.Settle(MissedAttempt(microseconds(kHandOffBusyWaitUs / 4)));
+    EXPECT_EQ(spin.BudgetUs(), kHandOffSpinMinUs);
+    for (uint32_t i = 0; i < kHandOffRestWaits; ++i)
+        spin.Settle({Clock::now(), true});
+    EXPECT_EQ(spin.BudgetUs(), kHandOffSpinMaxUs);
+}
+
+TEST(CipLinkHandOffSpin, SpinningQueueStillBlocksAndWakes)
+{
+    OsMsgQ* queue = OS_MsgQCreate("spin", kMsgQInMemory, 4, nullptr);
+    ASSERT_NE(queue, nullptr);
+    OS_MsgQSpinBeforeBlocking(queue);
+    for (const auto delay : {microseconds(0), microseconds(20), microseconds(5000)}) {
+        SCOPED_TRACE(delay.count());
+        std::thread sender([&] {
+            std::this_thread::sleep_for(delay);
+            EXPECT_TRUE(OS_MsgQSend(queue, 7, nullptr, 0, kMsgQNoWait));
+        });
+        uint32_t code = 0;
+        EXPECT_TRUE(OS_MsgQReceive(queue, &code, nullptr, nullptr, kMsgQWaitForever));
+        EXPECT_EQ(code, 7u);
+        sender.join();
+    }
+    OS_MsgQDelete(queue);
+}
+
+TEST(CipLinkHandOffSpin, DeletedFifoEndsASpinningReceive)
+{
+    Fifo* fifo = FIFO_Create("spin", 2, 4);
+    ASSERT_NE(fifo, nullptr);
+    HandOffSpin spin;
+    FIFO_SetHandOffSpin(fifo, &spin);
+    std::atomic<int32_t> got{0};
+    std::thread receiver([&] {
+        uint32_t item = 0;
+        got.store(FIFO_Get(fifo, &item, sizeof item, kFifoWaitForever));
+    });
+    std::this_thread::sleep_for(microseconds(20)); // while it may still spin
+    FIFO_Delete(fifo);
+    receiver.join();
+    EXPECT_EQ(got.load(), -1);
+}
+
+TEST(CipLinkHandOffSpin, EventAndSemaphoreSpinThenWait)
+{
+    HandOffSpin spin;
+    OsEvent event;
+    event.Set();
+    EXPECT_EQ(event.WaitSpinning(0, spin), WaitResult::Obtained);
+    EXPECT_EQ(event.WaitSpinning(5, spin), WaitResult::TimedOut) << "auto-reset: taken once";
+    std::thread setter([&] {
+        std::this_thread::sleep_for(milliseconds(3));
+        event.Set();
+    });
+    EXPECT_EQ(event.WaitSpinning(5000, spin), WaitResult::Obtained);
+    setter.join();
+
+    OsSemaphore semaphore(1, 1);
+    EXPECT_EQ(semaphore.WaitSpinning(0, spin), WaitResult::Obtained);
+    EXPECT_EQ(semaphore.WaitSpinning(5, spin), WaitResult::TimedOut);
+    semaphore.Shut();
+    EXPECT_EQ(semaphore.WaitSpinning(kWaitForever, spin), WaitResult::Failed);
+}
+
+} // namespace
+} // namespace ciplink
