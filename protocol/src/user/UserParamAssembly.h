@@ -118,6 +118,8 @@ private:
     int CheckExpansionCounter(int counter);
     void ReportSelfReference();
     void ReportConstant();
+    // 11335: the size passes what any assembly holds.
+    void ReportOversize();
 
     // Steps of a build.
     struct BuildState;

@@ -16,6 +16,7 @@
 namespace {
 
 constexpr unsigned kConstantText = 11334;
+constexpr unsigned kValuesText = 11335;
 constexpr unsigned kBoxError = 0x10;
 constexpr int kErrorLevel = 0;
 constexpr quint32 kConfigWordOffset = 6;
@@ -97,6 +98,11 @@ void CUserParamAssembly::ReportConstant()
     OutputParamMessage(KelFormat(ProtocolString(kConstantText), GetKey()), kErrorLevel, this);
 }
 
+void CUserParamAssembly::ReportOversize()
+{
+    OutputParamMessage(KelFormat(ProtocolString(kValuesText), GetKey()), kErrorLevel, this);
+}
+
 int CUserParamAssembly::GetConnectionSizes(CAppParamGroup* connection, CAppParam* device, CAppParam* proxy,
                                            quint32& output, quint32& input, quint32& header,
                                            quint32& firstPart)
@@ -111,12 +117,14 @@ int CUserParamAssembly::GetConnectionSizes(CAppParamGroup* connection, CAppParam
     configured->GetTOFormatText(text, kind);
     if ((kind & CUserParamConnection::KIND_MASK) != CUserParamConnection::KIND_ASSEMBLY)
         return 0;
-    CAppParamGroup* group = GetReferencedGroup(kind, QStringLiteral("Assembly"), text, configured, device, proxy);
+    CAppParamGroup* group =
+        GetReferencedGroup(kind, QStringLiteral("Assembly"), text, configured, device, proxy);
     auto* format = AsClass<CUserParamAssembly>(ChildOf(group, text.trimmed()));
     return format && format->GetHeaderSizes(device, proxy, header, firstPart) ? 1 : 0;
 }
 
-int CUserParamAssembly::GetHeaderSizes(CAppParam* device, CAppParam* proxy, quint32& header, quint32& firstPart)
+int CUserParamAssembly::GetHeaderSizes(CAppParam* device, CAppParam* proxy, quint32& header,
+                                       quint32& firstPart)
 {
     header = 0;
     firstPart = 0;
@@ -151,8 +159,8 @@ int CUserParamAssembly::HeaderMemberSize(int index, CAppParam* device, CAppParam
         return param && GetParamSizeInBits(param, size) ? 1 : 0;
     }
     case CUserParamConnection::KIND_ASSEMBLY: {
-        auto* sub =
-            AsClass<CUserParamAssembly>(FindReferenced(kind, QStringLiteral("Assembly"), reference, device, proxy));
+        auto* sub = AsClass<CUserParamAssembly>(
+            FindReferenced(kind, QStringLiteral("Assembly"), reference, device, proxy));
         if (!sub)
             return 1;
         if (sub->GetKey() == GetKey()) {

@@ -141,7 +141,7 @@ int CUserParamAssembly::BuildMembers(BuildState& state)
         if (advance)
             state.window.cursor += size;
         if (state.window.cursor > kMaxAssemblyBits) {
-            ReportConstant();
+            ReportOversize();
             return 0;
         }
         if (state.window.length && state.window.written >= state.window.length)
@@ -314,7 +314,7 @@ int CUserParamAssembly::BuildDataSize(CAppParam* device, CAppParam* proxy, quint
     }
     if (size <= kMaxAssemblyBits)
         return 1;
-    ReportConstant();
+    ReportOversize();
     return 0;
 }
 

@@ -75,7 +75,7 @@ int CUserParamAssembly::BuildMemberList(quint32& baseOffset, quint32 windowLengt
                         counter, slotIndex))
             return 0;
         if (cursor > kMaxAssemblyBits) {
-            ReportConstant();
+            ReportOversize();
             return 0;
         }
     }
@@ -103,8 +103,8 @@ bool CUserParamAssembly::ListMember(int index, quint32 base, quint32& cursor, qu
         break;
     }
     case CUserParamConnection::KIND_PARAM:
-        return ListParamMember(reference, kind, offset, size, base, cursor, windowLength, items, device, proxy,
-                               slotIndex);
+        return ListParamMember(reference, kind, offset, size, base, cursor, windowLength, items, device,
+                               proxy, slotIndex);
     case CUserParamConnection::KIND_ASSEMBLY: {
         auto* sub = AsClass<CUserParamAssembly>(
             FindReferenced(kind, QStringLiteral("Assembly"), reference, device, proxy));
@@ -183,8 +183,8 @@ void CUserParamAssembly::AddBitMembers(CAppParam* param, quint32 cursor, quint32
         return;
     const QString name = param->GetName().left(kBitNameLength);
     for (quint32 k = 0; k < size; ++k)
-        items.Append(KelFormat(QStringLiteral("%s-BIT-%d"), name, bitOffset + k), kBitVarType, base + cursor + k, 1,
-                     slotIndex, 1);
+        items.Append(KelFormat(QStringLiteral("%s-BIT-%d"), name, bitOffset + k), kBitVarType,
+                     base + cursor + k, 1, slotIndex, 1);
 }
 
 void CUserParamAssembly::AddEnumBitMembers(CAppParam* param, quint32 cursor, quint32 size, quint32 bitOffset,
@@ -270,8 +270,8 @@ void CUserParamAssembly::ResolveVariantMembers(quint32 windowLength, quint32 win
         QString reference;
         quint32 offset = 0;
         SplitMemberReference(m_strMemberReferenceArray.at(index), reference, offset);
-        auto* variant =
-            AsClass<CUserParamVariant>(FindReferenced(kind, QStringLiteral("Assembly"), reference, device, proxy));
+        auto* variant = AsClass<CUserParamVariant>(
+            FindReferenced(kind, QStringLiteral("Assembly"), reference, device, proxy));
         QString entry;
         if (variant)
             variant->SelectEntry(device, proxy, entry);
@@ -284,7 +284,8 @@ void CUserParamAssembly::ReplaceMember(int index, const QString& entry, quint32 
 {
     if (index < 0 || index >= m_strMemberReferenceArray.size())
         return;
-    m_strMemberReferenceArray[index] = bitOffset ? KelFormat(QStringLiteral("%s:%d"), entry, bitOffset) : entry;
+    m_strMemberReferenceArray[index] =
+        bitOffset ? KelFormat(QStringLiteral("%s:%d"), entry, bitOffset) : entry;
     m_byRefArray[index] = static_cast<char>(ClassifyFieldKind(entry) & CUserParamConnection::KIND_MASK);
     m_bSubstituted = 1;
 }

@@ -87,8 +87,8 @@ int CUserParamVariant::GetSwitchValue(quint64& value, CAppParam* device, CAppPar
     return 1;
 }
 
-int CUserParamVariant::ReadSelector(const QString& reference, quint64& value, quint32& size, CAppParam* device,
-                                    CAppParam* proxy)
+int CUserParamVariant::ReadSelector(const QString& reference, quint64& value, quint32& size,
+                                    CAppParam* device, CAppParam* proxy)
 {
     switch (ClassifyFieldKind(m_strSwitch)) {
     case CUserParamConnection::KIND_PARAM: {
@@ -106,7 +106,8 @@ int CUserParamVariant::ReadSelector(const QString& reference, quint64& value, qu
         return GetParamSizeInBits(param, size);
     }
     case CUserParamConnection::KIND_ASSEMBLY: {
-        auto* assembly = AsClass<CUserParamAssembly>(FindReferenced(QStringLiteral("Assembly"), reference, device, proxy));
+        auto* assembly =
+            AsClass<CUserParamAssembly>(FindReferenced(QStringLiteral("Assembly"), reference, device, proxy));
         QByteArray bits;
         int counter = 0;
         if (!assembly || !assembly->BuildData(bits, 1, size, device, proxy, nullptr, 0, 0, counter))
@@ -150,8 +151,9 @@ void CUserParamVariant::SelectEntry(CAppParam* device, CAppParam* proxy, QString
 // The user's choice among the candidates, on a sheet of its own.
 int CUserParamVariant::ChooseCandidate(const QStringList& candidates, CAppParam* device, CAppParam* proxy)
 {
-    const QString slot = device ? KelFormat(QStringLiteral("Slot %s."), NodeText(device, QStringLiteral("INDEX_SLOT")))
-                                : QString();
+    const QString slot =
+        device ? KelFormat(QStringLiteral("Slot %s."), NodeText(device, QStringLiteral("INDEX_SLOT")))
+               : QString();
     CAppVariant number;
     GetGroupVariant(proxy ? proxy->GetGroup() : nullptr, QStringLiteral("NEXILANE NUMBER"), number);
     CAppParamEnumSingle choice(KelFormat(ProtocolString(kChooseEntryText), VariantToInt32(number), slot));
@@ -180,7 +182,7 @@ CAppParam* CUserParamVariant::FindEntryParam(const QString& entry, CAppParam* de
 // The group first: its lookup may rewrite a proxy reference (a copy: the
 // stored switch keeps the text of the EDS), which is then the key.
 CAppParam* CUserParamVariant::FindReferenced(const QString& groupKey, QString reference, CAppParam* device,
-                                            CAppParam* proxy)
+                                             CAppParam* proxy)
 {
     CAppParamGroup* group = GetReferencedGroup(0, groupKey, reference, this, device, proxy);
     return ChildOf(group, reference.trimmed());

@@ -18,7 +18,8 @@ using namespace usereds::test;
 const std::filesystem::path kOutput = KORVO_USER_EDS_OUTPUT;
 const std::filesystem::path kJudge =
     korvo::test::sourceDir() / "protocol/src/user/tests/judges/eds_assembly_judge.py";
-const std::filesystem::path kFixture = korvo::test::sourceDir() / "protocol/src/user/tests/data/assemblies.eds";
+const std::filesystem::path kFixture =
+    korvo::test::sourceDir() / "protocol/src/user/tests/data/assemblies.eds";
 
 std::string Join(std::initializer_list<std::string> parts)
 {
@@ -58,7 +59,8 @@ int DumpFile(const std::filesystem::path& file, std::ostream& dump)
             dump << Join({"V", name, key, std::to_string(made), Tokens(statement)});
         } else if (statement.at(0) == QStringLiteral("Assem")) {
             QByteArray none;
-            dump << Join({"A", name, key, Tokens(statement), std::to_string(device.Build(key.c_str(), none, 0))});
+            dump << Join(
+                {"A", name, key, Tokens(statement), std::to_string(device.Build(key.c_str(), none, 0))});
             ++assemblies;
         }
     }
@@ -80,7 +82,8 @@ QString Judge(const std::filesystem::path& records)
     if (!process.waitForFinished(120000))
         return QStringLiteral("the judge did not finish");
     const QString output = QString::fromUtf8(process.readAll());
-    return process.exitCode() == 0 ? QString() : output + QStringLiteral(" (status %1)").arg(process.exitCode());
+    return process.exitCode() == 0 ? QString()
+                                   : output + QStringLiteral(" (status %1)").arg(process.exitCode());
 }
 
 // The records of the files under the name, judged: the number of assembly
@@ -133,7 +136,8 @@ TEST(FixtureEdsAssemblies, ProxyAndRackEntriesKeepTheirFields)
             ++proxies;
         } else if (keyword == QStringLiteral("Rack")) {
             CAppParamGroup group;
-            auto* rack = static_cast<CUserParamRack*>(group.SetAt(keyword + statement.value(1), new CUserParamRack));
+            auto* rack =
+                static_cast<CUserParamRack*>(group.SetAt(keyword + statement.value(1), new CUserParamRack));
             int error = 0;
             ASSERT_EQ(rack->LoadFromEds(statement, error), 1) << error;
             QString file;

@@ -71,9 +71,9 @@ struct AssemblyDevice
         quint32 size = 0;
         int counter = 0;
         CUserParamAssembly* assembly = Assembly(key);
-        if (!assembly || !assembly->BuildData(bits, mode, size, device ? device : &base.device,
-                                              device ? device : &base.device, connection, 0, configuration,
-                                              counter))
+        if (!assembly ||
+            !assembly->BuildData(bits, mode, size, device ? device : &base.device,
+                                 device ? device : &base.device, connection, 0, configuration, counter))
             return -1;
         return size;
     }

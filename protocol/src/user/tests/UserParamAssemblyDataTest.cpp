@@ -11,10 +11,11 @@ using namespace usereds::test;
 
 // Parameters of every data case: two bytes, a selector, a length and the
 // size word's parameter.
-const std::string kParams = "Param1 = 0, , \"\", 0, 0xC6, 1, \"Byte\", \"\", \"\", 0, 255, 0xA5;\n"
-                            "Param5 = 0, , \"\", 0, 0xC6, 1, \"Nibbles\", \"\", \"\", 0, 255, 0x5A;\n"
-                            "Param6 = 0, , \"\", 0, 0xC7, 2, \"Length\", \"\", \"\", 0, 65535, 3;\n"
-                            "Param7 = 0, , \"\", 0, 0xC7, 2, \" Size of CONFIG data \", \"\", \"\", 0, 9, 0;\n";
+const std::string kParams =
+    "Param1 = 0, , \"\", 0, 0xC6, 1, \"Byte\", \"\", \"\", 0, 255, 0xA5;\n"
+    "Param5 = 0, , \"\", 0, 0xC6, 1, \"Nibbles\", \"\", \"\", 0, 255, 0x5A;\n"
+    "Param6 = 0, , \"\", 0, 0xC7, 2, \"Length\", \"\", \"\", 0, 65535, 3;\n"
+    "Param7 = 0, , \"\", 0, 0xC7, 2, \" Size of CONFIG data \", \"\", \"\", 0, 9, 0;\n";
 
 TEST(AssemblyMemberBits, WindowsTakeTheBitsInsideThem)
 {
@@ -78,6 +79,9 @@ TEST(AssemblyBuildData, MembersGiveTheirBitsAndTheSize)
         // Bits 8 to 15 of Assem2.
         {"Assem1 = \"A\", \"\", , , , , 8, Assem2:8;", ByteBits({0x22}), 8},
         {"Assem1 = \"A\", \"\", , , , , 0, Assem2;", ByteBits({0x11, 0x22}), 16},
+        // The window of a sub-assembly passes over its empty first member.
+        {"Assem1 = \"A\", \"\", , , , , 8, Assem3:8;\nAssem3 = \"C\", \"\", , , , , 8, , 8, Param1;",
+         ByteBits({0xA5}), 8},
         // A byte list cut to 12 bits, and whole without a size.
         {"Assem1 = \"A\", \"\", , , , , 12, \"01 FF\";", ByteBits({0x01}) + QStringLiteral("1111"), 16},
         {"Assem1 = \"A\", \"\", , , , , 0, \"01 FF\";", ByteBits({0x01, 0xFF}), 16},
@@ -159,12 +163,13 @@ TEST(AssemblyBuildData, MutualAssembliesStopAtTheExpansionLimit)
 // input bytes.
 struct ConnectionScene
 {
-    explicit ConnectionScene(const std::string& entries, int type = 4)
-        : device(kParams + entries + "\nAssem30 = \"Format\", \"\", , , , , 32, 0x00, 0, Param1, 0, Param5;\n")
+    explicit ConnectionScene(const std::string& entries, int type = 4,
+                             const char* format = "32, 0x00, 0, Param1, 0, Param5")
+        : device(kParams + entries + "\nAssem30 = \"Format\", \"\", , , , , " + format + ";\n")
     {
         auto* configured = new CUserParamConnection(QStringLiteral("Exclusive"));
-        AddGroup(&device.base.device, QStringLiteral("CONFIGURED_CONN"))->SetAt(QStringLiteral("Connection1"),
-                                                                               configured);
+        AddGroup(&device.base.device, QStringLiteral("CONFIGURED_CONN"))
+            ->SetAt(QStringLiteral("Connection1"), configured);
         configured->SetTOFormatText(QStringLiteral("Assem30"), CUserParamConnection::KIND_ASSEMBLY);
         configured->SetConfig2FormatText(QStringLiteral("Assem2"), CUserParamConnection::KIND_ASSEMBLY);
         displayed = AddGroup(AddGroup(&device.base.device, QStringLiteral("DISPLAYGRP_CONN")),
@@ -192,6 +197,13 @@ TEST(AssemblyBuildData, MarksTakeTheConnectionSizes)
     QByteArray bits;
     ASSERT_EQ(scene.Build(bits), 64);
     EXPECT_EQ(BitText(bits), ByteBits({48, 0, 8, 0, 40, 0, 0x7D, 0x0B}));
+    // A first part A = 64 beyond I - H = 48: v = 48, w = 0.
+    ConnectionScene wide("Assem1 = \"A\", \"\", , , , , 16, 0x1234, 16, 0x0a7d, 16, 0x0b7d;", 4,
+                         "32, 0x00, 0, Assem2, 8, Param5");
+    wide.device.Add(EntryFields("Assem2 = \"B\", \"\", , , , , 64, 0x00;"));
+    QByteArray wideBits;
+    ASSERT_EQ(wide.Build(wideBits), 48);
+    EXPECT_EQ(BitText(wideBits), ByteBits({48, 0, 0, 0, 0x7D, 0x0B}));
     // Without the configuration flag the marks are plain constants.
     bits.clear();
     ASSERT_EQ(scene.Build(bits, 0), 64);
@@ -217,7 +229,8 @@ TEST(AssemblyBuildData, MarkCasesAndConnectionTypes)
     };
     for (const Case& c : cases) {
         HostScope host;
-        ConnectionScene scene(std::string(c.entry) + "\nAssem2 = \"B\", \"\", , , , , 8, 0x11, 8, 0x22;", c.type);
+        ConnectionScene scene(std::string(c.entry) + "\nAssem2 = \"B\", \"\", , , , , 8, 0x11, 8, 0x22;",
+                              c.type);
         QByteArray bits;
         EXPECT_GT(scene.Build(bits), 0) << c.entry;
         EXPECT_EQ(BitText(bits), c.bits) << c.entry;
@@ -241,7 +254,8 @@ TEST(AssemblyBuildData, TheIdentifierFollowsTheKeying)
         int keying;
         QString bits;
     };
-    const Case cases[] = {{1, ByteBits({0xAB, 0xCD})}, {4, ByteBits({0xAB, 0xCD})}, {2, ByteBits({0x01, 0x02})}};
+    const Case cases[] = {
+        {1, ByteBits({0xAB, 0xCD})}, {4, ByteBits({0xAB, 0xCD})}, {2, ByteBits({0x01, 0x02})}};
     for (const Case& c : cases) {
         HostScope host;
         ConnectionScene scene("Assem1 = \"A\", \"\", , , , , 0, ExternalID;");
@@ -303,12 +317,30 @@ TEST(AssemblyBuildData, ARackSizeWithoutProxyIsReported)
 
 TEST(AssemblyBuildData, ASizeBeyondAnyAssemblyFailsInsteadOfFillingMemory)
 {
+    std::string members;
+    for (int member = 0; member < 9; ++member)
+        members += ", 0xFFFF, ";
+    for (const std::string& entry : {std::string("Assem1 = \"A\", \"\", 4000000000, , , , 8, 0x01;"),
+                                     "Assem1 = \"A\", \"\", , , , " + members + ";"}) {
+        HostScope host;
+        AssemblyDevice device(kParams + entry + "\n");
+        QByteArray bits;
+        EXPECT_EQ(device.Build("Assem1", bits), -1) << entry;
+        EXPECT_TRUE(bits.isEmpty());
+        ASSERT_EQ(host.MessagesAt(0).size(), 1) << entry;
+        EXPECT_TRUE(
+            host.MessagesAt(0).front().contains(QStringLiteral("Error to get the values of Assem1.")));
+    }
+}
+
+TEST(AssemblyBuildData, ConfigurationDataNeedsTheConfiguredConnection)
+{
     HostScope host;
-    AssemblyDevice device(kParams + "Assem1 = \"A\", \"\", 4000000000, , , , 8, 0x01;\n");
+    ConnectionScene scene("Assem1 = \"A\", \"\", , , , , 8, 0x01;");
+    ASSERT_TRUE(scene.displayed->SetValue(QStringLiteral("KEY_CONN"), QStringLiteral("Connection7")));
     QByteArray bits;
-    EXPECT_EQ(device.Build("Assem1", bits), -1);
-    EXPECT_TRUE(bits.isEmpty());
-    EXPECT_EQ(host.MessagesAt(0).size(), 1);
+    EXPECT_EQ(scene.Build(bits), -1);
+    EXPECT_EQ(scene.Build(bits, 0), 8);
 }
 
 } // namespace

@@ -9,19 +9,20 @@ namespace {
 
 using namespace usereds::test;
 
-const std::string kParams =
-    "Param1 = 0, , \"\", 0, 0xC6, 1, \"Byte\", \"\", \"\", 0, 255, 0xA5;\n"
-    "Param4 = 0, , \"\", 0, 0xC6, 1, \"Selector\", \"\", \"\", 0, 255, 0x1C;\n"
-    "Param5 = 0, , \"\", 0, 0xC7, 2, \"Word\", \"\", \"\", 0, 65535, 0x1234;\n"
-    "Param3 = 0, , \"\", 0, 0xC6, 1, \"A name of fifty characters, longer than forty ones\", \"\", \"\", 0, 255, "
-    "0;\n";
+const std::string kParams = "Param1 = 0, , \"\", 0, 0xC6, 1, \"Byte\", \"\", \"\", 0, 255, 0xA5;\n"
+                            "Param4 = 0, , \"\", 0, 0xC6, 1, \"Selector\", \"\", \"\", 0, 255, 0x1C;\n"
+                            "Param5 = 0, , \"\", 0, 0xC7, 2, \"Word\", \"\", \"\", 0, 65535, 0x1234;\n"
+                            "Param3 = 0, , \"\", 0, 0xC6, 1, \"A name of fifty characters, longer than forty "
+                            "ones\", \"\", \"\", 0, 255, "
+                            "0;\n";
 
 // A device with the parameters above, a 6-byte path (Param9) and a bit
 // string with names for bits 0 and 2 (Param20).
 struct MemberDevice : AssemblyDevice
 {
     explicit MemberDevice(const std::string& entries)
-        : AssemblyDevice(kParams + entries + "\nVariant1 = \"V\", \"\", , , , Param4:2:3, 7, Param5, 1, Param1;\n")
+        : AssemblyDevice(kParams + entries +
+                         "\nVariant1 = \"V\", \"\", , , , Param4:2:3, 7, Param5, 1, Param1;\n")
     {
         auto* path = new CUserParamPath(QStringLiteral("Path"));
         path->SetData(QByteArray::fromHex("200424013003"));
@@ -33,13 +34,13 @@ struct MemberDevice : AssemblyDevice
         base.params->SetAt(QStringLiteral("Param20"), flags);
     }
     // The items as name@offset/size*count, or "failed".
-    QString List(const char* key, quint32 base = 0, CUserParamConnection* connection = nullptr, int keepHeader = 0,
-                 CAppParam* node = nullptr)
+    QString List(const char* key, quint32 start = 0, CUserParamConnection* connection = nullptr,
+                 int keepHeader = 0, CAppParam* node = nullptr)
     {
         items = CAssemblyItemList();
         int counter = 0;
-        offset = base;
-        if (!Assembly(key)->BuildMemberList(offset, 0, items, node ? node : &this->base.device, &this->base.device,
+        offset = start;
+        if (!Assembly(key)->BuildMemberList(offset, 0, items, node ? node : &base.device, &base.device,
                                             connection, keepHeader, counter))
             return QStringLiteral("failed");
         QStringList texts;
@@ -79,7 +80,8 @@ TEST(AssemblyMemberList, RulesInOrder)
         // A bit string: its named bits keep their places.
         {"3, Param20", "Run@0/1*1|Fault@2/1*1", 3},
         {"2, Param3",
-         "A name of fifty characters, longer than -BIT-0@0/1*1|A name of fifty characters, longer than -BIT-1@1/1*1",
+         "A name of fifty characters, longer than -BIT-0@0/1*1|A name of fifty characters, longer than "
+         "-BIT-1@1/1*1",
          2},
         // Constants, byte lists and keywords only take their room.
         {"0, 300, 0, \"01 02\", 8, Param1", "Byte@48/8*1", 56},
@@ -110,7 +112,8 @@ TEST(AssemblyMemberList, OffsetsCountFromTheBaseAndItemsCarryTheSlot)
     MemberDevice device("Assem1 = \"A\", \"\", , , , , 8, Param1, 2, Param5;");
     EXPECT_EQ(device.List("Assem1", 40), QStringLiteral("Byte@40/8*1|Word-BIT-0@48/1*1|Word-BIT-1@49/1*1"));
     EXPECT_EQ(device.offset, 50u);
-    EXPECT_EQ(device.items.varTypes, (QList<quint32>{CAppVariant::VT_UI1, CAppVariant::VT_UI1, CAppVariant::VT_UI1}));
+    EXPECT_EQ(device.items.varTypes,
+              (QList<quint32>{CAppVariant::VT_UI1, CAppVariant::VT_UI1, CAppVariant::VT_UI1}));
     EXPECT_EQ(device.items.slotIndexes, (QList<qint32>{-1, -1, -1}));
     // A module of a modular device: its slot.
     AddNumber(&device.base.device, QStringLiteral("IS_MODULAR"), 1);
@@ -131,8 +134,9 @@ TEST(AssemblyMemberList, FailuresStopTheListWithTheirMessage)
     const Case cases[] = {
         // An offset beyond the parameter with no size of its own: no item
         // at all (not four billion of them).
-        {"8, Param1, 0, Param1:9", "Error. The assembly Assem1 contains a bit offset (9) bigger than the parameter "
-                                   "size (8).",
+        {"8, Param1, 0, Param1:9",
+         "Error. The assembly Assem1 contains a bit offset (9) bigger than the parameter "
+         "size (8).",
          "Byte@0/8*1"},
         {"4, Param1:9", "Invalid entry inside Assem1 assembly. Value of this entry will be truncated.", ""},
         {"8, 0x1Z", "Can not get numeric value in Assem1.", ""},
@@ -143,11 +147,13 @@ TEST(AssemblyMemberList, FailuresStopTheListWithTheirMessage)
         MemberDevice device(std::string("Assem1 = \"A\", \"\", , , , , ") + c.members + ";");
         EXPECT_EQ(device.List("Assem1"), QStringLiteral("failed")) << c.members;
         // What was listed before the failure stays.
-        EXPECT_EQ(device.items.names.join(u'|'), QString::fromLatin1(c.before).section(u'@', 0, 0)) << c.members;
+        EXPECT_EQ(device.items.names.join(u'|'), QString::fromLatin1(c.before).section(u'@', 0, 0))
+            << c.members;
         ASSERT_EQ(host.MessagesAt(0).size(), c.message ? 1 : 0) << c.members;
-        if (c.message)
+        if (c.message) {
             EXPECT_TRUE(host.MessagesAt(0).front().contains(QString::fromLatin1(c.message)))
                 << host.MessagesAt(0).front().toStdString();
+        }
     }
 }
 
@@ -188,7 +194,8 @@ TEST(AssemblyMemberList, TheRackHeaderOfAFamilyAdapterIsLeftOut)
         MemberDevice device("Assem1 = \"A\", \"\", , , , , 32, 0x00, 8, Param1;");
         CUserParamConnection connection(QStringLiteral("Rack"));
         connection.MakeRackOptModuleConnection(nullptr);
-        EXPECT_EQ(device.List("Assem1", 0, &connection, c.keepHeader), QString::fromLatin1(c.items)) << c.family;
+        EXPECT_EQ(device.List("Assem1", 0, &connection, c.keepHeader), QString::fromLatin1(c.items))
+            << c.family;
         // A connection of another type keeps the header.
         CUserParamConnection owner(QStringLiteral("Owner"));
         EXPECT_EQ(device.List("Assem1", 0, &owner, 0), QStringLiteral("Byte@32/8*1")) << c.family;

@@ -36,9 +36,11 @@ TEST(VariantSwitchValue, StartAndCountCutTheSelector)
         {"Param5:4:8", 1, 0x23, nullptr},
         // The selector of an assembly is its data: 0x11, 0x22.
         {"Assem2:4:8", 1, 0x21, nullptr},
-        {"Param4:9", 0, 0, "Error. The variant Variant1 contains a bit offset (9) bigger than the selector size (8)."},
+        {"Param4:9", 0, 0,
+         "Error. The variant Variant1 contains a bit offset (9) bigger than the selector size (8)."},
         {"Param4:6:3", 0, 0,
-         "The variant Variant1 contains a bit offset (6) + number of bits to use (3) bigger than the selector "
+         "The variant Variant1 contains a bit offset (6) + number of bits to use (3) bigger than the "
+         "selector "
          "size (8)."},
         // A start beyond the 64 bits of the value selects nothing, whatever
         // the selector's size.
@@ -57,12 +59,15 @@ TEST(VariantSwitchValue, StartAndCountCutTheSelector)
         quint64 value = 99;
         EXPECT_EQ(variant->GetSwitchValue(value, &device.base.device, &device.base.device), c.result)
             << c.selector;
-        if (c.result)
+        if (c.result) {
             EXPECT_EQ(value, c.value) << c.selector;
+        }
         const QStringList warnings = host.MessagesAt(1);
         ASSERT_EQ(warnings.size(), c.warning ? 1 : 0) << c.selector;
-        if (c.warning)
-            EXPECT_TRUE(warnings.front().endsWith(QString::fromLatin1(c.warning))) << warnings.front().toStdString();
+        if (c.warning) {
+            EXPECT_TRUE(warnings.front().endsWith(QString::fromLatin1(c.warning)))
+                << warnings.front().toStdString();
+        }
     }
 }
 
@@ -72,8 +77,9 @@ TEST(VariantSwitchValue, ATextSelectorIsRefusedWithABox)
     AssemblyDevice device(kParams + VariantEntry("Variant1", "Param8", "1, Param1, 2, Param5"));
     quint64 value = 0;
     EXPECT_EQ(device.Variant("Variant1")->GetSwitchValue(value, &device.base.device, &device.base.device), 0);
-    const QString text = QStringLiteral("Error. The param Param8 of the EDS is used as a selector in the variant "
-                                        "Variant1 but it is not a numerical value.");
+    const QString text =
+        QStringLiteral("Error. The param Param8 of the EDS is used as a selector in the variant "
+                       "Variant1 but it is not a numerical value.");
     ASSERT_EQ(host.sink.boxes.size(), 1);
     EXPECT_EQ(host.sink.boxes.front(), text);
     ASSERT_EQ(host.MessagesAt(0).size(), 1);
@@ -122,9 +128,11 @@ TEST(VariantSelectEntry, TheValueSelectsItsEntry)
         const QStringList warnings = host.MessagesAt(1);
         ASSERT_EQ(warnings.size(), *c.entry ? 0 : 1) << c.pairs;
         // The host gets it without the file and device in front.
-        if (!*c.entry)
+        if (!*c.entry) {
             EXPECT_EQ(warnings.front(),
-                      QStringLiteral("The variant Variant1:Mode has no field corresponding to the switch selector."));
+                      QStringLiteral(
+                          "The variant Variant1:Mode has no field corresponding to the switch selector."));
+        }
     }
 }
 
@@ -133,7 +141,8 @@ TEST(VariantSelectEntry, AnAmbiguityIsAskedOncePerObject)
     HostScope host;
     ScriptedChoiceSheets sheets;
     sheets.choices = {1};
-    AssemblyDevice device(kParams + VariantEntry("Variant1", "Param4:2:3", "7, Param1, 7, Param5, 7, Assem9"));
+    AssemblyDevice device(kParams +
+                          VariantEntry("Variant1", "Param4:2:3", "7, Param1, 7, Param5, 7, Assem9"));
     AddNumber(&device.base.device, QStringLiteral("NEXILANE NUMBER"), 5);
     AddNumber(&device.base.device, QStringLiteral("INDEX_SLOT"), 3);
     CUserParamVariant* variant = device.Variant("Variant1");
@@ -141,10 +150,12 @@ TEST(VariantSelectEntry, AnAmbiguityIsAskedOncePerObject)
     variant->SelectEntry(&device.base.device, &device.base.device, entry);
     EXPECT_EQ(entry, QStringLiteral("Param5"));
     ASSERT_EQ(sheets.names.size(), 1);
-    EXPECT_EQ(sheets.names.front(), QStringLiteral("Device number 5. Slot 3. Select a parameter in this variant"));
-    EXPECT_EQ(sheets.helps.front(), QStringLiteral("The variant contains multiple selection possible for the "
-                                                   "current value of the selector. Select a parameter in this "
-                                                   "variant"));
+    EXPECT_EQ(sheets.names.front(),
+              QStringLiteral("Device number 5. Slot 3. Select a parameter in this variant"));
+    EXPECT_EQ(sheets.helps.front(),
+              QStringLiteral("The variant contains multiple selection possible for the "
+                             "current value of the selector. Select a parameter in this "
+                             "variant"));
     // Parameters by their display names; what no parameter names as it is.
     EXPECT_EQ(sheets.entries.front(), (QStringList{"Byte", "Word", "Assem9"}));
     // The same candidates again: the stored choice, nobody asked.
@@ -160,7 +171,8 @@ TEST(VariantSelectEntry, AnAmbiguityIsAskedOncePerObject)
     other.Variant("Variant1")->SelectEntry(&other.base.device, nullptr, entry);
     EXPECT_EQ(entry, QStringLiteral("Param1"));
     ASSERT_EQ(sheets.names.size(), 2);
-    EXPECT_EQ(sheets.names.back(), QStringLiteral("Device number 0. Slot . Select a parameter in this variant"));
+    EXPECT_EQ(sheets.names.back(),
+              QStringLiteral("Device number 0. Slot . Select a parameter in this variant"));
 }
 
 TEST(VariantSelectEntry, AChangedCandidateListIsAskedAgain)
@@ -168,8 +180,9 @@ TEST(VariantSelectEntry, AChangedCandidateListIsAskedAgain)
     HostScope host;
     ScriptedChoiceSheets sheets;
     sheets.choices = {1, 0};
-    AssemblyDevice device(kParams + VariantEntry("Variant1", "Param4", "0x1C, Param1, 0x1C, Param5, 3, Param1, "
-                                                                       "3, Param8"));
+    AssemblyDevice device(kParams + VariantEntry("Variant1", "Param4",
+                                                 "0x1C, Param1, 0x1C, Param5, 3, Param1, "
+                                                 "3, Param8"));
     CUserParamVariant* variant = device.Variant("Variant1");
     QString entry;
     variant->SelectEntry(nullptr, nullptr, entry);
@@ -224,7 +237,8 @@ TEST(AssemblyVariantMembers, NestedBuildsLeaveTheMembersAsTheyWere)
         device.Build(key, bits);
         EXPECT_EQ(assembly->GetMemberReferences(), references) << key;
         EXPECT_EQ(assembly->GetMemberKinds(), kinds) << key;
-        EXPECT_EQ(device.Assembly("Assem1")->GetMemberReferences(), (QStringList{"Assem2", "Variant1"})) << key;
+        EXPECT_EQ(device.Assembly("Assem1")->GetMemberReferences(), (QStringList{"Assem2", "Variant1"}))
+            << key;
     }
     // Inside its own selector's build the variant is not replaced: Assem3
     // reads 0x07 and selects Param5.
@@ -236,8 +250,9 @@ TEST(AssemblyVariantMembers, NestedBuildsLeaveTheMembersAsTheyWere)
 TEST(AssemblyCollectMemberParams, ParametersOfMembersSubAssembliesAndVariants)
 {
     HostScope host;
-    AssemblyDevice device(kParams + "Assem1 = \"A\", \"\", , , , , 8, Param1, 8, Assem2, 0, Variant1, 4, "
-                                    "Param1:4, 8, 0x01, 0, Param77;\n" +
+    AssemblyDevice device(kParams +
+                          "Assem1 = \"A\", \"\", , , , , 8, Param1, 8, Assem2, 0, Variant1, 4, "
+                          "Param1:4, 8, 0x01, 0, Param77;\n" +
                           "Assem2 = \"B\", \"\", , , , , 8, Param4, 8, Variant2;\n" +
                           VariantEntry("Variant1", "Param4:2:3", "7, Param5, 1, Param1") +
                           VariantEntry("Variant2", "Param4:2:3", "7, Assem3, 1, Param1") +
@@ -290,8 +305,12 @@ TEST(EdsEntryLookups, TypedLookupsAndNarrowTexts)
     }
     auto* text = new CAppParamValue(QStringLiteral("Name"));
     device.base.device.SetAt(QStringLiteral("TOPIC NAME"), text);
-    EXPECT_EQ(FindSetStringValueA(&device.base.device, QStringLiteral("TOPIC NAME"), "Pr\xfc" "fstand"), 1);
-    EXPECT_EQ(text->GetVariant().ToString(), QStringLiteral("Pr\u00fc" "fstand"));
+    EXPECT_EQ(FindSetStringValueA(&device.base.device, QStringLiteral("TOPIC NAME"),
+                                  "Pr\xfc"
+                                  "fstand"),
+              1);
+    EXPECT_EQ(text->GetVariant().ToString(), QStringLiteral("Pr\u00fc"
+                                                            "fstand"));
     EXPECT_EQ(FindSetStringValueA(&device.base.device, QStringLiteral("NO SUCH"), "x"), 0);
     EXPECT_EQ(FindSetStringValueA(nullptr, QStringLiteral("TOPIC NAME"), "x"), 0);
 }
