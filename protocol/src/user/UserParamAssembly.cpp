@@ -51,6 +51,7 @@ void CUserParamAssembly::Reset()
     m_byPathOrigin = 0;
     m_bySizeOrigin = 0;
     m_byDescOrigin = 0;
+    m_bSubstituted = 0;
 }
 
 void CUserParamAssembly::AppendMember(quint32 size, QString reference)

@@ -43,6 +43,8 @@ CUserParamVariant::~CUserParamVariant() = default;
 void CUserParamVariant::Reset()
 {
     m_strSwitch.clear();
+    m_strRememberedCandidates.clear();
+    m_nRememberedChoice = -1;
 }
 
 int CUserParamVariant::LoadFromEds(const QStringList& tokens, int& errorId)
