@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QProcess>
-
 #include <filesystem>
 #include <fstream>
 
@@ -75,15 +73,13 @@ int DumpFile(const std::filesystem::path& file, std::ostream& dump)
 // The judge's verdict on the records; empty when it agrees.
 QString Judge(const std::filesystem::path& records)
 {
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(QStringLiteral("python3"),
-                  {QString::fromStdString(kJudge.string()), QString::fromStdString(records.string())});
-    if (!process.waitForFinished(120000))
+    QString output;
+    const int status = RunProgram(
+        QStringLiteral("python3"),
+        {QString::fromStdString(kJudge.string()), QString::fromStdString(records.string())}, output);
+    if (status < 0)
         return QStringLiteral("the judge did not finish");
-    const QString output = QString::fromUtf8(process.readAll());
-    return process.exitCode() == 0 ? QString()
-                                   : output + QStringLiteral(" (status %1)").arg(process.exitCode());
+    return status == 0 ? QString() : output + QStringLiteral(" (status %1)").arg(status);
 }
 
 // The records of the files under the name, judged: the number of assembly

@@ -14,7 +14,6 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QProcess>
 #include <QXmlStreamReader>
 
 #include <filesystem>
@@ -60,17 +59,6 @@ CAppParamGroup* ShippedLimitRoot()
         }
     }
     return root;
-}
-
-int RunProgram(const QString& program, const QStringList& arguments, QString& output)
-{
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, arguments);
-    if (!process.waitForFinished(120000))
-        return -1;
-    output = QString::fromUtf8(process.readAll());
-    return process.exitCode();
 }
 
 std::string Join(std::initializer_list<std::string> parts)

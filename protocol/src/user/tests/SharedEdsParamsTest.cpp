@@ -7,8 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QProcess>
-
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -18,6 +16,7 @@ namespace {
 using usereds::test::CutFileStatements;
 using usereds::test::DeviceParams;
 using usereds::test::HostScope;
+using usereds::test::RunProgram;
 
 const std::filesystem::path kOutput = KORVO_USER_EDS_OUTPUT;
 const std::filesystem::path kJudges = korvo::test::sourceDir() / "protocol/src/user/tests/judges";
@@ -58,17 +57,6 @@ std::string Record(const std::string& file, const QStringList& fields, int resul
         record += "\x1f\x1f\x1f";
     }
     return record + "\n";
-}
-
-int RunProgram(const QString& program, const QStringList& arguments, QString& output)
-{
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, arguments);
-    if (!process.waitForFinished(120000))
-        return -1;
-    output = QString::fromUtf8(process.readAll());
-    return process.exitCode();
 }
 
 TEST(SharedEdsParams, EveryParamEntryAsTheJudgeDecides)

@@ -12,6 +12,7 @@
 #include "basehostmessages.h"
 #include "userparamfromeds.h"
 
+#include <QProcess>
 #include <QStringList>
 
 #include <clocale>
@@ -22,6 +23,19 @@
 #include <vector>
 
 namespace usereds::test {
+
+// Runs an outside program (a judge, xmllint) to its end, at most two minutes:
+// its exit status with its merged output, or -1 when it did not finish.
+inline int RunProgram(const QString& program, const QStringList& arguments, QString& output)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    if (!process.waitForFinished(120000))
+        return -1;
+    output = QString::fromUtf8(process.readAll());
+    return process.exitCode();
+}
 
 // Installs a recording sink as the host's output and message box for the
 // object's life.
