@@ -8,6 +8,7 @@
 #include "UserParamConnection.h"
 #include "userconfigkeys.h"
 #include "userconnectionids.h"
+#include "userdevicekeys.h"
 #include "userdeviceoffered.h"
 #include "userdevicequeries.h"
 #include "userservices.h"
@@ -26,9 +27,7 @@ namespace {
 
 using namespace userkeys;
 using namespace userdevice;
-
-const QString kDisplayedConnectionKey = QStringLiteral("DISPLAY_CONN");
-const QString kKeyingGroup = QStringLiteral("GENERIC_KEYING");
+using devicekeys::kDisplayedConnection;
 
 constexpr unsigned kTransportNotSupportedText = 11419;
 constexpr int kInformationLevel = 2;
@@ -70,7 +69,7 @@ CAppParamGroup* CreateDisplayConnection(CAppParamGroup* owner, CAppParamGroup* n
         return nullptr;
     if (IsGenericDevice(node) || IsAdvanceGenericDevice(node)) {
         if (std::unique_ptr<CAppParam> keying = CloneConfigResource(kGenericKeying))
-            AdoptChild(display, kKeyingGroup, std::move(keying));
+            AdoptChild(display, devicekeys::kGenericKeying, std::move(keying));
     }
     CAppParamGroup* displays = EnsureChildGroup(node, kDisplayedConnections);
     if (!displays)
@@ -84,7 +83,7 @@ CAppParamGroup* CreateDisplayConnection(CAppParamGroup* owner, CAppParamGroup* n
     const quint32 id = NewConnectionId(configured);
     display->SetValue(kConnectionId, id);
     configured->SetConnectionID(id);
-    displays->SetAt(kDisplayedConnectionKey, display, CAppParamGroup::ADD_AUTO_KEY);
+    displays->SetAt(kDisplayedConnection, display, CAppParamGroup::ADD_AUTO_KEY);
     if (display->GetParent() != displays)
         return nullptr;
     copy.release();
@@ -115,7 +114,7 @@ CAppParamGroup* AddDefaultConnection(CAppParamGroup* device, int rackOptimizatio
     CAppParamGroup* configured = EnsureChildGroup(device, kConfiguredConnections);
     if (!configured || ((family == 0 || family == 1) && rackOptimization == 0) || configured->GetCount() != 0)
         return nullptr;
-    CAppParamGroup* manager = ParamAt<CAppParamGroup>(device, kConnectionManager);
+    CAppParamGroup* manager = ParamAt<CAppParamGroup>(device, kConnections);
     if (!manager)
         return nullptr;
     OfferedConnections offered;

@@ -26,7 +26,7 @@ void AddModuleDefaultConnection(CAppParamGroup* module, CAppParamGroup* device)
     if (!EnsureChildGroup(module, kConfiguredConnections))
         return;
     BuildNodeFromEds(module, device, 1);
-    CAppParamGroup* manager = ParamAt<CAppParamGroup>(module, kConnectionManager);
+    CAppParamGroup* manager = ParamAt<CAppParamGroup>(module, kConnections);
     if (!manager)
         return;
     OfferedConnections offered;

@@ -4,6 +4,7 @@
 // each I/O type that passes the scanner's checks.
 
 #include "UserParamConnection.h"
+#include "userdevicekeys.h"
 #include "usertreewalk.h"
 
 #include "CAppParamGroup.h"
@@ -14,7 +15,7 @@
 
 namespace userdevice {
 
-inline const QString kConnectionManager = QStringLiteral("CONNECTIONMANAGER");
+using devicekeys::kConnections;
 
 // I/O types of the EDS transport-type bits.
 constexpr int kListenOnly = 1;

@@ -6,7 +6,8 @@
 
 #include "UserParamEnumSingleEIP.h"
 #include "UserParamNumericEIP.h"
-#include "userchassiskeys.h"
+#include "userdevicekeys.h"
+#include "userslottext.h"
 #include "userconfigkeys.h"
 #include "userdevicequeries.h"
 #include "userparamhelpers.h"
@@ -29,10 +30,7 @@ namespace {
 
 using namespace userkeys;
 using namespace userchassis;
-
-const QString kChassisSize = QStringLiteral("ONLINE_CHASSIS_SIZE");
-const QString kSlotDisplayRule = QStringLiteral("MODULAR\\SLOTDISPLAYRULE");
-const QString kSlotsInRack = QStringLiteral("MODULAR\\DEFINESLOTSINRACK");
+using namespace devicekeys;
 
 constexpr unsigned kEdsMissingText = 11173;
 // A slot is one byte of a port segment: no chassis has more.
@@ -117,9 +115,10 @@ void BuildDisplaySlotEnum(const QString& chassisFileName, CAppParamGroup* device
             texts.append(KelFormat(QStringLiteral("%02d"), int(slot)));
     }
     if (count > kMaxSlots)
-        SendHostMessage(KelFormat(QStringLiteral("The chassis %s gives %s slots; only the first %d are used."),
-                                  chassisFileName, QString::number(count), int(kMaxSlots)),
-                        1);
+        SendHostMessage(
+            KelFormat(QStringLiteral("The chassis %s gives %s slots; only the first %d are used."),
+                      chassisFileName, QString::number(count), int(kMaxSlots)),
+            1);
     slotCount = int(std::clamp<qint64>(count, 0, kMaxSlots));
     device->RemoveParam(kDisplaySlot);
     auto names = std::make_unique<CAppParamEnumSingle>();

@@ -5,7 +5,8 @@
 #include "userdevicemodel.h"
 
 #include "ISlotListView.h"
-#include "userchassiskeys.h"
+#include "userdevicekeys.h"
+#include "userslottext.h"
 #include "userconfigkeys.h"
 #include "userdevicequeries.h"
 #include "userparamhelpers.h"
@@ -29,8 +30,7 @@ namespace {
 
 using namespace userkeys;
 using namespace userchassis;
-
-const QString kModuleTemplate = QStringLiteral("SYS_CONST\\GRP_MODULE");
+using namespace devicekeys;
 
 constexpr int kFileNameLimit = 50;
 constexpr int kTextLimit = 500;
@@ -71,7 +71,8 @@ void RemoveRowModule(ISlotListView* list, int row, CAppParamGroup* chassis, CApp
 
 } // namespace
 
-CAppParamGroup* AddChassisModule(const QString& name, const QString& fileName, int slot, CAppParamGroup* chassis)
+CAppParamGroup* AddChassisModule(const QString& name, const QString& fileName, int slot,
+                                 CAppParamGroup* chassis)
 {
     CBaseLnkConfig* library = GetEquipListLink();
     CBaseLnkConfig* config = GetUserConfigLink();
@@ -87,7 +88,7 @@ CAppParamGroup* AddChassisModule(const QString& name, const QString& fileName, i
     module->SetName(name);
     module->SetValue(kEdsFile, fileName);
     module->SetValue(kSlotIndex, quint32(slot));
-    const QString key = KelFormat(QStringLiteral("GRP_MODULE_%d"), root->GetAutoIndex());
+    const QString key = KelFormat(kModuleFormat, root->GetAutoIndex());
     root->IncAutoIndex();
     chassis->SetAt(key, module, CAppParamGroup::ADD_AUTO_KEY);
     if (module->GetParent() != chassis)
@@ -123,7 +124,8 @@ void PlaceModuleInSlots(QRNXML_ELEMENT* element, int first, int width, CAppParam
         AddSlotNumber(module, kIdentifyModule, identity, identity);
         if (list) {
             RemoveRowModule(list, slot, chassis, module);
-            list->SetRow(slot, slot - first == connectionSlot ? displayName : SlotTakenText(productName), module);
+            list->SetRow(slot, slot - first == connectionSlot ? displayName : SlotTakenText(productName),
+                         module);
         }
         if (slot == first && !IsSameEdsFile(module, device)) {
             module->SetValue(kEdsFile, fileName);
@@ -135,4 +137,3 @@ void PlaceModuleInSlots(QRNXML_ELEMENT* element, int first, int width, CAppParam
         list->FitColumns();
     }
 }
-

@@ -83,22 +83,24 @@ TEST(SharedEdsDefaultConnections, EachDeviceGetsTheConnectionTheJudgePicks)
             display->GetValue(QStringLiteral("GEN_CONN_ID"), id);
             EXPECT_EQ(id, configured->GetConnectionID());
             EXPECT_NE(id, kNoConnectionId);
-            EXPECT_EQ(configured->GetParent(), ParamAt<CAppParamGroup>(device, QStringLiteral("CONFIGURED_CONN")));
+            EXPECT_EQ(configured->GetParent(),
+                      ParamAt<CAppParamGroup>(device, QStringLiteral("CONFIGURED_CONN")));
         }
-        const QString prefix = QStringLiteral("File %1. %2. Connection ")
-                                   .arg(QString::fromStdString(name), device->GetName());
-        dump << JoinRecord({"D", name, configured ? configured->GetKey().section(u'_', 0, -2).toStdString() : "",
-                      std::to_string(display ? GetConnType(display) : 0),
-                      ReportedNames(scene.host.MessagesAt(2), prefix)});
+        const QString prefix =
+            QStringLiteral("File %1. %2. Connection ").arg(QString::fromStdString(name), device->GetName());
+        dump << JoinRecord({"D", name,
+                            configured ? configured->GetKey().section(u'_', 0, -2).toStdString() : "",
+                            std::to_string(display ? GetConnType(display) : 0),
+                            ReportedNames(scene.host.MessagesAt(2), prefix)});
     }
     dump.close();
     EXPECT_GT(devices, 10);
     QString verdict;
-    const int status = RunProgram(QStringLiteral("python3"),
-                                  {QString::fromStdString((kJudges / "eds_default_connection_judge.py").string()),
-                                   QString::fromStdString(kLibraryDescription.string()),
-                                   QString::fromStdString(dumpPath.string())},
-                                  verdict);
+    const int status = RunProgram(
+        QStringLiteral("python3"),
+        {QString::fromStdString((kJudges / "eds_default_connection_judge.py").string()),
+         QString::fromStdString(kLibraryDescription.string()), QString::fromStdString(dumpPath.string())},
+        verdict);
     EXPECT_EQ(status, 0) << verdict.toStdString();
 }
 

@@ -49,9 +49,9 @@ protected:
             manager = AddGroup(node, QStringLiteral("ConnectionManager"));
         for (const Entry& entry : entries) {
             const std::string name = entry.key + " name";
-            const QStringList fields = EntryFields(entry.key + " = " + entry.trigger +
-                                                   ", 0x44640405, , 32, , 10000, 16, , , , , , \"" + name +
-                                                   "\", \"help of " + entry.key + "\", \"20 04 24 01 2C 64\";");
+            const QStringList fields = EntryFields(
+                entry.key + " = " + entry.trigger + ", 0x44640405, , 32, , 10000, 16, , , , , , \"" + name +
+                "\", \"help of " + entry.key + "\", \"20 04 24 01 2C 64\";");
             auto* connection = new CUserParamConnection(QString::fromStdString(name));
             connection->SetHelp(QStringLiteral("help of ") + QString::fromStdString(entry.key));
             manager->SetAt(QString::fromStdString(entry.key), connection);
@@ -82,7 +82,9 @@ TEST_F(DeviceConnections, DefaultIsTheFirstOfTheBestKindTheScannerAccepts)
         const char* chosen;
     };
     const Case cases[] = {
-        {"Listen plus Input Only", {{"Connection1", kListenOnly}, {"Connection2", kInputOnly}}, "Connection2"},
+        {"Listen plus Input Only",
+         {{"Connection1", kListenOnly}, {"Connection2", kInputOnly}},
+         "Connection2"},
         {"Exclusive Owner first of all",
          {{"Connection1", kListenOnly}, {"Connection2", kInputOnly}, {"Connection3", kExclusiveOwner}},
          "Connection3"},
@@ -107,10 +109,12 @@ TEST_F(DeviceConnections, DefaultIsTheFirstOfTheBestKindTheScannerAccepts)
         EXPECT_EQ(DefaultEntryKey(device), QString::fromLatin1(check.chosen));
         const QStringList notices = scene.host.MessagesAt(2);
         if (check.entries.size() == 1 && check.entries.front().trigger == kTwoTypes)
-            EXPECT_EQ(notices, QStringList{QStringLiteral("File 0001000C004D0203.eds. DEVICE_1. Connection "
-                                                          "Connection1 name: Transport type not supported.\n")});
+            EXPECT_EQ(notices,
+                      QStringList{QStringLiteral("File 0001000C004D0203.eds. DEVICE_1. Connection "
+                                                 "Connection1 name: Transport type not supported.\n")});
         else
-            EXPECT_TRUE(notices.filter(QStringLiteral("Transport type")).isEmpty()) << notices.join('|').toStdString();
+            EXPECT_TRUE(notices.filter(QStringLiteral("Transport type")).isEmpty())
+                << notices.join('|').toStdString();
     }
 }
 
@@ -151,8 +155,10 @@ TEST_F(DeviceConnections, AdaptersGetTheirRackConnectionOnlyWithTheFlag)
             AddText(scene.adapters, kFile.left(12), QString());
             ParamAt<CAppParam>(scene.adapters, kFile.left(12))->SetName(QString::fromLatin1(check.family));
         }
-        AddEntries(device, {{"579_Adapter_1734_Connection1", kExclusiveOwner}, {"Connection1", kExclusiveOwner}});
-        ASSERT_EQ(GetRackOptAdapterFamily(device), *check.family ? (std::string(check.family) == "1734" ? 0 : 1) : 2);
+        AddEntries(device,
+                   {{"579_Adapter_1734_Connection1", kExclusiveOwner}, {"Connection1", kExclusiveOwner}});
+        ASSERT_EQ(GetRackOptAdapterFamily(device),
+                  *check.family ? (std::string(check.family) == "1734" ? 0 : 1) : 2);
         AddDefaultConnection(device, check.rackOptimization);
         EXPECT_EQ(DefaultEntryKey(device), QString::fromLatin1(check.chosen));
         const int rackType = CUserParamConnection::kRackAdapterConnection;
@@ -232,16 +238,18 @@ TEST(DeviceConnectionIds, AnExhaustedPoolLeavesTheConnectionWithoutAnId)
 {
     DeviceScene scene(1);
     CAppParamGroup* other = scene.AddDevice(QStringLiteral("DEVICE_0"), QStringLiteral("other.eds"));
-    CAppParamGroup* used = AddGroup(AddGroup(other, QStringLiteral("DISPLAYGRP_CONN")), QStringLiteral("DISPLAY_CONN_0"));
+    CAppParamGroup* used =
+        AddGroup(AddGroup(other, QStringLiteral("DISPLAYGRP_CONN")), QStringLiteral("DISPLAY_CONN_0"));
     AddNumber(used, QStringLiteral("GEN_CONN_ID"), 1);
     CAppParamGroup* device = scene.AddDevice(QStringLiteral("DEVICE_1"), QStringLiteral("drive.eds"));
     auto* entry = new CUserParamConnection(QStringLiteral("EO"));
     AddGroup(device, QStringLiteral("ConnectionManager"))->SetAt(QStringLiteral("Connection1"), entry);
     QString error;
-    ASSERT_EQ(entry->LoadFromEds(EntryFields("Connection1 = " + kExclusiveOwner +
-                                             ", 0x44640405, , 32, , 10000, 16, , , , , , \"EO\", \"\", \"20 04\";"),
-                                 error),
-              1);
+    ASSERT_EQ(
+        entry->LoadFromEds(EntryFields("Connection1 = " + kExclusiveOwner +
+                                       ", 0x44640405, , 32, , 10000, 16, , , , , , \"EO\", \"\", \"20 04\";"),
+                           error),
+        1);
     CAppParamGroup* display = AddDefaultConnection(device, 0);
     ASSERT_NE(display, nullptr);
     quint32 id = 0;
@@ -249,8 +257,9 @@ TEST(DeviceConnectionIds, AnExhaustedPoolLeavesTheConnectionWithoutAnId)
     EXPECT_EQ(id, kNoConnectionId);
     EXPECT_EQ(FindConfiguredConnection(display)->GetConnectionID(), kNoConnectionId);
     EXPECT_EQ(scene.host.MessagesAt(0),
-              QStringList{QStringLiteral("File drive.eds. DEVICE_1. Connection EO: the channel has no free connection "
-                                         "id left; the connection has none.")});
+              QStringList{QStringLiteral(
+                  "File drive.eds. DEVICE_1. Connection EO: the channel has no free connection "
+                  "id left; the connection has none.")});
 }
 
 } // namespace

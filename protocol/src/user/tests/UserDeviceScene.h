@@ -70,8 +70,8 @@ public:
         adapters = AddGroup(rack, QStringLiteral("ADAPTERS"));
         library = std::make_unique<LinkScope>(0, libraryRoot);
         configRoot = new CAppParamGroup(QStringLiteral("config"));
-        CAppParamGroup* general = AddGroup(AddGroup(configRoot, QStringLiteral("CHANNEL")),
-                                           QStringLiteral("GEN_GROUP_GENERAL"));
+        CAppParamGroup* general =
+            AddGroup(AddGroup(configRoot, QStringLiteral("CHANNEL")), QStringLiteral("GEN_GROUP_GENERAL"));
         AddNumber(general, QStringLiteral("GEN_MAX_CONNECTIONS"), maxConnections);
         config = std::make_unique<LinkScope>(2, configRoot);
         BuildConfigResources(AttachResources(GetUserConfigLink()));
@@ -102,9 +102,8 @@ public:
     // The library holds the file where it is, through a link (never a copy).
     void LinkLibraryFile(const std::filesystem::path& file) const
     {
-        std::filesystem::create_symlink(file, (GetEdsLibraryPath() + QString::fromStdString(
-                                                                         file.filename().string()))
-                                                  .toStdString());
+        std::filesystem::create_symlink(
+            file, (GetEdsLibraryPath() + QString::fromStdString(file.filename().string())).toStdString());
     }
 
     korvo::test::SettingsSandbox sandbox;
@@ -138,6 +137,9 @@ private:
         AddText(module, QStringLiteral("INF_FILE_NAME"), QString());
         AddNumber(module, QStringLiteral("INDEX_SLOT"), 0);
         AddText(module, QStringLiteral("INF_CATALOG"), QString());
+        // The analysis writes the kind of EDS only into a node that has the
+        // value, as the library's device templates do.
+        AddNumber(module, QStringLiteral("EDS_TYPE"), 2);
         AddText(constants, QStringLiteral("HELP_RO_CONN"), QStringLiteral("Rack optimization connection"));
     }
 };

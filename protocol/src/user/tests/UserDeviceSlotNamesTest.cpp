@@ -41,7 +41,8 @@ class SlotNames : public ::testing::Test
 protected:
     SlotNames()
     {
-        for (const char* name : {"four-slots.eds", "enum-rule.eds", "number-rule.eds", "huge.eds", "no-count.eds"})
+        for (const char* name :
+             {"four-slots.eds", "enum-rule.eds", "number-rule.eds", "huge.eds", "no-count.eds"})
             scene.WriteLibraryFile(QString::fromLatin1(name), korvo::test::readFileText(kFixtures / name));
         device = scene.AddDevice(QStringLiteral("DEVICE_1"), QStringLiteral("adapter.eds"));
         chassis = AddGroup(device, QStringLiteral("GRP_CHASSISMODULE_0"));
@@ -106,8 +107,9 @@ TEST_F(SlotNames, AHugeCountIsCutTo256Slots)
     EXPECT_EQ(texts, Numbered(256));
     EXPECT_EQ(NamesOf(device), Numbered(256));
     EXPECT_EQ(NamesOf(device).last(), QStringLiteral("255"));
-    EXPECT_EQ(scene.host.MessagesAt(1),
-              QStringList{QStringLiteral("The chassis huge.eds gives 100000 slots; only the first 256 are used.")});
+    EXPECT_EQ(
+        scene.host.MessagesAt(1),
+        QStringList{QStringLiteral("The chassis huge.eds gives 100000 slots; only the first 256 are used.")});
 }
 
 // Nothing known of the slots, or a file that is not the library's own:
