@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 
 namespace {
 
@@ -51,9 +52,11 @@ protected:
     // A slot name list the device had before.
     void KeepFormerNames()
     {
-        auto* names = new CAppParamEnumSingle;
+        if (ParamAt<CAppParam>(device, QStringLiteral("DISPLAY_SLOT")))
+            device->RemoveParam(QStringLiteral("DISPLAY_SLOT"));
+        auto names = std::make_unique<CAppParamEnumSingle>();
         names->AddEntry(0, QStringLiteral("kept"));
-        device->SetAt(QStringLiteral("DISPLAY_SLOT"), names);
+        ASSERT_NE(AdoptChild(device, QStringLiteral("DISPLAY_SLOT"), std::move(names)), nullptr);
     }
 
     DeviceScene scene;

@@ -139,8 +139,8 @@ TEST_F(ChassisSlots, WidthTwoWithConnectionSlotOnePlacedAtThree)
 
     // A second placement over slot 4 removes the module group it held; the
     // group of slot 3 stays.
-    PlaceModuleInSlots(Element("FileName=\"" + kAdapterFile.toStdString() + "\" ProdName=\"Counter\"", ""), 4, 1,
-                       chassis, &list);
+    PlaceModuleInSlots(Element("FileName=\"" + kAdapterFile.toStdString() + "\" ProdName=\"Counter\"", ""), 4,
+                       1, chassis, &list);
     const std::vector<CAppParamGroup*> after = Modules();
     ASSERT_EQ(after.size(), 2u);
     EXPECT_EQ(after[0], modules[0]);
@@ -228,8 +228,9 @@ TEST_F(ChassisSlots, AModuleOfItsOwnEdsGetsItsDefaultConnection)
 TEST_F(ChassisSlots, ModuleDefaultByTheDevicesConfiguredKind)
 {
     scene.WriteLibraryFile(kModuleFile, korvo::test::readFileText(kFixtures / "module-eo.eds"));
-    CAppParamGroup* modules = AddGroup(ParamAt<CAppParamGroup>(scene.libraryRoot, QStringLiteral("RACK_OPTIMIZATION")),
-                                       QStringLiteral("MODULES"));
+    CAppParamGroup* modules =
+        AddGroup(ParamAt<CAppParamGroup>(scene.libraryRoot, QStringLiteral("RACK_OPTIMIZATION")),
+                 QStringLiteral("MODULES"));
     AddText(modules, kModuleFile.left(12), QStringLiteral("IO"));
     struct Case
     {
@@ -262,8 +263,9 @@ TEST_F(ChassisSlots, ModuleDefaultByTheDevicesConfiguredKind)
                 << error.toStdString();
         }
         if (*check.configuredOnDevice)
-            ConfigureConnection(ParamAt<CUserParamConnection>(manager, QString::fromLatin1(check.configuredOnDevice)),
-                                device, AddGroup(device, QStringLiteral("CONFIGURED_CONN")), nullptr);
+            ConfigureConnection(
+                ParamAt<CUserParamConnection>(manager, QString::fromLatin1(check.configuredOnDevice)), device,
+                AddGroup(device, QStringLiteral("CONFIGURED_CONN")), nullptr);
         ASSERT_EQ(GetConfiguredConnectionKind(device), check.kind);
         CAppParamGroup* module = AddChassisModule(QStringLiteral("Analog In"), kModuleFile, 0, chassis);
         ASSERT_NE(module, nullptr);
