@@ -30,7 +30,9 @@ void BuildProxiedParam(CUserParamProx* proxy, CUserParamProx* proxied, CAppParam
                        CAppParamGroup* otherParams);
 CAppParam* ApplyProxyEnum(CUserParamProx* enumeration, CAppParam* param, CAppParamGroup* params);
 int AddModuleRackOptConnection(CAppParamGroup* module);
-void CloneRackOptModuleConnection(CUserParamConnection* connection, CAppParamGroup* moduleEntry,
+// The module's entry of the library's rack-optimization list gives the
+// rack setting (its value: "I", "O" or "IO").
+void CloneRackOptModuleConnection(CUserParamConnection* connection, CAppParam* moduleEntry,
                                   CAppParamGroup* connections);
 void BackupOrRestoreParams(CAppParamGroup* node);
 
@@ -45,7 +47,8 @@ void AddModuleDefaultConnection(CAppParamGroup* module, CAppParamGroup* device);
 
 // --- Chassis, modules and slots -------------------------------------------
 
-CAppParamGroup* AddChassisModule(const QString& name, const QString& fileName, int slot, CAppParamGroup* chassis);
+CAppParamGroup* AddChassisModule(const QString& name, const QString& fileName, int slot,
+                                 CAppParamGroup* chassis);
 void PlaceModuleInSlots(QRNXML_ELEMENT* element, int first, int width, CAppParamGroup* chassis,
                         ISlotListView* list);
 void BuildDisplaySlotEnum(const QString& chassisFileName, CAppParamGroup* device, QStringList& texts,
