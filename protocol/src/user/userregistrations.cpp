@@ -4,6 +4,8 @@
 #include "userconfig.h"
 #include "userconnectionrules.h"
 #include "userkeyingrules.h"
+#include "userlabelrules.h"
+#include "userpagerules.h"
 
 #include "baseregistrations.h"
 
@@ -36,6 +38,18 @@ const ModelClass kModelClasses[] = {
     {u"CUserRuleValidTrigger", &GetValidTriggerRegistration},
     {u"CUserRuleCheckTCPIPNode", &GetCheckTCPIPNodeRegistration},
     {u"CUserRuleLoadSave", &GetUserLoadSaveRegistration},
+    {u"CUserRuleInitEquipment", &GetInitEquipmentRegistration},
+    {u"CUserRuleInitDisplayOption", &GetInitDisplayOptionRegistration},
+    {u"CUserRuleInitModule", &GetInitModuleRegistration},
+    {u"CUserRuleInitChannelProperties", &GetInitChannelPropertiesRegistration},
+    {u"CUserRuleValidChanGeneralTab", &GetValidChanGeneralTabRegistration},
+    {u"CUserRuleSortExpandTree", &GetSortExpandTreeRegistration},
+    {u"CUserRuleInsertNodeConfiguration", &GetInsertNodeConfigurationRegistration},
+    {u"CUserRuleNameChannelNode", &GetNameChannelNodeRegistration},
+    {u"CUserRuleNameTCPIPNode", &GetNameTCPIPNodeRegistration},
+    {u"CUserRuleHostIPNameEquipment", &GetHostIPNameEquipmentRegistration},
+    {u"CUserEIPSlave", &GetEIPSlaveRegistration},
+    {u"CUserEIPTargetClass1TagName", &GetEIPTargetClass1TagNameRegistration},
 };
 
 const ST_LOAD_ROW* registrationRow(int row)
