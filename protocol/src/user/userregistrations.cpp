@@ -3,6 +3,7 @@
 #include "useraddressrules.h"
 #include "userconfig.h"
 #include "userconnectionrules.h"
+#include "userinterfacetagrules.h"
 #include "userkeyingrules.h"
 #include "userlabelrules.h"
 #include "userpagerules.h"
@@ -50,6 +51,8 @@ const ModelClass kModelClasses[] = {
     {u"CUserRuleHostIPNameEquipment", &GetHostIPNameEquipmentRegistration},
     {u"CUserEIPSlave", &GetEIPSlaveRegistration},
     {u"CUserEIPTargetClass1TagName", &GetEIPTargetClass1TagNameRegistration},
+    {u"CUserRuleInterfaceTagSlaveEIP", &GetInterfaceTagSlaveEIPRegistration},
+    {u"CUserRuleInterfaceTagNameEIP", &GetInterfaceTagNameEIPRegistration},
 };
 
 const ST_LOAD_ROW* registrationRow(int row)
