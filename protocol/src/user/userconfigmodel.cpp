@@ -22,7 +22,10 @@ public:
         ::MakeDefaultTopicName(text, number);
         return text;
     }
-    int CheckTopicName(quint32 number, const QString& name) override { return ::CheckTopicName(number, name); }
+    int CheckTopicName(quint32 number, const QString& name) override
+    {
+        return ::CheckTopicName(number, name);
+    }
     void RebuildConnectionNodes() override { ::RebuildConnectionNodes(); }
     void RefreshConnectionNodeTextsBelow(HTREEITEM item) override { ::RefreshConnectionNodeTextsBelow(item); }
 };

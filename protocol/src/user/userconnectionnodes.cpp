@@ -43,7 +43,8 @@ QString connectionText(CAppParamGroup* group, const QString& suffix)
 {
     quint32 id = 0;
     group->GetValue(kConnectionId, id);
-    return KelFormat(ProtocolString(kConnectionNodeFormat), ProtocolString(kConnectionNumberText), int(id), suffix);
+    return KelFormat(ProtocolString(kConnectionNodeFormat), ProtocolString(kConnectionNumberText), int(id),
+                     suffix);
 }
 
 int imageIndex(CBaseLnkConfig* link, const QString& name)
@@ -93,8 +94,8 @@ void addConnectionNodes(Branch& branch, CAppParamGroup* group, HTREEITEM deviceN
         CAppParamGroup* connection = child ? child->GetGroup() : nullptr;
         if (!connection)
             break;
-        insertConnectionTreeNode(branch, connection, deviceNameItem, TVI_LAST, GetConnectionNodeText(connection),
-                                 image, kTreeNodeConnection);
+        insertConnectionTreeNode(branch, connection, deviceNameItem, TVI_LAST,
+                                 GetConnectionNodeText(connection), image, kTreeNodeConnection);
     }
 }
 
@@ -168,7 +169,8 @@ QString refreshedText(CTreeNode* record)
 
 void refreshBelow(Branch& branch, HTREEITEM item)
 {
-    for (HTREEITEM child = branch.tree->GetChildItem(item); child; child = branch.tree->GetNextSiblingItem(child))
+    for (HTREEITEM child = branch.tree->GetChildItem(item); child;
+         child = branch.tree->GetNextSiblingItem(child))
         refreshBelow(branch, child);
     const QString text = refreshedText(branch.node.GetRecord(item));
     if (!text.isEmpty())
@@ -214,7 +216,8 @@ void RebuildConnectionNodes()
     std::optional<Branch> branch = configBranch();
     if (!branch || !branch->link->GetRootGroup())
         return;
-    ForEachChildGroup(branch->link->GetRootGroup(), [&](CAppParamGroup* child) { rebuildNodeBranch(*branch, child); });
+    ForEachChildGroup(branch->link->GetRootGroup(),
+                      [&](CAppParamGroup* child) { rebuildNodeBranch(*branch, child); });
 }
 
 void RemoveDeviceConnectionNodes(CAppParam* device)

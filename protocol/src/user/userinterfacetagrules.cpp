@@ -74,7 +74,8 @@ void CUserRuleInterfaceTagSlaveEIP::DeclareModules()
             output = size;
             text = ProtocolString(kOutputModuleText);
         }
-        InterfaceTagDeclareModule(text, int(m_nModuleImage), child->GetKey(), DeclaredBits(input), DeclaredBits(output));
+        InterfaceTagDeclareModule(text, int(m_nModuleImage), child->GetKey(), DeclaredBits(input),
+                                  DeclaredBits(output));
     }
 }
 

@@ -72,8 +72,10 @@ QString CUserRuleNameTCPIPNode::GetValue(CAppParam* node)
     quint32 mode = 0;
     if (!ParamAt<CAppParam>(group, kAddressMode) || !group->GetValue(kAddressMode, mode))
         mode = 0;
-    const QString modeText = mode <= kLastAddressMode ? ProtocolString(kStaticModeText + mode) : kUnknownValue;
-    return modeText + QStringLiteral(" - ") + displayedValue(group, kModuleAddress, GetResources(), kUnknownAddress);
+    const QString modeText =
+        mode <= kLastAddressMode ? ProtocolString(kStaticModeText + mode) : kUnknownValue;
+    return modeText + QStringLiteral(" - ") +
+           displayedValue(group, kModuleAddress, GetResources(), kUnknownAddress);
 }
 
 QString CUserRuleHostIPNameEquipment::GetValue(CAppParam* node)

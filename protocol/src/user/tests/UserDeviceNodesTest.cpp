@@ -50,17 +50,14 @@ TEST(UserDeviceNames, DefaultNamesSkipThoseOfOtherNodes)
     struct Case
     {
         const char* label;
-        int othersTaking;   // DEVICE-A, DEVICE-B, ... in candidate order
-        bool ownNameFirst;  // the numbered device itself holds DEVICE-A
+        int othersTaking;  // DEVICE-A, DEVICE-B, ... in candidate order
+        bool ownNameFirst; // the numbered device itself holds DEVICE-A
         const char* expected;
     };
     const Case cases[] = {
-        {"none taken", 0, false, "DEVICE-A"},
-        {"two taken", 2, false, "DEVICE-C"},
-        {"all 26 taken", 26, false, "DEVICEA-A"},
-        {"27 taken", 27, false, "DEVICEA-B"},
-        {"52 taken", 52, false, "DEVICEB-A"},
-        {"its own name", 0, true, "DEVICE-A"},
+        {"none taken", 0, false, "DEVICE-A"},     {"two taken", 2, false, "DEVICE-C"},
+        {"all 26 taken", 26, false, "DEVICEA-A"}, {"27 taken", 27, false, "DEVICEA-B"},
+        {"52 taken", 52, false, "DEVICEB-A"},     {"its own name", 0, true, "DEVICE-A"},
     };
     for (const Case& check : cases) {
         TreeNodesScene fresh;
@@ -95,7 +92,7 @@ TEST_F(UserDeviceNodesTest, NamesAreCheckedInTheirOrderWithTheirMessage)
         {"A.B_C-1", 1, 0},
         {"MINE", 1, 0}, // the device's own name
         {"PUMP-1", 0, kNameTakenText},
-        {"pump", 0, kNameTakenText}, // taken comes before the character rules
+        {"pump", 0, kNameTakenText},      // taken comes before the character rules
         {"Pump-1", 0, kBadCharacterText}, // case counts: not taken, but a bad character
         {"1ABC", 0, kBadFirstCharacterText},
         {"abc", 0, kBadFirstCharacterText},
@@ -118,9 +115,10 @@ TEST_F(UserDeviceNodesTest, NamesAreCheckedInTheirOrderWithTheirMessage)
     }
     EXPECT_EQ(ProtocolString(kBadFirstCharacterText),
               "Error: the device name must begin with an uppercase letter.");
-    EXPECT_EQ(ProtocolString(kBadCharacterText),
-              "Error: the topic name is not valid. The topic name must only contain uppercase letters, numbers "
-              "and the characters \".\", \"_\" and \"-\".");
+    EXPECT_EQ(
+        ProtocolString(kBadCharacterText),
+        "Error: the topic name is not valid. The topic name must only contain uppercase letters, numbers "
+        "and the characters \".\", \"_\" and \"-\".");
 }
 
 TEST_F(UserDeviceNodesTest, TheEntryLayerReachesTheModelsNamesOnceInstalled)
@@ -140,8 +138,8 @@ TEST_F(UserDeviceNodesTest, EveryNamedNodeGetsItsDeviceNameAndConnectionNodes)
     CAppParamGroup* slave =
         scene.addNode(QStringLiteral("SLAVE_2"), QStringLiteral("SLAVE_EIP"), 2, QStringLiteral("SLAVE"));
     AddUnsigned(slave, QStringLiteral("GEN_CONN_ID"), 3);
-    CAppParamGroup* target =
-        scene.addNode(QStringLiteral("TAG_3"), QStringLiteral("TARGET_CLASS_1_TAG"), 3, QStringLiteral("TARGET"));
+    CAppParamGroup* target = scene.addNode(QStringLiteral("TAG_3"), QStringLiteral("TARGET_CLASS_1_TAG"), 3,
+                                           QStringLiteral("TARGET"));
     AddUnsigned(target, QStringLiteral("GEN_CONN_ID"), 12);
     CAppParamGroup* unnamed =
         scene.addNode(QStringLiteral("UNNAMED"), QStringLiteral("EQUIPMENT_PROFILE_EIP"), 4, std::nullopt);
@@ -191,7 +189,9 @@ TEST_F(UserDeviceNodesTest, AModularDevicesConnectionsComeFirstThenItsModulesByS
         std::optional<quint32> slot;
         quint32 id;
     };
-    const Module modules[] = {{"GRP_MODULE_5", 5, 5}, {"GRP_MODULE_0", 0, 2}, {"GRP_MODULE_LOOSE", std::nullopt, 9},
+    const Module modules[] = {{"GRP_MODULE_5", 5, 5},
+                              {"GRP_MODULE_0", 0, 2},
+                              {"GRP_MODULE_LOOSE", std::nullopt, 9},
                               {"GRP_MODULE_3", 3, 4}};
     for (const Module& module : modules) {
         CAppParamGroup* group = scene.addModule(chassis, Name(module.key), Name(module.key), module.slot);
@@ -224,8 +224,8 @@ TEST_F(UserDeviceNodesTest, RelabellingFollowsNamesAndIdsAndLeavesOtherItemsAlon
     CAppParamGroup* device = scene.addDevice(QStringLiteral("DEVICE_1"), 1, QStringLiteral("PUMP"));
     CAppParamGroup* connection =
         scene.addConnection(device, QStringLiteral("DISPLAY_CONN1"), QStringLiteral("Owner"), 7);
-    CAppParamGroup* target =
-        scene.addNode(QStringLiteral("TAG_3"), QStringLiteral("TARGET_CLASS_1_TAG"), 3, QStringLiteral("TARGET"));
+    CAppParamGroup* target = scene.addNode(QStringLiteral("TAG_3"), QStringLiteral("TARGET_CLASS_1_TAG"), 3,
+                                           QStringLiteral("TARGET"));
     AddUnsigned(target, QStringLiteral("GEN_CONN_ID"), 12);
     RebuildConnectionNodes();
     scene.tree().SetItemText(scene.itemOf(device), QStringLiteral("device label"));
@@ -300,15 +300,17 @@ TEST_F(UserDeviceNodesTest, ModulesSortStablyBySlotWithModulesWithoutASlotLast)
     CAppParamGroup* three = scene.addModule(chassis, QStringLiteral("M3"), QStringLiteral("M3"), 3);
     CAppParamGroup* threeAgain = scene.addModule(chassis, QStringLiteral("M3B"), QStringLiteral("M3B"), 3);
     CAppParamGroup* five = scene.addModule(chassis, QStringLiteral("M5"), QStringLiteral("M5"), 5);
-    CAppParamGroup* loose = scene.addModule(chassis, QStringLiteral("LOOSE"), QStringLiteral("LOOSE"), std::nullopt);
+    CAppParamGroup* loose =
+        scene.addModule(chassis, QStringLiteral("LOOSE"), QStringLiteral("LOOSE"), std::nullopt);
     struct Case
     {
         CAppParamGroup* first;
         CAppParamGroup* second;
         int expected;
     };
-    const Case cases[] = {{three, five, -1}, {five, three, 1},  {three, threeAgain, 0}, {threeAgain, three, 0},
-                          {loose, three, 1}, {three, loose, -1}, {loose, loose, 0},     {nullptr, three, 1}};
+    const Case cases[] = {{three, five, -1},      {five, three, 1},   {three, threeAgain, 0},
+                          {threeAgain, three, 0}, {loose, three, 1},  {three, loose, -1},
+                          {loose, loose, 0},      {nullptr, three, 1}};
     for (const Case& check : cases)
         EXPECT_EQ(CompareModulesBySlot(check.first, check.second), check.expected)
             << (check.first ? check.first->GetKey().toStdString() : "none") << " "
@@ -322,7 +324,8 @@ TEST_F(UserDeviceNodesTest, ModulesSortStablyBySlotWithModulesWithoutASlotLast)
     link->InsertParamInTree(scene.addModule(chassis, QStringLiteral("M0"), QStringLiteral("M0"), 0), nullptr);
     link->GetTreeViewNode().SortChildren(chassisItem, &CompareModulesBySlot);
     QStringList order;
-    for (HTREEITEM child = scene.tree().GetChildItem(chassisItem); child; child = scene.tree().GetNextSiblingItem(child))
+    for (HTREEITEM child = scene.tree().GetChildItem(chassisItem); child;
+         child = scene.tree().GetNextSiblingItem(child))
         order << recordOf(child)->GetParam()->GetKey();
     EXPECT_EQ(order.join(u' ').toStdString(), "M0 M3 M3B M5 LOOSE");
 }

@@ -57,7 +57,12 @@ protected:
     }
     QString moduleCall(const QString& text, const QString& key, int input, int output) const
     {
-        return QStringLiteral("DeclareModule(%1,%2,%3,%4,%5)").arg(text).arg(scene.moduleImage).arg(key).arg(input).arg(output);
+        return QStringLiteral("DeclareModule(%1,%2,%3,%4,%5)")
+            .arg(text)
+            .arg(scene.moduleImage)
+            .arg(key)
+            .arg(input)
+            .arg(output);
     }
     TreeNodesScene scene;
 };
@@ -74,12 +79,12 @@ TEST_F(UserInterfaceTagRulesTest, ALocalSlaveDeclaresEachVisibleAssemblyByItsKin
     assembly(node, QStringLiteral("OTHER"), 9, 1);
 
     EXPECT_EQ(declare<CUserRuleInterfaceTagSlaveEIP>(node), 1);
-    EXPECT_EQ(scene.tags.calls, (QStringList{deviceCall(node, 4, 0),
-                                             moduleCall("Input Module", "ASSY_IN", 64, 0),
-                                             moduleCall("Configuration Module", "ASSY_CONFIG", 24, 0),
-                                             moduleCall("Output Module", "ASSY_OUT", 0, 128),
-                                             moduleCall("", "ASSY_HEARTBEAT_IN", 0, 0),
-                                             moduleCall("", "ASSY_HEARTBEAT_OUT", 0, 0), "EndDeclaration()"}));
+    EXPECT_EQ(scene.tags.calls,
+              (QStringList{deviceCall(node, 4, 0), moduleCall("Input Module", "ASSY_IN", 64, 0),
+                           moduleCall("Configuration Module", "ASSY_CONFIG", 24, 0),
+                           moduleCall("Output Module", "ASSY_OUT", 0, 128),
+                           moduleCall("", "ASSY_HEARTBEAT_IN", 0, 0),
+                           moduleCall("", "ASSY_HEARTBEAT_OUT", 0, 0), "EndDeclaration()"}));
 }
 
 TEST_F(UserInterfaceTagRulesTest, AMalformedAssemblyThrowsAfterTheDeclarationWasEnded)
@@ -99,8 +104,8 @@ TEST_F(UserInterfaceTagRulesTest, AMalformedAssemblyThrowsAfterTheDeclarationWas
     };
     for (const Case& check : cases) {
         TreeNodesScene fresh;
-        CAppParamGroup* node = fresh.addNode(QStringLiteral("SLAVE_4"), QStringLiteral("SLAVE_EIP"), 4,
-                                             QStringLiteral("SLAVE"));
+        CAppParamGroup* node =
+            fresh.addNode(QStringLiteral("SLAVE_4"), QStringLiteral("SLAVE_EIP"), 4, QStringLiteral("SLAVE"));
         assembly(node, QStringLiteral("ASSY_GOOD"), 3, 1);
         assembly(node, QStringLiteral("ASSY_BAD"), check.type, check.size);
         CUserRuleInterfaceTagSlaveEIP rule;

@@ -34,8 +34,8 @@ TreeNodesScene::~TreeNodesScene()
     SetInterfaceTag(nullptr);
 }
 
-CAppParamGroup* TreeNodesScene::addNode(const QString& key, const QString& alias, std::optional<quint32> number,
-                                        std::optional<QString> topic)
+CAppParamGroup* TreeNodesScene::addNode(const QString& key, const QString& alias,
+                                        std::optional<quint32> number, std::optional<QString> topic)
 {
     auto* node = new CAppParamGroup(key);
     node->SetKey(key);
@@ -73,7 +73,8 @@ CAppParamGroup* TreeNodesScene::addChassis(CAppParamGroup* device, int slotCount
     for (int slot = 0; slot < slotCount; ++slot)
         slotList->AddEntry(quint32(slot), QString::number(slot));
     device->SetAt(QStringLiteral("DISPLAY_SLOT"), slotList);
-    CAppParamGroup* chassis = AddGroup(device, QStringLiteral("GRP_CHASSISMODULE_1"), QStringLiteral("CHASSIS_INFOS"));
+    CAppParamGroup* chassis =
+        AddGroup(device, QStringLiteral("GRP_CHASSISMODULE_1"), QStringLiteral("CHASSIS_INFOS"));
     chassis->SetName(QStringLiteral("Chassis"));
     chassis->SetRef(device->GetKey());
     return chassis;
