@@ -45,7 +45,8 @@ void AddModuleDefaultConnection(CAppParamGroup* module, CAppParamGroup* device);
 
 // --- Chassis, modules and slots -------------------------------------------
 
-CAppParamGroup* AddChassisModule(const QString& name, const QString& fileName, int slot, CAppParamGroup* chassis);
+CAppParamGroup* AddChassisModule(const QString& name, const QString& fileName, int slot,
+                                 CAppParamGroup* chassis);
 void PlaceModuleInSlots(QRNXML_ELEMENT* element, int first, int width, CAppParamGroup* chassis,
                         ISlotListView* list);
 void BuildDisplaySlotEnum(const QString& chassisFileName, CAppParamGroup* device, QStringList& texts,
