@@ -53,6 +53,9 @@ const ModelClass kModelClasses[] = {
     {u"CUserEIPTargetClass1TagName", &GetEIPTargetClass1TagNameRegistration},
     {u"CUserRuleInterfaceTagSlaveEIP", &GetInterfaceTagSlaveEIPRegistration},
     {u"CUserRuleInterfaceTagNameEIP", &GetInterfaceTagNameEIPRegistration},
+    {u"CUserRuleInterfaceTagEthernetIP", &GetInterfaceTagEthernetIPRegistration},
+    {u"CUserRuleValidDisplayOption", &GetValidDisplayOptionRegistration},
+    {u"CUserRuleTreeModuleName", &GetTreeModuleNameRegistration},
 };
 
 const ST_LOAD_ROW* registrationRow(int row)
