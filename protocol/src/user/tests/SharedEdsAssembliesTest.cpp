@@ -19,14 +19,6 @@ const std::filesystem::path kJudge =
 const std::filesystem::path kFixture =
     korvo::test::sourceDir() / "protocol/src/user/tests/data/assemblies.eds";
 
-std::string Join(std::initializer_list<std::string> parts)
-{
-    std::string line;
-    for (const std::string& part : parts)
-        line += (line.empty() ? "" : "\x1e") + part;
-    return line + "\n";
-}
-
 std::string Tokens(const QStringList& statement)
 {
     return statement.join(QChar(0x1f)).toStdString();
@@ -51,13 +43,13 @@ int DumpFile(const std::filesystem::path& file, std::ostream& dump)
             quint32 bits = 0;
             CAppParam* param = device.Param(key.c_str());
             const int sized = param && GetParamSizeInBits(param, bits);
-            dump << Join({"P", name, key, std::to_string(param ? 1 : 0), Tokens(statement),
-                          sized ? std::to_string(bits) : std::string("-")});
+            dump << JoinRecord({"P", name, key, std::to_string(param ? 1 : 0), Tokens(statement),
+                                sized ? std::to_string(bits) : std::string("-")});
         } else if (statement.at(0) == QStringLiteral("Variant")) {
-            dump << Join({"V", name, key, std::to_string(made), Tokens(statement)});
+            dump << JoinRecord({"V", name, key, std::to_string(made), Tokens(statement)});
         } else if (statement.at(0) == QStringLiteral("Assem")) {
             QByteArray none;
-            dump << Join(
+            dump << JoinRecord(
                 {"A", name, key, Tokens(statement), std::to_string(device.Build(key.c_str(), none, 0))});
             ++assemblies;
         }

@@ -13,9 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QFile>
-#include <QXmlStreamReader>
-
 #include <filesystem>
 #include <fstream>
 
@@ -24,50 +21,8 @@ namespace {
 using namespace usereds::test;
 
 const std::filesystem::path kOutput = KORVO_USER_EDS_OUTPUT;
-const std::filesystem::path kJudges = korvo::test::sourceDir() / "protocol/src/user/tests/judges";
-const std::filesystem::path kLibraryDescription =
-    korvo::test::sourceDir() / "resources/KORVO_Protocol/xml/lib_tcp.xml";
-
-// The CONN_LIMIT groups of the shipped device library description, under
-// a library root: numbers for single bits, texts for fields and key "31".
-CAppParamGroup* ShippedLimitRoot()
-{
-    auto* root = new CAppParamGroup(QStringLiteral("library"));
-    QFile file(QString::fromStdString(kLibraryDescription.string()));
-    if (!file.open(QIODevice::ReadOnly))
-        return root;
-    QXmlStreamReader xml(&file);
-    CAppParamGroup* limits = nullptr;
-    CAppParamGroup* current = nullptr;
-    while (!xml.atEnd()) {
-        xml.readNext();
-        const QString key = xml.attributes().value(QStringLiteral("Key")).toString();
-        const QString value = xml.attributes().value(QStringLiteral("Value")).toString();
-        if (xml.isStartElement() && xml.name() == QStringLiteral("Group")) {
-            if (key == QStringLiteral("CONN_LIMIT"))
-                limits = AddGroup(root, key);
-            else if (limits)
-                current = AddGroup(limits, key);
-        } else if (xml.isEndElement() && xml.name() == QStringLiteral("Group") && limits && !current) {
-            break;
-        } else if (xml.isEndElement() && xml.name() == QStringLiteral("Group")) {
-            current = nullptr;
-        } else if (xml.isStartElement() && current && xml.name() == QStringLiteral("Param")) {
-            AddNumber(current, key, value.toUInt());
-        } else if (xml.isStartElement() && current && xml.name() == QStringLiteral("Define")) {
-            AddText(current, key, value);
-        }
-    }
-    return root;
-}
-
-std::string Join(std::initializer_list<std::string> parts)
-{
-    std::string line;
-    for (const std::string& part : parts)
-        line += (line.empty() ? "" : "\x1e") + part;
-    return line + "\n";
-}
+const std::filesystem::path kJudges = JudgesFolder();
+const std::filesystem::path kLibraryDescription = LibraryDescriptionFile();
 
 const QStringList kMembers{"m_byTriggerAndTransportMask",
                            "m_strTriggerAndTransportMask",
@@ -123,7 +78,7 @@ TEST(SharedEdsConnections, EveryConnectionEntryAsTheJudgeDecides)
 {
     KORVO_REQUIRE_SHARED_EDS();
     HostScope host;
-    LinkScope library{0, ShippedLimitRoot()};
+    LinkScope library{0, ShippedLimitRoot(kLibraryDescription)};
     std::filesystem::create_directories(kOutput);
     const std::filesystem::path dumpPath = kOutput / "connection-records.txt";
     std::ofstream dump(dumpPath, std::ios::binary | std::ios::trunc);
@@ -142,8 +97,8 @@ TEST(SharedEdsConnections, EveryConnectionEntryAsTheJudgeDecides)
         ForEachChildOf(device.params, [&](CAppParam* param) {
             auto* numeric = CAppDynamic::GetPtrClass(CUserParamNumericEIP::GetThisClass(), param);
             const quint32 code = numeric ? static_cast<CUserParamNumericEIP*>(numeric)->GetEdsType() : 0;
-            dump << Join({"P", name, param->GetKey().toStdString(), param->GetClassName().toStdString(),
-                          std::to_string(code)});
+            dump << JoinRecord({"P", name, param->GetKey().toStdString(), param->GetClassName().toStdString(),
+                                std::to_string(code)});
         });
         QString firstKey;
         for (const QStringList& statement : statements) {
@@ -156,9 +111,9 @@ TEST(SharedEdsConnections, EveryConnectionEntryAsTheJudgeDecides)
             const int loaded = connection->LoadFromEds(statement, error);
             int ioType = 0;
             const int offered = loaded ? connection->CheckConnection(ioType, nullptr, &device.device) : 0;
-            dump << Join({"C", name, key.toStdString(), statement.join(QChar(0x1f)).toStdString(),
-                          std::to_string(loaded), loaded ? std::to_string(offered) : std::string(),
-                          loaded ? std::to_string(ioType) : std::string()});
+            dump << JoinRecord({"C", name, key.toStdString(), statement.join(QChar(0x1f)).toStdString(),
+                                std::to_string(loaded), loaded ? std::to_string(offered) : std::string(),
+                                loaded ? std::to_string(ioType) : std::string()});
             ++connections;
             if (firstKey.isEmpty())
                 firstKey = key;
@@ -246,8 +201,8 @@ struct SharedDevice
             } else {
                 continue;
             }
-            dump << Join({keyword == QStringLiteral("Param") ? "P" : "A", name,
-                          statement.join(QChar(0x1f)).toStdString()});
+            dump << JoinRecord({keyword == QStringLiteral("Param") ? "P" : "A", name,
+                                statement.join(QChar(0x1f)).toStdString()});
         }
     }
 
@@ -261,7 +216,7 @@ TEST(SharedEdsConnections, DisplayedSizesAsTheJudgeComputes)
 {
     KORVO_REQUIRE_SHARED_EDS();
     HostScope host;
-    LinkScope library{0, ShippedLimitRoot()};
+    LinkScope library{0, ShippedLimitRoot(kLibraryDescription)};
     ClassScope classes;
     std::filesystem::create_directories(kOutput);
     const std::filesystem::path dumpPath = kOutput / "displayed-sizes.txt";
@@ -284,9 +239,9 @@ TEST(SharedEdsConnections, DisplayedSizesAsTheJudgeComputes)
                 AddGroup(scene.displays, QStringLiteral("DISPLAY_CONN_%1").arg(++displayed));
             AddDisplayTemplate(display);
             connection->FillDisplayConnection(display, nullptr, &scene.device.device);
-            dump << Join({"C", name, statement.join(QChar(0x1f)).toStdString(),
-                          SizeRecord(display, QStringLiteral("GEN_OUTPUT_SIZE")),
-                          SizeRecord(display, QStringLiteral("GEN_INPUT_SIZE"))});
+            dump << JoinRecord({"C", name, statement.join(QChar(0x1f)).toStdString(),
+                                SizeRecord(display, QStringLiteral("GEN_OUTPUT_SIZE")),
+                                SizeRecord(display, QStringLiteral("GEN_INPUT_SIZE"))});
         }
         const QString stem = QString::fromStdString(file.stem().string()) + QStringLiteral("-displayed");
         const QString formerPath = CAppToolsXML::GetPath();

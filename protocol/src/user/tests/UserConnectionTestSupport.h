@@ -9,7 +9,11 @@
 #include "basedllrules.h"
 #include "baselnkconfig.h"
 
+#include <QFile>
 #include <QString>
+#include <QXmlStreamReader>
+
+#include <filesystem>
 
 namespace usereds::test {
 
@@ -92,6 +96,39 @@ inline void AddDisplayTemplate(CAppParamGroup* display)
     }
     AddText(display, QStringLiteral("GEN_SYMBOL"), QString());
     display->FindSetFlags(QStringLiteral("GEN_SYMBOL"), CAppParam::FLAG_HIDDEN);
+}
+
+// The CONN_LIMIT groups of the shipped device library description, under
+// a library root: numbers for single bits, texts for fields and key "31".
+inline CAppParamGroup* ShippedLimitRoot(const std::filesystem::path& description)
+{
+    auto* root = new CAppParamGroup(QStringLiteral("library"));
+    QFile file(QString::fromStdString(description.string()));
+    if (!file.open(QIODevice::ReadOnly))
+        return root;
+    QXmlStreamReader xml(&file);
+    CAppParamGroup* limits = nullptr;
+    CAppParamGroup* current = nullptr;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        const QString key = xml.attributes().value(QStringLiteral("Key")).toString();
+        const QString value = xml.attributes().value(QStringLiteral("Value")).toString();
+        if (xml.isStartElement() && xml.name() == QStringLiteral("Group")) {
+            if (key == QStringLiteral("CONN_LIMIT"))
+                limits = AddGroup(root, key);
+            else if (limits)
+                current = AddGroup(limits, key);
+        } else if (xml.isEndElement() && xml.name() == QStringLiteral("Group") && limits && !current) {
+            break;
+        } else if (xml.isEndElement() && xml.name() == QStringLiteral("Group")) {
+            current = nullptr;
+        } else if (xml.isStartElement() && current && xml.name() == QStringLiteral("Param")) {
+            AddNumber(current, key, value.toUInt());
+        } else if (xml.isStartElement() && current && xml.name() == QStringLiteral("Define")) {
+            AddText(current, key, value);
+        }
+    }
+    return root;
 }
 
 } // namespace usereds::test

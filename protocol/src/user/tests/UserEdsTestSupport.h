@@ -17,6 +17,8 @@
 
 #include <clocale>
 #include <cstdlib>
+#include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -35,6 +37,26 @@ inline int RunProgram(const QString& program, const QStringList& arguments, QStr
         return -1;
     output = QString::fromUtf8(process.readAll());
     return process.exitCode();
+}
+
+// One record line of a judged dump: the fields joined by 0x1E.
+inline std::string JoinRecord(std::initializer_list<std::string> parts)
+{
+    std::string line;
+    for (const std::string& part : parts)
+        line += (line.empty() ? "" : "\x1e") + part;
+    return line + "\n";
+}
+
+// The judges of the shared-file tests, and the shipped library description
+// whose limits they read.
+inline std::filesystem::path JudgesFolder()
+{
+    return korvo::test::sourceDir() / "protocol/src/user/tests/judges";
+}
+inline std::filesystem::path LibraryDescriptionFile()
+{
+    return korvo::test::sourceDir() / "resources/KORVO_Protocol/xml/lib_tcp.xml";
 }
 
 // Installs a recording sink as the host's output and message box for the
