@@ -30,7 +30,9 @@ void BuildProxiedParam(CUserParamProx* proxy, CUserParamProx* proxied, CAppParam
                        CAppParamGroup* otherParams);
 CAppParam* ApplyProxyEnum(CUserParamProx* enumeration, CAppParam* param, CAppParamGroup* params);
 int AddModuleRackOptConnection(CAppParamGroup* module);
-void CloneRackOptModuleConnection(CUserParamConnection* connection, CAppParamGroup* moduleEntry,
+// The module's entry of the library's rack-optimization list gives the
+// rack setting (its value: "I", "O" or "IO").
+void CloneRackOptModuleConnection(CUserParamConnection* connection, CAppParam* moduleEntry,
                                   CAppParamGroup* connections);
 void BackupOrRestoreParams(CAppParamGroup* node);
 
