@@ -6,6 +6,7 @@
 #include "userinterfacetagrules.h"
 #include "userkeyingrules.h"
 #include "userlabelrules.h"
+#include "usernodemanagement.h"
 #include "userpagerules.h"
 
 #include "baseregistrations.h"
@@ -56,6 +57,9 @@ const ModelClass kModelClasses[] = {
     {u"CUserRuleInterfaceTagEthernetIP", &GetInterfaceTagEthernetIPRegistration},
     {u"CUserRuleValidDisplayOption", &GetValidDisplayOptionRegistration},
     {u"CUserRuleTreeModuleName", &GetTreeModuleNameRegistration},
+    {u"CUserRuleAddSubNode", &GetAddSubNodeRegistration},
+    {u"CUserRuleNodeChassis", &GetNodeChassisRegistration},
+    {u"CUserRuleNodeModule", &GetNodeModuleRegistration},
 };
 
 const ST_LOAD_ROW* registrationRow(int row)
