@@ -5,6 +5,7 @@
 
 #include "userchassisnodes.h"
 #include "userlabelrules.h"
+#include "usernodemanagement.h"
 #include "userpagerules.h"
 #include "userservices.h"
 
@@ -146,6 +147,44 @@ TEST_F(UserChassisNodesTest, AChangedDisplayChoiceRelabelsAndReactivatesTheOther
     EXPECT_EQ(g_nDisplayCatalogProduct, 0);
     CUserRuleValidDisplayOption withoutParam;
     EXPECT_EQ(withoutParam.IsValid(), 1);
+}
+
+TEST_F(UserChassisNodesTest, TheDeviceRuleRebuildsTheChassisAndBothRulesKeepModulesInSlotOrder)
+{
+    CAppParamGroup* five = module("GRP_MODULE_5", 5);
+    module("GRP_MODULE_2", 2);
+    CAppParamGroup* loose = module("GRP_MODULE_LOOSE", std::nullopt);
+    CUserRuleAddSubNode deviceRule;
+    EXPECT_EQ(deviceRule.IsSortAfterEdit(), 1);
+    deviceRule.RefreshNode(device);
+    ASSERT_EQ(deviceRule.m_hChassisItem, scene.itemOf(chassis));
+    const HTREEITEM holder = deviceRule.m_hChassisItem;
+    EXPECT_EQ(scene.childTexts(holder).toStdString(), "[2]  GRP_MODULE_2\n[5]  GRP_MODULE_5\n");
+
+    // Shown out of order (the loose one first), then sorted by slot with
+    // the loose one last; the device rule sorts its chassis without an item.
+    CBaseLnkConfig* link = scene.scene.config();
+    link->GetTreeViewNode().DeleteItem(scene.itemOf(five));
+    link->InsertParamInTree(loose, nullptr);
+    link->InsertParamInTree(five, nullptr);
+    deviceRule.OnEditDone(nullptr);
+    QStringList order;
+    for (HTREEITEM child = scene.tree().GetChildItem(holder); child;
+         child = scene.tree().GetNextSiblingItem(child))
+        order << link->GetItemParam(child)->GetKey();
+    EXPECT_EQ(order.join(u' ').toStdString(), "GRP_MODULE_2 GRP_MODULE_5 GRP_MODULE_LOOSE");
+
+    // The module rule sorts the same way and relabels with the link's labels.
+    link->GetTreeViewNode().DeleteItem(scene.itemOf(loose));
+    link->GetTreeViewNode().DeleteItem(scene.itemOf(five));
+    link->GetTreeViewNode().SetLabelMode(0);
+    link->InsertParamInTree(five, nullptr);
+    link->InsertParamInTree(loose, nullptr);
+    scene.tree().SetItemText(scene.itemOf(five), QStringLiteral("stale"));
+    CUserRuleNodeModule moduleRule;
+    moduleRule.OnEditDone(holder);
+    EXPECT_EQ(scene.childTexts(holder).toStdString(), "GRP_MODULE_2\nGRP_MODULE_5\nGRP_MODULE_LOOSE\n");
+    EXPECT_EQ(link->GetTreeViewNode().GetLabelMode(), 1);
 }
 
 } // namespace
