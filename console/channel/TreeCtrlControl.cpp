@@ -7,6 +7,8 @@
 
 #include <QTreeWidget>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kDataRole = Qt::UserRole;
@@ -240,4 +242,37 @@ void TreeCtrlControl::SetImageList(CAppImageList* images)
 void TreeCtrlControl::SetFocus()
 {
     m_pTree->setFocus();
+}
+
+unsigned TreeCtrlControl::GetItemState(HTREEITEM item, unsigned stateMask)
+{
+    if (!IsOwn(item))
+        return 0;
+    return Item(item)->isExpanded() ? TVIS_EXPANDED & stateMask : 0;
+}
+
+bool TreeCtrlControl::SortChildrenCB(HTREEITEM item, ItemCompare compare, quintptr context)
+{
+    if (!compare || (item && item != TVI_ROOT && !IsOwn(item)))
+        return false;
+    QTreeWidgetItem* parent = !item || item == TVI_ROOT ? m_pTree->invisibleRootItem() : Item(item);
+    // The view forgets the expanded state of items taken out of it.
+    QList<QTreeWidgetItem*> expanded;
+    QList<QTreeWidgetItem*> pending{parent};
+    while (!pending.isEmpty()) {
+        QTreeWidgetItem* current = pending.takeLast();
+        for (int index = 0; index < current->childCount(); ++index) {
+            pending.append(current->child(index));
+            if (current->child(index)->isExpanded())
+                expanded.append(current->child(index));
+        }
+    }
+    QList<QTreeWidgetItem*> children = parent->takeChildren();
+    std::stable_sort(children.begin(), children.end(), [&](QTreeWidgetItem* first, QTreeWidgetItem* second) {
+        return compare(DataOf(first), DataOf(second), context) < 0;
+    });
+    parent->addChildren(children);
+    for (QTreeWidgetItem* again : expanded)
+        again->setExpanded(true);
+    return true;
 }

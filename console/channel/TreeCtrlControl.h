@@ -43,6 +43,8 @@ public:
     void UpdateWindow(bool erase) override;
     void SetImageList(CAppImageList* images) override;
     void SetFocus() override;
+    unsigned GetItemState(HTREEITEM item, unsigned stateMask) override;
+    bool SortChildrenCB(HTREEITEM item, ItemCompare compare, quintptr context) override;
 
     static HTREEITEM Handle(QTreeWidgetItem* item) { return reinterpret_cast<HTREEITEM>(item); }
     static QTreeWidgetItem* Item(HTREEITEM handle) { return reinterpret_cast<QTreeWidgetItem*>(handle); }

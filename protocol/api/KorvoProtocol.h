@@ -191,6 +191,12 @@ public:
     // The image strip whose indices the items carry (not owned; null: none).
     virtual void SetImageList(CAppImageList* images) = 0;
     virtual void SetFocus() = 0;
+    // The item's state bits within the mask (TVIS_EXPANDED); 0 for no item.
+    virtual unsigned GetItemState(HTREEITEM item, unsigned stateMask) = 0;
+    // Sorts the children of the item (TVI_ROOT: the roots) by the comparison
+    // of their item data, stably: items that compare 0 keep their order.
+    using ItemCompare = int (*)(quintptr first, quintptr second, quintptr context);
+    virtual bool SortChildrenCB(HTREEITEM item, ItemCompare compare, quintptr context) = 0;
 
 protected:
     ~CTreeCtrlInterface() = default;

@@ -84,6 +84,57 @@ HTREEITEM CAppCtrlTreeViewNode::InsertItem(CAppParam* param, HTREEITEM parent, c
     return item;
 }
 
+HTREEITEM CAppCtrlTreeViewNode::InsertRecordItem(TVINSERTSTRUCT insert, std::unique_ptr<CTreeNode> record)
+{
+    if (!m_pTreeCtrl || !record)
+        raiseBadPointer(__LINE__);
+    insert.item.mask |= TVIF_PARAM;
+    insert.item.lParam = reinterpret_cast<quintptr>(record.get());
+    const HTREEITEM item = m_pTreeCtrl->InsertItem(insert);
+    if (!item)
+        return nullptr;
+    record->SetItem(item);
+    m_records[item] = std::move(record);
+    return item;
+}
+
+CTreeNode* CAppCtrlTreeViewNode::GetRecord(HTREEITEM item) const
+{
+    const auto found = m_records.find(item);
+    return found == m_records.end() ? nullptr : found->second.get();
+}
+
+namespace {
+
+struct SortContext
+{
+    // The parameters of the records kept here, by their item data.
+    QHash<quintptr, CAppParam*> params;
+    CAppCtrlTreeViewNode::ParamCompare compare;
+};
+
+int compareItems(quintptr first, quintptr second, quintptr context)
+{
+    const SortContext& sort = *reinterpret_cast<const SortContext*>(context);
+    CAppParam* a = sort.params.value(first, nullptr);
+    CAppParam* b = sort.params.value(second, nullptr);
+    if (!a || !b)
+        return (a ? 0 : 1) - (b ? 0 : 1);
+    return sort.compare(a, b);
+}
+
+} // namespace
+
+void CAppCtrlTreeViewNode::SortChildren(HTREEITEM item, ParamCompare compare)
+{
+    if (!m_pTreeCtrl || !item || !compare)
+        return;
+    SortContext sort{{}, compare};
+    for (const auto& [recordItem, record] : m_records)
+        sort.params.insert(reinterpret_cast<quintptr>(record.get()), record->GetParam());
+    m_pTreeCtrl->SortChildrenCB(item, &compareItems, reinterpret_cast<quintptr>(&sort));
+}
+
 CAppParam* CAppCtrlTreeViewNode::GetItemParam(HTREEITEM item)
 {
     if (!item)

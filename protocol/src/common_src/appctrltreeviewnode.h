@@ -68,6 +68,17 @@ public:
     // Empties the map and deletes every item of the control.
     void RemoveAll();
 
+    // An item of the model's own (no parameter key maps to it) whose record
+    // is kept here and freed with the item; null, and the record freed,
+    // when the control refused it. No control raises "Bad pointer".
+    HTREEITEM InsertRecordItem(TVINSERTSTRUCT insert, std::unique_ptr<CTreeNode> record);
+    // The record of an item inserted here, or null.
+    CTreeNode* GetRecord(HTREEITEM item) const;
+    // Sorts the item's children stably by the comparison of their
+    // parameters (items without a record of ours go last).
+    using ParamCompare = int (*)(CAppParam* first, CAppParam* second);
+    void SortChildren(HTREEITEM item, ParamCompare compare);
+
     // Label mode 0 only: the item's text (of the selected item for null).
     void SetItemText(const QString& text, HTREEITEM item);
     HTREEITEM GetSelectedItem() const;

@@ -86,6 +86,11 @@ CUserConfigModel& GetConfigModel()
     return modelPointer() ? *modelPointer() : defaultModel();
 }
 
+CUserConfigModel& GetDefaultConfigModel()
+{
+    return defaultModel();
+}
+
 void SetConfigModel(CUserConfigModel* model)
 {
     modelPointer() = model;

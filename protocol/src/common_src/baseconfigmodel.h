@@ -39,6 +39,8 @@ public:
 
 // The model in use; null puts the library's own back.
 CUserConfigModel& GetConfigModel();
+// The entry layer's own model, whatever is in use.
+CUserConfigModel& GetDefaultConfigModel();
 void SetConfigModel(CUserConfigModel* model);
 
 // The file-name patterns of a channel, formatted with board and channel.

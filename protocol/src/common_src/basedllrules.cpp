@@ -162,13 +162,21 @@ QString CBaseRuleValueEquipmentIcon::GetValue(CAppParam* param)
 
 int CBaseRuleInterfaceTagConsole::Declare(CAppParam* previous, CBaseLnkConfig* link)
 {
+    CAppParamGroup* device = m_pDevice ? m_pDevice->GetGroup() : nullptr;
+    if (!device)
+        RaiseBadPointer(kSource, __LINE__);
+    if (GetNexilaneNumber(device) == kNoDeviceNumber)
+        return 1;
+    return DeclareWithModules(previous, link);
+}
+
+int CBaseRuleInterfaceTagConsole::DeclareWithModules(CAppParam* previous, CBaseLnkConfig* link)
+{
     CBaseLnkConfig* config = GetUserConfigLink();
     CAppParamGroup* device = m_pDevice ? m_pDevice->GetGroup() : nullptr;
     if (!device || !config)
         RaiseBadPointer(kSource, __LINE__);
     const quint32 number = GetNexilaneNumber(device);
-    if (number == kNoDeviceNumber)
-        return 1;
     int previousNumber = previous ? int(GetNexilaneNumber(previous)) : -1;
     if (link != config)
         previousNumber = -1;
@@ -182,7 +190,14 @@ int CBaseRuleInterfaceTagConsole::Declare(CAppParam* previous, CBaseLnkConfig* l
     InterfaceTagDeclareDevice(item, int(number), previousNumber, enabled,
                               resources->GetImageIndex(QStringLiteral("Modules"), QString()));
     m_nModuleImage = unsigned(resources->GetImageIndex(QStringLiteral("Module"), QString()));
-    DeclareModules();
+    // A declaration the console began is always ended, also when a module
+    // of a damaged configuration throws.
+    try {
+        DeclareModules();
+    } catch (...) {
+        InterfaceTagEndDeclaration();
+        throw;
+    }
     InterfaceTagEndDeclaration();
     return 1;
 }

@@ -82,6 +82,11 @@ public:
     void SetTagValue(int value) { m_nTagValue = value; }
 
 protected:
+    // The declaration itself, for a device with or without a number: the
+    // device, its modules, then the end of the declaration (also when a
+    // module throws). 0 when the device has no tree item.
+    int DeclareWithModules(CAppParam* previous, CBaseLnkConfig* link);
+
     CAppParam* m_pDevice = nullptr;
     int m_nTagValue = 0;
     unsigned m_nModuleImage = 0;

@@ -15,6 +15,7 @@
 #include "EdsLibraryRegistrations.h"
 #include "EdsWizardService.h"
 
+#include "userconfigmodel.h"
 #include "userregistrations.h"
 
 #include <type_traits>
@@ -29,6 +30,7 @@ struct ProtocolModule
         AddRowRegistrationSource(&GetDeviceLibraryRegistration);
         InstallEdsWizard();
         RegisterUserModelClasses();
+        InstallUserConfigModel();
         LoadProtocolModule(this);
     }
     ~ProtocolModule() { UnloadProtocolModule(); }

@@ -3,7 +3,11 @@
 #include "useraddressrules.h"
 #include "userconfig.h"
 #include "userconnectionrules.h"
+#include "userinterfacetagrules.h"
 #include "userkeyingrules.h"
+#include "userlabelrules.h"
+#include "usernodemanagement.h"
+#include "userpagerules.h"
 
 #include "baseregistrations.h"
 
@@ -36,6 +40,26 @@ const ModelClass kModelClasses[] = {
     {u"CUserRuleValidTrigger", &GetValidTriggerRegistration},
     {u"CUserRuleCheckTCPIPNode", &GetCheckTCPIPNodeRegistration},
     {u"CUserRuleLoadSave", &GetUserLoadSaveRegistration},
+    {u"CUserRuleInitEquipment", &GetInitEquipmentRegistration},
+    {u"CUserRuleInitDisplayOption", &GetInitDisplayOptionRegistration},
+    {u"CUserRuleInitModule", &GetInitModuleRegistration},
+    {u"CUserRuleInitChannelProperties", &GetInitChannelPropertiesRegistration},
+    {u"CUserRuleValidChanGeneralTab", &GetValidChanGeneralTabRegistration},
+    {u"CUserRuleSortExpandTree", &GetSortExpandTreeRegistration},
+    {u"CUserRuleInsertNodeConfiguration", &GetInsertNodeConfigurationRegistration},
+    {u"CUserRuleNameChannelNode", &GetNameChannelNodeRegistration},
+    {u"CUserRuleNameTCPIPNode", &GetNameTCPIPNodeRegistration},
+    {u"CUserRuleHostIPNameEquipment", &GetHostIPNameEquipmentRegistration},
+    {u"CUserEIPSlave", &GetEIPSlaveRegistration},
+    {u"CUserEIPTargetClass1TagName", &GetEIPTargetClass1TagNameRegistration},
+    {u"CUserRuleInterfaceTagSlaveEIP", &GetInterfaceTagSlaveEIPRegistration},
+    {u"CUserRuleInterfaceTagNameEIP", &GetInterfaceTagNameEIPRegistration},
+    {u"CUserRuleInterfaceTagEthernetIP", &GetInterfaceTagEthernetIPRegistration},
+    {u"CUserRuleValidDisplayOption", &GetValidDisplayOptionRegistration},
+    {u"CUserRuleTreeModuleName", &GetTreeModuleNameRegistration},
+    {u"CUserRuleAddSubNode", &GetAddSubNodeRegistration},
+    {u"CUserRuleNodeChassis", &GetNodeChassisRegistration},
+    {u"CUserRuleNodeModule", &GetNodeModuleRegistration},
 };
 
 const ST_LOAD_ROW* registrationRow(int row)

@@ -7,6 +7,7 @@
 namespace {
 
 constexpr unsigned kFileMessageText = 11552;
+constexpr quint32 kNoModuleIdentity = 0xFFFFFFFFu;
 
 CAppParamGroup* FirstGroupOf(CAppParam* param)
 {
@@ -34,4 +35,13 @@ int OutputParamMessage(const QString& text, int level, CAppParam* param)
         // A message must never take its caller down.
     }
     return 1;
+}
+
+void MakeModuleParamKey(QString& text, CAppParam* module, CAppParam* param)
+{
+    CAppParamGroup* group = module ? module->GetGroup() : nullptr;
+    quint32 identity = kNoModuleIdentity;
+    if (!group || !group->GetValue(QStringLiteral("IDENTIFY_MODULE"), identity))
+        identity = kNoModuleIdentity;
+    text = KelFormat(QStringLiteral("MODULE_%lu"), identity) + (param ? param->GetKey() : QString());
 }

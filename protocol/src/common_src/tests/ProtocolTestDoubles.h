@@ -111,7 +111,11 @@ public:
         Item* item = m_items.back().get();
         item->parent = parent;
         item->data = insert.item;
-        childrenOf(parent).push_back(item);
+        std::vector<Item*>& siblings = childrenOf(parent);
+        if (insert.hInsertAfter == TVI_FIRST)
+            siblings.insert(siblings.begin(), item);
+        else
+            siblings.push_back(item);
         return handle(item);
     }
     bool DeleteItem(HTREEITEM handleToDelete) override
@@ -200,6 +204,27 @@ public:
     void UpdateWindow(bool erase) override { updates.append(erase ? 1 : 0); }
     void SetImageList(CAppImageList* list) override { images = list; }
     void SetFocus() override { ++focusCount; }
+    // Expanded when the last expand code said so, else as it was inserted.
+    unsigned GetItemState(HTREEITEM current, unsigned stateMask) override
+    {
+        const Item* item = fromHandle(current);
+        if (!item)
+            return 0;
+        bool expanded =
+            (item->data.mask & TVIF_STATE) && (item->data.state & item->data.stateMask & TVIS_EXPANDED);
+        if (item->expandCode == TVE_EXPAND || item->expandCode == TVE_COLLAPSE)
+            expanded = item->expandCode == TVE_EXPAND;
+        return expanded ? TVIS_EXPANDED & stateMask : 0;
+    }
+    bool SortChildrenCB(HTREEITEM parent, ItemCompare compare, quintptr context) override
+    {
+        std::vector<Item*>& children = childrenOf(parent == TVI_ROOT ? nullptr : fromHandle(parent));
+        std::stable_sort(children.begin(), children.end(), [&](const Item* a, const Item* b) {
+            return compare(a->data.lParam, b->data.lParam, context) < 0;
+        });
+        ++callbackSorts;
+        return true;
+    }
 
     // The outline below the roots, one line per item indented by two blanks
     // a level, each with its label (or "<cb>" for a text the owner gives).
@@ -215,6 +240,7 @@ public:
     CAppImageList* images = nullptr;
     int focusCount = 0;
     int sorts = 0;
+    int callbackSorts = 0;
 
     // An item of the test's own, with item data that is no record.
     HTREEITEM AddForeignItem(quintptr data)

@@ -1,0 +1,67 @@
+// The Qt tree as the protocol library drives it: the expanded state it
+// reports and the sort by the library's own comparison, which keeps equal
+// items in their order and the expanded state of every item.
+
+#include "TreeCtrlControl.h"
+
+#include <gtest/gtest.h>
+
+#include <QTreeWidget>
+
+namespace {
+
+HTREEITEM Insert(TreeCtrlControl& control, HTREEITEM parent, const QString& text, quintptr data)
+{
+    TVINSERTSTRUCT insert;
+    insert.hParent = parent;
+    insert.hInsertAfter = TVI_LAST;
+    insert.item.mask = TVIF_TEXT | TVIF_PARAM;
+    insert.item.text = text;
+    insert.item.lParam = data;
+    return control.InsertItem(insert);
+}
+
+// Item data is the sort key; 0 goes last.
+int CompareKeys(quintptr first, quintptr second, quintptr)
+{
+    if (!first || !second)
+        return (first ? 0 : 1) - (second ? 0 : 1);
+    return first < second ? -1 : (first > second ? 1 : 0);
+}
+
+QStringList Texts(QTreeWidgetItem* parent)
+{
+    QStringList texts;
+    for (int index = 0; index < parent->childCount(); ++index)
+        texts << parent->child(index)->text(0);
+    return texts;
+}
+
+TEST(TreeCtrlControl, SortsChildrenStablyByTheLibrarysComparisonAndKeepsExpansion)
+{
+    QTreeWidget widget;
+    TreeCtrlControl control(&widget);
+    const HTREEITEM parent = Insert(control, TVI_ROOT, QStringLiteral("parent"), 0);
+    const HTREEITEM loose = Insert(control, parent, QStringLiteral("loose"), 0);
+    const HTREEITEM five = Insert(control, parent, QStringLiteral("5"), 5);
+    Insert(control, parent, QStringLiteral("3a"), 3);
+    Insert(control, parent, QStringLiteral("3b"), 3);
+    const HTREEITEM inner = Insert(control, five, QStringLiteral("inner"), 1);
+    Insert(control, inner, QStringLiteral("leaf"), 1);
+    control.Expand(parent, TVE_EXPAND);
+    control.Expand(five, TVE_EXPAND);
+    control.Expand(inner, TVE_EXPAND);
+    EXPECT_EQ(control.GetItemState(five, TVIS_EXPANDED), TVIS_EXPANDED);
+    EXPECT_EQ(control.GetItemState(loose, TVIS_EXPANDED), 0u);
+    EXPECT_EQ(control.GetItemState(nullptr, TVIS_EXPANDED), 0u);
+
+    ASSERT_TRUE(control.SortChildrenCB(parent, &CompareKeys, 0));
+    EXPECT_EQ(Texts(TreeCtrlControl::Item(parent)), (QStringList{"3a", "3b", "5", "loose"}));
+    EXPECT_EQ(control.GetItemState(parent, TVIS_EXPANDED), TVIS_EXPANDED);
+    EXPECT_EQ(control.GetItemState(five, TVIS_EXPANDED), TVIS_EXPANDED);
+    EXPECT_EQ(control.GetItemState(inner, TVIS_EXPANDED), TVIS_EXPANDED);
+    EXPECT_EQ(control.GetItemState(loose, TVIS_EXPANDED), 0u);
+    EXPECT_FALSE(control.SortChildrenCB(parent, nullptr, 0));
+}
+
+} // namespace
