@@ -21,9 +21,6 @@ namespace {
 
 constexpr unsigned kMemoryError = 11064;
 constexpr unsigned kNoParamForEnum = 11069;
-constexpr unsigned kBitOutsideRange = 11588;
-// Bit texts carry the parameter's name cut to this length.
-constexpr int kBitNameLength = 40;
 
 using EnumPairs = std::vector<std::pair<quint32, QString>>;
 
@@ -129,24 +126,9 @@ bool CAnalyzeEDS::AddBitEntries(CUserParamNumericEIP* numeric, const EnumPairs& 
         eds::Message(m_strMessage, 0);
         return false;
     }
-    const QString name = numeric->GetName().left(kBitNameLength);
-    // One text per bit of the range; a bit number is checked against the
-    // range before it names a text.
-    QStringList texts;
-    if (lastBit >= firstBit)
-        texts.resize(static_cast<qsizetype>(lastBit - firstBit) + 1);
-    for (const auto& [bit, text] : pairs) {
-        if (bit < firstBit || bit > lastBit) {
-            m_strMessage = KelFormat(eds::Text(kBitOutsideRange), m_strFileName, numeric->GetKey(),
-                                     numeric->GetName(), bit, text, firstBit, lastBit);
-            eds::Message(m_strMessage, 1);
-            continue;
-        }
-        texts[bit - firstBit] = KelFormat(QStringLiteral("%s-%lu-%s"), name, bit, text);
-    }
-    for (quint32 bit = firstBit; bit <= lastBit; ++bit) {
-        const QString& text = texts.at(bit - firstBit);
-        merged.AddEntry(bit, text.isEmpty() ? KelFormat(QStringLiteral("%s-bit %lu"), name, bit) : text);
-    }
+    AddNamedBitEntries(numeric, firstBit, lastBit, pairs, m_strFileName, merged, [&](const QString& text) {
+        m_strMessage = text;
+        eds::Message(m_strMessage, 1);
+    });
     return true;
 }

@@ -28,6 +28,9 @@ namespace {
 constexpr unsigned kAnalysisFailedText = 11128;
 constexpr unsigned kRackOptFailedText = 11303;
 constexpr unsigned kRackOptNameText = 11348;
+// The I/O types a module's rack connection is copied from, the first first.
+constexpr int kExclusiveOwner = 4;
+constexpr int kInputOnly = 2;
 
 CAppParamGroup* LibraryRoot()
 {
@@ -132,9 +135,9 @@ int AddModuleRackOptConnection(CAppParamGroup* module)
     if (!connections)
         return 1;
     const QStringList words{devicekeys::kConnectionWord, devicekeys::kProxiedConnection};
-    CUserParamConnection* source = FirstConnectionOfType(connections, 4, words);
+    CUserParamConnection* source = FirstConnectionOfType(connections, kExclusiveOwner, words);
     if (!source)
-        source = FirstConnectionOfType(connections, 2, words);
+        source = FirstConnectionOfType(connections, kInputOnly, words);
     if (source)
         CloneRackOptModuleConnection(source, entry, connections);
     return 1;

@@ -38,10 +38,7 @@ namespace {
 constexpr unsigned kMemoryErrorText = 11064;
 constexpr unsigned kParamWarningText = 11142;
 constexpr unsigned kDefaultNotListedText = 11427;
-constexpr unsigned kBitOutsideRangeText = 11588;
 constexpr quint8 kFromProxy = 0x80;
-// Bit texts carry the parameter's name cut to this length.
-constexpr int kBitNameLength = 40;
 
 // Field list indexes: 0 the keyword, 1 its number, 2 "=", EDS field n at n + 2.
 constexpr int kKeywordIndex = 0;
@@ -196,8 +193,7 @@ std::unique_ptr<CAppParamGroup> PairGroup(const EnumPairs& pairs)
 }
 
 // One entry per bit of the parameter's range, named by the pair of that
-// bit; a pair outside the range is reported and passed over. false when the
-// range cannot be taken (reported).
+// bit; false when the range cannot be taken (reported).
 bool AddBitEntries(CUserParamNumericEIP* numeric, const EnumPairs& pairs, CUserParamEnumSingleEIP& merged)
 {
     const QString edsName = EdsFileOf(numeric);
@@ -209,24 +205,8 @@ bool AddBitEntries(CUserParamNumericEIP* numeric, const EnumPairs& pairs, CUserP
         OutputParamMessage(message, 0, numeric);
         return false;
     }
-    const QString name = numeric->GetName().left(kBitNameLength);
-    QStringList texts;
-    if (lastBit >= firstBit)
-        texts.resize(static_cast<qsizetype>(lastBit - firstBit) + 1);
-    for (const auto& [bit, text] : pairs) {
-        if (bit < firstBit || bit > lastBit) {
-            OutputParamMessage(KelFormat(ProtocolString(kBitOutsideRangeText), edsName, numeric->GetKey(),
-                                         numeric->GetName(), bit, text, firstBit, lastBit),
-                               1, numeric);
-            continue;
-        }
-        texts[bit - firstBit] = KelFormat(QStringLiteral("%s-%lu-%s"), name, bit, text);
-    }
-    for (quint32 bit = firstBit; bit <= lastBit && bit - firstBit < static_cast<quint32>(texts.size());
-         ++bit) {
-        const QString& text = texts.at(bit - firstBit);
-        merged.AddEntry(bit, text.isEmpty() ? KelFormat(QStringLiteral("%s-bit %lu"), name, bit) : text);
-    }
+    AddNamedBitEntries(numeric, firstBit, lastBit, pairs, edsName, merged,
+                       [numeric](const QString& text) { OutputParamMessage(text, 1, numeric); });
     return true;
 }
 

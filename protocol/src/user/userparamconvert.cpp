@@ -28,6 +28,8 @@ constexpr unsigned kTrueText = 11400;
 constexpr unsigned kNoSizeText = 11294;
 constexpr unsigned kBitOutsideRangeText = 11586;
 constexpr int kBitNameLength = 40;
+// A bit an enumeration names outside the parameter's bit range.
+constexpr unsigned kNamedBitOutsideText = 11588;
 
 // The group's "PARAM*" children: the conversions replace children.
 QStringList ParamKeys(CAppParamGroup* group)
@@ -141,6 +143,32 @@ int ConvertBitStringParam(CAppParam* param, CAppParamGroup* group, const QString
         return 0;
     enumeration.release();
     return 1;
+}
+
+void AddNamedBitEntries(CUserParamNumericEIP* numeric, quint32 firstBit, quint32 lastBit,
+                        const std::vector<std::pair<quint32, QString>>& pairs, const QString& edsName,
+                        CUserParamEnumSingleEIP& merged,
+                        const std::function<void(const QString&)>& reportOutside)
+{
+    const QString name = numeric->GetName().left(kBitNameLength);
+    // One text per bit of the range; a bit number is checked against the
+    // range before it names a text.
+    QStringList texts;
+    if (lastBit >= firstBit)
+        texts.resize(static_cast<qsizetype>(lastBit - firstBit) + 1);
+    for (const auto& [bit, text] : pairs) {
+        if (bit < firstBit || bit > lastBit) {
+            reportOutside(KelFormat(ProtocolString(kNamedBitOutsideText), edsName, numeric->GetKey(),
+                                    numeric->GetName(), bit, text, firstBit, lastBit));
+            continue;
+        }
+        texts[bit - firstBit] = KelFormat(QStringLiteral("%s-%lu-%s"), name, bit, text);
+    }
+    for (qsizetype index = 0; index < texts.size(); ++index) {
+        const quint32 bit = firstBit + static_cast<quint32>(index);
+        const QString& text = texts.at(index);
+        merged.AddEntry(bit, text.isEmpty() ? KelFormat(QStringLiteral("%s-bit %lu"), name, bit) : text);
+    }
 }
 
 int ConvertBoolParams(CAppParamGroup* group)

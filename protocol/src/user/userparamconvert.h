@@ -9,6 +9,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 class CAppParam;
 class CAppParamGroup;
 class CUserParamEnumSingleEIP;
@@ -30,6 +34,15 @@ int ConvertBitStringParam(CAppParam* param, CAppParamGroup* group, const QString
 int GetParamBitRange(quint32& firstBit, quint32& lastBit, CUserParamNumericEIP* param, QString& message);
 // Warns of the descriptor bits a bit string does not support.
 void CheckBitStringDescriptor(quint16 descriptor, CAppParam* param, const QString& edsName);
+// The entries of a bit string named by an enumeration's pairs (bit number,
+// text): one per bit of the range, "%s-%lu-%s" (the name cut to 40
+// characters, the bit, the text) for a named bit, "%s-bit %lu" for the
+// others. A pair outside the range is handed to the report as its 11588
+// text and passed over.
+void AddNamedBitEntries(CUserParamNumericEIP* numeric, quint32 firstBit, quint32 lastBit,
+                        const std::vector<std::pair<quint32, QString>>& pairs, const QString& edsName,
+                        CUserParamEnumSingleEIP& merged,
+                        const std::function<void(const QString&)>& reportOutside);
 
 // BOOLs become the enumeration FALSE / TRUE.
 int ConvertBoolParams(CAppParamGroup* group);

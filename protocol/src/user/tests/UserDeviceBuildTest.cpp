@@ -232,6 +232,14 @@ TEST_F(DeviceBuild, ProxiedParamsAreMergedWithTheirEnumerationsAndAdders)
     EXPECT_EQ(ParamVariant(mode).ToULong(), 1u);
     EXPECT_EQ(mode->GetName(), QStringLiteral("Proxy mode"));
     EXPECT_TRUE(mode->IsFlagsEnable(CAppParam::FLAG_NEVER_TRANSLATED));
+    // Param 4: an enumeration raised by the default adder names its values.
+    auto* range = NodeAt<CUserParamEnumSingleEIP>(node.get(), QStringLiteral("Params\\ProxiedParam4"));
+    ASSERT_NE(range, nullptr);
+    QList<quint32> values;
+    range->GetData(values);
+    range->GetData(texts);
+    EXPECT_EQ(values, (QList<quint32>{10, 11}));
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("10"), QStringLiteral("11")}));
     // The proxy entries themselves stay as they are.
     EXPECT_NE(NodeAt<CUserParamProx>(node.get(), QStringLiteral("Params\\ProxyParam2")), nullptr);
 }
