@@ -31,7 +31,8 @@ using korvo::test::DeviceLibraryScene;
 
 QString Fixture(const char* name)
 {
-    return QStringLiteral(KORVO_SOURCE_DIR "/protocol/src/eds/library/tests/data/") + QString::fromLatin1(name);
+    return QStringLiteral(KORVO_SOURCE_DIR "/protocol/src/eds/library/tests/data/") +
+           QString::fromLatin1(name);
 }
 
 std::string FixtureText(const char* name)
@@ -194,7 +195,10 @@ protected:
     }
 
     // The fixture copied into the library under its identity name.
-    void Install(const char* fixture, const QString& name) { scene.writeLibraryFile(name, FixtureText(fixture)); }
+    void Install(const char* fixture, const QString& name)
+    {
+        scene.writeLibraryFile(name, FixtureText(fixture));
+    }
     unsigned AutoIndex() const { return scene.link.config()->GetRootGroup()->GetAutoIndex(); }
 
     DeviceLibraryScene scene;
