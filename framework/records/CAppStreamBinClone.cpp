@@ -14,14 +14,7 @@ constexpr unsigned kCloneErrorText = 57839;
 constexpr unsigned kInvalidDataText = 57858;
 } // namespace
 
-namespace {
-constexpr std::size_t kUsualFieldCount = 16;
-} // namespace
-
-CAppStreamBin::CloneRecord::ParamRecord::ParamRecord()
-{
-    m_fields.reserve(kUsualFieldCount);
-}
+CAppStreamBin::CloneRecord::ParamRecord::ParamRecord() = default;
 
 CAppStreamBin::CloneRecord::ParamRecord::~ParamRecord() = default;
 

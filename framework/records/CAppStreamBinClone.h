@@ -10,8 +10,6 @@
 #include <QString>
 #include <QVarLengthArray>
 
-#include <vector>
-
 class KORVO_KEL_EXPORT CAppStreamBin::CloneRecord : public CAppRecord
 {
 public:
@@ -35,10 +33,15 @@ public:
     // The collecting side: the members of the source by name (any case),
     // each with its type code and the addresses of its elements. A class
     // has a handful of members, so they are looked up in order; most hold
-    // one element, kept without an allocation of its own.
+    // one element, kept without an allocation of its own, and the list of
+    // members lives in the record itself: a copy makes one record per
+    // parameter, and none of them allocates for its list.
     class ParamRecord : public CAppRecord
     {
     public:
+        // More members than this (no class has them) go to the heap.
+        static constexpr qsizetype kUsualFieldCount = 16;
+
         struct ST_FIELDS
         {
             quint32 type = 0;
@@ -58,7 +61,7 @@ public:
         const ST_FIELDS* Find(const QString& name) const;
 
     private:
-        std::vector<ST_FIELDS> m_fields;
+        QVarLengthArray<ST_FIELDS, kUsualFieldCount> m_fields;
         ST_FIELDS* m_pCurrent = nullptr;
     };
 

@@ -28,6 +28,29 @@ std::vector<KEL_EXTENSION_MODULE*>& boundModules()
     return modules;
 }
 
+// Objects are made by class name many thousand times when parameter trees
+// are copied; a plain ASCII name is put in upper case on the stack, so that
+// the look-up makes no string of its own. Other names take the general way.
+constexpr qsizetype kStackNameLength = 64;
+
+const CAppRegisterClass* FindRecord(const CAppKeyToPtr<const CAppRegisterClass>& records,
+                                    const QString& className)
+{
+    const qsizetype length = className.size();
+    if (length > kStackNameLength)
+        return records.GetAt(className);
+    char16_t upper[kStackNameLength];
+    const QChar* name = className.constData();
+    for (qsizetype i = 0; i < length; ++i) {
+        const char16_t c = name[i].unicode();
+        if (c >= 0x80)
+            return records.GetAt(className);
+        upper[i] = c >= u'a' && c <= u'z' ? char16_t(c - (u'a' - u'A')) : c;
+    }
+    // The upper-case key is found as it is, without a copy.
+    return records.GetAt(QString::fromRawData(reinterpret_cast<const QChar*>(upper), length));
+}
+
 QString classNameOf(const CAppRegisterClass* record)
 {
     const CAppRuntimeClass* runtimeClass =
@@ -138,7 +161,7 @@ void* CAppDynamic::_GetRegisterClass(const QString& className, const CAppRuntime
     const KEY_REGISTER_CLASS* lookup = LookupRegister();
     if (!lookup)
         return nullptr;
-    const ST_REGISTER_CLASS* record = lookup->m_Records.GetAt(className);
+    const ST_REGISTER_CLASS* record = FindRecord(lookup->m_Records, className);
     const CAppRuntimeClass* runtimeClass =
         record && record->m_pfnGetRuntimeClass ? record->m_pfnGetRuntimeClass() : nullptr;
     if (!runtimeClass || !runtimeClass->m_pfnCreateObject || !IsDerivedFrom(runtimeClass, base))

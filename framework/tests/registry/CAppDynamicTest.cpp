@@ -223,6 +223,36 @@ TEST(KelRegistry, CreationByNameChecksTheBase)
     EXPECT_FALSE(CAppDynamic::CreateByName<CAppRuleValue>(rule, QStringLiteral("CAppRuleFilterByKey")));
 }
 
+// Names are matched in upper case whatever their spelling: plain ASCII
+// names on the short way, others (a dotless i upper-cases to I) and long
+// ones on the general way.
+TEST(KelRegistry, CreationByNameIgnoresCaseOnEveryWay)
+{
+    const struct
+    {
+        QString name;
+        bool made;
+    } cases[] = {
+        {QStringLiteral("CAppParamNumeric"), true},
+        {QStringLiteral("CAPPPARAMNUMERIC"), true},
+        {QStringLiteral("cappparamNUMERIC"), true},
+        {QStringLiteral("cappparamnumer\u0131c"), true},
+        {QStringLiteral("CAppParamNumer\u0130c"), false},
+        {QStringLiteral("CAppParamNumeric@"), false},
+        {QStringLiteral("CAppParamNumeric").repeated(5), false},
+        {QString(), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        CAppParam* param = nullptr;
+        EXPECT_EQ(CAppDynamic::CreateByName<CAppParam>(param, c.name), c.made);
+        std::unique_ptr<CAppParam> owned(param);
+        if (c.made) {
+            EXPECT_EQ(owned->GetClassName(), "CAppParamNumeric");
+        }
+    }
+}
+
 TEST(KelRegistry, CreationOfUnknownNamesFailsCleanly)
 {
     const char* const names[] = {"", "NoSuchClass", "Param Numeric", "CAppParamNumeric ", "CAppDynamic"};

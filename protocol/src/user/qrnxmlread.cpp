@@ -82,10 +82,9 @@ std::string RepairLegacyMarkup(std::string_view text)
 }
 
 // The UTF-8 that libxml2 gives back as the ISO-8859-1 bytes it was read
-// from (every character is below 256).
-std::string Latin1(const xmlChar* text)
+// from (every character is below 256), appended to the text.
+void AppendLatin1(std::string& out, const xmlChar* text)
 {
-    std::string out;
     for (const xmlChar* c = text; c && *c; ++c) {
         if (*c < 0x80) {
             out += static_cast<char>(*c);
@@ -96,6 +95,12 @@ std::string Latin1(const xmlChar* text)
             out += '?';
         }
     }
+}
+
+std::string Latin1(const xmlChar* text)
+{
+    std::string out;
+    AppendLatin1(out, text);
     return out;
 }
 
@@ -118,16 +123,38 @@ struct CopyFailure
     int line = 0;
 };
 
+// The attribute's value as libxml2 holds it: its one text node read in
+// place (as xmlNodeGetContent would copy it), else a copy of its content.
+const xmlChar* AttributeValue(xmlAttr* attribute, std::unique_ptr<xmlChar, XmlFree>& copy)
+{
+    const xmlNode* text = attribute->children;
+    if (text && !text->next && (text->type == XML_TEXT_NODE || text->type == XML_CDATA_SECTION_NODE))
+        return text->content;
+    copy.reset(xmlNodeGetContent(reinterpret_cast<xmlNode*>(attribute)));
+    return copy.get();
+}
+
+// A list holds thousands of attributes: their names and values pass through
+// two texts kept for the whole element, and a value without a character to
+// encode is stored as it is.
 void CopyAttributes(xmlNode* node, QRNXML_ELEMENT* element, CopyFailure& failure)
 {
+    std::string name;
+    std::string decoded;
     for (xmlAttr* attribute = node->properties; attribute && !failure.code; attribute = attribute->next) {
-        std::unique_ptr<xmlChar, XmlFree> value(xmlNodeGetContent(reinterpret_cast<xmlNode*>(attribute)));
-        const std::string decoded = Latin1(value.get());
-        std::string name = Latin1(attribute->name);
-        if (attribute->ns && attribute->ns->prefix)
-            name = Latin1(attribute->ns->prefix) + ':' + name;
-        failure.code =
-            qrnxml::AppendStoredAttribute(element, name.c_str(), qrnxml::Encode(decoded.c_str()).c_str());
+        std::unique_ptr<xmlChar, XmlFree> copy;
+        decoded.clear();
+        AppendLatin1(decoded, AttributeValue(attribute, copy));
+        name.clear();
+        if (attribute->ns && attribute->ns->prefix) {
+            AppendLatin1(name, attribute->ns->prefix);
+            name += ':';
+        }
+        AppendLatin1(name, attribute->name);
+        failure.code = decoded.find_first_of("&\"'<>") == std::string::npos
+                           ? qrnxml::AppendStoredAttribute(element, name.c_str(), decoded.c_str())
+                           : qrnxml::AppendStoredAttribute(element, name.c_str(),
+                                                           qrnxml::Encode(decoded.c_str()).c_str());
         failure.line = node->line;
     }
 }

@@ -62,6 +62,25 @@ void SetNumber(CAppParamGroup* profile, const QString& key, QRNXML_ELEMENT* entr
         profile->SetValue<qint32>(key, *value);
 }
 
+// The keys of the profile's DEVICE group that the entry gives; the group is
+// found once, not once per key.
+void SetDeviceKeys(CAppParamGroup* profile, QRNXML_ELEMENT* entry, const std::optional<QByteArray>& name)
+{
+    CAppParam* found = nullptr;
+    CAppParamGroup* device =
+        profile->GetAt<CAppParam>(QStringLiteral("DEVICE"), found) && found ? found->GetGroup() : nullptr;
+    if (!device)
+        return;
+    if (name)
+        device->SetValue<QString>(QStringLiteral("PRODNAME"), Unquoted(*name));
+    SetNumber(device, QStringLiteral("MAJREV"), entry, "MajRev");
+    SetNumber(device, QStringLiteral("MINREV"), entry, "MinRev");
+    SetNumber(device, QStringLiteral("PRODTYPE"), entry, "ProdType");
+    SetNumber(device, QStringLiteral("VENDCODE"), entry, "VendCode");
+    SetText(device, QStringLiteral("PRODTYPESTR"), entry, "ProdTypeStr", true);
+    SetText(device, QStringLiteral("VENDNAME"), entry, "VendName", true);
+}
+
 // A copy no later save overwrites: edslist.xml.damaged, else numbered.
 QString KeepDamagedCopy(const QString& path)
 {
@@ -258,17 +277,11 @@ void CUserRuleLoadEds::AddProfile(CAppParamGroup* templ, QRNXML_ELEMENT* entry)
     CAppParamGroup* profile = copy ? copy->GetGroup() : nullptr;
     if (!profile)
         return;
-    if (const auto name = EdsAttribute(entry, "ProdName", kNameLimit)) {
-        profile->SetValue<QString>(QStringLiteral("DEVICE\\PRODNAME"), Unquoted(*name));
+    const auto name = EdsAttribute(entry, "ProdName", kNameLimit);
+    if (name)
         profile->SetName(Unquoted(*name));
-    }
-    SetNumber(profile, QStringLiteral("DEVICE\\MAJREV"), entry, "MajRev");
-    SetNumber(profile, QStringLiteral("DEVICE\\MINREV"), entry, "MinRev");
-    SetNumber(profile, QStringLiteral("DEVICE\\PRODTYPE"), entry, "ProdType");
-    SetNumber(profile, QStringLiteral("DEVICE\\VENDCODE"), entry, "VendCode");
-    SetText(profile, QStringLiteral("DEVICE\\PRODTYPESTR"), entry, "ProdTypeStr", true);
+    SetDeviceKeys(profile, entry, name);
     SetText(profile, QStringLiteral("INF_CATALOG"), entry, "Catalog", true);
-    SetText(profile, QStringLiteral("DEVICE\\VENDNAME"), entry, "VendName", true);
     SetText(profile, QStringLiteral("INF_FILE_NAME"), entry, "FileName", false);
     const int type = EdsAttributeInt(entry, "EDS_Type").value_or(CEdsFileName::TYPE_DEVICE);
     profile->SetValue<qint32>(QStringLiteral("EDS_TYPE"), type);

@@ -9,6 +9,7 @@
 #include "baselnkconfig.h"
 #include "baseglobalentry.h"
 
+#include "UserParamRack.h"
 #include "userservices.h"
 
 #include "CAppParamGroup.h"
@@ -73,12 +74,53 @@ QByteArray Value(const QString& text)
     return EscapeListValue(ToAnsi(text));
 }
 
+// The slots a rack lets the module stand in: each in decimal, followed by
+// one blank.
+QByteArray LegalSlotText(const CUserParamRack& rack)
+{
+    QByteArray text;
+    for (quint32 slot : rack.GetLegalSlots())
+        text += QByteArray::number(slot) + ' ';
+    return text;
+}
+
+// One Chassis_Supported element per rack entry of the module: the library
+// file name of the chassis it fits and its legal slots. A rack whose
+// element cannot be made is left out, the others still go in.
+void AddSupportedChassis(QRNXML_ELEMENT* chassis, CAppParamGroup* modular)
+{
+    CAppKeyPosition position = modular->GetStartPosition();
+    while (CAppParam* child = modular->GetNextPtr(QStringLiteral("RACK*"), position)) {
+        auto* rack =
+            static_cast<CUserParamRack*>(CAppDynamic::GetPtrClass(CUserParamRack::GetThisClass(), child));
+        if (!rack)
+            continue;
+        QString name;
+        rack->GetEdsFileName(name);
+        Element document = ParseTemplate(IDR_RACK_XML, "IDR_RACK_XML", {Value(name)}, 500);
+        QRNXML_ELEMENT* element = document ? document->child : nullptr;
+        if (!element)
+            continue;
+        QRNXML_AddAttribute(element, "", "LegalSlot", LegalSlotText(*rack).constData());
+        if (QRNXML_AddElement(chassis, "", document.get()) == QRNXML_OK)
+            document.release();
+        else
+            SendHostMessage(ProtocolString(kCannotWriteText), 0);
+    }
+}
+
+CAppParamGroup* ModularGroup(CAppParamGroup* profile)
+{
+    CAppParam* found = nullptr;
+    if (!profile->GetAt<CAppParam>(QStringLiteral("MODULAR"), found) || !found)
+        return nullptr;
+    return found->GetGroup();
+}
+
 void AddChassisPart(QRNXML_ELEMENT* file, CAppParamGroup* profile)
 {
-    CAppParamGroup* modular = nullptr;
-    CAppParam* found = nullptr;
-    if (!profile->GetAt<CAppParam>(QStringLiteral("MODULAR"), found) || !found ||
-        !(modular = found->GetGroup()))
+    CAppParamGroup* modular = ModularGroup(profile);
+    if (!modular)
         return;
     QString width;
     modular->FindFmtValue(QStringLiteral("WIDTH"), width, nullptr);
@@ -93,8 +135,7 @@ void AddChassisPart(QRNXML_ELEMENT* file, CAppParamGroup* profile)
     QString slot;
     if (modular->FindFmtValue(QStringLiteral("CONNECTING_SLOT"), slot, nullptr))
         QRNXML_AddAttribute(element, "", "ConnectionSlot", ToAnsi(slot).constData());
-    // The racks the module fits (Chassis_Supported, from template 268) come
-    // from the EDS model's rack entries, which are not read here.
+    AddSupportedChassis(element, modular);
     if (QRNXML_AddElement(file, "", chassis.get()) == QRNXML_OK)
         chassis.release();
     else

@@ -12,6 +12,9 @@ std::optional<QByteArray> EdsAttribute(QRNXML_ELEMENT* element, const char* name
             continue;
         if (!attribute->value)
             return std::nullopt;
+        // Most values hold no entity: they are taken as stored.
+        if (!std::strchr(attribute->value, '&'))
+            return QByteArray(attribute->value, qMin<qsizetype>(qstrlen(attribute->value), qMax(limit, 0)));
         return QByteArray::fromStdString(qrnxml::Decode(attribute->value)).left(limit);
     }
     return std::nullopt;

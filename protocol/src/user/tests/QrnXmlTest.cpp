@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -120,6 +122,27 @@ TEST(QrnXmlRead, EntitiesAreDecodedExactlyOnce)
     ASSERT_TRUE(loaded.root);
     EXPECT_EQ(Attribute(loaded.root.get(), "a", "v"), "&lt;");
     EXPECT_EQ(Attribute(loaded.root.get(), "a", "w"), "<>\"'&");
+}
+
+// Values are kept in their stored form: the five entities in place, a value
+// without one as it was read, an empty value empty.
+TEST(QrnXmlRead, ValuesAreStoredWithTheirEntities)
+{
+    Loaded loaded = Load("<a p=\"plain text\" e=\"\" w=\"&lt;&gt;&quot;&apos;&amp;\" c=\"&#65;\" "
+                         "t='it&apos;s \"x\"'/>");
+    ASSERT_TRUE(loaded.root);
+    std::vector<std::pair<std::string, std::string>> stored;
+    for (QRNXML_ATTRIBUTE* attribute = QRNXML_GetFirstChild(loaded.root.get(), "")->attributes; attribute;
+         attribute = attribute->next)
+        stored.emplace_back(attribute->name, attribute->value);
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"p", "plain text"},
+        {"e", ""},
+        {"w", "&lt;&gt;&quot;&apos;&amp;"},
+        {"c", "&amp;#65;"},
+        {"t", "it&apos;s &quot;x&quot;"},
+    };
+    EXPECT_EQ(stored, expected);
 }
 
 TEST(QrnXmlRead, OlderFilesWithBareAmpersandsStillRead)
