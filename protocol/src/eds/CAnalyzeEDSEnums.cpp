@@ -35,8 +35,9 @@ EnumPairs PairsOf(CAppParamGroup* enumeration)
     for (int index = 0;; ++index) {
         CAppParam* value = nullptr;
         QString text;
-        if (!enumeration->GetAt(QStringLiteral("Value%1").arg(index), value) ||
-            !enumeration->GetValue(QStringLiteral("Text%1").arg(index), text))
+        const QString number = QString::number(index);
+        if (!enumeration->GetAt(QStringLiteral("Value") + number, value) ||
+            !enumeration->GetValue(QStringLiteral("Text") + number, text))
             return pairs;
         pairs.emplace_back(VariantToUInt32(ParamVariant(value)), text);
     }
@@ -142,11 +143,11 @@ bool CAnalyzeEDS::AddBitEntries(CUserParamNumericEIP* numeric, const EnumPairs& 
             eds::Message(m_strMessage, 1);
             continue;
         }
-        texts[bit - firstBit] = KelFormat(QStringLiteral("%s-%lu-%s"), name, bit, text);
+        texts[bit - firstBit] = name + u'-' + QString::number(bit) + u'-' + text;
     }
     for (quint32 bit = firstBit; bit <= lastBit; ++bit) {
         const QString& text = texts.at(bit - firstBit);
-        merged.AddEntry(bit, text.isEmpty() ? KelFormat(QStringLiteral("%s-bit %lu"), name, bit) : text);
+        merged.AddEntry(bit, text.isEmpty() ? name + QStringLiteral("-bit ") + QString::number(bit) : text);
     }
     return true;
 }

@@ -136,7 +136,7 @@ int ConvertBitStringParam(CAppParam* param, CAppParamGroup* group, const QString
     auto enumeration = std::make_unique<CUserParamEnumSingleEIP>();
     const QString name = numeric->GetName().left(kBitNameLength);
     for (quint32 bit = first; bit <= last; ++bit)
-        enumeration->AddEntry(bit, KelFormat(QStringLiteral("%s-bit %lu"), name, bit));
+        enumeration->AddEntry(bit, name + QStringLiteral("-bit ") + QString::number(bit));
     if (!ReplaceParamByEnumSingle(numeric, enumeration.get(), group))
         return 0;
     enumeration.release();
