@@ -118,9 +118,52 @@ private:
     int m_count = 0;
 };
 
+// Hash and equality that also take views, so that a lookup needs no key of
+// its own.
 struct QStringHash
 {
-    size_t operator()(const QString& text) const { return qHash(text); }
+    using is_transparent = void;
+    size_t operator()(QStringView text) const { return qHash(text); }
+};
+
+struct QStringEqual
+{
+    using is_transparent = void;
+    bool operator()(QStringView left, QStringView right) const { return left == right; }
+};
+
+// The upper-case form of a key being looked up. Short ASCII keys are
+// upper-cased letter by letter into a buffer of its own (QString::toUpper
+// changes no other ASCII character); other keys go through toUpper.
+class UpperKey
+{
+public:
+    explicit UpperKey(const QString& key)
+    {
+        const qsizetype size = key.size();
+        bool ascii = size <= kBufferSize;
+        for (qsizetype i = 0; ascii && i < size; ++i) {
+            const char16_t c = key.at(i).unicode();
+            ascii = c < 0x80;
+            m_buffer[i] = c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c;
+        }
+        if (ascii) {
+            m_view = QStringView(m_buffer, size);
+        } else {
+            m_text = key.toUpper();
+            m_view = m_text;
+        }
+    }
+    UpperKey(const UpperKey&) = delete;
+    UpperKey& operator=(const UpperKey&) = delete;
+
+    QStringView View() const { return m_view; }
+
+private:
+    static constexpr qsizetype kBufferSize = 64;
+    char16_t m_buffer[kBufferSize];
+    QString m_text;
+    QStringView m_view;
 };
 
 } // namespace detail
@@ -136,8 +179,9 @@ public:
     // The object under the key (any case), or null.
     T* GetAt(const QString& key) const
     {
-        QString upper = key;
-        return _GetAt(upper);
+        const detail::UpperKey upper(key);
+        auto found = m_map.find(upper.View());
+        return found == m_map.end() ? nullptr : found->second.object.get();
     }
 
     // Refused (null, nothing changed) for a null object, an empty key or a
@@ -146,10 +190,15 @@ public:
     CAppKeyPosition InsertAfter(const QString& key, T* object, CAppKeyPosition after)
     {
         const QString upper = key.toUpper();
-        if (!object || upper.isEmpty() || m_map.count(upper))
+        if (!object || upper.isEmpty())
             return nullptr;
-        m_map.emplace(upper, std::unique_ptr<T>(object));
-        return m_keys.InsertAfter(upper, after);
+        auto [found, added] = m_map.try_emplace(upper);
+        if (!added)
+            return nullptr;
+        Entry& entry = found->second;
+        entry.object.reset(object);
+        entry.node = m_keys.InsertAfter(upper, after);
+        return entry.node;
     }
 
     CAppKeyPosition GetStartPosition() const { return m_keys.Head(); }
@@ -167,7 +216,7 @@ public:
         key = position->key;
         position = position->next.get();
         auto found = m_map.find(key);
-        return found == m_map.end() ? nullptr : found->second.get();
+        return found == m_map.end() ? nullptr : found->second.object.get();
     }
 
     // The position of the n-th key, or null.
@@ -187,18 +236,24 @@ public:
     // asked); 0 when absent.
     int RemoveAt(const QString& key, int deleteObject)
     {
-        QString upper = key.toUpper();
-        CAppKeyPosition node = m_keys.Find(upper);
-        if (!node)
+        const detail::UpperKey upper(key);
+        auto found = m_map.find(upper.View());
+        if (found == m_map.end() || (deleteObject && !found->second.object))
             return 0;
-        return _DeleteAt(upper, node, deleteObject);
+        std::unique_ptr<T> object = std::move(found->second.object);
+        CAppKeyPosition node = found->second.node;
+        m_map.erase(found);
+        m_keys.Remove(node);
+        if (!deleteObject)
+            (void)object.release();
+        return 1;
     }
 
     void RemoveAll(int deleteObject)
     {
         if (!deleteObject) {
             for (auto& entry : m_map)
-                (void)entry.second.release();
+                (void)entry.second.object.release();
         }
         // Objects are deleted after the containers are emptied, so that no
         // destructor sees a half-emptied map.
@@ -211,44 +266,46 @@ public:
     // One place towards the end; nothing for the last key or an absent one.
     void MoveUp(const QString& key)
     {
-        CAppKeyPosition node = m_keys.Find(key.toUpper());
+        CAppKeyPosition node = NodeOf(key);
         if (node && node->next)
-            std::swap(node->key, node->next->key);
+            SwapKeys(node, node->next.get());
     }
 
     // One place towards the start; nothing for the first key or an absent one.
     void MoveDown(const QString& key)
     {
-        CAppKeyPosition node = m_keys.Find(key.toUpper());
+        CAppKeyPosition node = NodeOf(key);
         if (node && node->previous)
-            std::swap(node->key, node->previous->key);
+            SwapKeys(node, node->previous);
     }
 
     void SetAutoDelete(int autoDelete) { m_bAutoDelete = autoDelete; }
     int GetAutoDelete() const { return m_bAutoDelete; }
 
 private:
-    T* _GetAt(QString& key) const
+    // An object with the place of its key in the order.
+    struct Entry
     {
-        key = key.toUpper();
-        auto found = m_map.find(key);
-        return found == m_map.end() ? nullptr : found->second.get();
+        std::unique_ptr<T> object;
+        CAppKeyPosition node = nullptr;
+    };
+
+    CAppKeyPosition NodeOf(const QString& key) const
+    {
+        const detail::UpperKey upper(key);
+        auto found = m_map.find(upper.View());
+        return found == m_map.end() ? nullptr : found->second.node;
     }
 
-    int _DeleteAt(const QString& key, CAppKeyPosition node, int deleteObject)
+    // Swaps the keys of two places; each entry follows its key.
+    void SwapKeys(CAppKeyPosition first, CAppKeyPosition second)
     {
-        auto found = m_map.find(key);
-        if (found == m_map.end() || (deleteObject && !found->second))
-            return 0;
-        std::unique_ptr<T> object = std::move(found->second);
-        m_map.erase(found);
-        m_keys.Remove(node);
-        if (!deleteObject)
-            (void)object.release();
-        return 1;
+        std::swap(first->key, second->key);
+        m_map.find(first->key)->second.node = first;
+        m_map.find(second->key)->second.node = second;
     }
 
     int m_bAutoDelete;
-    std::unordered_map<QString, std::unique_ptr<T>, detail::QStringHash> m_map;
+    std::unordered_map<QString, Entry, detail::QStringHash, detail::QStringEqual> m_map;
     detail::KeyList m_keys;
 };

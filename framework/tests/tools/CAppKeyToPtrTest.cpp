@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -73,6 +74,71 @@ TEST(KelKeyToPtr, RemovalDeletesOnlyWhenAsked)
         borrowed.InsertAfter(QStringLiteral("KEPT"), kept.get(), nullptr);
     }
     EXPECT_EQ(alive, 1);
+}
+
+TEST(KelKeyToPtr, FindsKeysInAnyCase)
+{
+    int alive = 0;
+    CAppKeyToPtr<Tracked> map;
+    const QString longKey = QStringLiteral("Param") + QString(80, u'x');
+    struct Case
+    {
+        QString stored;
+        QStringList lookups;
+        QStringList misses;
+    };
+    const Case cases[] = {
+        {QStringLiteral("Param12"), {"PARAM12", "param12", "pArAm12"}, {"Param1", "Param12 ", "Param120"}},
+        {longKey, {longKey.toUpper(), longKey.toLower()}, {longKey.left(70)}},
+        // Outside ASCII upper-casing can change the length of a key.
+        {QStringLiteral("Stra\u00dfe"), {"STRASSE", "stra\u00dfe"}, {"STRASE"}},
+        {QStringLiteral("\u00e9t\u00e9"), {"\u00c9T\u00c9", "\u00e9T\u00e9"}, {"ETE"}},
+        {QStringLiteral("a_b-c.1"), {"A_B-C.1"}, {"A_B-C_1"}},
+    };
+    for (const Case& c : cases)
+        ASSERT_NE(map.InsertAfter(c.stored, new Tracked(&alive), nullptr), nullptr) << qPrintable(c.stored);
+    for (const Case& c : cases) {
+        for (const QString& lookup : c.lookups)
+            EXPECT_NE(map.GetAt(lookup), nullptr) << qPrintable(lookup);
+        for (const QString& miss : c.misses)
+            EXPECT_EQ(map.GetAt(miss), nullptr) << qPrintable(miss);
+    }
+    auto refused = std::make_unique<Tracked>(&alive);
+    EXPECT_EQ(map.InsertAfter(QStringLiteral("STRASSE"), refused.get(), nullptr), nullptr);
+    EXPECT_EQ(map.RemoveAt(QStringLiteral("stra\u00dfe"), 1), 1);
+    EXPECT_EQ(map.GetAt(QStringLiteral("STRASSE")), nullptr);
+    EXPECT_EQ(map.RemoveAt(longKey, 1), 1);
+    EXPECT_EQ(alive, 4); // three held and the refused one
+    map.RemoveAll(1);
+    EXPECT_EQ(alive, 1);
+}
+
+TEST(KelKeyToPtr, RemovesTheRightEntryAfterMoves)
+{
+    int alive = 0;
+    CAppKeyToPtr<Tracked> map;
+    std::vector<Tracked*> objects;
+    for (const char* key : {"A", "B", "C", "D"}) {
+        objects.push_back(new Tracked(&alive));
+        map.InsertAfter(QString::fromLatin1(key), objects.back(), nullptr);
+    }
+    map.MoveUp(QStringLiteral("a"));   // B A C D
+    map.MoveDown(QStringLiteral("d")); // B A D C
+    map.MoveUp(QStringLiteral("b"));   // A B D C
+    EXPECT_EQ(keysOf(map), (QStringList{"A", "B", "D", "C"}));
+    EXPECT_EQ(map.GetAt(QStringLiteral("d")), objects[3]);
+    EXPECT_EQ(map.RemoveAt(QStringLiteral("b"), 1), 1);
+    EXPECT_EQ(keysOf(map), (QStringList{"A", "D", "C"}));
+    EXPECT_EQ(map.RemoveAt(QStringLiteral("c"), 0), 1);
+    EXPECT_EQ(keysOf(map), (QStringList{"A", "D"}));
+    map.MoveDown(QStringLiteral("D"));
+    EXPECT_EQ(map.RemoveAt(QStringLiteral("A"), 1), 1);
+    EXPECT_EQ(keysOf(map), (QStringList{"D"}));
+    EXPECT_EQ(map.GetAt(QStringLiteral("D")), objects[3]);
+    map.InsertAfter(QStringLiteral("E"), new Tracked(&alive), nullptr);
+    EXPECT_EQ(keysOf(map), (QStringList{"D", "E"}));
+    EXPECT_EQ(alive, 3); // C was taken out without being deleted
+    delete objects[2];
 }
 
 TEST(KelPtrInArray, DeletesItsElementsWithTheFlag)

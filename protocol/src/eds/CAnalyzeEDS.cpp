@@ -162,7 +162,9 @@ int CAnalyzeEDS::OpenFile(const QString& path)
 {
     CloseFile();
     auto file = std::make_unique<QFile>(path);
-    if (!file->open(QIODevice::ReadOnly))
+    // The analyser reads in blocks of its own: the device's buffer would
+    // only copy them once more.
+    if (!file->open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return 0;
     m_pFile = std::move(file);
     m_nBufferPos = 0;

@@ -152,12 +152,26 @@ private:
     int CloseAnalysis();
     int FailRun(unsigned textId, bool withLine);
     bool Refill();
-    void AppendToToken(int c)
-    {
-        m_strToken.append(QChar(c));
-        if (c == '\\')
-            m_bTokenHasBackslash = true;
-    }
+    // Appends bytes of the file, read as Latin-1, to the token text.
+    void AppendBytesToToken(const char* bytes, int count);
+    // Appends the byte just read (one of the run) and the bytes after it
+    // that the reader would only append one by one: unquoted ones
+    // (AppendPlainRun) or quoted ones (AppendQuotedRun). Both stop at the
+    // buffer's end; the next byte goes through the reader's rules again.
+    void AppendPlainRun();
+    void AppendQuotedRun();
+    void AppendRun(const std::array<bool, 256>& inRun);
+    // Skips the blanks that follow outside quotes: true when a tab was
+    // among them.
+    bool SkipBlankRun();
+    // Skips the rest of a comment up to its line end or a zero byte, which
+    // stay to be read.
+    void SkipCommentRest();
+    // A token of the text, in a buffer of an earlier token when one fits.
+    QString MakeToken(const QChar* text, qsizetype size);
+    // Keeps the buffers of the statement's tokens that nothing else holds
+    // and empties the token list.
+    void RecycleTokens();
     // Empties the token text and keeps its buffer.
     void ClearToken()
     {
@@ -203,6 +217,7 @@ private:
     CEdsKeyword* m_pCurrentKeyword = nullptr;
     int m_nLine = 0;
     QString m_strToken;
+    std::vector<QString> m_tokenPool;
     bool m_bTokenHasBackslash = false;
     QString m_strPath;
     QString m_strFileName;

@@ -32,8 +32,9 @@ EnumPairs PairsOf(CAppParamGroup* enumeration)
     for (int index = 0;; ++index) {
         CAppParam* value = nullptr;
         QString text;
-        if (!enumeration->GetAt(QStringLiteral("Value%1").arg(index), value) ||
-            !enumeration->GetValue(QStringLiteral("Text%1").arg(index), text))
+        const QString number = QString::number(index);
+        if (!enumeration->GetAt(QStringLiteral("Value") + number, value) ||
+            !enumeration->GetValue(QStringLiteral("Text") + number, text))
             return pairs;
         pairs.emplace_back(VariantToUInt32(ParamVariant(value)), text);
     }

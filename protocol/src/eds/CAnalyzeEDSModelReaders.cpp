@@ -53,8 +53,9 @@ CAppParam* CAnalyzeEDS::AddChild(CAppParamGroup* group, const QString& key, cons
 
 bool CAnalyzeEDS::AddPair(CAppParamGroup* group, int pair, const CAppVariant& value, const QString& text)
 {
-    const QString valueKey = QStringLiteral("Value%1").arg(pair);
-    const QString textKey = QStringLiteral("Text%1").arg(pair);
+    const QString number = QString::number(pair);
+    const QString valueKey = QStringLiteral("Value") + number;
+    const QString textKey = QStringLiteral("Text") + number;
     return AddChild(group, valueKey, valueKey, value) && AddChild(group, textKey, textKey, CAppVariant(text));
 }
 

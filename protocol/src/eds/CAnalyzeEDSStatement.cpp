@@ -2,6 +2,9 @@
 
 #include "CAnalyzeEDS.h"
 
+#include <array>
+#include <cstring>
+
 namespace {
 
 // The state of one GetArg call.
@@ -30,10 +33,128 @@ constexpr EscapeReplacement kEscapes[] = {
     {u"\\x", u"0x"}, {u"\\u", u"0x"}, {u"\\\\", u"\\"}, {u"\\x", u"0x"}, {u"\\u", u"0x"},
 };
 
+// The separator tokens, shared by every statement.
+const QString kBlankToken = QStringLiteral(" ");
+const QString kEqualsToken = QStringLiteral("=");
+
+// The token buffers kept between statements, and how much larger than its
+// text a kept buffer may be.
+constexpr size_t kTokenPoolSize = 64;
+constexpr qsizetype kTokenSlack = 16;
+
+// The bytes of each run: those the reader appends one by one without any
+// other effect.
+struct ByteClasses
+{
+    std::array<bool, 256> plain{};
+    std::array<bool, 256> quoted{};
+};
+
+constexpr ByteClasses MakeByteClasses()
+{
+    ByteClasses classes;
+    for (int c = 0x20; c < 256; ++c) {
+        classes.quoted[static_cast<size_t>(c)] = c != '"';
+        classes.plain[static_cast<size_t>(c)] =
+            c > 0x20 && c != '"' && c != '$' && c != ',' && c != ';' && c != '=' && c != '[' && c != ']';
+    }
+    return classes;
+}
+constexpr ByteClasses kByteClasses = MakeByteClasses();
+
+// The end of the run of bytes of the class from the position on.
+int RunEnd(const char* bytes, int position, int end, const std::array<bool, 256>& inRun)
+{
+    while (position < end && inRun[static_cast<unsigned char>(bytes[position])])
+        ++position;
+    return position;
+}
+
 } // namespace
+
+void CAnalyzeEDS::AppendBytesToToken(const char* bytes, int count)
+{
+    m_strToken.append(QLatin1String(bytes, count));
+    if (!m_bTokenHasBackslash && std::memchr(bytes, '\\', static_cast<size_t>(count)))
+        m_bTokenHasBackslash = true;
+}
+
+void CAnalyzeEDS::AppendRun(const std::array<bool, 256>& inRun)
+{
+    // The byte just read starts the run: it is the one before the position.
+    const int start = m_nBufferPos - 1;
+    const int end = RunEnd(m_Buffer.get(), m_nBufferPos, m_nBufferSize, inRun);
+    AppendBytesToToken(m_Buffer.get() + start, end - start);
+    m_nBufferPos = end;
+}
+
+void CAnalyzeEDS::AppendPlainRun()
+{
+    AppendRun(kByteClasses.plain);
+}
+
+void CAnalyzeEDS::AppendQuotedRun()
+{
+    AppendRun(kByteClasses.quoted);
+}
+
+bool CAnalyzeEDS::SkipBlankRun()
+{
+    const char* bytes = m_Buffer.get();
+    int position = m_nBufferPos;
+    bool tab = false;
+    for (; position < m_nBufferSize; ++position) {
+        if (bytes[position] == '\t')
+            tab = true;
+        else if (bytes[position] != ' ')
+            break;
+    }
+    m_nBufferPos = position;
+    return tab;
+}
+
+void CAnalyzeEDS::SkipCommentRest()
+{
+    const char* start = m_Buffer.get() + m_nBufferPos;
+    const auto count = static_cast<size_t>(m_nBufferSize - m_nBufferPos);
+    const char* end = static_cast<const char*>(std::memchr(start, '\n', count));
+    const size_t searched = end ? static_cast<size_t>(end - start) : count;
+    const char* zero = static_cast<const char*>(std::memchr(start, '\0', searched));
+    m_nBufferPos += static_cast<int>((zero ? zero : start + searched) - start);
+}
+
+QString CAnalyzeEDS::MakeToken(const QChar* text, qsizetype size)
+{
+    if (m_tokenPool.empty())
+        return QString(text, size);
+    QString token = std::move(m_tokenPool.back());
+    m_tokenPool.pop_back();
+    // A buffer much larger than the text stays out of the tokens, which the
+    // readers may keep.
+    if (token.capacity() < size || token.capacity() > 2 * size + kTokenSlack)
+        return QString(text, size);
+    token.setUnicode(text, size);
+    return token;
+}
+
+void CAnalyzeEDS::RecycleTokens()
+{
+    if (m_listArg.isDetached()) {
+        for (QString& token : m_listArg) {
+            if (m_tokenPool.size() < kTokenPoolSize && token.isDetached())
+                m_tokenPool.push_back(std::move(token));
+        }
+    }
+    m_listArg.clear();
+}
 
 void CAnalyzeEDS::AddValue(bool first, QChar separator)
 {
+    // Most calls (after a separator, at a line end) have nothing to store.
+    if (m_strToken.isEmpty() && separator.isNull()) {
+        m_bTokenHasBackslash = false;
+        return;
+    }
     Guarded("AddValue", [&] {
         qsizetype digitsStart = m_strToken.size();
         if (first) {
@@ -41,12 +162,17 @@ void CAnalyzeEDS::AddValue(bool first, QChar separator)
                    m_strToken.at(digitsStart - 1).unicode() <= u'9')
                 --digitsStart;
         }
-        // Copies of exact size: the token text keeps its buffer for the next.
+        // Copies: the token text keeps its buffer for the next.
         if (digitsStart > 0)
-            m_listArg.append(QString(m_strToken.constData(), digitsStart));
+            m_listArg.append(MakeToken(m_strToken.constData(), digitsStart));
         if (digitsStart < m_strToken.size())
-            m_listArg.append(QString(m_strToken.constData() + digitsStart, m_strToken.size() - digitsStart));
-        if (!separator.isNull())
+            m_listArg.append(
+                MakeToken(m_strToken.constData() + digitsStart, m_strToken.size() - digitsStart));
+        if (separator == u' ')
+            m_listArg.append(kBlankToken);
+        else if (separator == u'=')
+            m_listArg.append(kEqualsToken);
+        else if (!separator.isNull())
             m_listArg.append(QString(separator));
         ClearToken();
         return 1;
@@ -73,7 +199,7 @@ int CAnalyzeEDS::GetArg()
     return Guarded("GetArg", [&] {
         StatementFlags flags;
         ClearToken();
-        m_listArg.clear();
+        RecycleTokens();
         if (m_listPending.size() == 1) {
             // A "[" carried over: the header's name follows.
             flags.firstToken = false;
@@ -107,19 +233,21 @@ int CAnalyzeEDS::GetArg()
                 }
                 return flags.sectionSeen && m_nSectionCountdown == 0 ? 0 : 1;
             }
-            if (flags.inComment)
+            if (flags.inComment) {
+                SkipCommentRest();
                 continue;
+            }
             if (flags.inQuote) {
                 if (c != '"') {
                     if (c >= 0x20)
-                        AppendToToken(c);
+                        AppendQuotedRun();
                 } else if (m_strToken.endsWith(u'\\')) {
                     m_strToken[m_strToken.size() - 1] = u'"';
                 } else {
                     flags.inQuote = false;
                     flags.quoteClosed = true;
                     if (m_strToken.isEmpty())
-                        m_listArg.append(QStringLiteral(" "));
+                        m_listArg.append(kBlankToken);
                     ManageEscapeSequence();
                 }
                 continue;
@@ -175,8 +303,7 @@ int CAnalyzeEDS::GetArg()
                 case '=':
                     if (flags.newlineSeen) {
                         // A new entry while the previous one was not closed.
-                        m_listPending = {QString(m_strToken.constData(), m_strToken.size()),
-                                         QStringLiteral("=")};
+                        m_listPending = {QString(m_strToken.constData(), m_strToken.size()), kEqualsToken};
                         ClearToken();
                         return 1;
                     }
@@ -199,12 +326,15 @@ int CAnalyzeEDS::GetArg()
                     break;
                 default:
                     if (c >= 0x20)
-                        AppendToToken(c);
+                        AppendPlainRun();
                     flags.afterComma = false;
                     break;
                 }
             }
             if (c != '=' && c != ' ')
+                flags.afterEquals = false;
+            // Further blanks change no more than a tab among them does.
+            if ((c == ' ' || c == '\t') && SkipBlankRun())
                 flags.afterEquals = false;
         }
     });

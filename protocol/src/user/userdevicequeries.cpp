@@ -74,11 +74,33 @@ bool IsPlainFileName(const QString& name)
 
 } // namespace
 
+namespace {
+
+char16_t AsciiUpper(char16_t c)
+{
+    return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c;
+}
+
+// Whether the text, upper-cased, contains the upper-case mark; for ASCII
+// text only.
+bool ContainsAsciiUpper(QStringView text, QLatin1String mark)
+{
+    const qsizetype length = mark.size();
+    for (qsizetype start = 0; start + length <= text.size(); ++start) {
+        qsizetype i = 0;
+        while (i < length &&
+               AsciiUpper(text[start + i].unicode()) == static_cast<char16_t>(mark[i].unicode()))
+            ++i;
+        if (i == length)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 quint8 ClassifyFieldKind(const QString& text)
 {
-    const QString upper = text.trimmed().toUpper();
-    if (upper.isEmpty())
-        return 0;
     struct Mark
     {
         const char* text;
@@ -86,6 +108,19 @@ quint8 ClassifyFieldKind(const QString& text)
     };
     static constexpr Mark kMarks[] = {{"PARAM", 2},      {"ASSEM", 3},    {"VARIANT", 5}, {" ", 4},
                                       {"EXTERNALID", 6}, {"SLOTMASK", 7}, {"RACKSIZE", 8}};
+    if (IsAsciiText(text)) {
+        // ASCII text upper-cases letter by letter: no copy is needed.
+        const QStringView trimmed = QStringView(text).trimmed();
+        if (trimmed.isEmpty())
+            return 0;
+        for (const Mark& mark : kMarks)
+            if (ContainsAsciiUpper(trimmed, QLatin1String(mark.text)))
+                return mark.kind;
+        return 1;
+    }
+    const QString upper = text.trimmed().toUpper();
+    if (upper.isEmpty())
+        return 0;
     for (const Mark& mark : kMarks)
         if (upper.contains(QLatin1String(mark.text)))
             return mark.kind;

@@ -138,7 +138,7 @@ int ConvertBitStringParam(CAppParam* param, CAppParamGroup* group, const QString
     auto enumeration = std::make_unique<CUserParamEnumSingleEIP>();
     const QString name = numeric->GetName().left(kBitNameLength);
     for (quint32 bit = first; bit <= last; ++bit)
-        enumeration->AddEntry(bit, KelFormat(QStringLiteral("%s-bit %lu"), name, bit));
+        enumeration->AddEntry(bit, name + QStringLiteral("-bit ") + QString::number(bit));
     if (!ReplaceParamByEnumSingle(numeric, enumeration.get(), group))
         return 0;
     enumeration.release();
@@ -162,12 +162,12 @@ void AddNamedBitEntries(CUserParamNumericEIP* numeric, quint32 firstBit, quint32
                                     numeric->GetName(), bit, text, firstBit, lastBit));
             continue;
         }
-        texts[bit - firstBit] = KelFormat(QStringLiteral("%s-%lu-%s"), name, bit, text);
+        texts[bit - firstBit] = name + u'-' + QString::number(bit) + u'-' + text;
     }
     for (qsizetype index = 0; index < texts.size(); ++index) {
         const quint32 bit = firstBit + static_cast<quint32>(index);
         const QString& text = texts.at(index);
-        merged.AddEntry(bit, text.isEmpty() ? KelFormat(QStringLiteral("%s-bit %lu"), name, bit) : text);
+        merged.AddEntry(bit, text.isEmpty() ? name + QStringLiteral("-bit ") + QString::number(bit) : text);
     }
 }
 

@@ -394,11 +394,24 @@ int CountWords(const QString& text)
     return words;
 }
 
+namespace {
+
+// The words of the path as the code page holds it; ASCII text is held as it
+// is in every code page.
+int CountPathWords(const QString& path)
+{
+    if (IsAsciiText(path))
+        return CountWords(path);
+    const std::string ansi = korvo::textcodec::encode(path.toStdU16String());
+    return CountWords(QString::fromLatin1(ansi.data(), static_cast<qsizetype>(ansi.size())));
+}
+
+} // namespace
+
 void CheckLinkPathSize(const QString& path, const QString& sizeText, const QString& name,
                        CAppParamGroup* group)
 {
-    const std::string ansi = korvo::textcodec::encode(path.toStdU16String());
-    const int count = CountWords(QString::fromLatin1(ansi.data(), static_cast<qsizetype>(ansi.size())));
+    const int count = CountPathWords(path);
     const QString trimmed = sizeText.trimmed();
     int error = 0;
     const qint32 size = trimmed.isEmpty() ? 0 : ParseEdsNumber(trimmed, error, 0);

@@ -105,6 +105,15 @@ char PairValue(char high, char low)
 
 } // namespace
 
+bool IsAsciiText(QStringView text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80)
+            return false;
+    }
+    return true;
+}
+
 int ParseHexBytes(const QByteArray& text, QByteArray& bytes)
 {
     int pairs = 0;

@@ -33,6 +33,9 @@ int GetBitRangeLastBit(quint32 maximum, CAppParam* param, quint32& lastBit, QStr
 // parameter, a missing list or a value that does not read as a number.
 int GetFixedBitValues(CAppParam* param, CAppParamGroup* group, QHash<quint32, quint32>& bits);
 
+// Whether every character of the text is ASCII (below 0x80).
+bool IsAsciiText(QStringView text);
+
 // Pairs of hexadecimal digits, blanks between them skipped, appended to the
 // bytes; a pair that does not read still counts and gives 0; a last single
 // digit counts as a pair. The answer is the number of pairs.

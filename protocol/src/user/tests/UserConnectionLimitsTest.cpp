@@ -282,7 +282,14 @@ TEST(DeviceQueries, FieldKinds)
                                      {"SlotMask", 7},
                                      {"RackSize", 8},
                                      {"   ", 0},
-                                     {"AssemParam", 2}})
+                                     {"AssemParam", 2},
+                                     {"\tslotmask\r\n", 7},
+                                     {"x y", 4},
+                                     // Texts outside ASCII, upper-cased as a whole.
+                                     {"\xe9 param", 2},
+                                     {"\xe9\xe9", 1},
+                                     {"a\xa0z", 1},
+                                     {" racksize\xff ", 8}})
         EXPECT_EQ(ClassifyFieldKind(QString::fromLatin1(text)), kind) << text;
 }
 

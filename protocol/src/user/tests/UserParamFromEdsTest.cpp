@@ -245,7 +245,14 @@ TEST(CreateParamFromEds, LinkPathSize)
         bool warned;
     };
     const Case cases[] = {
-        {"\"20 04 24 01\"", "3", true}, {"\"20 04 24 01\"", "4", false}, {"\"\"", "", false}};
+        {"\"20 04 24 01\"", "3", true},
+        {"\"20 04 24 01\"", "4", false},
+        {"\"\"", "", false},
+        // Outside ASCII the words are counted in the 8-bit text, where a
+        // character the code page cannot hold is one "?".
+        {"\"20 \xe9 24\"", "3", false},
+        {"\"20\xe9\x80 24\"", "3", true},
+    };
     for (const Case& c : cases) {
         HostScope host;
         DeviceParams device;
