@@ -19,6 +19,7 @@
 
 namespace {
 
+using usereds::test::EditableParam;
 using usereds::test::NodeAt;
 
 int CountChildren(CAppParamGroup* node, const QString& section, const QString& pattern)
@@ -48,26 +49,6 @@ std::set<QString> KeysOf(CAppParamGroup* node)
     std::set<QString> keys;
     ForEachChildOf(node, [&](CAppParam* child) { keys.insert(child->GetKey()); });
     return keys;
-}
-
-// The key of the first number whose value can be changed, and a value other
-// than its current one; empty when the device has none.
-QString EditableParam(CAppParamGroup* node, CAppVariant& edit)
-{
-    QString found;
-    ForEachChildOf(NodeAt<CAppParamGroup>(node, devicekeys::kParams), [&](CAppParam* child) {
-        if (!found.isEmpty() || !IsExactClass(child, "CUserParamNumericEIP") ||
-            child->IsFlagsEnable(userkeys::kFlagReadOnly))
-            return;
-        auto* numeric = static_cast<CUserParamNumericEIP*>(child);
-        const CAppVariant minimum = numeric->GetMinValue();
-        const CAppVariant maximum = numeric->GetMaxValue();
-        if (minimum.IsEmpty() || maximum.IsEmpty() || minimum.ToString() == maximum.ToString())
-            return;
-        edit = numeric->GetVariant().ToString() == minimum.ToString() ? maximum : minimum;
-        found = child->GetKey();
-    });
-    return found;
 }
 
 QString ValueAt(CAppParamGroup* node, const QString& path)

@@ -9,6 +9,7 @@
 #include "UserEdsClassScope.h"
 
 #include "UserParamConnection.h"
+#include "UserParamNumericEIP.h"
 #include "basedllrules.h"
 #include "baselnkconfig.h"
 #include "userdevicequeries.h"
@@ -96,6 +97,26 @@ public:
 template <typename T> T* NodeAt(CAppParamGroup* node, const QString& path)
 {
     return ParamAt<T>(node, path);
+}
+
+// The key of the first number of the device's parameters that can take
+// another value, with that value in `edit`; empty when there is none.
+inline QString EditableParam(CAppParamGroup* node, CAppVariant& edit)
+{
+    QString found;
+    ForEachChildOf(NodeAt<CAppParamGroup>(node, devicekeys::kParams), [&](CAppParam* child) {
+        if (!found.isEmpty() || !IsExactClass(child, "CUserParamNumericEIP") ||
+            child->IsFlagsEnable(userkeys::kFlagReadOnly))
+            return;
+        auto* numeric = static_cast<CUserParamNumericEIP*>(child);
+        const CAppVariant minimum = numeric->GetMinValue();
+        const CAppVariant maximum = numeric->GetMaxValue();
+        if (minimum.IsEmpty() || maximum.IsEmpty() || minimum.ToString() == maximum.ToString())
+            return;
+        edit = numeric->GetVariant().ToString() == minimum.ToString() ? maximum : minimum;
+        found = child->GetKey();
+    });
+    return found;
 }
 
 } // namespace usereds::test

@@ -15,6 +15,7 @@
 
 namespace {
 
+using usereds::test::EditableParam;
 using usereds::test::NodeAt;
 
 constexpr unsigned kSheetOk = 1;
@@ -29,26 +30,6 @@ QString ValueAt(CAppParamGroup* node, const QString& path)
 {
     CAppParam* param = NodeAt<CAppParam>(node, path);
     return param ? ParamVariant(param).ToString() : QStringLiteral("(missing)");
-}
-
-// The first number of the device's parameters that can take another value,
-// with that value; empty when there is none.
-QString EditableParam(CAppParamGroup* node, CAppVariant& edit)
-{
-    QString found;
-    ForEachChildOf(NodeAt<CAppParamGroup>(node, devicekeys::kParams), [&](CAppParam* child) {
-        if (!found.isEmpty() || !IsExactClass(child, "CUserParamNumericEIP") ||
-            child->IsFlagsEnable(userkeys::kFlagReadOnly))
-            return;
-        auto* numeric = static_cast<CUserParamNumericEIP*>(child);
-        const CAppVariant minimum = numeric->GetMinValue();
-        const CAppVariant maximum = numeric->GetMaxValue();
-        if (minimum.IsEmpty() || maximum.IsEmpty() || minimum.ToString() == maximum.ToString())
-            return;
-        edit = numeric->GetVariant().ToString() == minimum.ToString() ? maximum : minimum;
-        found = child->GetKey();
-    });
-    return found;
 }
 
 class UserNodeSheetsTest : public ::testing::Test
