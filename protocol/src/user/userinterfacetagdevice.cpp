@@ -2,6 +2,7 @@
 
 #include "UserParamConnection.h"
 #include "userconfigkeys.h"
+#include "userdevicekeys.h"
 #include "userdevicemodel.h"
 #include "userdevicequeries.h"
 #include "userrulefaults.h"
@@ -27,7 +28,6 @@ using namespace userkeys;
 constexpr quint8 kRackAdapterConnection = 64;
 constexpr quint8 kRackModuleConnection = 63;
 constexpr unsigned kSizeMissingText = 11231;
-const QString kConnectionType = QStringLiteral("CONNTYPE");
 const QString kInputSize = QStringLiteral("GEN_INPUT_SIZE");
 const QString kOutputSize = QStringLiteral("GEN_OUTPUT_SIZE");
 const QString kConnectionPattern = QStringLiteral("DISPLAY_CONN*");
@@ -35,7 +35,8 @@ const QString kConnectionPattern = QStringLiteral("DISPLAY_CONN*");
 quint8 connectionType(CAppParamGroup* connection)
 {
     quint8 type = 0;
-    if (!ParamAt<CAppParam>(connection, kConnectionType) || !connection->GetValue(kConnectionType, type))
+    if (!ParamAt<CAppParam>(connection, devicekeys::kConnectionType) ||
+        !connection->GetValue(devicekeys::kConnectionType, type))
         type = 0;
     return type;
 }
