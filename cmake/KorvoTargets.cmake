@@ -62,10 +62,21 @@ endfunction()
 # compile time than -O2 -g, line numbers still in every backtrace; the code
 # under test keeps the build's own flags.
 option(KORVO_LIGHT_TESTS "Compile test programs with -O1 -g1 in RelWithDebInfo builds" ON)
+# Test programs also compile their sources in batches (one translation unit per
+# batch): each test source parses much the same standard library, Qt and
+# GoogleTest headers, so batching saves most of that work. Names local to one
+# test source (anonymous namespaces, statics) must therefore be unique within
+# its test program.
+option(KORVO_UNITY_TESTS "Compile the sources of each test program in batches" ON)
+set(KORVO_UNITY_TESTS_BATCH 8 CACHE STRING "Sources per batch of a test program")
 
 function(korvo_add_test target)
   cmake_parse_arguments(ARG "QT" "" "SOURCES;LIBRARIES;PROPERTIES" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
+  if(KORVO_UNITY_TESTS)
+    set_target_properties(${target} PROPERTIES
+      UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KORVO_UNITY_TESTS_BATCH})
+  endif()
   if(KORVO_LIGHT_TESTS)
     target_compile_options(${target} PRIVATE "$<$<CONFIG:RelWithDebInfo>:-O1;-g1>")
   endif()

@@ -15,8 +15,8 @@ namespace {
 using korvo::registry::RegistryValue;
 using korvo::test::SettingsSandbox;
 
-using Buffer = std::array<char, NxSrcWinValueUnits>;
-using ErrorBuffer = std::array<char, NxSrcWinErrorUnits>;
+using AnsiBuffer = std::array<char, NxSrcWinValueUnits>;
+using AnsiErrorBuffer = std::array<char, NxSrcWinErrorUnits>;
 
 // An installation of version 2.1: the values the 8-bit build reads lie below
 // SOFTWARE\ORVANTA\KORVO for TZ46KMD27\2.1\SYSTEM.
@@ -39,8 +39,8 @@ protected:
     }
     std::pair<int, std::string> read(int id, std::string* error = nullptr)
     {
-        Buffer value{};
-        ErrorBuffer errorText{};
+        AnsiBuffer value{};
+        AnsiErrorBuffer errorText{};
         int result = NxSrcWin_GetParam(id, value.data(), errorText.data());
         if (error)
             *error = errorText.data();
@@ -102,7 +102,7 @@ TEST_F(ConfigManagerNxSrcWinAnsi, FrenchTextsOnlyAfterInitLanguageReadsFra)
     EXPECT_EQ(NxSrcWin_Language<char>(), NxSrcWinLanguageFrench);
     read(17, &error);
     EXPECT_EQ(error, "L'identifiant 17 n'est pas support\xE9.");
-    ErrorBuffer errorText{};
+    AnsiErrorBuffer errorText{};
     EXPECT_EQ(NxSrcWin_SetParam(2, "/x", errorText.data()), 0);
     EXPECT_EQ(std::string(errorText.data()), "L'\xE9"
                                              "criture dans le registre n'est pas autoris\xE9"
@@ -118,7 +118,7 @@ TEST_F(ConfigManagerNxSrcWinAnsi, FrenchTextsOnlyAfterInitLanguageReadsFra)
 
 TEST_F(ConfigManagerNxSrcWinAnsi, SetParamWritesConfigpathIni)
 {
-    ErrorBuffer error{};
+    AnsiErrorBuffer error{};
     EXPECT_EQ(NxSrcWin_SetParam(4,
                                 "C:\\DATA\\CONFIG\\Pr\xFC"
                                 "f",

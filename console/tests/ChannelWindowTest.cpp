@@ -23,7 +23,7 @@
 
 namespace {
 
-std::string Journal()
+std::string ChannelWindowJournal()
 {
     const char* text = std::getenv("KORVO_TEST_JOURNAL");
     return text ? text : "";
@@ -81,7 +81,7 @@ protected:
 TEST_F(ChannelWindow, OpensThroughTheLibraryAndAsksItForLabels)
 {
     ASSERT_NE(Open(), nullptr);
-    const std::string journal = Journal();
+    const std::string journal = ChannelWindowJournal();
     EXPECT_NE(journal.find("full:UserConfigSetInfo=" + std::to_string(sizeof(ST_CONFIG_INFO)) + ",2;"),
               std::string::npos);
     EXPECT_NE(journal.find("full:EquipListSetProtocol=156;"), std::string::npos);
@@ -95,7 +95,7 @@ TEST_F(ChannelWindow, OpensThroughTheLibraryAndAsksItForLabels)
     unsetenv("KORVO_TEST_JOURNAL");
     EXPECT_EQ(Device()->text(0), QString(299, u'x'));
     EXPECT_EQ(Device()->text(0), QString(299, u'x'));
-    EXPECT_EQ(Journal(), "full:UserConfigGetTreeString=300;full:UserConfigGetTreeString=300;");
+    EXPECT_EQ(ChannelWindowJournal(), "full:UserConfigGetTreeString=300;full:UserConfigGetTreeString=300;");
     EXPECT_EQ(Tree()->ItemImage(TreeCtrlControl::Handle(Device())), 3);
 }
 
@@ -107,7 +107,7 @@ TEST_F(ChannelWindow, OpeningFailsWithoutBindingOrWithoutTheBoard)
     host.hasBoard = false;
     unsetenv("KORVO_TEST_JOURNAL");
     EXPECT_EQ(Open(), nullptr);
-    EXPECT_EQ(Journal().find("UserConfigOpen"), std::string::npos);
+    EXPECT_EQ(ChannelWindowJournal().find("UserConfigOpen"), std::string::npos);
 }
 
 TEST_F(ChannelWindow, SavingKeepsAFailedSaveModifiedAndSaveAllAsksNothing)
@@ -139,10 +139,10 @@ TEST_F(ChannelWindow, DeleteKeyIsIgnoredInDiagnosticMode)
     unsetenv("KORVO_TEST_JOURNAL");
     g_bDiagnosticMode = 1;
     Key(Qt::Key_Delete);
-    EXPECT_EQ(Journal(), "");
+    EXPECT_EQ(ChannelWindowJournal(), "");
     g_bDiagnosticMode = 0;
     Key(Qt::Key_Delete);
-    EXPECT_EQ(Journal(), "full:UserConfigOnCommand=20003;");
+    EXPECT_EQ(ChannelWindowJournal(), "full:UserConfigOnCommand=20003;");
 }
 
 TEST_F(ChannelWindow, AConnectionNodeKeepsOnlyTheFixedRules)
@@ -190,12 +190,12 @@ TEST_F(ChannelWindow, CancellingTheDownloadQuestionRestoresTheSavePrompt)
     EXPECT_EQ(host.boxes.Shown(), QStringList{ConsoleString(32093)});
     EXPECT_EQ(host.prompt, 32083u);
     EXPECT_EQ(host.saveAlls, 0);
-    EXPECT_EQ(Journal(), "");
+    EXPECT_EQ(ChannelWindowJournal(), "");
     frame->Pane()->OnCommand(20016);
     EXPECT_EQ(host.saveAlls, 1);
     EXPECT_FALSE(host.savingAll);
     EXPECT_EQ(host.prompt, 32083u);
-    EXPECT_EQ(Journal(), "full:UserConfigOnCommand=20016;");
+    EXPECT_EQ(ChannelWindowJournal(), "full:UserConfigOnCommand=20016;");
 }
 
 TEST_F(ChannelWindow, TheItemColumnShowsOnlyForAModuleNode)

@@ -3,6 +3,7 @@
 // tests: one configuration folder, a trace switch, a clock the test sets and
 // the boxes shown.
 
+#include "QtTextPrinters.h"
 #include "OutputInfoHost.h"
 
 #include <QDateTime>
@@ -14,12 +15,6 @@
 #include <ostream>
 #include <string>
 #include <vector>
-
-// Failure messages show texts as text.
-inline void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace korvo::test {
 

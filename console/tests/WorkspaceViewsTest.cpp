@@ -21,7 +21,7 @@
 
 namespace {
 
-std::string Journal()
+std::string WorkspaceViewsJournal()
 {
     const char* text = std::getenv("KORVO_TEST_JOURNAL");
     return text ? text : "";
@@ -100,10 +100,10 @@ TEST_F(WorkspaceViews, TheLibraryTreeIsKeptForTheSameProtocol)
     unsetenv("KORVO_TEST_JOURNAL");
     host.currentChannel = 1; // another channel, same protocol
     library->ShowLibrary();
-    EXPECT_EQ(Journal(), "");
+    EXPECT_EQ(WorkspaceViewsJournal(), "");
     host.currentProtocol = 7; // another protocol: rebuilt
     library->ShowLibrary();
-    EXPECT_NE(Journal().find("full:EquipListRefresh;"), std::string::npos);
+    EXPECT_NE(WorkspaceViewsJournal().find("full:EquipListRefresh;"), std::string::npos);
     library->Reset();
     EXPECT_EQ(library->topLevelItem(0)->text(0), QStringLiteral("Not available."));
     EXPECT_EQ(library->GetProtocol(), 0);
@@ -114,15 +114,16 @@ TEST_F(WorkspaceViews, TheNetworkTreeIsRebuiltOnlyForAnotherChannel)
     Bind("KorvoTestProtocol.dll");
     MakeViews();
     network->ShowNetwork(1, 0);
-    EXPECT_EQ(Journal().find("NetConfigRefresh"), Journal().rfind("NetConfigRefresh"));
+    EXPECT_EQ(WorkspaceViewsJournal().find("NetConfigRefresh"),
+              WorkspaceViewsJournal().rfind("NetConfigRefresh"));
     ASSERT_EQ(network->topLevelItemCount(), 1);
     EXPECT_EQ(network->topLevelItem(0)->childCount(), 1);
     EXPECT_EQ(network->currentItem(), network->topLevelItem(0));
     unsetenv("KORVO_TEST_JOURNAL");
     network->ShowNetwork(1, 0);
-    EXPECT_EQ(Journal(), "");
+    EXPECT_EQ(WorkspaceViewsJournal(), "");
     network->ShowNetwork(1, 1);
-    EXPECT_EQ(Journal(), "full:NetConfigRefresh;");
+    EXPECT_EQ(WorkspaceViewsJournal(), "full:NetConfigRefresh;");
 }
 
 TEST_F(WorkspaceViews, NetworkCommandRules)
@@ -153,10 +154,10 @@ TEST_F(WorkspaceViews, ReadingWithUnsavedSettingsAsksAndCancelReadsNothing)
     unsetenv("KORVO_TEST_JOURNAL");
     network->OnCommand(20209);
     EXPECT_EQ(host.boxes.Shown(), QStringList{ConsoleString(32088)});
-    EXPECT_EQ(Journal(), "");
+    EXPECT_EQ(WorkspaceViewsJournal(), "");
     network->OnCommand(20209);
     EXPECT_EQ(host.commands, QList<unsigned>{20201});
-    EXPECT_EQ(Journal(), "full:NetConfigGetNetwork;");
+    EXPECT_EQ(WorkspaceViewsJournal(), "full:NetConfigGetNetwork;");
 }
 
 TEST_F(WorkspaceViews, AddUsesTheLibrarysWizardOrTheChooserInTheStoredDataFolderOnce)
@@ -165,7 +166,7 @@ TEST_F(WorkspaceViews, AddUsesTheLibrarysWizardOrTheChooserInTheStoredDataFolder
     MakeViews();
     library->ShowLibrary();
     library->OnAdd();
-    EXPECT_NE(Journal().find("full:EquipListCustomAdd;"), std::string::npos);
+    EXPECT_NE(WorkspaceViewsJournal().find("full:EquipListCustomAdd;"), std::string::npos);
     EXPECT_TRUE(host.chooser.isEmpty());
     EXPECT_EQ(host.output,
               (QList<FakeWorkspaceHost::Output>{{QStringLiteral("Adding file(s) complete\n"), 2}}));
@@ -187,7 +188,7 @@ TEST_F(WorkspaceViews, AddUsesTheLibrarysWizardOrTheChooserInTheStoredDataFolder
     EXPECT_EQ(host.chooser.at(0),
               QStringLiteral("Select configuration files|") + filter + u'|' + host.storedData);
     EXPECT_EQ(host.chooser.at(1), QStringLiteral("Select configuration files|") + filter + u'|');
-    EXPECT_NE(Journal().find(
+    EXPECT_NE(WorkspaceViewsJournal().find(
                   "nooptional:EquipListAddEquipment=C:\\eds\\a.eds;nooptional:EquipListAddEquipment=/eds/"
                   "b.eds;nooptional:EquipListAddEquipment=null;"),
               std::string::npos);
@@ -270,16 +271,16 @@ TEST_F(WorkspaceDrags, DropsOntoTheChannelTreeReachTheLibrary)
     unsetenv("KORVO_TEST_JOURNAL");
     Drag(library.get(), device, &other);
     EXPECT_FALSE(library->IsDragging());
-    EXPECT_EQ(Journal(), "");
+    EXPECT_EQ(WorkspaceViewsJournal(), "");
     Drag(library.get(), device, channel.get());
-    EXPECT_EQ(Journal(), "full:UserConfigDropFromEquipList;");
+    EXPECT_EQ(WorkspaceViewsJournal(), "full:UserConfigDropFromEquipList;");
 
     unsetenv("KORVO_TEST_JOURNAL");
     host.output.clear();
     QTreeWidgetItem* root = network->topLevelItem(0);
     Drag(network.get(), root->child(0), channel.get());
     Drag(network.get(), root, channel.get());
-    EXPECT_EQ(Journal(), "full:UserConfigDropFromOnLineList;full:NetConfigImport;");
+    EXPECT_EQ(WorkspaceViewsJournal(), "full:UserConfigDropFromOnLineList;full:NetConfigImport;");
     ASSERT_EQ(host.output.size(), 4);
     EXPECT_EQ(host.output.at(0).text, QStringLiteral("Importing network configuration ...\n"));
     EXPECT_EQ(host.output.at(1).text, QStringLiteral("Importing  network configuration complete\n"));
@@ -292,7 +293,7 @@ TEST_F(WorkspaceDrags, AnEmptyNetworkRootCannotBeDragged)
     unsetenv("KORVO_TEST_JOURNAL");
     Drag(network.get(), network->topLevelItem(0), channel.get());
     EXPECT_FALSE(network->IsDragging());
-    EXPECT_EQ(Journal(), "");
+    EXPECT_EQ(WorkspaceViewsJournal(), "");
 }
 
 } // namespace

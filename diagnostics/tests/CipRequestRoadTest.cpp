@@ -10,7 +10,7 @@ using namespace cipprobe::test;
 
 namespace {
 
-constexpr uint32_t kDeviceIp = 0xC0A8010A; // 192.168.1.10, never contacted: the fake answers
+constexpr uint32_t kCipRequestRoadDeviceIp = 0xC0A8010A; // 192.168.1.10, never contacted: the fake answers
 
 class CipProbeRequestRoad : public ::testing::Test
 {
@@ -24,13 +24,14 @@ protected:
 TEST_F(CipProbeRequestRoad, GetAttributeSingleOfAClassBuildsTheDriversBytes)
 {
     device.answerData(ByteWriter().u16(3).take());
-    ASSERT_EQ(1u, CipProbe_TestDiagObjVersion(kDeviceIp, 0x300, &revision, &cipStatus, &status));
+    ASSERT_EQ(1u,
+              CipProbe_TestDiagObjVersion(kCipRequestRoadDeviceIp, 0x300, &revision, &cipStatus, &status));
     EXPECT_EQ(0u, status);
     EXPECT_EQ(0u, cipStatus);
     EXPECT_EQ(3u, revision);
     ASSERT_EQ(1u, device.sent().size());
     const SentRequest& sent = device.sent()[0];
-    EXPECT_EQ(kDeviceIp, sent.ip);
+    EXPECT_EQ(kCipRequestRoadDeviceIp, sent.ip);
     EXPECT_EQ(0u, sent.timeoutSec);
     EXPECT_EQ(511u, sent.replyCapacity);
     // Get_Attribute_Single, class 0x300, instance 0 (the class), attribute 1.
@@ -40,7 +41,7 @@ TEST_F(CipProbeRequestRoad, GetAttributeSingleOfAClassBuildsTheDriversBytes)
 TEST_F(CipProbeRequestRoad, ResetSendsItsFixedRequest)
 {
     device.answerData({});
-    ASSERT_EQ(1u, CipProbe_Reset(kDeviceIp, &cipStatus, &status));
+    ASSERT_EQ(1u, CipProbe_Reset(kCipRequestRoadDeviceIp, &cipStatus, &status));
     ASSERT_EQ(1u, device.sent().size());
     EXPECT_EQ("05 02 20 01 24 01 00", hex(device.sent()[0].bytes));
 }
@@ -48,14 +49,15 @@ TEST_F(CipProbeRequestRoad, ResetSendsItsFixedRequest)
 TEST_F(CipProbeRequestRoad, ExtendedStatusWordsMoveTheData)
 {
     device.answer(cipReply(0x0E, 0, ByteWriter().u16(0x0203).take(), {0x1234}));
-    ASSERT_EQ(1u, CipProbe_TestDiagObjVersion(kDeviceIp, 0x301, &revision, &cipStatus, &status));
+    ASSERT_EQ(1u,
+              CipProbe_TestDiagObjVersion(kCipRequestRoadDeviceIp, 0x301, &revision, &cipStatus, &status));
     EXPECT_EQ(0x0203u, revision);
 }
 
 TEST_F(CipProbeRequestRoad, NonZeroGeneralStatusIsStatusFourWithTheCipStatus)
 {
     device.answerStatus(0x16);
-    EXPECT_EQ(0u, CipProbe_Reset(kDeviceIp, &cipStatus, &status));
+    EXPECT_EQ(0u, CipProbe_Reset(kCipRequestRoadDeviceIp, &cipStatus, &status));
     EXPECT_EQ(CIPPROBE_STATUS_DEVICE_ERROR, status);
     EXPECT_EQ(0x16, cipStatus);
 }
@@ -86,7 +88,8 @@ TEST_F(CipProbeRequestRoad, DriverFailuresKeepTheirStatusAndPrintTheirLine)
         const size_t before = fake->sent().size();
         c.prepare(*fake);
         ::testing::internal::CaptureStdout();
-        EXPECT_EQ(0u, CipProbe_TestDiagObjVersion(kDeviceIp, 0x300, &revision, &cipStatus, &status));
+        EXPECT_EQ(
+            0u, CipProbe_TestDiagObjVersion(kCipRequestRoadDeviceIp, 0x300, &revision, &cipStatus, &status));
         EXPECT_EQ(c.line, ::testing::internal::GetCapturedStdout());
         EXPECT_EQ(c.status, status);
         EXPECT_EQ(c.requestsSent, fake->sent().size() - before);
@@ -96,7 +99,8 @@ TEST_F(CipProbeRequestRoad, DriverFailuresKeepTheirStatusAndPrintTheirLine)
 TEST_F(CipProbeRequestRoad, ClassBeyondSixteenBitsIsRefusedByThePathBuilder)
 {
     ::testing::internal::CaptureStdout();
-    EXPECT_EQ(0u, CipProbe_TestDiagObjVersion(kDeviceIp, 0x10000, &revision, &cipStatus, &status));
+    EXPECT_EQ(0u,
+              CipProbe_TestDiagObjVersion(kCipRequestRoadDeviceIp, 0x10000, &revision, &cipStatus, &status));
     EXPECT_EQ("CipLink_SetLogicalSegmentPath Failed!, dwStatus = 32\n",
               ::testing::internal::GetCapturedStdout());
     EXPECT_EQ(CIPLINK_STATUS_BAD_ARGUMENT, status);
@@ -108,13 +112,13 @@ TEST_F(CipProbeRequestRoad, MissingArgumentsSendNothing)
     ::testing::internal::CaptureStdout();
     EXPECT_EQ(0u, CipProbe_TestDiagObjVersion(0, 0x300, &revision, &cipStatus, &status));
     EXPECT_EQ(CIPPROBE_STATUS_BAD_ARGUMENT, status);
-    EXPECT_EQ(0u, CipProbe_Reset(kDeviceIp, nullptr, &status));
+    EXPECT_EQ(0u, CipProbe_Reset(kCipRequestRoadDeviceIp, nullptr, &status));
     EXPECT_EQ(CIPPROBE_STATUS_BAD_ARGUMENT, status);
     EXPECT_EQ("CipProbe_TestDiagObjVersion Failed: pointer in argument or IP address is NULL.\n"
               "CipProbe_Reset Failed: pointer in argument or IP address is NULL.\n",
               ::testing::internal::GetCapturedStdout());
     // Without a status word the call does nothing at all.
-    EXPECT_EQ(0u, CipProbe_Reset(kDeviceIp, &cipStatus, nullptr));
+    EXPECT_EQ(0u, CipProbe_Reset(kCipRequestRoadDeviceIp, &cipStatus, nullptr));
     EXPECT_EQ(0xEE, cipStatus);
     EXPECT_TRUE(device.sent().empty());
 }
@@ -122,11 +126,13 @@ TEST_F(CipProbeRequestRoad, MissingArgumentsSendNothing)
 TEST_F(CipProbeRequestRoad, ReplyShorterThanItsHeaderIsRefused)
 {
     device.answer({0x8E, 0x00, 0x00});
-    EXPECT_EQ(0u, CipProbe_TestDiagObjVersion(kDeviceIp, 0x300, &revision, &cipStatus, &status));
+    EXPECT_EQ(0u,
+              CipProbe_TestDiagObjVersion(kCipRequestRoadDeviceIp, 0x300, &revision, &cipStatus, &status));
     EXPECT_EQ(CIPPROBE_STATUS_DEVICE_ERROR, status);
     // Three extended-status words announced, one sent.
     device.answer({0x8E, 0x00, 0x00, 0x03, 0x01, 0x02});
-    EXPECT_EQ(0u, CipProbe_TestDiagObjVersion(kDeviceIp, 0x300, &revision, &cipStatus, &status));
+    EXPECT_EQ(0u,
+              CipProbe_TestDiagObjVersion(kCipRequestRoadDeviceIp, 0x300, &revision, &cipStatus, &status));
     EXPECT_EQ(CIPPROBE_STATUS_DEVICE_ERROR, status);
     EXPECT_EQ(0, cipStatus);
     EXPECT_EQ(0u, revision);

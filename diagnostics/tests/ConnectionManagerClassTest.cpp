@@ -12,14 +12,15 @@ using namespace cipprobe::test;
 
 namespace {
 
-constexpr uint32_t kDeviceIp = 0xC0A8010A;
+constexpr uint32_t kConnectionManagerClassDeviceIp = 0xC0A8010A;
 
 class CipProbeConnectionManager : public ::testing::Test
 {
 protected:
     uint32_t read()
     {
-        return CipProbe_GetClassConnectionManager(kDeviceIp, &record, sizeof(record), &cipStatus, &status);
+        return CipProbe_GetClassConnectionManager(kConnectionManagerClassDeviceIp, &record, sizeof(record),
+                                                  &cipStatus, &status);
     }
 
     FakeCipDevice device;
@@ -119,7 +120,8 @@ TEST_F(CipProbeConnectionManager, OtherGeneralStatusFailsWithoutFallback)
 
 TEST_F(CipProbeConnectionManager, SmallRecordIsRefused)
 {
-    EXPECT_EQ(0u, CipProbe_GetClassConnectionManager(kDeviceIp, &record, 207, &cipStatus, &status));
+    EXPECT_EQ(0u, CipProbe_GetClassConnectionManager(kConnectionManagerClassDeviceIp, &record, 207,
+                                                     &cipStatus, &status));
     EXPECT_EQ(CIPPROBE_STATUS_BAD_ARGUMENT, status);
     EXPECT_TRUE(device.sent().empty());
 }

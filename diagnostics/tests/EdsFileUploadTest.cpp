@@ -14,7 +14,7 @@ using namespace cipprobe::test;
 
 namespace {
 
-constexpr uint32_t kDeviceIp = 0xC0A8010A;
+constexpr uint32_t kEdsFileUploadDeviceIp = 0xC0A8010A;
 
 uint16_t checksumOf(const Bytes& file)
 {
@@ -61,7 +61,7 @@ protected:
     uint32_t upload(uint32_t fileSize)
     {
         buffer.assign(fileSize + 16, 0xA5);
-        return EIP_File_GetEDSFile(kDeviceIp, fileSize, buffer.data(), &cipStatus, &status);
+        return EIP_File_GetEDSFile(kEdsFileUploadDeviceIp, fileSize, buffer.data(), &cipStatus, &status);
     }
 
     FakeCipDevice device;
@@ -74,12 +74,12 @@ TEST_F(CipProbeEdsUpload, FileSizeReadsAttributeSix)
 {
     device.answerData(ByteWriter().u32(12345).take());
     uint32_t size = 0;
-    ASSERT_EQ(1u, EIP_File_GetEDSFileSize(kDeviceIp, &size, &cipStatus, &status));
+    ASSERT_EQ(1u, EIP_File_GetEDSFileSize(kEdsFileUploadDeviceIp, &size, &cipStatus, &status));
     EXPECT_EQ(12345u, size);
     EXPECT_EQ("0E 03 20 37 24 C8 30 06", hex(device.sent()[0].bytes));
 
     device.answerStatus(0x14);
-    EXPECT_EQ(0u, EIP_File_GetEDSFileSize(kDeviceIp, &size, &cipStatus, &status));
+    EXPECT_EQ(0u, EIP_File_GetEDSFileSize(kEdsFileUploadDeviceIp, &size, &cipStatus, &status));
     EXPECT_EQ(CIPPROBE_STATUS_DEVICE_ERROR, status);
     EXPECT_EQ(0x14, cipStatus);
 }
@@ -170,7 +170,7 @@ TEST_F(CipProbeEdsUpload, DriverFailurePrintsNothing)
     device.failExchange(CIPLINK_STATUS_TIMEOUT);
     uint32_t size = 0;
     ::testing::internal::CaptureStdout();
-    EXPECT_EQ(0u, EIP_File_GetEDSFileSize(kDeviceIp, &size, &cipStatus, &status));
+    EXPECT_EQ(0u, EIP_File_GetEDSFileSize(kEdsFileUploadDeviceIp, &size, &cipStatus, &status));
     EXPECT_EQ("", ::testing::internal::GetCapturedStdout());
     EXPECT_EQ(CIPLINK_STATUS_TIMEOUT, status);
 }
@@ -182,7 +182,7 @@ TEST_F(CipProbeEdsUpload, MissingArgumentsPrintTheirLines)
     EXPECT_EQ(0u, EIP_File_GetEDSFileSize(0, &size, &cipStatus, &status));
     EXPECT_EQ(CIPPROBE_STATUS_BAD_ARGUMENT, status);
     buffer.assign(4, 0);
-    EXPECT_EQ(0u, EIP_File_GetEDSFile(kDeviceIp, 4, buffer.data(), nullptr, &status));
+    EXPECT_EQ(0u, EIP_File_GetEDSFile(kEdsFileUploadDeviceIp, 4, buffer.data(), nullptr, &status));
     EXPECT_EQ(CIPPROBE_STATUS_BAD_ARGUMENT, status);
     EXPECT_EQ("EIP_File_GetEDSFileSize Failed: pointer in argument or IP address is NULL.\n"
               "EIP_File_InitiateUpload Failed: pointer in argument or IP address is NULL.\n",

@@ -12,15 +12,15 @@ using namespace cipprobe::test;
 
 namespace {
 
-constexpr uint32_t kDeviceIp = 0xC0A8010A;
+constexpr uint32_t kEthernetLinkClassDeviceIp = 0xC0A8010A;
 
 class CipProbeEthernetLink : public ::testing::Test
 {
 protected:
     uint32_t read(uint8_t instance = 1)
     {
-        return CipProbe_GetClassEthernetLink(kDeviceIp, instance, &record, sizeof(record), &cipStatus,
-                                             &status);
+        return CipProbe_GetClassEthernetLink(kEthernetLinkClassDeviceIp, instance, &record, sizeof(record),
+                                             &cipStatus, &status);
     }
 
     FakeCipDevice device;

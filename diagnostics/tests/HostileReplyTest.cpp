@@ -16,7 +16,7 @@ using namespace cipprobe::test;
 
 namespace {
 
-constexpr uint32_t kDeviceIp = 0xC0A8010A;
+constexpr uint32_t kHostileReplyDeviceIp = 0xC0A8010A;
 constexpr uint8_t kGuard = 0xA5;
 constexpr size_t kGuardSize = 64;
 
@@ -57,42 +57,46 @@ uint8_t g_cipStatus = 0;
 uint32_t callIdentity(GuardedBuffer& buffer, uint32_t& status)
 {
     uint16_t size = sizeof(CipProbeIdentity);
-    return CipProbe_GetIdentity(kDeviceIp, buffer.prepare<CipProbeIdentity>(), &size, &g_cipStatus, &status);
+    return CipProbe_GetIdentity(kHostileReplyDeviceIp, buffer.prepare<CipProbeIdentity>(), &size,
+                                &g_cipStatus, &status);
 }
 
 uint32_t callModuleInfo(GuardedBuffer& buffer, uint32_t& status)
 {
-    return CipProbe_GetModuleInfo(kDeviceIp, buffer.prepare<CipProbeModuleInfo>(), &g_cipStatus, &status);
+    return CipProbe_GetModuleInfo(kHostileReplyDeviceIp, buffer.prepare<CipProbeModuleInfo>(), &g_cipStatus,
+                                  &status);
 }
 
 uint32_t callConnectionManager(GuardedBuffer& buffer, uint32_t& status)
 {
-    return CipProbe_GetClassConnectionManager(kDeviceIp, buffer.prepare<CipProbeConnectionManagerClass>(),
+    return CipProbe_GetClassConnectionManager(kHostileReplyDeviceIp,
+                                              buffer.prepare<CipProbeConnectionManagerClass>(),
                                               sizeof(CipProbeConnectionManagerClass), &g_cipStatus, &status);
 }
 
 uint32_t callStat(GuardedBuffer& buffer, uint32_t& status)
 {
     uint16_t size = 0;
-    return CipProbe_GetIOCnxStat(kDeviceIp, 1, buffer.prepare<CipProbeDiagStat>(), &size, &g_cipStatus,
-                                 &status);
+    return CipProbe_GetIOCnxStat(kHostileReplyDeviceIp, 1, buffer.prepare<CipProbeDiagStat>(), &size,
+                                 &g_cipStatus, &status);
 }
 
 uint32_t callEthernetLink(GuardedBuffer& buffer, uint32_t& status)
 {
-    return CipProbe_GetClassEthernetLink(kDeviceIp, 1, buffer.prepare<CipProbeEthernetLinkClass>(),
+    return CipProbe_GetClassEthernetLink(kHostileReplyDeviceIp, 1,
+                                         buffer.prepare<CipProbeEthernetLinkClass>(),
                                          sizeof(CipProbeEthernetLinkClass), &g_cipStatus, &status);
 }
 
 uint32_t callTcpIp(GuardedBuffer& buffer, uint32_t& status)
 {
-    return CipProbe_GetClassTcpIp(kDeviceIp, buffer.prepare<CipProbeTcpIpClass>(), sizeof(CipProbeTcpIpClass),
-                                  &g_cipStatus, &status);
+    return CipProbe_GetClassTcpIp(kHostileReplyDeviceIp, buffer.prepare<CipProbeTcpIpClass>(),
+                                  sizeof(CipProbeTcpIpClass), &g_cipStatus, &status);
 }
 
 uint32_t callQualityOfService(GuardedBuffer& buffer, uint32_t& status)
 {
-    return CipProbe_GetQualityOfService(kDeviceIp, buffer.prepare<CipProbeQualityOfService>(),
+    return CipProbe_GetQualityOfService(kHostileReplyDeviceIp, buffer.prepare<CipProbeQualityOfService>(),
                                         sizeof(CipProbeQualityOfService), &g_cipStatus, &status);
 }
 
@@ -102,24 +106,26 @@ uint32_t callIoData(GuardedBuffer& buffer, uint32_t& status)
     buffer.recordSize = 16;
     buffer.bytes.fill(kGuard);
     CipProbeDiagInOut inOut{0, 16, 0, buffer.bytes.data()};
-    return CipProbe_GetInputIOCnx(kDeviceIp, 1, &inOut, &g_cipStatus, &status);
+    return CipProbe_GetInputIOCnx(kHostileReplyDeviceIp, 1, &inOut, &g_cipStatus, &status);
 }
 
 uint32_t callFileSize(GuardedBuffer& buffer, uint32_t& status)
 {
-    return EIP_File_GetEDSFileSize(kDeviceIp, buffer.prepare<uint32_t>(), &g_cipStatus, &status);
+    return EIP_File_GetEDSFileSize(kHostileReplyDeviceIp, buffer.prepare<uint32_t>(), &g_cipStatus, &status);
 }
 
 // An upload into a 32-byte file buffer.
 uint32_t callUpload(GuardedBuffer& buffer, uint32_t& status)
 {
     using File = std::array<uint8_t, 32>;
-    return EIP_File_GetEDSFile(kDeviceIp, 32, buffer.prepare<File>()->data(), &g_cipStatus, &status);
+    return EIP_File_GetEDSFile(kHostileReplyDeviceIp, 32, buffer.prepare<File>()->data(), &g_cipStatus,
+                               &status);
 }
 
 uint32_t callRevision(GuardedBuffer& buffer, uint32_t& status)
 {
-    return CipProbe_TestDiagObjVersion(kDeviceIp, 0x300, buffer.prepare<uint16_t>(), &g_cipStatus, &status);
+    return CipProbe_TestDiagObjVersion(kHostileReplyDeviceIp, 0x300, buffer.prepare<uint16_t>(), &g_cipStatus,
+                                       &status);
 }
 
 // Module information up to its tables: 21 parameters, version and id.

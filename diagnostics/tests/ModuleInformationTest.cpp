@@ -12,7 +12,7 @@ using namespace cipprobe::test;
 
 namespace {
 
-constexpr uint32_t kDeviceIp = 0xC0A8010A;
+constexpr uint32_t kModuleInformationDeviceIp = 0xC0A8010A;
 
 // The module information a scanner module sends (its parameter list, two
 // 17-byte tables, and the counters after them that are not decoded).
@@ -50,7 +50,7 @@ TEST(CipProbeModuleInfo, RealisticReplyFillsTheRecordByteForByte)
     std::memset(&info, 0, sizeof(info));
     uint8_t cipStatus = 0xEE;
     uint32_t status = 0xEEEE;
-    ASSERT_EQ(1u, CipProbe_GetModuleInfo(kDeviceIp, &info, &cipStatus, &status));
+    ASSERT_EQ(1u, CipProbe_GetModuleInfo(kModuleInformationDeviceIp, &info, &cipStatus, &status));
     EXPECT_EQ(0u, status);
     ASSERT_EQ(1u, device.sent().size());
     EXPECT_EQ("01 03 21 00 00 03 24 01", hex(device.sent()[0].bytes));
@@ -73,7 +73,7 @@ TEST(CipProbeModuleInfo, MissingArgumentPrintsItsLine)
     uint8_t cipStatus = 0;
     uint32_t status = 0;
     ::testing::internal::CaptureStdout();
-    EXPECT_EQ(0u, CipProbe_GetModuleInfo(kDeviceIp, nullptr, &cipStatus, &status));
+    EXPECT_EQ(0u, CipProbe_GetModuleInfo(kModuleInformationDeviceIp, nullptr, &cipStatus, &status));
     EXPECT_EQ("CipProbe_GetModuleInfo Failed: pointer in argument or IP address is NULL.\n",
               ::testing::internal::GetCapturedStdout());
     EXPECT_EQ(CIPPROBE_STATUS_BAD_ARGUMENT, status);
@@ -105,7 +105,7 @@ TEST_F(CipProbeGetIdentity, ReplyFillsTheRecordAndTheNameLength)
                           .text(name)
                           .u8(3) // state byte after the name, not part of the record
                           .take());
-    ASSERT_EQ(1u, CipProbe_GetIdentity(kDeviceIp, &identity, &size, &cipStatus, &status));
+    ASSERT_EQ(1u, CipProbe_GetIdentity(kModuleInformationDeviceIp, &identity, &size, &cipStatus, &status));
     EXPECT_EQ("01 02 20 01 24 01", hex(device.sent()[0].bytes));
     EXPECT_EQ(15u + name.size(), size);
 
@@ -119,7 +119,7 @@ TEST_F(CipProbeGetIdentity, RecordSmallerThanTheIdentityIsRefusedSilently)
 {
     size = 270;
     ::testing::internal::CaptureStdout();
-    EXPECT_EQ(0u, CipProbe_GetIdentity(kDeviceIp, &identity, &size, &cipStatus, &status));
+    EXPECT_EQ(0u, CipProbe_GetIdentity(kModuleInformationDeviceIp, &identity, &size, &cipStatus, &status));
     EXPECT_EQ("", ::testing::internal::GetCapturedStdout());
     EXPECT_EQ(CIPPROBE_STATUS_BAD_ARGUMENT, status);
     EXPECT_TRUE(device.sent().empty());

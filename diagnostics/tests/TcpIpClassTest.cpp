@@ -13,14 +13,14 @@ using namespace cipprobe::test;
 
 namespace {
 
-constexpr uint32_t kDeviceIp = 0xC0A8010A;
+constexpr uint32_t kTcpIpClassDeviceIp = 0xC0A8010A;
 
 class CipProbeTcpIp : public ::testing::Test
 {
 protected:
     uint32_t read()
     {
-        return CipProbe_GetClassTcpIp(kDeviceIp, &record, sizeof(record), &cipStatus, &status);
+        return CipProbe_GetClassTcpIp(kTcpIpClassDeviceIp, &record, sizeof(record), &cipStatus, &status);
     }
 
     FakeCipDevice device;

@@ -14,7 +14,7 @@ namespace {
 using test::Bytes;
 using test::ReadOutcome;
 
-Bytes fixture(const std::string& name)
+Bytes gzMemberReaderFixture(const std::string& name)
 {
     return korvo::test::readFileBytes(std::string(EDSPACKER_TEST_DATA) + "/" + name);
 }
@@ -39,7 +39,7 @@ TEST(EdsPackerGzMemberReader, SplitsDataWhereNamedMembersStart)
 
 TEST(EdsPackerGzMemberReader, ExtraFieldCommentAndHeaderCrcAreRead)
 {
-    Bytes archive = fixture("extra_hcrc.gz");
+    Bytes archive = gzMemberReaderFixture("extra_hcrc.gz");
     std::FILE* file = std::tmpfile();
     ASSERT_NE(file, nullptr);
     std::fwrite(archive.data(), 1, archive.size(), file);
@@ -158,7 +158,7 @@ TEST(EdsPackerGzMemberReader, EveryCutOffArchiveIsReportedAsTruncated)
 
 TEST(EdsPackerGzMemberReader, CutInsideOptionalHeaderFieldsIsReportedAsTruncated)
 {
-    Bytes archive = fixture("extra_hcrc.gz");
+    Bytes archive = gzMemberReaderFixture("extra_hcrc.gz");
     for (std::size_t length = 2; length < archive.size(); ++length) {
         Bytes cut(archive.begin(), archive.begin() + static_cast<std::ptrdiff_t>(length));
         ReadOutcome outcome = test::readArchive(cut);

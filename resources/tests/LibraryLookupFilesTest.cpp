@@ -16,7 +16,7 @@
 namespace korvo::shipped {
 namespace {
 
-std::string text(const QString& value)
+std::string libraryLookupFilesText(const QString& value)
 {
     return value.toStdString();
 }
@@ -64,7 +64,7 @@ protected:
             const QRegularExpressionMatch match = band.match(values.at(QStringLiteral("PPS_%1").arg(i)));
             ASSERT_TRUE(match.hasMatch()) << "PPS_" << i;
             const QString cpu = QStringLiteral("CPU_Free_%1").arg(i);
-            ASSERT_TRUE(values.count(cpu)) << text(cpu);
+            ASSERT_TRUE(values.count(cpu)) << libraryLookupFilesText(cpu);
             bands.push_back({match.captured(1).toUInt(), match.captured(2).toUInt(), values.at(cpu).toInt()});
         }
     }
@@ -122,11 +122,11 @@ TEST(NoSlotInPath, EveryListedDeviceIsAChildOfTheGroupNamingItsFile)
     const QString path = protocolXmlFolder() + QStringLiteral("NoSlotinPath.xml");
     if (haveXmllint()) {
         const ToolRun run = runXmllint({QStringLiteral("--noout"), path});
-        EXPECT_EQ(run.exitCode, 0) << text(run.output);
+        EXPECT_EQ(run.exitCode, 0) << libraryLookupFilesText(run.output);
     }
     XmlFile list(path);
-    ASSERT_TRUE(list.isLoaded()) << text(list.error());
-    EXPECT_EQ(text(nameOf(list.root())), "Description");
+    ASSERT_TRUE(list.isLoaded()) << libraryLookupFilesText(list.error());
+    EXPECT_EQ(libraryLookupFilesText(nameOf(list.root())), "Description");
     ASSERT_EQ(list.select(QStringLiteral("Group")).size(), 1u);
     const std::vector<xmlNode*> files = list.select(QStringLiteral("Group/*"));
     EXPECT_FALSE(files.empty());

@@ -22,7 +22,7 @@
 namespace korvo::shipped {
 namespace {
 
-std::string text(const QString& value)
+std::string librarySeedText(const QString& value)
 {
     return value.toStdString();
 }
@@ -31,8 +31,8 @@ TEST(LibrarySeed, EveryFileIsShippedWithTheExactCaseOfItsName)
 {
     const QStringList present = QDir(librarySourceFolder()).entryList(QDir::Files);
     for (const QString& name : librarySeedNames())
-        EXPECT_TRUE(present.contains(name)) << text(name);
-    EXPECT_EQ(present.size(), librarySeedNames().size()) << text(present.join(u' '));
+        EXPECT_TRUE(present.contains(name)) << librarySeedText(name);
+    EXPECT_EQ(present.size(), librarySeedNames().size()) << librarySeedText(present.join(u' '));
 }
 
 // The console's first start puts them in the device library folder of the
@@ -47,7 +47,7 @@ TEST(LibrarySeed, TheFirstStartCopiesEveryFileIntoTheLibraryFolder)
         const QString copied = storedData + QStringLiteral("/Device Library/ETHERNET_IP_EDS/") + name;
         EXPECT_EQ(korvo::test::readFileBytes(copied.toStdString()),
                   korvo::test::readFileBytes((libraryInstalledFolder() + name).toStdString()))
-            << text(name);
+            << librarySeedText(name);
     }
 }
 
@@ -133,10 +133,10 @@ TEST(LibrarySeed, GenericFilesHoldWhatTheDeviceModelReads)
         ASSERT_EQ(static_cast<int>(connections.size()), file.connections);
         for (const QString& param : file.params) {
             const EdsEntry* entry = content.find(QStringLiteral("Params"), param);
-            ASSERT_NE(entry, nullptr) << text(param);
-            EXPECT_GE(entry->fields.size(), 12) << text(param);
+            ASSERT_NE(entry, nullptr) << librarySeedText(param);
+            EXPECT_GE(entry->fields.size(), 12) << librarySeedText(param);
             EXPECT_TRUE(connections.front()->fields.join(u',').contains(param))
-                << text(param) << " is not used by the connection";
+                << librarySeedText(param) << " is not used by the connection";
         }
         if (file.connections > 0) {
             // The assembly instances are the parameters named "Instance".
@@ -191,7 +191,7 @@ TEST(LibrarySeed, EveryFileRoundTripsThroughTheEdsCompressor)
 {
     const bool haveGzip = korvo::test::haveProgram("gzip");
     for (const QString& name : librarySeedNames()) {
-        SCOPED_TRACE(text(name));
+        SCOPED_TRACE(librarySeedText(name));
         korvo::test::ScopedTempDir folder;
         const std::filesystem::path source = (libraryInstalledFolder() + name).toStdString();
         std::filesystem::copy_file(source, folder / name.toStdString());

@@ -21,7 +21,7 @@
 namespace korvo::shipped {
 namespace {
 
-std::string text(const QString& value)
+std::string protocolAuthoringText(const QString& value)
 {
     return value.toStdString();
 }
@@ -79,8 +79,8 @@ bool namesARule(const QString& key)
 TEST(ProtocolAuthoring, EveryFileIsReadable)
 {
     for (const Description& description : descriptions())
-        EXPECT_TRUE(description.file->isLoaded())
-            << text(description.name) << ": " << text(description.file->error());
+        EXPECT_TRUE(description.file->isLoaded()) << protocolAuthoringText(description.name) << ": "
+                                                  << protocolAuthoringText(description.file->error());
 }
 
 TEST(ProtocolAuthoring, KeysAndReferencesAreUpperCase)
@@ -91,7 +91,8 @@ TEST(ProtocolAuthoring, KeysAndReferencesAreUpperCase)
                 continue;
             for (const char* attribute : {"Key", "Ref"}) {
                 const QString value = attributeOf(element, QString::fromUtf8(attribute)).value_or(QString());
-                EXPECT_EQ(text(value), text(value.toUpper())) << text(description.name) << ' ' << attribute;
+                EXPECT_EQ(protocolAuthoringText(value), protocolAuthoringText(value.toUpper()))
+                    << protocolAuthoringText(description.name) << ' ' << attribute;
             }
         }
     }
@@ -102,13 +103,13 @@ TEST(ProtocolAuthoring, NoChildOfAGroupIsNamedLikeAGroupMember)
     for (const Description& description : descriptions()) {
         const auto children = description.file->select(QStringLiteral(
             "//*[self::Group or self::Link or self::Page or self::Resources]/*[@Key and @Name]"));
-        EXPECT_FALSE(children.empty()) << text(description.name);
+        EXPECT_FALSE(children.empty()) << protocolAuthoringText(description.name);
         for (xmlNode* child : children) {
             const QString name = attributeOf(child, QStringLiteral("Name")).value_or(QString());
             EXPECT_FALSE(kGroupMembers.contains(name))
-                << text(description.name) << ": "
-                << text(attributeOf(child, QStringLiteral("Key")).value_or(QString())) << " is named "
-                << text(name);
+                << protocolAuthoringText(description.name) << ": "
+                << protocolAuthoringText(attributeOf(child, QStringLiteral("Key")).value_or(QString()))
+                << " is named " << protocolAuthoringText(name);
         }
     }
 }
@@ -121,10 +122,11 @@ TEST(ProtocolAuthoring, ProfilesTakeNewNames)
         QSet<QString>& taken = profilesOfLink[kLinkOf.at(description.name)];
         for (xmlNode* resources : description.file->select(QStringLiteral("Resources"))) {
             const QString profile = attributeOf(resources, QStringLiteral("Profile")).value_or(QString());
-            EXPECT_FALSE(profile.isEmpty()) << text(description.name);
-            EXPECT_FALSE(vocabulary.isClassName(profile)) << text(profile) << " is a registered class";
+            EXPECT_FALSE(profile.isEmpty()) << protocolAuthoringText(description.name);
+            EXPECT_FALSE(vocabulary.isClassName(profile))
+                << protocolAuthoringText(profile) << " is a registered class";
             EXPECT_FALSE(taken.contains(profile.toUpper()))
-                << text(profile) << " is defined twice in one link";
+                << protocolAuthoringText(profile) << " is defined twice in one link";
             taken.insert(profile.toUpper());
         }
     }
@@ -147,9 +149,10 @@ TEST(ProtocolAuthoring, PagesAreNumberedWithoutGaps)
             std::sort(numbers.begin(), numbers.end());
             for (size_t i = 0; i < numbers.size(); ++i)
                 EXPECT_EQ(numbers[i], static_cast<int>(i))
-                    << text(description.name) << " pages of "
-                    << text(attributeOf(holder, QStringLiteral("Profile"))
-                                .value_or(attributeOf(holder, QStringLiteral("Key")).value_or(QString())));
+                    << protocolAuthoringText(description.name) << " pages of "
+                    << protocolAuthoringText(
+                           attributeOf(holder, QStringLiteral("Profile"))
+                               .value_or(attributeOf(holder, QStringLiteral("Key")).value_or(QString())));
         }
     }
 }
@@ -170,12 +173,12 @@ TEST(ProtocolAuthoring, RulePageAndTypeNamesAreRegisteredAliases)
         for (xmlNode* param : description.file->select(QStringLiteral("//*[@Type]"))) {
             const QString type = attributeOf(param, QStringLiteral("Type")).value_or(QString());
             EXPECT_TRUE(vocabulary.knows(type, QStringLiteral("Param ")))
-                << text(description.name) << ": type " << text(type);
+                << protocolAuthoringText(description.name) << ": type " << protocolAuthoringText(type);
         }
         for (xmlNode* entry : description.file->select(QStringLiteral("//Resources//*[@Key and @Name]"))) {
             const QString key = attributeOf(entry, QStringLiteral("Key")).value_or(QString());
             const QString name = attributeOf(entry, QStringLiteral("Name")).value_or(QString());
-            SCOPED_TRACE(text(description.name + u' ' + key + QStringLiteral(" = ") + name));
+            SCOPED_TRACE(protocolAuthoringText(description.name + u' ' + key + QStringLiteral(" = ") + name));
             if (namesARule(key)) {
                 EXPECT_TRUE(vocabulary.knows(name, QStringLiteral("Rule "))) << "not a registered rule";
             } else if (key.startsWith(QLatin1String("SYS_LINK_"))) {
@@ -202,7 +205,8 @@ TEST(ProtocolAuthoring, EveryAliasHasAProfileInItsLink)
         for (xmlNode* param : description.file->select(QStringLiteral("//*[@Alias]"))) {
             const QString alias = attributeOf(param, QStringLiteral("Alias")).value_or(QString());
             EXPECT_TRUE(profilesOfLink[kLinkOf.at(description.name)].contains(alias))
-                << text(description.name) << ": alias " << text(alias) << " has no profile";
+                << protocolAuthoringText(description.name) << ": alias " << protocolAuthoringText(alias)
+                << " has no profile";
         }
     }
 }
@@ -228,12 +232,14 @@ TEST(ProtocolAuthoring, IconNamesAreKnownIcons)
         for (xmlNode* value :
              description.file->select(QStringLiteral("//Resources/*[@Key='SYS_ICON_VALUE']"))) {
             const QString name = attributeOf(value, QStringLiteral("Name")).value_or(QString());
-            EXPECT_TRUE(known(name)) << text(description.name) << ": " << text(name);
+            EXPECT_TRUE(known(name)) << protocolAuthoringText(description.name) << ": "
+                                     << protocolAuthoringText(name);
         }
         for (xmlNode* element :
              description.file->select(QStringLiteral("//Resources/*[@Key='SYS_ICON_RULE']/Element"))) {
             const QString name = attributeOf(element, QStringLiteral("Value")).value_or(QString());
-            EXPECT_TRUE(known(name)) << text(description.name) << ": " << text(name);
+            EXPECT_TRUE(known(name)) << protocolAuthoringText(description.name) << ": "
+                                     << protocolAuthoringText(name);
         }
     }
     // Named directly by the item declarations of devices and modules.
@@ -268,7 +274,8 @@ TEST(ProtocolAuthoring, EveryDeviceTemplateBoundsItsNumber)
                     hasMax = hasMax || name == QLatin1String("Max");
                 }
             }
-            EXPECT_TRUE(hasMin && hasMax) << text(description.name) << ": " << text(alias);
+            EXPECT_TRUE(hasMin && hasMax)
+                << protocolAuthoringText(description.name) << ": " << protocolAuthoringText(alias);
         }
     }
     EXPECT_GT(templates, 0);
@@ -280,7 +287,7 @@ TEST(ProtocolAuthoring, EveryDeviceTemplateBoundsItsNumber)
 TEST(ProtocolAuthoring, SharedDescriptionsAreDefinitionsOfTheConfiguration)
 {
     XmlFile configuration(protocolSourceFolder() + QStringLiteral("cfg_tcp.xml"));
-    ASSERT_TRUE(configuration.isLoaded()) << text(configuration.error());
+    ASSERT_TRUE(configuration.isLoaded()) << protocolAuthoringText(configuration.error());
     EXPECT_EQ(configuration.select(QStringLiteral("Group[@Key='TCPIP']")).size(), 1u);
     EXPECT_EQ(
         configuration.select(QStringLiteral("Group[@Key='SYS_ROOT']/ParamRef[@Ref='TCPIP' and @Key='TCPIP']"))
@@ -288,11 +295,11 @@ TEST(ProtocolAuthoring, SharedDescriptionsAreDefinitionsOfTheConfiguration)
         1u);
     for (const char* kind : {"EQUIP_SERVER", "EQUIP_CLIENT"}) {
         const QString key = QString::fromUtf8(kind);
-        EXPECT_EQ(
-            text(configuration
-                     .value(QStringLiteral("*[@Key='") + key + QStringLiteral("']"), QStringLiteral("Name"))
-                     .value_or(QString())),
-            kind);
+        EXPECT_EQ(protocolAuthoringText(configuration
+                                            .value(QStringLiteral("*[@Key='") + key + QStringLiteral("']"),
+                                                   QStringLiteral("Name"))
+                                            .value_or(QString())),
+                  kind);
     }
 }
 
@@ -321,22 +328,23 @@ TEST(ProtocolAuthoring, ChassisTemplateIsTheLibrarysOwn)
         GTEST_SKIP() << "the device library's description lib_tcp.xml is not in the tree yet";
     XmlFile library(libraryPath);
     XmlFile configuration(protocolSourceFolder() + QStringLiteral("cfg_tcp.xml"));
-    ASSERT_TRUE(library.isLoaded()) << text(library.error());
-    ASSERT_TRUE(configuration.isLoaded()) << text(configuration.error());
+    ASSERT_TRUE(library.isLoaded()) << protocolAuthoringText(library.error());
+    ASSERT_TRUE(configuration.isLoaded()) << protocolAuthoringText(configuration.error());
     const QString path = QStringLiteral("Resources[@Profile='SYS_CONST']/*[@Key='GRP_CHASSISMODULE']");
     const std::vector<xmlNode*> ours = configuration.select(path);
     const std::vector<xmlNode*> theirs = library.select(path);
     ASSERT_EQ(ours.size(), 1u);
     ASSERT_EQ(theirs.size(), 1u) << "lib_tcp.xml has no SYS_CONST\\GRP_CHASSISMODULE";
-    EXPECT_EQ(text(canonicalOf(ours.front())), text(canonicalOf(theirs.front())));
+    EXPECT_EQ(protocolAuthoringText(canonicalOf(ours.front())),
+              protocolAuthoringText(canonicalOf(theirs.front())));
 }
 
 TEST(ProtocolAuthoring, TheSchemaDeclaresEveryElementAndAttributeUsed)
 {
     XmlFile schema(resourcesFolder() + QStringLiteral("/KORVO_Protocol/program/KORVO_schDescription.xdr"));
-    ASSERT_TRUE(schema.isLoaded()) << text(schema.error());
-    EXPECT_EQ(text(nameOf(schema.root())), "Schema");
-    EXPECT_EQ(text(schema.value(QString(), QStringLiteral("name")).value_or(QString())),
+    ASSERT_TRUE(schema.isLoaded()) << protocolAuthoringText(schema.error());
+    EXPECT_EQ(protocolAuthoringText(nameOf(schema.root())), "Schema");
+    EXPECT_EQ(protocolAuthoringText(schema.value(QString(), QStringLiteral("name")).value_or(QString())),
               "KORVO_schDescription");
     QSet<QString> elements;
     QSet<QString> attributes;
@@ -347,9 +355,10 @@ TEST(ProtocolAuthoring, TheSchemaDeclaresEveryElementAndAttributeUsed)
     for (const Description& description : descriptions()) {
         for (xmlNode* element : description.file->select(QStringLiteral("descendant-or-self::*"))) {
             EXPECT_TRUE(elements.contains(nameOf(element)))
-                << text(description.name) << ": " << text(nameOf(element));
+                << protocolAuthoringText(description.name) << ": " << protocolAuthoringText(nameOf(element));
             for (const auto& [name, value] : attributesOf(element))
-                EXPECT_TRUE(attributes.contains(name)) << text(description.name) << ": @" << text(name);
+                EXPECT_TRUE(attributes.contains(name))
+                    << protocolAuthoringText(description.name) << ": @" << protocolAuthoringText(name);
         }
     }
 }

@@ -45,7 +45,7 @@ QString programXmlFolder()
     return programFolder() + QStringLiteral("/xml");
 }
 
-QString protocolXmlFolder()
+QString shippedInstallProtocolXmlFolder()
 {
     return programFolder() + QStringLiteral("/xml/KORVO_Protocol.dll");
 }
@@ -60,7 +60,7 @@ const ShippedFolder kShippedFolders[] = {
     {"KORVO_Console/stored-data", installedSeedFolder},
     {"KORVO_Console/program", programFolder},
     {"KORVO_Protocol/program", programFolder},
-    {"KORVO_Protocol/xml", protocolXmlFolder},
+    {"KORVO_Protocol/xml", shippedInstallProtocolXmlFolder},
     {"KORVO_Protocol/ini", iniFolder},
     {"KORVO_Protocol/stored-data", installedSeedFolder},
 };

@@ -22,8 +22,8 @@ using korvo::test::OwnLoopback;
 namespace ciplink::test {
 namespace {
 
-const uint32_t kLocalIp = OwnLoopback(0x7F0D0001);  // 127.B.0.1
-const uint32_t kDeviceIp = OwnLoopback(0x7F0D0301); // 127.B.3.1
+const uint32_t kExplicitCaptureLocalIp = OwnLoopback(0x7F0D0001); // 127.B.0.1
+const uint32_t kDeviceIp = OwnLoopback(0x7F0D0301);               // 127.B.3.1
 
 std::vector<std::string> Split(const std::string& text, char separator)
 {
@@ -56,7 +56,8 @@ TEST_F(CipLinkExplicitCapture, WiresharkDecodesForwardOpenAndUnconnectedSend)
     EipDevice device("--address " + IpText(kDeviceIp) + " --time-limit 30 --product-name Captured");
     ASSERT_TRUE(device.Ready()) << device.ReadyLine();
     uint32_t status = 0;
-    ASSERT_EQ(CipLink_Init(kLocalIp, 5000, CIPLINK_RECEIVE_MODE_PER_REQUEST, &status), 1u) << status;
+    ASSERT_EQ(CipLink_Init(kExplicitCaptureLocalIp, 5000, CIPLINK_RECEIVE_MODE_PER_REQUEST, &status), 1u)
+        << status;
 
     const uint8_t name[] = {0x0E, 0x03, 0x20, 0x01, 0x24, 0x01, 0x30, 0x07};
     uint8_t reply[CIPLINK_MAX_EM_BYTES];

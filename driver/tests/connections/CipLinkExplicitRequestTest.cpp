@@ -27,7 +27,7 @@
 namespace ciplink::test {
 namespace {
 
-constexpr uint32_t kDeviceIp = 0x7F0D0201;
+constexpr uint32_t kExplicitRequestDeviceIp = 0x7F0D0201;
 const std::vector<uint8_t> kNameReply = {0x8E, 0, 0, 0, 4, 'N', 'a', 'm', 'e'};
 
 class CipLinkExplicitRequest : public MessagingFixture
@@ -36,7 +36,7 @@ protected:
     void SetUp() override
     {
         MessagingFixture::SetUp();
-        device = MakeDevice(129, kDeviceIp);
+        device = MakeDevice(129, kExplicitRequestDeviceIp);
         ASSERT_NE(device, nullptr);
     }
 
@@ -119,7 +119,7 @@ TEST_F(CipLinkExplicitRequest, SecondRequestOnABusyLinkIsRefused)
 TEST_F(CipLinkExplicitRequest, SeventeenthBlockIsRefused)
 {
     for (uint16_t i = 0; i < kEmBlockCount; ++i) {
-        ASSERT_NE(MakeDevice(static_cast<uint16_t>(140 + i), kDeviceIp + 1 + i), nullptr);
+        ASSERT_NE(MakeDevice(static_cast<uint16_t>(140 + i), kExplicitRequestDeviceIp + 1 + i), nullptr);
         const std::vector<uint8_t> request = ProductNameRequest();
         ASSERT_EQ(AS_ExpMsgMail({static_cast<uint16_t>(140 + i), 0, i, request.data(), 8}), 0u);
     }
@@ -158,7 +158,7 @@ TEST_F(CipLinkExplicitRequest, LateReplyAfterTimeoutIsRefused)
 
 TEST_F(CipLinkExplicitRequest, ReplyOfTheWrongDeviceIsDropped)
 {
-    ScnDevice* other = MakeDevice(130, kDeviceIp + 1);
+    ScnDevice* other = MakeDevice(130, kExplicitRequestDeviceIp + 1);
     ASSERT_EQ(Start(0, 31), 0u);
     CipReplyFrame forged = ReplyTo(Sent()[0], kNameReply);
     forged.lpDevice = other;
@@ -351,7 +351,7 @@ TEST_F(CipLinkExplicitRequest, ConnectionIdsFollowTheConnectionTypes)
     // O->T point-to-point, T->O multicast: both IDs are left to the target.
     CipLinkConnectionParams parameters = EIP_DefaultConnectionParams();
     parameters.wNetTOConnParam = 0x23FF;
-    ASSERT_NE(MakeDevice(131, kDeviceIp + 7, parameters), nullptr);
+    ASSERT_NE(MakeDevice(131, kExplicitRequestDeviceIp + 7, parameters), nullptr);
     const std::vector<uint8_t> request = ProductNameRequest();
     ASSERT_EQ(AS_ExpMsgMail({131, 1, 3, request.data(), 8}), 0u);
     const uint8_t* data = Sent().back().bytes.data() + 6;

@@ -31,7 +31,7 @@ using korvo::test::OwnLoopback;
 namespace ciplink::test {
 namespace {
 
-const uint32_t kLocalIp = OwnLoopback(0x7F0A0001); // 127.B.0.1
+const uint32_t kDetectionLocalIp = OwnLoopback(0x7F0A0001); // 127.B.0.1
 
 std::string Device(uint32_t ip)
 {
@@ -47,7 +47,7 @@ protected:
         EPIC_FillLayers(EIP_Layers());
         EPIC_SetDetectionWindowMs(kEpicDefaultDetectionWindowMs);
         uint32_t status = 0;
-        ASSERT_EQ(CipLink_Init(kLocalIp, 5000, CIPLINK_RECEIVE_MODE_SHARED, &status), 1u) << status;
+        ASSERT_EQ(CipLink_Init(kDetectionLocalIp, 5000, CIPLINK_RECEIVE_MODE_SHARED, &status), 1u) << status;
     }
     void TearDown() override
     {

@@ -28,8 +28,8 @@ using korvo::test::OwnLoopback;
 namespace ciplink::test {
 namespace {
 
-const uint32_t kLocalIp = OwnLoopback(0x7F0A0001); // 127.B.0.1
-const uint32_t kDevice = OwnLoopback(0x7F0A0901);  // 127.B.9.1
+const uint32_t kEpicCaptureLocalIp = OwnLoopback(0x7F0A0001); // 127.B.0.1
+const uint32_t kDevice = OwnLoopback(0x7F0A0901);             // 127.B.9.1
 
 std::atomic<int> gReplies{0};
 
@@ -77,7 +77,7 @@ TEST_F(CipLinkEpicCapture, WiresharkDecodesDetectionAndSession)
         return false;
     };
     uint32_t status = 0;
-    ASSERT_EQ(CipLink_Init(kLocalIp, 5000, CIPLINK_RECEIVE_MODE_SHARED, &status), 1u) << status;
+    ASSERT_EQ(CipLink_Init(kEpicCaptureLocalIp, 5000, CIPLINK_RECEIVE_MODE_SHARED, &status), 1u) << status;
     ASSERT_EQ(CipLink_StartDetection(kDevice, &status), 1u);
     CipLinkDetectedDevice found{};
     ASSERT_TRUE(WaitUntil([&] {
@@ -99,7 +99,7 @@ TEST_F(CipLinkEpicCapture, WiresharkDecodesDetectionAndSession)
                    "-e _ws.expert.severity 2>/dev/null");
     const auto rows = Rows(fields);
     ASSERT_GE(rows.size(), 8u) << fields;
-    const std::string driver = IpText(kLocalIp);
+    const std::string driver = IpText(kEpicCaptureLocalIp);
     const std::string target = IpText(kDevice);
     bool identityRequest = false, identityReply = false, services = false, registered = false, data = false;
     std::string session;

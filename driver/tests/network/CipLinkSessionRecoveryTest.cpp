@@ -18,7 +18,7 @@ using korvo::test::OwnLoopback;
 namespace ciplink::test {
 namespace {
 
-const uint32_t kLocalIp = OwnLoopback(0x7F5C0001); // 127.B.0.1
+const uint32_t kSessionRecoveryLocalIp = OwnLoopback(0x7F5C0001); // 127.B.0.1
 constexpr uint32_t kGeneralTimeoutMs = 1000;
 
 class CipLinkSessionRecovery : public testing::Test
@@ -27,7 +27,9 @@ protected:
     void SetUp() override
     {
         uint32_t status = 0;
-        ASSERT_EQ(CipLink_Init(kLocalIp, kGeneralTimeoutMs, CIPLINK_RECEIVE_MODE_PER_REQUEST, &status), 1u)
+        ASSERT_EQ(CipLink_Init(kSessionRecoveryLocalIp, kGeneralTimeoutMs, CIPLINK_RECEIVE_MODE_PER_REQUEST,
+                               &status),
+                  1u)
             << status;
     }
     void TearDown() override

@@ -35,7 +35,7 @@ using korvo::test::OwnLoopback;
 namespace ciplink::test {
 namespace {
 
-const uint32_t kLocalIp = OwnLoopback(0x7F0D0001); // 127.B.0.1
+const uint32_t kExplicitMessagingLocalIp = OwnLoopback(0x7F0D0001); // 127.B.0.1
 
 std::vector<uint8_t> NameRequest()
 {
@@ -111,7 +111,7 @@ protected:
     {
         StackFixture::SetUp();
         uint32_t status = 0;
-        ASSERT_EQ(CipLink_Init(kLocalIp, 5000, ReceiveMode(), &status), 1u) << status;
+        ASSERT_EQ(CipLink_Init(kExplicitMessagingLocalIp, 5000, ReceiveMode(), &status), 1u) << status;
     }
     void TearDown() override
     {

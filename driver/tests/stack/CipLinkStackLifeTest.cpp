@@ -24,7 +24,7 @@ using korvo::test::OwnLoopback;
 namespace ciplink::test {
 namespace {
 
-const uint32_t kLocalIp = OwnLoopback(0x7F510101); // 127.B.1.1
+const uint32_t kStackLifeLocalIp = OwnLoopback(0x7F510101); // 127.B.1.1
 
 struct Resources
 {
@@ -64,7 +64,7 @@ class CipLinkStackLifeTest : public StackFixture
 protected:
     static uint32_t Init(uint32_t* status, uint32_t receiveMode = CIPLINK_RECEIVE_MODE_PER_REQUEST)
     {
-        return CipLink_Init(kLocalIp, 5000, receiveMode, status);
+        return CipLink_Init(kStackLifeLocalIp, 5000, receiveMode, status);
     }
     // One start and stop first creates what the library keeps for good (its
     // named mutexes); the counts are taken after it.
@@ -106,7 +106,7 @@ TEST_F(CipLinkStackLifeTest, InitAndExitHundredTimesLeakNothing)
 TEST_F(CipLinkStackLifeTest, FailureAtEveryStartStepUnwindsCleanly)
 {
     TIMER_SetTickSource(nullptr);
-    EipInitParameters parameters{kLocalIp, 0xFFFF0000u, 0, 5000000, 0};
+    EipInitParameters parameters{kStackLifeLocalIp, 0xFFFF0000u, 0, 5000000, 0};
     ASSERT_TRUE(EIP_Init(&parameters));
     ASSERT_TRUE(EIP_Exit());
     const Resources before = Snapshot();
@@ -170,7 +170,7 @@ TEST_F(CipLinkStackLifeTest, OfflineThatIsNeverAnsweredStillShutsDown)
 
 TEST_F(CipLinkStackLifeTest, RequestsNeedTheStackOnline)
 {
-    EmRequest request{kLocalIp, 0, 1, 0, nullptr, 0};
+    EmRequest request{kStackLifeLocalIp, 0, 1, 0, nullptr, 0};
     EXPECT_EQ(EipStackDriver().PostEmRequest(request), CIPLINK_STATUS_BAD_ARGUMENT);
     const uint8_t bytes[] = {0x0E, 0x02, 0x20, 0x01, 0x24, 0x01};
     request.bytes = bytes;

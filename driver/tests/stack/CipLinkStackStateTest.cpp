@@ -21,7 +21,7 @@ using korvo::test::OwnLoopback;
 namespace ciplink::test {
 namespace {
 
-const uint32_t kLocalIp = OwnLoopback(0x7F510001); // 127.B.0.1
+const uint32_t kStackStateLocalIp = OwnLoopback(0x7F510001); // 127.B.0.1
 
 bool gConfigurationValid = true;
 uint16_t gCcoState = 2;
@@ -171,7 +171,7 @@ protected:
     }
     bool Init()
     {
-        EipInitParameters parameters{kLocalIp, 0xFFFF0000u, 0, 5000000, 0};
+        EipInitParameters parameters{kStackStateLocalIp, 0xFFFF0000u, 0, 5000000, 0};
         return EIP_Init(&parameters);
     }
 

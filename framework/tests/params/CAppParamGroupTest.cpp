@@ -399,7 +399,7 @@ TEST(KelGroupValues, SizeAndCountOfATree)
 }
 
 // Hands out children for a load: keys in order, with the given add mode.
-struct KelLoadRecord : CAppRecord
+struct GroupLoadRecord : CAppRecord
 {
     QStringList keys;
     CAppParamGroup::EN_ADD_MODE mode = CAppParamGroup::ADD_KEY;
@@ -419,7 +419,7 @@ TEST(KelGroupLoad, PlainLoadReplacesChildrenAndKeepsTheFirstOfTwinKeys)
 {
     CAppParamGroup group;
     group.SetAt(QStringLiteral("OLD"), new CAppParam);
-    KelLoadRecord record;
+    GroupLoadRecord record;
     record.keys = {"Abc", "ABC", "Next"};
     group.Serialize(&record);
     EXPECT_EQ(keysOf(group), (QStringList{"Abc", "Next"}));
@@ -429,7 +429,7 @@ TEST(KelGroupLoad, MergeLoadKeepsChildren)
 {
     CAppParamGroup group;
     group.SetAt(QStringLiteral("OLD"), new CAppParam);
-    KelLoadRecord record;
+    GroupLoadRecord record;
     record.mode = CAppParamGroup::ADD_MERGE;
     record.keys = {"old", "NEW"};
     group.Serialize(&record);

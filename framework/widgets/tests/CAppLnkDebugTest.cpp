@@ -101,7 +101,7 @@ private:
 KEL_IMPLEMENT_DYNCREATE(KelDebugInitCount, CAppRuleInitParam)
 KEL_IMPLEMENT_REGISTER(KelDebugInitCount, u"Rule Kel Debug Init Count")
 
-constexpr CAppDynamic::ST_REGISTRATION kRows[] = {KEL_REGISTRATION_ROW(KelDebugInitCount)};
+constexpr CAppDynamic::ST_REGISTRATION kDebugRows[] = {KEL_REGISTRATION_ROW(KelDebugInitCount)};
 
 // The sheet host of a developer who holds the left SHIFT key down.
 struct DeveloperHost : ScriptedSheetHost
@@ -235,7 +235,7 @@ protected:
         }
     }
 
-    KelTestClassScope classes{kRows};
+    KelTestClassScope classes{kDebugRows};
     korvo::test::ScopedTempDir dir;
     kel::test::ScriptedSink sink;
     DeveloperHost host;

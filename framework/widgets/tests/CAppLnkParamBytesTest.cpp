@@ -44,7 +44,7 @@ private:
 KEL_IMPLEMENT_DYNCREATE(KelRefuseBytes, CAppRuleCheckParam)
 KEL_IMPLEMENT_REGISTER(KelRefuseBytes, u"Rule Kel Refuse Bytes")
 
-constexpr CAppDynamic::ST_REGISTRATION kRows[] = {KEL_REGISTRATION_ROW(KelRefuseBytes)};
+constexpr CAppDynamic::ST_REGISTRATION kParamBytesRows[] = {KEL_REGISTRATION_ROW(KelRefuseBytes)};
 
 // An address whose parts read in a format of the test's choice.
 class KelAddress : public CAppParamAddress
@@ -58,7 +58,7 @@ public:
     }
 };
 
-template <typename T> T* control(CAppPage& page, unsigned id)
+template <typename T> T* paramBytesControl(CAppPage& page, unsigned id)
 {
     return page.findChild<T*>(QString::number(id));
 }
@@ -71,7 +71,7 @@ QByteArray bytes(std::initializer_list<int> values)
     return result;
 }
 
-using KelBytePages = kel::test::PropertiesPages<kRows>;
+using KelBytePages = kel::test::PropertiesPages<kParamBytesRows>;
 
 TEST_F(KelBytePages, TheArrayDumpShowsSixteenPerRowWithoutCharactersAndHoldsTheMaximum)
 {
@@ -80,7 +80,7 @@ TEST_F(KelBytePages, TheArrayDumpShowsSixteenPerRowWithoutCharactersAndHoldsTheM
     array.SetData(bytes({1, 2, 3}));
     Show(array, "Array");
     Open(array, [](CAppSheetDialog& window, CAppPage& page) {
-        auto* dump = control<CAppCtrlEditDump>(page, 13605);
+        auto* dump = paramBytesControl<CAppCtrlEditDump>(page, 13605);
         ASSERT_NE(dump, nullptr);
         EXPECT_EQ(dump->GetBPR(), 16);
         EXPECT_TRUE(dump->IsShownAddress());
@@ -121,7 +121,7 @@ TEST_F(KelBytePages, TheArrayDumpKeepsItsBytesAcrossVisitsAndIsRefusedOrReadOnly
         if (c.refused)
             SetValidRule(QStringLiteral("Kel Refuse Bytes"));
         Open(array, [&c](CAppSheetDialog& window, CAppPage& page) {
-            auto* dump = control<CAppCtrlEditDump>(page, 13605);
+            auto* dump = paramBytesControl<CAppCtrlEditDump>(page, 13605);
             QByteArray typed = bytes({9, 8});
             dump->SetData(typed);
             window.OnCommand(1);
@@ -140,12 +140,12 @@ TEST_F(KelBytePages, TheAddressDefaultReadsInTheParamsFormatAndLoadsTheControl)
     address.SetDefaultValue(bytes({192, 168, 0, 1}));
     Show(address, "Address");
     Open(address, [](CAppSheetDialog& window, CAppPage& page) {
-        QPushButton* button = control<QPushButton>(page, 13501);
+        QPushButton* button = paramBytesControl<QPushButton>(page, 13501);
         ASSERT_NE(button, nullptr);
         EXPECT_EQ(button->text(), QStringLiteral("192.168.0.1"));
         EXPECT_FALSE(button->isHidden());
         EXPECT_EQ(page.ToolTipText(13551), QStringLiteral("TCP/IP address value."));
-        auto* addressCtl = control<CAppMaskAddrCtl>(page, 13551);
+        auto* addressCtl = paramBytesControl<CAppMaskAddrCtl>(page, 13551);
         ASSERT_NE(addressCtl, nullptr);
         EXPECT_EQ(addressCtl->GetEditControl(1)->text().trimmed(), QStringLiteral("10"));
         button->click();
@@ -175,7 +175,7 @@ TEST_F(KelBytePages, TheAddressDefaultTextHasOnlyThePartsThereAreOrNoButton)
         address.SetDefaultValue(c.defaults);
         Show(address, "Address");
         Open(address, [&c](CAppSheetDialog&, CAppPage& page) {
-            QPushButton* button = control<QPushButton>(page, 13501);
+            QPushButton* button = paramBytesControl<QPushButton>(page, 13501);
             QWidget* label = page.findChild<QWidget*>(QStringLiteral("13518"));
             ASSERT_NE(label, nullptr);
             EXPECT_EQ(button->isHidden(), c.text.isEmpty());
@@ -193,7 +193,7 @@ TEST_F(KelBytePages, AnAddressWithAnEmptyPartCantBeLeft)
     address.SetData(bytes({10, 0, 0, 5}));
     Show(address, "Address");
     Open(address, [](CAppSheetDialog& window, CAppPage& page) {
-        control<CAppMaskAddrCtl>(page, 13551)->GetEditControl(3)->clear();
+        paramBytesControl<CAppMaskAddrCtl>(page, 13551)->GetEditControl(3)->clear();
         window.OnCommand(1);
         EXPECT_FALSE(window.IsFinished());
     });
@@ -213,20 +213,20 @@ TEST_F(KelBytePages, TheMailboxShowsItsFieldsReadOnlyAndStoresNothing)
     Show(mail, "Mail");
     Open(mail, [](CAppSheetDialog& window, CAppPage& page) {
         for (unsigned field = 0; field < 20; ++field) {
-            auto* edit = control<CAppCtrlEditNumeric>(page, 13529 + field);
+            auto* edit = paramBytesControl<CAppCtrlEditNumeric>(page, 13529 + field);
             ASSERT_NE(edit, nullptr) << field;
             EXPECT_TRUE(edit->isReadOnly() || !edit->isEnabled()) << field;
         }
-        EXPECT_EQ(control<CAppCtrlEditNumeric>(page, 13529)->GetValue().ToULong(), 0x31u);
+        EXPECT_EQ(paramBytesControl<CAppCtrlEditNumeric>(page, 13529)->GetValue().ToULong(), 0x31u);
         EXPECT_EQ(page.ToolTipText(13529), QStringLiteral("codef field of the mailbox."));
         EXPECT_EQ(page.ToolTipText(13541), QStringLiteral("typevar field of the mailbox."));
         EXPECT_EQ(page.ToolTipText(13548), QStringLiteral("filler field of the mailbox."));
         EXPECT_EQ(page.ToolTipText(13605), QStringLiteral("Data area of the mailbox."));
-        auto* dump = control<CAppCtrlEditDump>(page, 13605);
+        auto* dump = paramBytesControl<CAppCtrlEditDump>(page, 13605);
         ASSERT_NE(dump, nullptr);
         EXPECT_TRUE(dump->IsReadOnly());
         EXPECT_EQ(dump->GetDataLength(), 1536);
-        control<CAppCtrlEditNumeric>(page, 13529)->SetValue(CAppVariant(quint32(7)));
+        paramBytesControl<CAppCtrlEditNumeric>(page, 13529)->SetValue(CAppVariant(quint32(7)));
         window.OnCommand(1);
         EXPECT_TRUE(window.IsFinished());
     });
@@ -276,7 +276,7 @@ TEST_F(KelBytePages, TheStructureShowsEachFieldsByteOffset)
         addFields(group, c.bits);
         Show(group, "STRUCT");
         Open(group, [&c](CAppSheetDialog&, CAppPage& page) {
-            auto* list = control<CAppCtrlList>(page, 13605);
+            auto* list = paramBytesControl<CAppCtrlList>(page, 13605);
             ASSERT_NE(list, nullptr);
             EXPECT_EQ(list->headerItem()->text(0), QStringLiteral("Offset"));
             EXPECT_EQ(list->headerItem()->text(1), QStringLiteral("Name"));
@@ -291,8 +291,8 @@ TEST_F(KelBytePages, TheHexBoxRefusesOkAndClearingItCommitsTheBytes)
     addFields(group, {16, 8, 8, 32});
     Show(group, "STRUCT");
     Open(group, [&group](CAppSheetDialog& window, CAppPage& page) {
-        auto* check = control<CAppCtrlCheck>(page, 13667);
-        auto* dump = control<CAppCtrlEditDump>(page, 13606);
+        auto* check = paramBytesControl<CAppCtrlCheck>(page, 13667);
+        auto* dump = paramBytesControl<CAppCtrlEditDump>(page, 13606);
         ASSERT_NE(check, nullptr);
         ASSERT_NE(dump, nullptr);
         EXPECT_TRUE(dump->IsReadOnly()) << "the fields state";
@@ -311,7 +311,7 @@ TEST_F(KelBytePages, TheHexBoxRefusesOkAndClearingItCommitsTheBytes)
         CAppParamNumeric* second = nullptr;
         ASSERT_TRUE(group.GetAt(QStringLiteral("F1"), second));
         EXPECT_EQ(second->GetVariant().ToULong(), 0x2Au);
-        auto* list = control<CAppCtrlList>(page, 13605);
+        auto* list = paramBytesControl<CAppCtrlList>(page, 13605);
         EXPECT_EQ(list->topLevelItem(1)->text(2), QStringLiteral("42"));
         window.OnCommand(1);
         EXPECT_TRUE(window.IsFinished());

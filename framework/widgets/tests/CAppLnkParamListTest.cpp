@@ -96,8 +96,8 @@ private:
 KEL_IMPLEMENT_DYNCREATE(KelRefusingRule, CAppRuleCheckParam)
 KEL_IMPLEMENT_REGISTER(KelRefusingRule, u"Rule Kel Refuse")
 
-constexpr CAppDynamic::ST_REGISTRATION kRows[] = {KEL_REGISTRATION_ROW(KelMoveRule),
-                                                  KEL_REGISTRATION_ROW(KelRefusingRule)};
+constexpr CAppDynamic::ST_REGISTRATION kParamListRows[] = {KEL_REGISTRATION_ROW(KelMoveRule),
+                                                           KEL_REGISTRATION_ROW(KelRefusingRule)};
 
 CAppParam* named(const QString& name)
 {
@@ -161,7 +161,7 @@ protected:
         return page.findChild<QPushButton*>(QString::number(id));
     }
 
-    KelTestClassScope classes{kRows};
+    KelTestClassScope classes{kParamListRows};
     kel::test::ScriptedSink sink;
     kel::test::ScriptedSheetHost host;
     CAppResources resources;

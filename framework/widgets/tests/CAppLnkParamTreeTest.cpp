@@ -38,9 +38,9 @@ private:
 KEL_IMPLEMENT_DYNCREATE(KelTreeRefuse, CAppRuleCheckParam)
 KEL_IMPLEMENT_REGISTER(KelTreeRefuse, u"Rule Kel Tree Refuse")
 
-constexpr CAppDynamic::ST_REGISTRATION kRows[] = {KEL_REGISTRATION_ROW(KelTreeRefuse)};
+constexpr CAppDynamic::ST_REGISTRATION kParamTreeRows[] = {KEL_REGISTRATION_ROW(KelTreeRefuse)};
 
-CAppParam* named(const QString& name)
+CAppParam* paramTreeNamed(const QString& name)
 {
     auto* entry = new CAppParam;
     entry->SetName(name);
@@ -65,11 +65,12 @@ protected:
         timeout->SetHelp(QStringLiteral("Seconds before the link drops."));
         root.SetAt(QStringLiteral("TIMEOUT"), timeout);
         root.SetAt(QStringLiteral("EMPTY"), new CAppParamValue(QStringLiteral("Empty")));
-        auto* named = new CAppParamValue(QStringLiteral("Own name"));
-        named->SetAlias(QStringLiteral("KEL_NAMED"));
-        root.SetAt(QStringLiteral("NAMED"), named);
+        auto* paramTreeNamed = new CAppParamValue(QStringLiteral("Own name"));
+        paramTreeNamed->SetAlias(QStringLiteral("KEL_NAMED"));
+        root.SetAt(QStringLiteral("NAMED"), paramTreeNamed);
         resources.CreateProfile(QStringLiteral("KEL_NAMED"))
-            ->SetAt(QStringLiteral("SYS_NAME_VALUE"), ::named(QStringLiteral("Named by its profile")));
+            ->SetAt(QStringLiteral("SYS_NAME_VALUE"),
+                    ::paramTreeNamed(QStringLiteral("Named by its profile")));
         auto* sub = new CAppParamGroup(QStringLiteral("Line"));
         sub->SetAt(QStringLiteral("X"), new CAppParamValue(QStringLiteral("X")));
         auto* deep = new CAppParamGroup(QStringLiteral("Deep"));
@@ -91,7 +92,7 @@ protected:
         return resources.OnProperties(&root, nullptr, nullptr, nullptr);
     }
 
-    KelTestClassScope classes{kRows};
+    KelTestClassScope classes{kParamTreeRows};
     kel::test::ScriptedSink sink;
     kel::test::ScriptedSheetHost host;
     CAppResources resources;
@@ -165,7 +166,7 @@ TEST_F(KelTreePage, AFlatTreeGroupsByReferenceAndItsGroupingNodesAnswerNothing)
 
 TEST_F(KelTreePage, ANewCurrentNodeShowsItsHelpAndTheExitAsksTheRule)
 {
-    profile->SetAt(QStringLiteral("SYS_VALID"), named(QStringLiteral("Kel Tree Refuse")));
+    profile->SetAt(QStringLiteral("SYS_VALID"), paramTreeNamed(QStringLiteral("Kel Tree Refuse")));
     Open([](CAppSheetDialog& window, CAppPage& shown, CAppCtrlTree& tree) {
         tree.SetCurrentItem(tree.FindNode(QStringLiteral("PLANT\\TIMEOUT")));
         auto* description = shown.findChild<CAppCtrlStatic*>(QStringLiteral("13515"));

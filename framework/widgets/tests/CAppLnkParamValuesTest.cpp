@@ -47,7 +47,7 @@ private:
 KEL_IMPLEMENT_DYNCREATE(KelRefuseValue, CAppRuleCheckParam)
 KEL_IMPLEMENT_REGISTER(KelRefuseValue, u"Rule Kel Refuse Value")
 
-constexpr CAppDynamic::ST_REGISTRATION kRows[] = {KEL_REGISTRATION_ROW(KelRefuseValue)};
+constexpr CAppDynamic::ST_REGISTRATION kParamValuesRows[] = {KEL_REGISTRATION_ROW(KelRefuseValue)};
 
 template <typename T> T* control(CAppPage& page, unsigned id)
 {
@@ -55,7 +55,7 @@ template <typename T> T* control(CAppPage& page, unsigned id)
 }
 
 // One parameter of the kind, with a profile that shows its value page.
-class KelValuePages : public kel::test::PropertiesPages<kRows>
+class KelValuePages : public kel::test::PropertiesPages<kParamValuesRows>
 {
 protected:
     void RefuseValues() { SetValidRule(QStringLiteral("Kel Refuse Value")); }

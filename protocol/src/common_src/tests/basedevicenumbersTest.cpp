@@ -22,7 +22,7 @@ namespace {
 
 using korvo::test::LinkScene;
 
-std::string text(const QString& value)
+std::string basedevicenumbersText(const QString& value)
 {
     return value.toStdString();
 }
@@ -76,7 +76,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(scene.open(scene.config(), scene.configTree, 1, QStringLiteral("lnk_cfg")))
-            << text(scene.lastError);
+            << basedevicenumbersText(scene.lastError);
         root()->RemoveParam(QStringLiteral("DEVICE_X"));
     }
     CAppParamGroup* root() { return scene.config()->GetRootGroup(); }
@@ -116,7 +116,7 @@ TEST_F(NumbersTest, TheFreeNumberSearchStartsAtTheLastNumberAndWraps)
         GetFreeNexilaneNumber(probe.get());
         ADD_FAILURE() << "every number is used";
     } catch (const CAppException& error) {
-        EXPECT_EQ(text(error.GetMessageW()), "Exception >key not found");
+        EXPECT_EQ(basedevicenumbersText(error.GetMessageW()), "Exception >key not found");
     }
 }
 
@@ -152,7 +152,7 @@ TEST_F(NumbersTest, TheDeviceLimitRefusesTheSixtyFifthDevice)
     ASSERT_EQ(CountDevices(), 64u);
     EXPECT_EQ(CanAddDevice(nullptr), 0);
     ASSERT_EQ(scene.sink.boxes.size(), 1);
-    EXPECT_EQ(text(scene.sink.boxes.first()),
+    EXPECT_EQ(basedevicenumbersText(scene.sink.boxes.first()),
               "This device can not be added. You can not have more than 64 devices in the configuration.");
     EXPECT_EQ(scene.sink.levels.last(), 0);
     root()->RemoveParam(QStringLiteral("D_2"));
@@ -169,8 +169,9 @@ TEST_F(NumbersTest, TheSaveLimitNamesTheCountAndTheMaximum)
         "Your configuration contains currently 257 Target (Class1 Tag) and devices. You can not "
         "have more than 256 Target (Class1 Tag) and devices in a configuration. So remove a "
         "Target (Class1 Tag) or a device to be allowed to save.";
-    EXPECT_EQ(text(scene.sink.boxes.at(0)), "This configuration can not be saved. " + limit);
-    EXPECT_EQ(text(scene.sink.boxes.at(1)).substr(0, 43), "Your configuration contains currently 300 T");
+    EXPECT_EQ(basedevicenumbersText(scene.sink.boxes.at(0)), "This configuration can not be saved. " + limit);
+    EXPECT_EQ(basedevicenumbersText(scene.sink.boxes.at(1)).substr(0, 43),
+              "Your configuration contains currently 300 T");
 }
 
 TEST_F(NumbersTest, ExtendedKeysComeFromTheConstantsAndGoToTheHost)
@@ -187,15 +188,15 @@ TEST_F(NumbersTest, ExtendedKeysComeFromTheConstantsAndGoToTheHost)
     device->GetValue(QStringLiteral("TOPIC NAME"), topic);
     device->GetValue(QStringLiteral("AUTOLINK"), autolink);
     device->GetValue(QStringLiteral("COMMENT"), comment);
-    EXPECT_EQ(text(topic), "DEVICEA");
+    EXPECT_EQ(basedevicenumbersText(topic), "DEVICEA");
     EXPECT_EQ(autolink, 7);
-    EXPECT_EQ(text(comment), "from host");
+    EXPECT_EQ(basedevicenumbersText(comment), "from host");
     // During the properties command the name stays.
     device->SetValue(QStringLiteral("TOPIC NAME"), QStringLiteral("PUMP"));
     SetCurrentCommand(20005);
     LoadExtended(device, nullptr);
     device->GetValue(QStringLiteral("TOPIC NAME"), topic);
-    EXPECT_EQ(text(topic), "PUMP");
+    EXPECT_EQ(basedevicenumbersText(topic), "PUMP");
 
     SetLastNexilaneNumber(-1);
     SaveExtended(device, nullptr);
@@ -207,7 +208,7 @@ TEST_F(NumbersTest, ExtendedKeysComeFromTheConstantsAndGoToTheHost)
     host.calls.clear();
     device->SetValue(QStringLiteral("NEXILANE NUMBER"), quint32(0x10000));
     SaveExtended(device, nullptr);
-    EXPECT_TRUE(host.calls.isEmpty()) << text(host.calls.join(u'|'));
+    EXPECT_TRUE(host.calls.isEmpty()) << basedevicenumbersText(host.calls.join(u'|'));
     SetInterfaceNxParam(nullptr);
 }
 

@@ -17,7 +17,7 @@ namespace {
 
 using korvo::test::LinkScene;
 
-std::string text(const QString& value)
+std::string basediagservicesText(const QString& value)
 {
     return value.toStdString();
 }
@@ -54,11 +54,11 @@ TEST(DeviceTools, CipStatusTextsEndWithTheUnknownText)
          {Case{0, "OK"}, Case{43, "Unknown CIP Status"}, Case{0xFFFFFFFFu, "Unknown CIP Status"}}) {
         QString status;
         GetCipStatusText(check.status, status);
-        EXPECT_EQ(text(status), check.text) << check.status;
+        EXPECT_EQ(basediagservicesText(status), check.text) << check.status;
     }
     QString last;
     GetCipStatusText(42, last);
-    EXPECT_NE(text(last), "Unknown CIP Status");
+    EXPECT_NE(basediagservicesText(last), "Unknown CIP Status");
 }
 
 TEST(DeviceTools, ModulesAreIndexedByTheirSlot)
@@ -71,9 +71,9 @@ TEST(DeviceTools, ModulesAreIndexedByTheirSlot)
     QList<CAppParamGroup*> slotModules;
     BuildSlotModuleArray(slotModules, &chassis);
     ASSERT_EQ(slotModules.size(), 3);
-    EXPECT_EQ(text(slotModules.at(0)->GetName()), "Module 0");
+    EXPECT_EQ(basediagservicesText(slotModules.at(0)->GetName()), "Module 0");
     EXPECT_EQ(slotModules.at(1), nullptr);
-    EXPECT_EQ(text(slotModules.at(2)->GetName()), "Module 2");
+    EXPECT_EQ(basediagservicesText(slotModules.at(2)->GetName()), "Module 2");
     BuildSlotModuleArray(slotModules, nullptr);
     EXPECT_TRUE(slotModules.isEmpty());
 }

@@ -29,7 +29,7 @@ namespace {
 using korvo::test::LinkScene;
 using korvo::test::namedDump;
 
-std::string text(const QString& value)
+std::string basedllrulesText(const QString& value)
 {
     return value.toStdString();
 }
@@ -40,7 +40,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(scene.open(scene.config(), scene.configTree, 1, QStringLiteral("lnk_cfg")))
-            << text(scene.lastError);
+            << basedllrulesText(scene.lastError);
     }
     CAppParamGroup* device(const char* key)
     {
@@ -76,7 +76,7 @@ TEST_F(RulesTest, DeviceNumbersShowWithThreeDigitsOrNone)
     for (const Case& check :
          {Case{0x10000, "None"}, Case{0, "000"}, Case{7, "007"}, Case{255, "255"}, Case{1234, "1234"}}) {
         device("DEVICE_1")->SetValue(QStringLiteral("NEXILANE NUMBER"), check.value);
-        EXPECT_EQ(text(rule.GetValue(number)), check.shown) << check.value;
+        EXPECT_EQ(basedllrulesText(rule.GetValue(number)), check.shown) << check.value;
     }
 }
 
@@ -105,7 +105,7 @@ TEST_F(RulesTest, TheIconFollowsTheStateOfANumberedDevice)
             state->SetVariant(CAppVariant(quint8(check.state)));
             drive->SetAt(QStringLiteral("EQUIPMENT STATE"), state);
         }
-        EXPECT_EQ(text(rule.GetValue(number)), check.icon) << check.number << " " << check.state;
+        EXPECT_EQ(basedllrulesText(rule.GetValue(number)), check.icon) << check.number << " " << check.state;
     }
     CAppParamValue notAList;
     EXPECT_THROW(rule.SetProfile(&notAList), CAppException);
@@ -119,7 +119,7 @@ TEST_F(RulesTest, ReadOnlyParametersTiedToTheNumberAreNotEditedInPlace)
     value.ModifyFlags(0, CAppParam::FLAG_READ_ONLY);
     EXPECT_EQ(rule.Run(&value), 0);
     ASSERT_EQ(scene.sink.boxes.size(), 1);
-    EXPECT_EQ(text(scene.sink.boxes.first()),
+    EXPECT_EQ(basedllrulesText(scene.sink.boxes.first()),
               "This parameter is related to the number of the device.  To modify it, "
               "please disable the option \" Link parameters\".");
     EXPECT_EQ(scene.sink.boxStyles.first(), 0x30u);
@@ -188,7 +188,8 @@ TEST_F(RulesTest, CopyAsksNothingInQueryModeAndAddsAClonedDeviceWithAFreeNumber)
         copy->SetValue(QStringLiteral("TOPIC NAME"), QStringLiteral("DRIVE2"));
     };
     EXPECT_EQ(rule.OnCommand(scene.config()), 1);
-    EXPECT_EQ(text(namedDump(scene.config(), scene.configTree)), "Channel\nDrive\nValve\nSpare\nDrive\n");
+    EXPECT_EQ(basedllrulesText(namedDump(scene.config(), scene.configTree)),
+              "Channel\nDrive\nValve\nSpare\nDrive\n");
     CAppParamGroup* copy = device("DEVICE_0");
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(GetNexilaneNumber(copy), 2u);
@@ -207,7 +208,8 @@ TEST_F(RulesTest, ACancelledPasteLeavesTheConfigurationAsItWas)
     ASSERT_TRUE(clone);
     EXPECT_EQ(rule.Paste(clone.release()), 0);
     EXPECT_EQ(savedConfiguration(), before);
-    EXPECT_EQ(text(namedDump(scene.config(), scene.configTree)), "Channel\nDrive\nValve\nSpare\n");
+    EXPECT_EQ(basedllrulesText(namedDump(scene.config(), scene.configTree)),
+              "Channel\nDrive\nValve\nSpare\n");
 }
 
 TEST_F(RulesTest, CopyStopsAtTheDeviceLimit)
@@ -228,7 +230,7 @@ TEST_F(RulesTest, CopyStopsAtTheDeviceLimit)
 TEST_F(RulesTest, InsertOffersAChoiceOnlyBetweenSeveralCandidates)
 {
     ASSERT_TRUE(scene.open(scene.library(), scene.libraryTree, 0, QStringLiteral("lnk_lib")))
-        << text(scene.lastError);
+        << basedllrulesText(scene.lastError);
     select(scene.config(), device("CHANNEL"));
     // The choice sheet shows the test page in place of the editor's.
     CAppParam* choicePage = nullptr;

@@ -21,7 +21,7 @@ namespace {
 using korvo::test::LinkScene;
 using korvo::test::ruleScript;
 
-std::string text(const QString& value)
+std::string baselnkconfigfilesText(const QString& value)
 {
     return value.toStdString();
 }
@@ -44,7 +44,7 @@ struct ScriptedQuestion : CFileExistQuestion
 void writeFile(const QString& path, const QByteArray& content)
 {
     QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << text(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << baselnkconfigfilesText(path);
     file.write(content);
 }
 
@@ -173,7 +173,7 @@ TEST_F(LibraryFilesTest, TheDeviceBehindALibraryNodeIsLoadedFromItsFile)
     CAppParam* device = scene.library()->GetSelectedForCopy(&loaded);
     EXPECT_EQ(loaded, 1);
     ASSERT_NE(device, nullptr);
-    EXPECT_EQ(text(device->GetName()), "Loaded");
+    EXPECT_EQ(baselnkconfigfilesText(device->GetName()), "Loaded");
     delete device;
     EXPECT_EQ(ruleScript().log.last(), "LoadDevice b.eds");
 }

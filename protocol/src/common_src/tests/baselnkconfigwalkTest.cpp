@@ -18,7 +18,7 @@ namespace {
 using korvo::test::LinkScene;
 using korvo::test::ruleScript;
 
-std::string text(const QString& value)
+std::string baselnkconfigwalkText(const QString& value)
 {
     return value.toStdString();
 }
@@ -53,7 +53,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(scene.open(scene.config(), scene.configTree, 1, QStringLiteral("lnk_cfg")))
-            << text(scene.lastError);
+            << baselnkconfigwalkText(scene.lastError);
         ruleScript().log.clear();
         SetCommandExecute(1);
     }
@@ -151,15 +151,15 @@ TEST_F(WalkTest, ChassisModulesAreShownOutsideTheDiagnosticModeOnly)
     }
     scene.config()->ShowChassisModules(device);
     // In slot order; a slot past any chassis is left out.
-    EXPECT_EQ(text(scene.configTree.Dump()), "<cb>\n<cb>\n  <cb>\n  <cb>\n<cb>\n<cb>\n");
+    EXPECT_EQ(baselnkconfigwalkText(scene.configTree.Dump()), "<cb>\n<cb>\n  <cb>\n  <cb>\n<cb>\n<cb>\n");
     const HTREEITEM first =
         scene.configTree.GetChildItem(scene.config()->GetTreeViewNode().FindParamItem(device));
-    EXPECT_EQ(text(scene.config()->GetItemText(first)), "Module 1");
+    EXPECT_EQ(baselnkconfigwalkText(scene.config()->GetItemText(first)), "Module 1");
     scene.config()->OnUserActive();
     SetDiagnosticMode(1);
     scene.config()->ShowChassisModules(device);
     SetDiagnosticMode(0);
-    EXPECT_EQ(text(scene.configTree.Dump()), "<cb>\n<cb>\n<cb>\n<cb>\n");
+    EXPECT_EQ(baselnkconfigwalkText(scene.configTree.Dump()), "<cb>\n<cb>\n<cb>\n<cb>\n");
 }
 
 } // namespace

@@ -18,7 +18,7 @@ namespace {
 
 using korvo::test::LinkScene;
 
-std::string text(const QString& value)
+std::string basenetworkText(const QString& value)
 {
     return value.toStdString();
 }
@@ -30,7 +30,7 @@ protected:
     {
         DropNetworkSnapshot();
         ASSERT_TRUE(scene.open(scene.network(), scene.networkTree, 0, QStringLiteral("lnk_net")))
-            << text(scene.lastError);
+            << basenetworkText(scene.lastError);
     }
     void TearDown() override { DropNetworkSnapshot(); }
     int detect(int execute)
@@ -50,22 +50,22 @@ protected:
 
 TEST_F(DetectionTest, EveryDetectionStartsFromTheTreeAsFirstLoaded)
 {
-    const std::string loaded = text(scene.networkTree.Dump());
+    const std::string loaded = basenetworkText(scene.networkTree.Dump());
     EXPECT_EQ(loaded, "As loaded\n");
     EXPECT_EQ(detect(0), 1);
     EXPECT_FALSE(HasNetworkSnapshot());
     EXPECT_EQ(detect(1), 1);
     EXPECT_TRUE(HasNetworkSnapshot());
     addDetectedDevice();
-    EXPECT_EQ(text(scene.networkTree.Dump()), "As loaded\nFound\n");
+    EXPECT_EQ(basenetworkText(scene.networkTree.Dump()), "As loaded\nFound\n");
     EXPECT_EQ(detect(1), 1);
-    EXPECT_EQ(text(scene.networkTree.Dump()), loaded);
+    EXPECT_EQ(basenetworkText(scene.networkTree.Dump()), loaded);
     EXPECT_EQ(scene.network()->GetRootGroup()->GetCount(), 1u);
     // A third one restores the same tree again.
     addDetectedDevice();
     addDetectedDevice();
     EXPECT_EQ(detect(1), 1);
-    EXPECT_EQ(text(scene.networkTree.Dump()), loaded);
+    EXPECT_EQ(basenetworkText(scene.networkTree.Dump()), loaded);
 }
 
 TEST_F(DetectionTest, AProfileOfAViewClassTheModeLacksOffersNoDetection)

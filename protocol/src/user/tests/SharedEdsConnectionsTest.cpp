@@ -20,8 +20,8 @@ namespace {
 
 using namespace usereds::test;
 
-const std::filesystem::path kOutput = KORVO_USER_EDS_OUTPUT;
-const std::filesystem::path kJudges = JudgesFolder();
+const std::filesystem::path kSharedEdsConnectionsOutput = KORVO_USER_EDS_OUTPUT;
+const std::filesystem::path kSharedEdsConnectionsJudges = JudgesFolder();
 const std::filesystem::path kLibraryDescription = LibraryDescriptionFile();
 
 const QStringList kMembers{"m_byTriggerAndTransportMask",
@@ -79,8 +79,8 @@ TEST(SharedEdsConnections, EveryConnectionEntryAsTheJudgeDecides)
     KORVO_REQUIRE_SHARED_EDS();
     HostScope host;
     LinkScope library{0, ShippedLimitRoot(kLibraryDescription)};
-    std::filesystem::create_directories(kOutput);
-    const std::filesystem::path dumpPath = kOutput / "connection-records.txt";
+    std::filesystem::create_directories(kSharedEdsConnectionsOutput);
+    const std::filesystem::path dumpPath = kSharedEdsConnectionsOutput / "connection-records.txt";
     std::ofstream dump(dumpPath, std::ios::binary | std::ios::trunc);
     int connections = 0;
     for (const auto& file : korvo::test::sharedEdsFiles()) {
@@ -120,13 +120,14 @@ TEST(SharedEdsConnections, EveryConnectionEntryAsTheJudgeDecides)
         }
         const QString stem = QString::fromStdString(file.stem().string()) + QStringLiteral("-connections");
         const QString formerPath = CAppToolsXML::GetPath();
-        CAppToolsXML::SetPath(QString::fromStdString(kOutput.string()) + u'/');
+        CAppToolsXML::SetPath(QString::fromStdString(kSharedEdsConnectionsOutput.string()) + u'/');
         EXPECT_EQ(CAppStreamXML::Save(stem, group), 1);
         CAppToolsXML::SetPath(formerPath);
         if (!firstKey.isEmpty() && korvo::test::haveProgram("xmllint")) {
             // Every member the XML holds stands in the stored order (empty
             // texts are left out of the XML).
-            const QStringList names = XmlMembers(kOutput / (stem.toStdString() + ".xml"), firstKey);
+            const QStringList names =
+                XmlMembers(kSharedEdsConnectionsOutput / (stem.toStdString() + ".xml"), firstKey);
             QStringList inOrder;
             for (const QString& member : kMembers)
                 if (names.contains(member))
@@ -140,11 +141,11 @@ TEST(SharedEdsConnections, EveryConnectionEntryAsTheJudgeDecides)
     dump.close();
     EXPECT_GT(connections, 200);
     QString verdict;
-    const int status = RunProgram(QStringLiteral("python3"),
-                                  {QString::fromStdString((kJudges / "eds_connection_judge.py").string()),
-                                   QString::fromStdString(kLibraryDescription.string()),
-                                   QString::fromStdString(dumpPath.string())},
-                                  verdict);
+    const int status = RunProgram(
+        QStringLiteral("python3"),
+        {QString::fromStdString((kSharedEdsConnectionsJudges / "eds_connection_judge.py").string()),
+         QString::fromStdString(kLibraryDescription.string()), QString::fromStdString(dumpPath.string())},
+        verdict);
     EXPECT_EQ(status, 0) << verdict.toStdString();
 }
 
@@ -218,8 +219,8 @@ TEST(SharedEdsConnections, DisplayedSizesAsTheJudgeComputes)
     HostScope host;
     LinkScope library{0, ShippedLimitRoot(kLibraryDescription)};
     ClassScope classes;
-    std::filesystem::create_directories(kOutput);
-    const std::filesystem::path dumpPath = kOutput / "displayed-sizes.txt";
+    std::filesystem::create_directories(kSharedEdsConnectionsOutput);
+    const std::filesystem::path dumpPath = kSharedEdsConnectionsOutput / "displayed-sizes.txt";
     std::ofstream dump(dumpPath, std::ios::binary | std::ios::trunc);
     int displayed = 0;
     for (const auto& file : korvo::test::sharedEdsFiles()) {
@@ -245,26 +246,29 @@ TEST(SharedEdsConnections, DisplayedSizesAsTheJudgeComputes)
         }
         const QString stem = QString::fromStdString(file.stem().string()) + QStringLiteral("-displayed");
         const QString formerPath = CAppToolsXML::GetPath();
-        CAppToolsXML::SetPath(QString::fromStdString(kOutput.string()) + u'/');
+        CAppToolsXML::SetPath(QString::fromStdString(kSharedEdsConnectionsOutput.string()) + u'/');
         EXPECT_EQ(CAppStreamXML::Save(stem, scene.displays), 1);
         CAppToolsXML::SetPath(formerPath);
         QString lint;
         if (korvo::test::haveProgram("xmllint")) {
-            EXPECT_EQ(RunProgram(QStringLiteral("xmllint"),
-                                 {QStringLiteral("--noout"),
-                                  QString::fromStdString((kOutput / (stem.toStdString() + ".xml")).string())},
-                                 lint),
-                      0)
+            EXPECT_EQ(
+                RunProgram(QStringLiteral("xmllint"),
+                           {QStringLiteral("--noout"),
+                            QString::fromStdString(
+                                (kSharedEdsConnectionsOutput / (stem.toStdString() + ".xml")).string())},
+                           lint),
+                0)
                 << lint.toStdString();
         }
     }
     dump.close();
     EXPECT_GT(displayed, 200);
     QString verdict;
-    const int status = RunProgram(QStringLiteral("python3"),
-                                  {QString::fromStdString((kJudges / "eds_display_judge.py").string()),
-                                   QString::fromStdString(dumpPath.string())},
-                                  verdict);
+    const int status =
+        RunProgram(QStringLiteral("python3"),
+                   {QString::fromStdString((kSharedEdsConnectionsJudges / "eds_display_judge.py").string()),
+                    QString::fromStdString(dumpPath.string())},
+                   verdict);
     EXPECT_EQ(status, 0) << verdict.toStdString();
 }
 

@@ -22,7 +22,7 @@ namespace {
 
 using namespace usereds::test;
 
-const std::filesystem::path kOutput = KORVO_USER_EDS_OUTPUT;
+const std::filesystem::path kSharedEdsDefaultConnectionsOutput = KORVO_USER_EDS_OUTPUT;
 const std::filesystem::path kJudges = JudgesFolder();
 const std::filesystem::path kLibraryDescription = LibraryDescriptionFile();
 
@@ -58,8 +58,8 @@ TEST(SharedEdsDefaultConnections, EachDeviceGetsTheConnectionTheJudgePicks)
     if (!korvo::test::haveProgram("python3"))
         GTEST_SKIP() << "python3 not found; skipping";
     DeviceScene scene(64, ShippedLimitRoot(kLibraryDescription));
-    std::filesystem::create_directories(kOutput);
-    const std::filesystem::path dumpPath = kOutput / "default-connections.txt";
+    std::filesystem::create_directories(kSharedEdsDefaultConnectionsOutput);
+    const std::filesystem::path dumpPath = kSharedEdsDefaultConnectionsOutput / "default-connections.txt";
     std::ofstream dump(dumpPath, std::ios::binary | std::ios::trunc);
     int devices = 0;
     for (const auto& file : korvo::test::sharedEdsFiles()) {

@@ -51,7 +51,7 @@ std::set<QString> KeysOf(CAppParamGroup* node)
     return keys;
 }
 
-QString ValueAt(CAppParamGroup* node, const QString& path)
+QString SharedEdsDevicesValueAt(CAppParamGroup* node, const QString& path)
 {
     CAppParam* param = NodeAt<CAppParam>(node, path);
     return param ? ParamVariant(param).ToString() : QStringLiteral("(missing)");
@@ -136,9 +136,9 @@ TEST_F(SharedEdsDevices, EditsSurviveAConfirmedUnloadAndTheBinaryStream)
         }
         ++edited;
         const QString path = QStringLiteral("Params\\") + key;
-        const QString original = ValueAt(node.get(), path);
+        const QString original = SharedEdsDevicesValueAt(node.get(), path);
         NodeAt<CUserParamNumericEIP>(node.get(), path)->SetVariant(edit);
-        const QString changed = ValueAt(node.get(), path);
+        const QString changed = SharedEdsDevicesValueAt(node.get(), path);
         ASSERT_NE(changed, original);
         UnloadDeviceEdsData(node.get(), 1);
 
@@ -149,15 +149,15 @@ TEST_F(SharedEdsDevices, EditsSurviveAConfirmedUnloadAndTheBinaryStream)
         ASSERT_NE(copy, nullptr);
         ASSERT_EQ(LoadDeviceEdsData(node.get()), 1);
         ASSERT_EQ(LoadDeviceEdsData(copy.get()), 1);
-        EXPECT_EQ(ValueAt(node.get(), path), changed);
-        EXPECT_EQ(ValueAt(copy.get(), path), changed);
+        EXPECT_EQ(SharedEdsDevicesValueAt(node.get(), path), changed);
+        EXPECT_EQ(SharedEdsDevicesValueAt(copy.get(), path), changed);
         EXPECT_EQ(Saved(copy.get(), folder), Saved(node.get(), folder));
 
         // A cancelled edit is dropped: the next build has the confirmed value.
         NodeAt<CUserParamNumericEIP>(node.get(), path)->SetVariant(CAppVariant(original));
         UnloadDeviceEdsData(node.get(), 2);
         ASSERT_EQ(LoadDeviceEdsData(node.get()), 1);
-        EXPECT_EQ(ValueAt(node.get(), path), changed);
+        EXPECT_EQ(SharedEdsDevicesValueAt(node.get(), path), changed);
     }
     EXPECT_GT(edited, 0);
 }

@@ -64,7 +64,7 @@ Bytes DefaultOf(CAppParamAddress* address)
     return BytesOf(bytes);
 }
 
-CAppParam* At(CAppParamGroup* group, const char* path)
+CAppParam* AddressRulesAt(CAppParamGroup* group, const char* path)
 {
     CAppParam* param = nullptr;
     group->GetAt<CAppParam>(QString::fromLatin1(path), param);
@@ -170,9 +170,9 @@ TEST_F(UserAddressRulesTest, TheDefaultAddressRaisesOnAMissingStructure)
 {
     CAppParamGroup* node = device(QStringLiteral("DEV"), QStringLiteral("EQUIP_SERVER"), 5, {10, 0, 0, 1});
     CUserRuleDefautIpAddr rule;
-    rule.SetParam(At(node, "NEXILANE NUMBER"));
+    rule.SetParam(AddressRulesAt(node, "NEXILANE NUMBER"));
     EXPECT_THROW(rule.InitializePage(), CAppException);
-    rule.SetParam(At(node, "NET_IPADDR"));
+    rule.SetParam(AddressRulesAt(node, "NET_IPADDR"));
     scene.root()->RemoveParam(QStringLiteral("TCPIP"));
     EXPECT_THROW(rule.InitializePage(), CAppException);
 }
@@ -294,10 +294,10 @@ TEST_F(UserAddressRulesTest, TheAddressTypeAndTheDnsSwitchGovernTheFields)
     auto hidden = [&] {
         std::string flags;
         for (const char* key : fields)
-            flags += std::to_string(At(port, key)->GetFlags() & 1u);
+            flags += std::to_string(AddressRulesAt(port, key)->GetFlags() & 1u);
         flags += ' ';
         for (const char* key : {"GEN_PRIMARY_DNS", "GEN_SECONDARY_DNS"})
-            flags += std::to_string(At(port, key)->GetFlags() & 1u);
+            flags += std::to_string(AddressRulesAt(port, key)->GetFlags() & 1u);
         return flags;
     };
     struct Step

@@ -23,7 +23,7 @@ namespace {
 
 using namespace korvo::test;
 
-std::string text(const QString& value)
+std::string userConfigSettingsText(const QString& value)
 {
     return value.toStdString();
 }
@@ -90,13 +90,14 @@ TEST_F(UserConfigSettingsTest, ProfileMaximaAreReadOnlyOutsideDeveloperMode)
                      QString::fromLatin1(check.supportMode), check.unicode);
         load();
         const QString label = QStringLiteral("%1 %2").arg(check.supportMode).arg(check.unicode);
-        EXPECT_EQ(IsDevMode(), check.editable ? 1 : 0) << text(label);
-        EXPECT_EQ(scene.config()->GetResources()->IsFlagsEnable(4), check.editable ? 1 : 0) << text(label);
+        EXPECT_EQ(IsDevMode(), check.editable ? 1 : 0) << userConfigSettingsText(label);
+        EXPECT_EQ(scene.config()->GetResources()->IsFlagsEnable(4), check.editable ? 1 : 0)
+            << userConfigSettingsText(label);
         for (const char* key : {"GEN_INPUT_MAX_SIZE", "GEN_OUTPUT_MAX_SIZE", "GEN_MAX_NUMBER_DEVICE",
                                 "GEN_MAX_CONNECTIONS", "GEN_MAX_PACKETS"}) {
             const quint32 flags =
                 scene.at(QStringLiteral("CHANNEL\\GEN_GROUP_GENERAL\\") + QLatin1String(key))->GetFlags();
-            EXPECT_EQ(flags & 2u, check.editable ? 0u : 2u) << key << " " << text(label);
+            EXPECT_EQ(flags & 2u, check.editable ? 0u : 2u) << key << " " << userConfigSettingsText(label);
         }
     }
     // Without a hardware description the profile's maxima stand.
@@ -220,7 +221,7 @@ TEST_F(UserConfigSettingsTest, AllowedConnectionTypesKeepTheNumbersTwentyFourToT
                 QStringLiteral("CONN_LIMIT\\TRIGGER_AND_TRANSPORT\\%1").arg(type), value);
             entries += QString::number(value);
         }
-        EXPECT_EQ(text(entries), check.expected) << check.types;
+        EXPECT_EQ(userConfigSettingsText(entries), check.expected) << check.types;
     }
 }
 
@@ -281,7 +282,7 @@ TEST_F(UserConfigSettingsTest, AnOptionMissingFromTheDisplayOptionsEndsTheLoad)
         FAIL() << "the load went through";
     } catch (const CAppException& error) {
         EXPECT_TRUE(error.GetMessageW().endsWith(QStringLiteral(">Error during configuration reading")))
-            << text(error.GetMessageW());
+            << userConfigSettingsText(error.GetMessageW());
     }
     EXPECT_EQ(scene.links.sink.messages,
               QStringList{

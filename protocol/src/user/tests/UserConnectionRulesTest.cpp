@@ -36,7 +36,7 @@ struct CountingPage : CUserConnectionPage
 };
 
 // Every field of these connections holds a value.
-CAppParamValue* At(CAppParamGroup* group, const QString& path)
+CAppParamValue* ConnectionRulesAt(CAppParamGroup* group, const QString& path)
 {
     CAppParam* param = nullptr;
     group->GetAt<CAppParam>(path, param);
@@ -133,7 +133,7 @@ TEST_F(UserConnectionRulesTest, ATagNameIsUniqueAmongTheDevicesOfTheSameAddressT
         {QStringLiteral("OtherAddress"), 1}, {QStringLiteral("sameaddress"), 1}, // case counts
         {QStringLiteral("New"), 1},
     };
-    CAppParamValue* symbol = At(edited, QStringLiteral("GEN_SYMBOL"));
+    CAppParamValue* symbol = ConnectionRulesAt(edited, QStringLiteral("GEN_SYMBOL"));
     for (const Case& check : cases) {
         clearBoxes();
         EXPECT_EQ(Apply<CUserRuleValidSymbolDevice>(symbol, CAppVariant(check.name)), check.accepted)
@@ -151,7 +151,7 @@ TEST_F(UserConnectionRulesTest, AModuleConnectionFindsItsDeviceTwoLevelsHigher)
     CAppParamGroup* edited = Connection(slot, QStringLiteral("DISPLAY_CONN_1"), QStringLiteral("Mine"));
     Connection(module(owner, QStringLiteral("MOD_2")), QStringLiteral("DISPLAY_CONN_1"),
                QStringLiteral("Next"));
-    CAppParamValue* symbol = At(edited, QStringLiteral("GEN_SYMBOL"));
+    CAppParamValue* symbol = ConnectionRulesAt(edited, QStringLiteral("GEN_SYMBOL"));
     EXPECT_EQ(Apply<CUserRuleValidSymbolDevice>(symbol, CAppVariant(QStringLiteral("OnDevice"))), 0);
     EXPECT_EQ(Apply<CUserRuleValidSymbolDevice>(symbol, CAppVariant(QStringLiteral("Next"))), 0);
     EXPECT_EQ(Apply<CUserRuleValidSymbolDevice>(symbol, CAppVariant(QStringLiteral("Mine"))), 1);
@@ -160,8 +160,8 @@ TEST_F(UserConnectionRulesTest, AModuleConnectionFindsItsDeviceTwoLevelsHigher)
     CAppParamGroup* bare = device(QStringLiteral("DEV_4"), {});
     clearBoxes();
     EXPECT_EQ(Apply<CUserRuleValidSymbolDevice>(
-                  At(Connection(bare, QStringLiteral("DISPLAY_CONN_1"), QStringLiteral("X")),
-                     QStringLiteral("GEN_SYMBOL")),
+                  ConnectionRulesAt(Connection(bare, QStringLiteral("DISPLAY_CONN_1"), QStringLiteral("X")),
+                                    QStringLiteral("GEN_SYMBOL")),
                   CAppVariant(QStringLiteral("Y"))),
               0);
     EXPECT_TRUE(boxes().isEmpty());
@@ -171,7 +171,7 @@ TEST_F(UserConnectionRulesTest, ATagNameIsNotEmptyAndHasPlainCharactersOnly)
 {
     CAppParamGroup* edited = Connection(device(QStringLiteral("DEV_1"), {10, 0, 0, 1}),
                                         QStringLiteral("DISPLAY_CONN_1"), QStringLiteral("A"));
-    CAppParamValue* symbol = At(edited, QStringLiteral("GEN_SYMBOL"));
+    CAppParamValue* symbol = ConnectionRulesAt(edited, QStringLiteral("GEN_SYMBOL"));
     struct Case
     {
         QString name;
@@ -216,7 +216,8 @@ TEST_F(UserConnectionRulesTest, TheRpiStaysAboveAnActiveCyclicInhibitTime)
         CAppParamGroup* owner = device(QStringLiteral("DEV"), {10, 0, 0, 1});
         CAppParamGroup* connection = timed(owner, 20, check.activation, 10, check.trigger);
         clearBoxes();
-        EXPECT_EQ(Apply<CUserRuleValidRPI>(At(connection, QStringLiteral("GEN_INPUT_RPI")), check.rpi),
+        EXPECT_EQ(Apply<CUserRuleValidRPI>(ConnectionRulesAt(connection, QStringLiteral("GEN_INPUT_RPI")),
+                                           check.rpi),
                   check.accepted);
         EXPECT_EQ(boxes(), check.accepted ? QStringList{} : QStringList{ProtocolString(11206)});
         scene.root()->RemoveParam(QStringLiteral("DEV"));
@@ -238,7 +239,7 @@ TEST_F(UserConnectionRulesTest, TextAsATimeNamesTheFieldsOwnLimits)
     };
     for (const auto& check : cases) {
         clearBoxes();
-        CAppParamValue* edited = At(connection, QString::fromLatin1(check.key));
+        CAppParamValue* edited = ConnectionRulesAt(connection, QString::fromLatin1(check.key));
         const CAppVariant text(QStringLiteral("fast"));
         EXPECT_EQ(check.rpi ? Apply<CUserRuleValidRPI>(edited, text)
                             : Apply<CUserRuleValidInhibitTime>(edited, text),
@@ -252,7 +253,7 @@ TEST_F(UserConnectionRulesTest, TextAsATimeNamesTheFieldsOwnLimits)
 TEST_F(UserConnectionRulesTest, TheInhibitTimeStaysBelowTheRpiWhateverTheTrigger)
 {
     CAppParamGroup* connection = timed(device(QStringLiteral("DEV"), {10, 0, 0, 1}), 10, 0, 1, 0);
-    CAppParamValue* time = At(connection, QStringLiteral("GEN_PROD_INHIBIT_TIME"));
+    CAppParamValue* time = ConnectionRulesAt(connection, QStringLiteral("GEN_PROD_INHIBIT_TIME"));
     EXPECT_EQ(Apply<CUserRuleValidInhibitTime>(time, CAppVariant(10.0)), 0);
     EXPECT_EQ(boxes(), QStringList{ProtocolString(11206)});
     EXPECT_EQ(Apply<CUserRuleValidInhibitTime>(time, CAppVariant(9.5)), 1);
@@ -263,24 +264,24 @@ TEST_F(UserConnectionRulesTest, TheTriggerShowsTheInhibitFieldsAndRefreshesThePa
 {
     CountingPage page;
     CAppParamGroup* connection = timed(device(QStringLiteral("DEV"), {10, 0, 0, 1}), 20, 2, 5, 0);
-    CAppParamValue* activation = At(connection, QStringLiteral("GEN_PROD_INHIBIT_ACT"));
-    CAppParamValue* time = At(connection, QStringLiteral("GEN_PROD_INHIBIT_TIME"));
+    CAppParamValue* activation = ConnectionRulesAt(connection, QStringLiteral("GEN_PROD_INHIBIT_ACT"));
+    CAppParamValue* time = ConnectionRulesAt(connection, QStringLiteral("GEN_PROD_INHIBIT_TIME"));
     auto flags = [&] {
         return std::to_string(activation->GetFlags() & 1u) + std::to_string(time->GetFlags() & 1u);
     };
-    EXPECT_EQ(
-        Apply<CUserRuleValidTrigger>(At(connection, QStringLiteral("GEN_INPUT_TRIGGER")), CAppVariant(2u)),
-        1);
+    EXPECT_EQ(Apply<CUserRuleValidTrigger>(ConnectionRulesAt(connection, QStringLiteral("GEN_INPUT_TRIGGER")),
+                                           CAppVariant(2u)),
+              1);
     EXPECT_EQ(flags(), "00");
-    EXPECT_EQ(
-        Apply<CUserRuleValidTrigger>(At(connection, QStringLiteral("GEN_INPUT_TRIGGER")), CAppVariant(1u)),
-        1);
+    EXPECT_EQ(Apply<CUserRuleValidTrigger>(ConnectionRulesAt(connection, QStringLiteral("GEN_INPUT_TRIGGER")),
+                                           CAppVariant(1u)),
+              1);
     EXPECT_EQ(flags(), "11");
     EXPECT_EQ(activation->GetVariant().ToULong(), 0u);
     EXPECT_EQ(page.refills, 2);
-    EXPECT_EQ(
-        Apply<CUserRuleValidTrigger>(At(connection, QStringLiteral("GEN_INPUT_TRIGGER")), CAppVariant("x")),
-        0);
+    EXPECT_EQ(Apply<CUserRuleValidTrigger>(ConnectionRulesAt(connection, QStringLiteral("GEN_INPUT_TRIGGER")),
+                                           CAppVariant("x")),
+              0);
     EXPECT_EQ(page.refills, 2);
 }
 
@@ -288,8 +289,8 @@ TEST_F(UserConnectionRulesTest, TheActivationShowsTheTimeAtItsDefault)
 {
     CountingPage page;
     CAppParamGroup* connection = timed(device(QStringLiteral("DEV"), {10, 0, 0, 1}), 10, 0, 10, 2);
-    CAppParamValue* time = At(connection, QStringLiteral("GEN_PROD_INHIBIT_TIME"));
-    CAppParamValue* activation = At(connection, QStringLiteral("GEN_PROD_INHIBIT_ACT"));
+    CAppParamValue* time = ConnectionRulesAt(connection, QStringLiteral("GEN_PROD_INHIBIT_TIME"));
+    CAppParamValue* activation = ConnectionRulesAt(connection, QStringLiteral("GEN_PROD_INHIBIT_ACT"));
     time->ModifyFlags(0, 1);
     // Cyclic and the time not below the RPI: refused before any change.
     EXPECT_EQ(Apply<CUserRuleValidInhibitActivation>(activation, CAppVariant(2u)), 0);

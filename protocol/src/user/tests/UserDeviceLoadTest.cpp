@@ -20,9 +20,9 @@ namespace {
 using usereds::test::NodeAt;
 
 const QString kDeviceFile = QStringLiteral("0001000C00550101.eds");
-const QString kModuleFile = QStringLiteral("0001000700630101.eds");
+const QString kUserDeviceLoadModuleFile = QStringLiteral("0001000700630101.eds");
 const QString kSecondModuleFile = QStringLiteral("0001000700640101.eds");
-const QString kProxyFile = QStringLiteral("00010002001E0101.eds");
+const QString kUserDeviceLoadProxyFile = QStringLiteral("00010002001E0101.eds");
 
 // The host's output that also notes the wait window's status line at each
 // message: the analysis of each module warns once, so the status shown
@@ -55,7 +55,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(scene.opened) << scene.Errors().join('\n').toStdString();
-        for (const QString& name : {kDeviceFile, kModuleFile, kSecondModuleFile, kProxyFile})
+        for (const QString& name :
+             {kDeviceFile, kUserDeviceLoadModuleFile, kSecondModuleFile, kUserDeviceLoadProxyFile})
             ASSERT_TRUE(scene.LinkFixture(name.toStdString()));
         device = scene.NewNode(QStringLiteral("Rack"), kDeviceFile);
         ASSERT_NE(device, nullptr);
@@ -88,7 +89,7 @@ protected:
 
 TEST_F(DeviceLoad, ModulesOfTheDevicesOwnEdsAreCountedButNotBuilt)
 {
-    CAppParamGroup* first = AddModule(kModuleFile);
+    CAppParamGroup* first = AddModule(kUserDeviceLoadModuleFile);
     CAppParamGroup* own = AddModule(kDeviceFile);
     CAppParamGroup* third = AddModule(kSecondModuleFile);
     StatusWatch watch;
@@ -120,7 +121,7 @@ TEST_F(DeviceLoad, LoadedDeviceIsNotAnalysedAgainButItsModulesAre)
     auto section = std::make_unique<CAppParamGroup>();
     AdoptChild(section.get(), QStringLiteral("VENDNAME"), std::make_unique<CAppParamValue>());
     AdoptChild(device.get(), devicekeys::kDevice, std::move(section));
-    CAppParamGroup* module = AddModule(kModuleFile);
+    CAppParamGroup* module = AddModule(kUserDeviceLoadModuleFile);
     ASSERT_EQ(LoadDeviceEdsData(device.get()), 1) << scene.Boxes().join('\n').toStdString();
     EXPECT_TRUE(scene.Boxes().isEmpty());
     EXPECT_TRUE(IsLoaded(module));
@@ -136,7 +137,7 @@ TEST_F(DeviceLoad, FailedBuildStopsTheLoad)
         bool deviceLoaded;
     };
     const Case cases[] = {
-        {"the device", QStringLiteral("0001000100010101.eds"), kModuleFile, false},
+        {"the device", QStringLiteral("0001000100010101.eds"), kUserDeviceLoadModuleFile, false},
         {"a module", kDeviceFile, QStringLiteral("0001000100020101.eds"), true},
     };
     for (const Case& c : cases) {
@@ -155,7 +156,7 @@ TEST_F(DeviceLoad, FailedBuildStopsTheLoad)
 
 TEST_F(DeviceLoad, UnloadingLeavesOnlyWhatTheConfigurationStores)
 {
-    CAppParamGroup* module = AddModule(kModuleFile);
+    CAppParamGroup* module = AddModule(kUserDeviceLoadModuleFile);
     CAppParamGroup* own = AddModule(kDeviceFile);
     std::set<QString> deviceKeys = KeysOf(device.get());
     std::set<QString> moduleKeys = KeysOf(module);
@@ -179,7 +180,7 @@ TEST_F(DeviceLoad, UnloadingLeavesOnlyWhatTheConfigurationStores)
 
 TEST_F(DeviceLoad, EditsAreKeptAfterAConfirmedUseAndDroppedAfterACancelledOne)
 {
-    auto node = scene.NewNode(QStringLiteral("Drive"), kProxyFile);
+    auto node = scene.NewNode(QStringLiteral("Drive"), kUserDeviceLoadProxyFile);
     const QString speed = QStringLiteral("Params\\Param1");
     struct Step
     {

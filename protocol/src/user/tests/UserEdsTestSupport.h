@@ -3,6 +3,7 @@
 // entries cut from EDS text by the analyser's own statement reader, and a
 // device's "Params" group.
 
+#include "QtTextPrinters.h"
 #include "CAnalyzeEDS.h"
 #include "CAppLog.h"
 #include "CAppParamGroup.h"
@@ -204,13 +205,3 @@ struct DeviceParams
 };
 
 } // namespace usereds::test
-
-// Texts in test failures.
-inline void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
-inline void PrintTo(const QStringList& texts, std::ostream* out)
-{
-    *out << '[' << texts.join(QStringLiteral("|")).toStdString() << ']';
-}

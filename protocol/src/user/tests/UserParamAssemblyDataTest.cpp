@@ -161,10 +161,10 @@ TEST(AssemblyBuildData, MutualAssembliesStopAtTheExpansionLimit)
 // A configured connection (its T->O format Assem30: a 32-bit header and an
 // 8-bit first part) and its displayed connection with 6 output and 10
 // input bytes.
-struct ConnectionScene
+struct UserParamAssemblyDataConnectionScene
 {
-    explicit ConnectionScene(const std::string& entries, int type = 4,
-                             const char* format = "32, 0x00, 0, Param1, 0, Param5")
+    explicit UserParamAssemblyDataConnectionScene(const std::string& entries, int type = 4,
+                                                  const char* format = "32, 0x00, 0, Param1, 0, Param5")
         : device(kParams + entries + "\nAssem30 = \"Format\", \"\", , , , , " + format + ";\n")
     {
         auto* configured = new CUserParamConnection(QStringLiteral("Exclusive"));
@@ -193,13 +193,15 @@ TEST(AssemblyBuildData, MarksTakeTheConnectionSizes)
     HostScope host;
     // O = 48, I = 80, H = 32, A = 8: I - H = 48 >= A gives v = A = 8 and
     // w = 48 - 8 = 40. Each mark takes the place of the word before it.
-    ConnectionScene scene("Assem1 = \"A\", \"\", , , , , 16, 0x1234, 16, 0x0C7D, 16, 0x0a7d, 16, 0x0b7d;");
+    UserParamAssemblyDataConnectionScene scene(
+        "Assem1 = \"A\", \"\", , , , , 16, 0x1234, 16, 0x0C7D, 16, 0x0a7d, 16, 0x0b7d;");
     QByteArray bits;
     ASSERT_EQ(scene.Build(bits), 64);
     EXPECT_EQ(BitText(bits), ByteBits({48, 0, 8, 0, 40, 0, 0x7D, 0x0B}));
     // A first part A = 64 beyond I - H = 48: v = 48, w = 0.
-    ConnectionScene wide("Assem1 = \"A\", \"\", , , , , 16, 0x1234, 16, 0x0a7d, 16, 0x0b7d;", 4,
-                         "32, 0x00, 0, Assem2, 8, Param5");
+    UserParamAssemblyDataConnectionScene wide(
+        "Assem1 = \"A\", \"\", , , , , 16, 0x1234, 16, 0x0a7d, 16, 0x0b7d;", 4,
+        "32, 0x00, 0, Assem2, 8, Param5");
     wide.device.Add(EntryFields("Assem2 = \"B\", \"\", , , , , 64, 0x00;"));
     QByteArray wideBits;
     ASSERT_EQ(wide.Build(wideBits), 48);
@@ -229,8 +231,8 @@ TEST(AssemblyBuildData, MarkCasesAndConnectionTypes)
     };
     for (const Case& c : cases) {
         HostScope host;
-        ConnectionScene scene(std::string(c.entry) + "\nAssem2 = \"B\", \"\", , , , , 8, 0x11, 8, 0x22;",
-                              c.type);
+        UserParamAssemblyDataConnectionScene scene(
+            std::string(c.entry) + "\nAssem2 = \"B\", \"\", , , , , 8, 0x11, 8, 0x22;", c.type);
         QByteArray bits;
         EXPECT_GT(scene.Build(bits), 0) << c.entry;
         EXPECT_EQ(BitText(bits), c.bits) << c.entry;
@@ -240,7 +242,7 @@ TEST(AssemblyBuildData, MarkCasesAndConnectionTypes)
 TEST(AssemblyBuildData, AMarkWithoutAWordBeforeItFails)
 {
     HostScope host;
-    ConnectionScene scene("Assem1 = \"A\", \"\", , , , , 8, 0x01, 16, 0x0c7d;");
+    UserParamAssemblyDataConnectionScene scene("Assem1 = \"A\", \"\", , , , , 8, 0x01, 16, 0x0c7d;");
     QByteArray bits;
     EXPECT_EQ(scene.Build(bits), -1);
     ASSERT_EQ(host.MessagesAt(0).size(), 1);
@@ -258,7 +260,7 @@ TEST(AssemblyBuildData, TheIdentifierFollowsTheKeying)
         {1, ByteBits({0xAB, 0xCD})}, {4, ByteBits({0xAB, 0xCD})}, {2, ByteBits({0x01, 0x02})}};
     for (const Case& c : cases) {
         HostScope host;
-        ConnectionScene scene("Assem1 = \"A\", \"\", , , , , 0, ExternalID;");
+        UserParamAssemblyDataConnectionScene scene("Assem1 = \"A\", \"\", , , , , 0, ExternalID;");
         CAppParamGroup* modular = AddGroup(&scene.device.base.device, QStringLiteral("MODULAR"));
         AddText(modular, QStringLiteral("GENERICID"), QStringLiteral("0xAB 0xCD"));
         AddText(modular, QStringLiteral("EXTERNALID"), QStringLiteral("01 02"));
@@ -336,7 +338,7 @@ TEST(AssemblyBuildData, ASizeBeyondAnyAssemblyFailsInsteadOfFillingMemory)
 TEST(AssemblyBuildData, ConfigurationDataNeedsTheConfiguredConnection)
 {
     HostScope host;
-    ConnectionScene scene("Assem1 = \"A\", \"\", , , , , 8, 0x01;");
+    UserParamAssemblyDataConnectionScene scene("Assem1 = \"A\", \"\", , , , , 8, 0x01;");
     ASSERT_TRUE(scene.displayed->SetValue(QStringLiteral("KEY_CONN"), QStringLiteral("Connection7")));
     QByteArray bits;
     EXPECT_EQ(scene.Build(bits), -1);

@@ -9,19 +9,20 @@ namespace {
 
 using namespace usereds::test;
 
-const std::string kParams = "Param1 = 0, , \"\", 0, 0xC6, 1, \"Byte\", \"\", \"\", 0, 255, 0xA5;\n"
-                            "Param4 = 0, , \"\", 0, 0xC6, 1, \"Selector\", \"\", \"\", 0, 255, 0x1C;\n"
-                            "Param5 = 0, , \"\", 0, 0xC7, 2, \"Word\", \"\", \"\", 0, 65535, 0x1234;\n"
-                            "Param3 = 0, , \"\", 0, 0xC6, 1, \"A name of fifty characters, longer than forty "
-                            "ones\", \"\", \"\", 0, 255, "
-                            "0;\n";
+const std::string kUserParamAssemblyMembersParams =
+    "Param1 = 0, , \"\", 0, 0xC6, 1, \"Byte\", \"\", \"\", 0, 255, 0xA5;\n"
+    "Param4 = 0, , \"\", 0, 0xC6, 1, \"Selector\", \"\", \"\", 0, 255, 0x1C;\n"
+    "Param5 = 0, , \"\", 0, 0xC7, 2, \"Word\", \"\", \"\", 0, 65535, 0x1234;\n"
+    "Param3 = 0, , \"\", 0, 0xC6, 1, \"A name of fifty characters, longer than forty "
+    "ones\", \"\", \"\", 0, 255, "
+    "0;\n";
 
 // A device with the parameters above, a 6-byte path (Param9) and a bit
 // string with names for bits 0 and 2 (Param20).
 struct MemberDevice : AssemblyDevice
 {
     explicit MemberDevice(const std::string& entries)
-        : AssemblyDevice(kParams + entries +
+        : AssemblyDevice(kUserParamAssemblyMembersParams + entries +
                          "\nVariant1 = \"V\", \"\", , , , Param4:2:3, 7, Param5, 1, Param1;\n")
     {
         auto* path = new CUserParamPath(QStringLiteral("Path"));

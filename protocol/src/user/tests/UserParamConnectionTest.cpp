@@ -15,8 +15,9 @@ using namespace usereds::test;
 
 // A connection entry as the EDS writes it, with the words, the path and
 // the text of both sizes (RPIs name Param1, formats are empty).
-std::string Entry(const std::string& key, const std::string& trigger, const std::string& parameters,
-                  const std::string& path = "\"20 04 24 01 2C 64 2C 65\"", const std::string& size = "32")
+std::string ConnectionEntry(const std::string& key, const std::string& trigger, const std::string& parameters,
+                            const std::string& path = "\"20 04 24 01 2C 64 2C 65\"",
+                            const std::string& size = "32")
 {
     return key + " = " + trigger + ", " + parameters + ", Param1, " + size + ", , Param1, " + size +
            ", , , , , , \"Exclusive Owner\", \"\", " + path + ";";
@@ -65,7 +66,7 @@ protected:
 
 TEST_F(ConnectionScene, LoadsTheFieldTextsAndKinds)
 {
-    CUserParamConnection* connection = Load(Entry("Connection1", " 0x04010002 ", "0x44240405"));
+    CUserParamConnection* connection = Load(ConnectionEntry("Connection1", " 0x04010002 ", "0x44240405"));
     ASSERT_EQ(loadResult, 1);
     QString text;
     quint8 kind = 0;
@@ -134,7 +135,7 @@ TEST_F(ConnectionScene, RefusedWords)
     for (const Case& c : cases) {
         host.Clear();
         QString error;
-        Load(Entry(c.key, c.trigger, c.parameters), &error);
+        Load(ConnectionEntry(c.key, c.trigger, c.parameters), &error);
         EXPECT_EQ(loadResult, c.result) << c.trigger << " " << c.parameters;
         EXPECT_EQ(error, QString::fromLatin1(c.error));
         connections->RemoveAll();
@@ -155,11 +156,11 @@ TEST_F(ConnectionScene, IoTypes)
                           {"579_Adapter1", "0x04010002", 64},
                           {"Connection243_Adapter7", "0x01010002", 64}};
     for (const Case& c : cases) {
-        CUserParamConnection* connection = Load(Entry(c.key, c.trigger, "0x44240405"));
+        CUserParamConnection* connection = Load(ConnectionEntry(c.key, c.trigger, "0x44240405"));
         EXPECT_EQ(connection->GetIOType(), c.type) << c.key;
         connections->RemoveAll();
     }
-    CUserParamConnection* proxy = Load(Entry("ProxyConnection1", "bad", "0x44240405"));
+    CUserParamConnection* proxy = Load(ConnectionEntry("ProxyConnection1", "bad", "0x44240405"));
     host.Clear();
     EXPECT_EQ(proxy->GetIOType(), 0);
     EXPECT_EQ(
@@ -225,7 +226,7 @@ TEST_F(ConnectionScene, ChecksEachRuleInOrder)
     };
     for (const Case& c : cases) {
         host.Clear();
-        CUserParamConnection* connection = Load(Entry("Connection1", c.trigger, c.parameters));
+        CUserParamConnection* connection = Load(ConnectionEntry("Connection1", c.trigger, c.parameters));
         int ioType = -1;
         const int accepted = connection->CheckConnection(ioType, nullptr, &device.device);
         EXPECT_EQ(ioType, connection->GetIOType());
@@ -263,7 +264,7 @@ TEST_F(ConnectionScene, BitStringsInFieldsAndPath)
     for (const Case& c : cases) {
         host.Clear();
         CUserParamConnection* connection =
-            Load(Entry("Connection1", "0x04010002", "0x44240405", c.path, c.size));
+            Load(ConnectionEntry("Connection1", "0x04010002", "0x44240405", c.path, c.size));
         int ioType = 0;
         EXPECT_EQ(connection->CheckConnection(ioType, nullptr, &device.device), 0);
         EXPECT_EQ(host.MessagesAt(0), QStringList{QStringLiteral("File drive.eds. Drive. ") + c.message});
@@ -279,7 +280,7 @@ TEST_F(ConnectionScene, AcceptedWithoutTestsOrRefusedWithoutWords)
     int ioType = 0;
     EXPECT_EQ(rack->CheckConnection(ioType, nullptr, &device.device), 1);
     EXPECT_EQ(ioType, 63);
-    CUserParamConnection* named = Load(Entry("ProxyConnection1", "Param1", "0x44240405"));
+    CUserParamConnection* named = Load(ConnectionEntry("ProxyConnection1", "Param1", "0x44240405"));
     host.Clear();
     EXPECT_EQ(named->CheckConnection(ioType, nullptr, &device.device), 0);
     EXPECT_TRUE(host.sink.messages.isEmpty());
@@ -296,7 +297,8 @@ TEST(ConnectionLimits, MissingLimitGroups)
             "\"CONN_LIMIT\\CONNECTION_PARAMETERS\" not found in lib_tcp.xml. Bad version of "
             "lib_tcp.xml."}));
     QString error;
-    ASSERT_EQ(connection.LoadFromEds(EntryFields(Entry("Connection1", "0x04010002", "0x44240405")), error),
+    ASSERT_EQ(connection.LoadFromEds(EntryFields(ConnectionEntry("Connection1", "0x04010002", "0x44240405")),
+                                     error),
               1);
     host.Clear();
     int ioType = 0;

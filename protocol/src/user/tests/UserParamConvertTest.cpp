@@ -19,8 +19,8 @@ using usereds::test::HostScope;
 
 // A numeric Param entry of the data type with the name, limits, default
 // and descriptor.
-std::string Entry(int number, const std::string& type, const std::string& limits,
-                  const std::string& name = "Status", const std::string& descriptor = "0")
+std::string ConvertEntry(int number, const std::string& type, const std::string& limits,
+                         const std::string& name = "Status", const std::string& descriptor = "0")
 {
     return "Param" + std::to_string(number) + " = 0, , \"\", " + descriptor + ", " + type + ", 0, \"" + name +
            "\", \"\", \"\", " + limits + ";";
@@ -91,15 +91,15 @@ TEST_F(ParamsGroup, BitStringsBecomeOneEntryPerBit)
     for (int bit = 0; bit < 32; ++bit)
         dword.append(QStringLiteral("Mask-bit %1").arg(bit));
     const Case cases[] = {
-        {Entry(1, "0xD1", "0, 0xFF, 0x81"),
+        {ConvertEntry(1, "0xD1", "0, 0xFF, 0x81"),
          {"Status-bit 0", "Status-bit 1", "Status-bit 2", "Status-bit 3", "Status-bit 4", "Status-bit 5",
           "Status-bit 6", "Status-bit 7"},
          0x81},
-        {Entry(2, "0xD2", "0x0010, 0x0100, 0x0030"),
+        {ConvertEntry(2, "0xD2", "0x0010, 0x0100, 0x0030"),
          {"Status-bit 4", "Status-bit 5", "Status-bit 6", "Status-bit 7", "Status-bit 8"},
          0x30},
-        {Entry(3, "0xD3", "0, 1, 0", "Mask"), dword, 0},
-        {Entry(4, "25", "0, 0x3, 0", name50.toStdString()),
+        {ConvertEntry(3, "0xD3", "0, 1, 0", "Mask"), dword, 0},
+        {ConvertEntry(4, "25", "0, 0x3, 0", name50.toStdString()),
          {name50.left(40) + "-bit 0", name50.left(40) + "-bit 1"},
          0},
     };
@@ -120,7 +120,7 @@ TEST_F(ParamsGroup, BitStringsBecomeOneEntryPerBit)
 
 TEST_F(ParamsGroup, ABitOutsideTheRangeRefusesTheConversion)
 {
-    ASSERT_NE(Create(Entry(2, "0xD2", "0x0010, 0x0100, 0x0011")), nullptr);
+    ASSERT_NE(Create(ConvertEntry(2, "0xD2", "0x0010, 0x0100, 0x0011")), nullptr);
     EXPECT_EQ(ConvertBitStringParam(device.At<CAppParam>("Param2"), device.params, "drive.eds", message), 0);
     EXPECT_EQ(message,
               QStringLiteral("The bit string parameter Param2 Status has a default value outside the bit "
@@ -132,8 +132,8 @@ TEST_F(ParamsGroup, BitStringLimitsAndFixedBits)
 {
     // A read-only bit string keeps the enumeration's own limits; a writable
     // one takes the entry's. "Fixed2" forces bit 0 on and bit 7 off.
-    ASSERT_NE(Create(Entry(1, "0xD1", "0x01, 0xFE, 0x02", "RO", "0x0010")), nullptr);
-    ASSERT_NE(Create(Entry(2, "0xD1", "0x00, 0xFE, 0x82", "RW")), nullptr);
+    ASSERT_NE(Create(ConvertEntry(1, "0xD1", "0x01, 0xFE, 0x02", "RO", "0x0010")), nullptr);
+    ASSERT_NE(Create(ConvertEntry(2, "0xD1", "0x00, 0xFE, 0x82", "RW")), nullptr);
     auto* fixed = new CAppParamEnumSingle;
     fixed->AddEntry(0, QStringLiteral("1"));
     fixed->AddEntry(7, QStringLiteral("0b0"));
@@ -152,7 +152,7 @@ TEST_F(ParamsGroup, BitStringLimitsAndFixedBits)
 
 TEST_F(ParamsGroup, BitStringDescriptorWarnings)
 {
-    ASSERT_NE(Create(Entry(1, "0xD1", "0, 0xFF, 0", "Flags", "0x0144") + "\n"), nullptr);
+    ASSERT_NE(Create(ConvertEntry(1, "0xD1", "0, 0xFF, 0", "Flags", "0x0144") + "\n"), nullptr);
     host.Clear();
     ConvertBitStringParam(device.At<CAppParam>("Param1"), device.params, "drive.eds", message);
     const QString head = QStringLiteral("File drive.eds. Drive. EDS drive.eds: Parameter Param1 Flags: the ");
@@ -165,9 +165,9 @@ TEST_F(ParamsGroup, BitStringDescriptorWarnings)
 
 TEST_F(ParamsGroup, BoolsBecomeFalseAndTrue)
 {
-    ASSERT_NE(Create(Entry(1, "0xC1", "0, 1, 1", "Enable", "0x0010")), nullptr);
-    ASSERT_NE(Create(Entry(2, "4", "0, 1, 0", "Old")), nullptr);
-    ASSERT_NE(Create(Entry(3, "0xC6", "0, 1, 0", "Byte")), nullptr);
+    ASSERT_NE(Create(ConvertEntry(1, "0xC1", "0, 1, 1", "Enable", "0x0010")), nullptr);
+    ASSERT_NE(Create(ConvertEntry(2, "4", "0, 1, 0", "Old")), nullptr);
+    ASSERT_NE(Create(ConvertEntry(3, "0xC6", "0, 1, 0", "Byte")), nullptr);
     const quint32 flags = device.At<CAppParam>("Param1")->GetFlags();
     ConvertBoolParams(device.params);
     auto* enable = device.At<CUserParamEnumSingleEIP>("Param1");
@@ -191,7 +191,7 @@ TEST_F(ParamsGroup, ReplacementOutsideTheGroupFailsWithAMessageBox)
 
 TEST_F(ParamsGroup, NamedValuesFromTheEnumerationGroup)
 {
-    ASSERT_NE(Create(Entry(1, "0xC7", "0, 100, 2", "Mode", "0x0100")), nullptr);
+    ASSERT_NE(Create(ConvertEntry(1, "0xC7", "0, 100, 2", "Mode", "0x0100")), nullptr);
     CAppParamGroup names;
     const auto add = [&names](const QString& key, const QString& value) {
         auto* param = new CAppParamValue(key);
@@ -217,7 +217,7 @@ TEST_F(ParamsGroup, NamedValuesFromTheEnumerationGroup)
 
 TEST_F(ParamsGroup, SizesInBits)
 {
-    ASSERT_NE(Create(Entry(1, "0xC3", "0, 9, 0")), nullptr);
+    ASSERT_NE(Create(ConvertEntry(1, "0xC3", "0, 9, 0")), nullptr);
     ASSERT_NE(Create("Param2 = 0, , \"\", 0, 0xD0, 0, \"S\", \"\", \"\", 0, 9, \"ABC\";"), nullptr);
     ASSERT_NE(Create("Param3 = 0, , \"\", 0, 0xDB, 0, \"T\", \"\", \"\", 0, 0, 1;"), nullptr);
     quint32 bits = 99;

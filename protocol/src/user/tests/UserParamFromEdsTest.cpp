@@ -32,8 +32,9 @@ Created Create(DeviceParams& device, const std::string& entry)
     return created;
 }
 
-std::string Entry(const std::string& type, const std::string& limits, const std::string& descriptor = "0",
-                  const std::string& path = "\"\"", const std::string& pathSize = "")
+std::string FromEdsEntry(const std::string& type, const std::string& limits,
+                         const std::string& descriptor = "0", const std::string& path = "\"\"",
+                         const std::string& pathSize = "")
 {
     return "Param7 = 0, " + pathSize + ", " + path + ", " + descriptor + ", " + type +
            ", 0, \"Speed\", \"rpm\", \"Set speed\", " + limits + ";";
@@ -52,28 +53,28 @@ TEST(CreateParamFromEds, IntegerEntries)
         quint64 maximum;
     };
     const Case cases[] = {
-        {Entry("0xC1", " , , 1"), "", 0, 1, true, 1},
-        {Entry("0xC1", "0, 5, 1"), "", 0, 1, true, 5},
-        {Entry("4", "0, , 0"), "", 0, 0, true, 1},
-        {Entry("0xC7", "0, 65535, 70000"),
+        {FromEdsEntry("0xC1", " , , 1"), "", 0, 1, true, 1},
+        {FromEdsEntry("0xC1", "0, 5, 1"), "", 0, 1, true, 5},
+        {FromEdsEntry("4", "0, , 0"), "", 0, 0, true, 1},
+        {FromEdsEntry("0xC7", "0, 65535, 70000"),
          "Parameter Param7. The default value is superior to the maximum value calculated from the parameter "
          "type.",
          1, 70000, false, 65535},
-        {Entry("0xC2", "0, 100, -129"),
+        {FromEdsEntry("0xC2", "0, 100, -129"),
          "Parameter Param7. The default value is inferior to the minimum value calculated from the parameter "
          "type.",
          1, -129, false, 100},
-        {Entry("0xC6", "0, 100, \"\""), "Field 12 is missing.\n", 1, 0, true, 100},
-        {Entry("0xC6", "0, 300, 1"),
+        {FromEdsEntry("0xC6", "0, 100, \"\""), "Field 12 is missing.\n", 1, 0, true, 100},
+        {FromEdsEntry("0xC6", "0, 300, 1"),
          "Parameter Param7. The maximum value is superior to the maximum value calculated from the parameter "
          "type.",
          1, 1, true, 0},
-        {Entry("0xC3", "-40000, 300, 1"),
+        {FromEdsEntry("0xC3", "-40000, 300, 1"),
          "Parameter Param7. The minimum value is inferior to the minimum value calculated from the parameter "
          "type.",
          1, 1, true, 300},
         // The last message wins: the default's, then the scaling reader's.
-        {Entry("0xC7", "0, 65535, 70000", "0x0004"), "Empty value.", 1, 70000, false, 65535},
+        {FromEdsEntry("0xC7", "0, 65535, 70000", "0x0004"), "Empty value.", 1, 70000, false, 65535},
     };
     for (const Case& c : cases) {
         DeviceParams device;
@@ -98,7 +99,7 @@ TEST(CreateParamFromEds, HelpTextLineBreaks)
     // The analyser drops its own escapes; a backslash and "n" that reach the
     // creation are a line break.
     DeviceParams device;
-    QStringList fields = EntryFields(Entry("0xC7", "0, 9, 1"));
+    QStringList fields = EntryFields(FromEdsEntry("0xC7", "0, 9, 1"));
     fields[11] = QStringLiteral("Set\\nthe\\nspeed");
     CAppParam* param = nullptr;
     quint16 descriptor = 0;
@@ -111,7 +112,7 @@ TEST(CreateParamFromEds, HelpTextLineBreaks)
 TEST(CreateParamFromEds, SignedLimitsKeepTheirSign)
 {
     DeviceParams device;
-    const Created created = Create(device, Entry("0xC3", "-100, 100, -5"));
+    const Created created = Create(device, FromEdsEntry("0xC3", "-100, 100, -5"));
     ASSERT_EQ(created.result, 1);
     auto* numeric = device.At<CUserParamNumericEIP>(QStringLiteral("Param7"));
     EXPECT_EQ(numeric->GetMinValue().ToLong(), -100);
@@ -123,7 +124,7 @@ TEST(CreateParamFromEds, SignedLimitsKeepTheirSign)
 TEST(CreateParamFromEds, RealEntries)
 {
     DeviceParams device;
-    Created created = Create(device, Entry("0xCA", "-1.5, 1e39, \"\""));
+    Created created = Create(device, FromEdsEntry("0xCA", "-1.5, 1e39, \"\""));
     ASSERT_EQ(created.result, 1);
     EXPECT_EQ(created.message,
               QStringLiteral("Parameter Param7. The maximum value is superior to the maximum value "
@@ -134,7 +135,7 @@ TEST(CreateParamFromEds, RealEntries)
     EXPECT_LT(real->GetMaxValue().RawReal(), 1e39);
     EXPECT_TRUE(real->GetAlias() != QStringLiteral("ALIAS__NUMERIC"));
     DeviceParams second;
-    created = Create(second, Entry("0xCA", "0, 10, 2.5"));
+    created = Create(second, FromEdsEntry("0xCA", "0, 10, 2.5"));
     EXPECT_EQ(created.message, QString());
     EXPECT_EQ(created.warning, 0);
     EXPECT_EQ(second.At<CUserParamNumericEIP>(QStringLiteral("Param7"))->GetVariant().RawReal(), 2.5);
@@ -160,7 +161,7 @@ TEST(CreateParamFromEds, ClassesByDataType)
     };
     for (const Case& c : cases) {
         DeviceParams device;
-        const Created created = Create(device, Entry(c.type, "0, 8, 1"));
+        const Created created = Create(device, FromEdsEntry(c.type, "0, 8, 1"));
         ASSERT_EQ(created.result, 1) << c.type;
         EXPECT_EQ(created.param->GetClassName(), QString::fromLatin1(c.className)) << c.type;
         EXPECT_EQ(created.param->GetAlias().toUpper(), QString::fromLatin1(c.alias)) << c.type;
@@ -179,7 +180,7 @@ TEST(CreateParamFromEds, DataTypeThatIsNoNumber)
 {
     HostScope host;
     DeviceParams device;
-    const Created created = Create(device, Entry("DWORD", "0, 8, 1"));
+    const Created created = Create(device, FromEdsEntry("DWORD", "0, 8, 1"));
     ASSERT_EQ(created.result, 1);
     auto* numeric = device.At<CUserParamNumericEIP>(QStringLiteral("Param7"));
     ASSERT_NE(numeric, nullptr);
@@ -197,16 +198,16 @@ TEST(CreateParamFromEds, RefusedEntries)
     EXPECT_EQ(created.result, 0);
     EXPECT_EQ(created.message,
               QStringLiteral("Error. The number of fields of Param7 does not contain default value. "));
-    ASSERT_EQ(Create(device, Entry("0xC7", "0, 9, 1")).result, 1);
+    ASSERT_EQ(Create(device, FromEdsEntry("0xC7", "0, 9, 1")).result, 1);
     // The same key again: the group refuses it, nothing is created.
-    created = Create(device, Entry("0xC7", "0, 9, 1"));
+    created = Create(device, FromEdsEntry("0xC7", "0, 9, 1"));
     EXPECT_EQ(created.result, 0);
     EXPECT_EQ(created.message, QStringLiteral("Param: Speed. Variable format not supported."));
     EXPECT_EQ(device.params->GetCount(), 1u);
     // The framework's check refuses a minimum above the maximum; the
     // parameter stays in the group.
     DeviceParams checked;
-    created = Create(checked, Entry("0xC7", "10, 5, 7"));
+    created = Create(checked, FromEdsEntry("0xC7", "10, 5, 7"));
     EXPECT_EQ(created.result, 0);
     EXPECT_EQ(created.message,
               QStringLiteral("The check of the parameter Speed returns an error. Please correct this "
@@ -229,7 +230,7 @@ TEST(CreateParamFromEds, FlagsFromTheDescriptor)
     };
     for (const Case& c : cases) {
         DeviceParams device;
-        const Created created = Create(device, Entry(c.type, "0, 9, 1", c.descriptor));
+        const Created created = Create(device, FromEdsEntry(c.type, "0, 9, 1", c.descriptor));
         ASSERT_EQ(created.result, 1);
         EXPECT_EQ(created.param->GetFlags() & 0xF00Fu, c.flags) << c.descriptor;
         EXPECT_EQ(created.descriptor, static_cast<quint16>(std::stoul(c.descriptor, nullptr, 0)));
@@ -256,7 +257,7 @@ TEST(CreateParamFromEds, LinkPathSize)
     for (const Case& c : cases) {
         HostScope host;
         DeviceParams device;
-        ASSERT_EQ(Create(device, Entry("0xC7", "0, 9, 1", "0", c.path, c.size)).result, 1);
+        ASSERT_EQ(Create(device, FromEdsEntry("0xC7", "0, 9, 1", "0", c.path, c.size)).result, 1);
         const QStringList expected =
             c.warned ? QStringList{"File drive.eds. Drive. \n Warning : Speed :  \"LinkPath "
                                    "Size\" does not match string length \"LinkPath\".\n"}

@@ -10,8 +10,8 @@ using usereds::test::EntryFields;
 using usereds::test::HostScope;
 
 // A string or byte-array entry: data type, data size, limits and default.
-std::string Entry(const std::string& type, const std::string& limits, const std::string& size = "0",
-                  const std::string& descriptor = "0")
+std::string StringPathEntry(const std::string& type, const std::string& limits, const std::string& size = "0",
+                            const std::string& descriptor = "0")
 {
     return "Param5 = 0, , \"\", " + descriptor + ", " + type + ", " + size +
            ", \"Label\", \"\", \"A help\", " + limits + ";";
@@ -26,7 +26,7 @@ TEST(StringParam, PadsAndCutsTheDefaultInTheCallersList)
     };
     for (const Case c :
          {Case{"4, 10, \"AB\"", "AB00"}, Case{"0, 3, \"ABCDE\"", "ABC"}, Case{"0, 10, \"AB\"", "AB"}}) {
-        QStringList fields = EntryFields(Entry("0xD0", c.limits));
+        QStringList fields = EntryFields(StringPathEntry("0xD0", c.limits));
         CUserParamString param;
         QString message;
         ASSERT_EQ(param.LoadFromEds(fields, message), 1);
@@ -42,7 +42,7 @@ TEST(StringParam, BoundsLengthsFromTheFile)
 {
     // A minimum of 4294967295 would pad four billion characters: lengths
     // beyond 65535 read as lengths that do not parse.
-    QStringList fields = EntryFields(Entry("0xD0", "0xFFFFFFFF, 0x10000, \"AB\""));
+    QStringList fields = EntryFields(StringPathEntry("0xD0", "0xFFFFFFFF, 0x10000, \"AB\""));
     CUserParamString param;
     QString message;
     ASSERT_EQ(param.LoadFromEds(fields, message), 1);
@@ -76,7 +76,7 @@ TEST(StringParam, RefusesBadCipFields)
 TEST(StringParam, DescriptorFlags)
 {
     HostScope host;
-    QStringList fields = EntryFields(Entry("0xD0", "0, 9, \"A\"", "0", "0x0210"));
+    QStringList fields = EntryFields(StringPathEntry("0xD0", "0, 9, \"A\"", "0", "0x0210"));
     CUserParamString param;
     QString message;
     ASSERT_EQ(param.LoadFromEds(fields, message), 1);
@@ -113,7 +113,7 @@ TEST(PathParam, EpathDefaults)
     for (const PathCase& c : cases) {
         CUserParamPath param;
         QString message;
-        ASSERT_EQ(param.LoadFromEds(EntryFields(Entry(c.type, c.limits)), message), 1) << c.limits;
+        ASSERT_EQ(param.LoadFromEds(EntryFields(StringPathEntry(c.type, c.limits)), message), 1) << c.limits;
         QByteArray data;
         param.GetData(data);
         EXPECT_EQ(data, c.bytes) << c.limits;
@@ -129,7 +129,7 @@ TEST(PathParam, WarnsOfBytesWithoutBlanks)
     HostScope host;
     CUserParamPath param;
     QString message;
-    ASSERT_EQ(param.LoadFromEds(EntryFields(Entry("0xDC", "0, 8, \"2004\"")), message), 1);
+    ASSERT_EQ(param.LoadFromEds(EntryFields(StringPathEntry("0xDC", "0, 8, \"2004\"")), message), 1);
     QByteArray data;
     param.GetData(data);
     EXPECT_EQ(data, Bytes({0x20, 0x04}));
@@ -147,8 +147,9 @@ TEST(PathParam, KeepsTheFirst2000BytesOfALongEpath)
             (index ? QStringLiteral(" %1") : QStringLiteral("%1")).arg(index % 256, 2, 16, QLatin1Char('0'));
     CUserParamPath param;
     QString message;
-    ASSERT_EQ(
-        param.LoadFromEds(EntryFields(Entry("0xDC", "0, 3000, \"" + text.toStdString() + "\"")), message), 1);
+    ASSERT_EQ(param.LoadFromEds(
+                  EntryFields(StringPathEntry("0xDC", "0, 3000, \"" + text.toStdString() + "\"")), message),
+              1);
     QByteArray data;
     param.GetData(data);
     ASSERT_EQ(data.size(), 2000);
@@ -182,7 +183,7 @@ TEST(PathParam, FixedTypes)
     for (const PathCase& c : cases) {
         CUserParamPath param;
         QString message;
-        ASSERT_EQ(param.LoadFixedTypeFromEds(EntryFields(Entry(c.type, c.limits, "2")), message), 1)
+        ASSERT_EQ(param.LoadFixedTypeFromEds(EntryFields(StringPathEntry(c.type, c.limits, "2")), message), 1)
             << c.type;
         QByteArray data;
         param.GetData(data);
@@ -198,12 +199,12 @@ TEST(PathParam, SizeBoundsDoNotWrap)
     CUserParamPath param;
     quint32 minimum = 7;
     quint32 maximum = 7;
-    param.GetSizeBounds(EntryFields(Entry("0xD9", "1, 0x10000, 0", "0x10000")), minimum, maximum);
+    param.GetSizeBounds(EntryFields(StringPathEntry("0xD9", "1, 0x10000, 0", "0x10000")), minimum, maximum);
     EXPECT_EQ(minimum, 7u);
     EXPECT_EQ(maximum, 7u);
-    param.GetSizeBounds(EntryFields(Entry("0xD9", "300, 300, 0", "300")), minimum, maximum);
+    param.GetSizeBounds(EntryFields(StringPathEntry("0xD9", "300, 300, 0", "300")), minimum, maximum);
     EXPECT_EQ(minimum, 7u);
-    param.GetSizeBounds(EntryFields(Entry("0xD9", "3, 250, 0", "2")), minimum, maximum);
+    param.GetSizeBounds(EntryFields(StringPathEntry("0xD9", "3, 250, 0", "2")), minimum, maximum);
     EXPECT_EQ(minimum, 6u);
     EXPECT_EQ(maximum, 500u);
 }

@@ -10,10 +10,11 @@ namespace {
 using namespace usereds::test;
 
 // Param4 is an 8-bit selector holding 0x1C; Param8 a text.
-const std::string kParams = "Param1 = 0, , \"\", 0, 0xC6, 1, \"Byte\", \"\", \"\", 0, 255, 0xA5;\n"
-                            "Param4 = 0, , \"\", 0, 0xC6, 1, \"Selector\", \"\", \"\", 0, 255, 0x1C;\n"
-                            "Param5 = 0, , \"\", 0, 0xC7, 2, \"Word\", \"\", \"\", 0, 65535, 0x1234;\n"
-                            "Param8 = 0, , \"\", 0, 0xD0, 4, \"Text\", \"\", \"\", , , \"abcd\";\n";
+const std::string kUserParamVariantSelectParams =
+    "Param1 = 0, , \"\", 0, 0xC6, 1, \"Byte\", \"\", \"\", 0, 255, 0xA5;\n"
+    "Param4 = 0, , \"\", 0, 0xC6, 1, \"Selector\", \"\", \"\", 0, 255, 0x1C;\n"
+    "Param5 = 0, , \"\", 0, 0xC7, 2, \"Word\", \"\", \"\", 0, 65535, 0x1234;\n"
+    "Param8 = 0, , \"\", 0, 0xD0, 4, \"Text\", \"\", \"\", , , \"abcd\";\n";
 
 std::string VariantEntry(const std::string& key, const std::string& selector, const std::string& pairs)
 {
@@ -51,7 +52,8 @@ TEST(VariantSwitchValue, StartAndCountCutTheSelector)
     };
     for (const Case& c : cases) {
         HostScope host;
-        AssemblyDevice device(kParams + "Assem2 = \"B\", \"\", , , , , 8, 0x11, 8, 0x22;\n" +
+        AssemblyDevice device(kUserParamVariantSelectParams +
+                              "Assem2 = \"B\", \"\", , , , , 8, 0x11, 8, 0x22;\n" +
                               "Assem3 = \"C\", \"\", 10, , , , 8, 0xFF;\n" +
                               VariantEntry("Variant1", c.selector, "1, Param1, 7, Param5"));
         CUserParamVariant* variant = device.Variant("Variant1");
@@ -74,7 +76,8 @@ TEST(VariantSwitchValue, StartAndCountCutTheSelector)
 TEST(VariantSwitchValue, ATextSelectorIsRefusedWithABox)
 {
     HostScope host;
-    AssemblyDevice device(kParams + VariantEntry("Variant1", "Param8", "1, Param1, 2, Param5"));
+    AssemblyDevice device(kUserParamVariantSelectParams +
+                          VariantEntry("Variant1", "Param8", "1, Param1, 2, Param5"));
     quint64 value = 0;
     EXPECT_EQ(device.Variant("Variant1")->GetSwitchValue(value, &device.base.device, &device.base.device), 0);
     const QString text =
@@ -89,7 +92,8 @@ TEST(VariantSwitchValue, ATextSelectorIsRefusedWithABox)
 TEST(VariantSwitchValue, AProxySelectorIsLookedUpProxiedAndKeepsItsText)
 {
     HostScope host;
-    AssemblyDevice device(kParams + VariantEntry("Variant1", "ProxyParam4", "1, Param1, 2, Param5"));
+    AssemblyDevice device(kUserParamVariantSelectParams +
+                          VariantEntry("Variant1", "ProxyParam4", "1, Param1, 2, Param5"));
     // The proxied copy of the proxy's selector, as the device model keeps it.
     auto* proxied = new CUserParamNumericEIP(QStringLiteral("Selector"));
     proxied->SetType(CAppVariant::VT_UI1);
@@ -120,7 +124,7 @@ TEST(VariantSelectEntry, TheValueSelectsItsEntry)
     };
     for (const Case& c : cases) {
         HostScope host;
-        AssemblyDevice device(kParams + "Assem2 = \"B\", \"\", , , , , 8, 0x11;\n" +
+        AssemblyDevice device(kUserParamVariantSelectParams + "Assem2 = \"B\", \"\", , , , , 8, 0x11;\n" +
                               VariantEntry("Variant1", "Param4:2:3", c.pairs));
         QString entry;
         device.Variant("Variant1")->SelectEntry(&device.base.device, &device.base.device, entry);
@@ -141,7 +145,7 @@ TEST(VariantSelectEntry, AnAmbiguityIsAskedOncePerObject)
     HostScope host;
     ScriptedChoiceSheets sheets;
     sheets.choices = {1};
-    AssemblyDevice device(kParams +
+    AssemblyDevice device(kUserParamVariantSelectParams +
                           VariantEntry("Variant1", "Param4:2:3", "7, Param1, 7, Param5, 7, Assem9"));
     AddNumber(&device.base.device, QStringLiteral("NEXILANE NUMBER"), 5);
     AddNumber(&device.base.device, QStringLiteral("INDEX_SLOT"), 3);
@@ -166,7 +170,8 @@ TEST(VariantSelectEntry, AnAmbiguityIsAskedOncePerObject)
     }
     EXPECT_EQ(sheets.names.size(), 1);
     // Another object asks for itself.
-    AssemblyDevice other(kParams + VariantEntry("Variant1", "Param4:2:3", "7, Param1, 7, Param5"));
+    AssemblyDevice other(kUserParamVariantSelectParams +
+                         VariantEntry("Variant1", "Param4:2:3", "7, Param1, 7, Param5"));
     entry.clear();
     other.Variant("Variant1")->SelectEntry(&other.base.device, nullptr, entry);
     EXPECT_EQ(entry, QStringLiteral("Param1"));
@@ -180,9 +185,10 @@ TEST(VariantSelectEntry, AChangedCandidateListIsAskedAgain)
     HostScope host;
     ScriptedChoiceSheets sheets;
     sheets.choices = {1, 0};
-    AssemblyDevice device(kParams + VariantEntry("Variant1", "Param4",
-                                                 "0x1C, Param1, 0x1C, Param5, 3, Param1, "
-                                                 "3, Param8"));
+    AssemblyDevice device(kUserParamVariantSelectParams +
+                          VariantEntry("Variant1", "Param4",
+                                       "0x1C, Param1, 0x1C, Param5, 3, Param1, "
+                                       "3, Param8"));
     CUserParamVariant* variant = device.Variant("Variant1");
     QString entry;
     variant->SelectEntry(nullptr, nullptr, entry);
@@ -197,7 +203,8 @@ TEST(VariantSelectEntry, AChangedCandidateListIsAskedAgain)
 TEST(AssemblyVariantMembers, TheSelectedEntryStandsInForOneBuild)
 {
     HostScope host;
-    AssemblyDevice device(kParams + "Assem1 = \"A\", \"\", , , , , 8, Param1, 0, Variant1, 4, Variant2:4;\n" +
+    AssemblyDevice device(kUserParamVariantSelectParams +
+                          "Assem1 = \"A\", \"\", , , , , 8, Param1, 0, Variant1, 4, Variant2:4;\n" +
                           VariantEntry("Variant1", "Param4:2:3", "7, Param5, 1, Param1") +
                           VariantEntry("Variant2", "Param4:2:3", "1, Param5, 7, Param1"));
     CUserParamAssembly* assembly = device.Assembly("Assem1");
@@ -224,7 +231,8 @@ TEST(AssemblyVariantMembers, NestedBuildsLeaveTheMembersAsTheyWere)
     HostScope host;
     // Mutual assemblies with a variant member, and a variant whose selector
     // is the assembly that holds it.
-    AssemblyDevice device(kParams + "Assem1 = \"A\", \"\", , , , , 8, Assem2, 0, Variant1;\n" +
+    AssemblyDevice device(kUserParamVariantSelectParams +
+                          "Assem1 = \"A\", \"\", , , , , 8, Assem2, 0, Variant1;\n" +
                           "Assem2 = \"B\", \"\", , , , , 8, Assem1;\n" +
                           "Assem3 = \"C\", \"\", , , , , 8, 0x07, 0, Variant3;\n" +
                           VariantEntry("Variant1", "Param4:2:3", "7, Param5, 1, Param1") +
@@ -250,7 +258,7 @@ TEST(AssemblyVariantMembers, NestedBuildsLeaveTheMembersAsTheyWere)
 TEST(AssemblyCollectMemberParams, ParametersOfMembersSubAssembliesAndVariants)
 {
     HostScope host;
-    AssemblyDevice device(kParams +
+    AssemblyDevice device(kUserParamVariantSelectParams +
                           "Assem1 = \"A\", \"\", , , , , 8, Param1, 8, Assem2, 0, Variant1, 4, "
                           "Param1:4, 8, 0x01, 0, Param77;\n" +
                           "Assem2 = \"B\", \"\", , , , , 8, Param4, 8, Variant2;\n" +
@@ -272,8 +280,9 @@ TEST(AssemblyCollectMemberParams, ParametersOfMembersSubAssembliesAndVariants)
 TEST(AssemblyCollectMemberParams, MutualAssembliesStopWithinTheLimit)
 {
     HostScope host;
-    AssemblyDevice device(kParams + "Assem1 = \"A\", \"\", , , , , 8, Param1, 8, Assem2;\n"
-                                    "Assem2 = \"B\", \"\", , , , , 8, Param4, 8, Assem1;\n");
+    AssemblyDevice device(kUserParamVariantSelectParams +
+                          "Assem1 = \"A\", \"\", , , , , 8, Param1, 8, Assem2;\n"
+                          "Assem2 = \"B\", \"\", , , , , 8, Param4, 8, Assem1;\n");
     QList<CAppParam*> params;
     int counter = 0;
     device.Assembly("Assem1")->CollectMemberParams(params, &device.base.device, &device.base.device, counter);
@@ -288,7 +297,7 @@ TEST(AssemblyCollectMemberParams, MutualAssembliesStopWithinTheLimit)
 
 TEST(EdsEntryLookups, TypedLookupsAndNarrowTexts)
 {
-    AssemblyDevice device(kParams + "Assem1 = \"A\", \"\", , , , , 8, Param1;\n" +
+    AssemblyDevice device(kUserParamVariantSelectParams + "Assem1 = \"A\", \"\", , , , , 8, Param1;\n" +
                           VariantEntry("Variant1", "Param4", "1, Param1, 2, Param5"));
     CUserParamAssembly* assembly = nullptr;
     EXPECT_EQ(device.assemblies->GetAt(QStringLiteral("Assem1"), assembly), 1);

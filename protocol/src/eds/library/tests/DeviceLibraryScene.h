@@ -4,6 +4,7 @@
 // fresh installation (templates and generic files), the device library's
 // rules registered, and questions answered by script.
 
+#include "QtTextPrinters.h"
 #include "EdsInsertDialogs.h"
 #include "LinkTestSupport.h"
 
@@ -81,11 +82,3 @@ std::string EdsText(unsigned vendor, unsigned type, unsigned code, unsigned majo
                     const std::string& revision, const std::string& name = "Pump");
 
 } // namespace korvo::test
-
-#include <ostream>
-
-// Texts as gtest shows them.
-inline void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
