@@ -68,14 +68,24 @@ option(KORVO_LIGHT_TESTS "Compile test programs with -O1 -g1 in RelWithDebInfo b
 # test source (anonymous namespaces, statics) must therefore be unique within
 # its test program.
 option(KORVO_UNITY_TESTS "Compile the sources of each test program in batches" ON)
-set(KORVO_UNITY_TESTS_BATCH 8 CACHE STRING "Sources per batch of a test program")
+option(KORVO_UNITY_LIBRARIES "Compile the sources of the libraries that ask for it in batches" ON)
+set(KORVO_UNITY_BATCH 8 CACHE STRING "Sources per batch")
+
+# korvo_batch_sources(<targets...>): the targets' sources compile in batches
+# (KORVO_UNITY_LIBRARIES), like those of the test programs; names local to one
+# of their sources must be unique within the target.
+function(korvo_batch_sources)
+  if(KORVO_UNITY_LIBRARIES)
+    set_target_properties(${ARGN} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KORVO_UNITY_BATCH})
+  endif()
+endfunction()
 
 function(korvo_add_test target)
   cmake_parse_arguments(ARG "QT" "" "SOURCES;LIBRARIES;PROPERTIES" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   if(KORVO_UNITY_TESTS)
     set_target_properties(${target} PROPERTIES
-      UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KORVO_UNITY_TESTS_BATCH})
+      UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KORVO_UNITY_BATCH})
   endif()
   if(KORVO_LIGHT_TESTS)
     target_compile_options(${target} PRIVATE "$<$<CONFIG:RelWithDebInfo>:-O1;-g1>")

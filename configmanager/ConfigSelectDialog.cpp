@@ -14,7 +14,7 @@
 #include <array>
 
 namespace {
-constexpr int kIdConfigPath = 4;
+constexpr int kSelectIdConfigPath = 4;
 }
 
 ConfigSelectDialog::ConfigSelectDialog(const QString& configFolder, QWidget* parent)
@@ -65,6 +65,6 @@ void ConfigSelectDialog::accept()
 bool StoreActiveConfiguration(const QString& folder)
 {
     std::array<char16_t, NxSrcWinErrorUnits> error{};
-    return NxSrcWin_SetParam(kIdConfigPath, reinterpret_cast<const char16_t*>(folder.utf16()),
+    return NxSrcWin_SetParam(kSelectIdConfigPath, reinterpret_cast<const char16_t*>(folder.utf16()),
                              error.data()) != 0;
 }

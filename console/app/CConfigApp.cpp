@@ -57,7 +57,7 @@ enum : int {
     kIdNoSplash = 11,
     kIdVersion = 15,
 };
-constexpr int kInformation = 2;
+constexpr int kAppInformation = 2;
 constexpr int kSplashMilliseconds = 2000;
 constexpr char kConfigManagerLibrary[] = "KORVO_ConfigManager.dll";
 
@@ -147,8 +147,8 @@ bool CConfigApp::InitInstance(const QStringList& arguments)
         m_settings.SetExpertMode(1);
     if (!CreateMainFrame())
         return false;
-    theOutputInfo.AddMessage(ConsoleString(m_settings.GetExpertMode() == 1 ? 222 : 221), kInformation);
-    theOutputInfo.AddMessage(ConsoleString(189), kInformation);
+    theOutputInfo.AddMessage(ConsoleString(m_settings.GetExpertMode() == 1 ? 222 : 221), kAppInformation);
+    theOutputInfo.AddMessage(ConsoleString(189), kAppInformation);
     return true;
 }
 
@@ -331,14 +331,14 @@ int CConfigApp::SaveAllModified()
     if (saved && !m_settings.Write())
         saved = false;
     if (saved) {
-        theOutputInfo.AddMessage(ConsoleString(314), kInformation);
+        theOutputInfo.AddMessage(ConsoleString(314), kAppInformation);
         m_settings.WriteGeneralListing();
         QLibrary manager(CAccessDLLBase::LibraryPath(m_strPath, QLatin1String(kConfigManagerLibrary)));
         if (auto update = reinterpret_cast<int (*)()>(manager.resolve("UpdateConfigDLL")))
             update();
         m_traceLog.AddLine(QStringLiteral("configuration saved in nexilane config directory"));
     } else {
-        theOutputInfo.AddMessage(ConsoleString(315), kInformation);
+        theOutputInfo.AddMessage(ConsoleString(315), kAppInformation);
     }
     m_bSavingAll = wasSavingAll;
     return saved ? 1 : 0;

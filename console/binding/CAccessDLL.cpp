@@ -12,7 +12,7 @@
 
 namespace {
 constexpr unsigned kNotLoadedId = 2024;
-constexpr unsigned kFunctionNotFoundId = 32119;
+constexpr unsigned kAccessFunctionNotFoundId = 32119;
 constexpr unsigned kInitFailedId = 33037;
 } // namespace
 
@@ -66,8 +66,9 @@ int CAccessDLL::IsAvailable(int row)
         return 1;
     if (!entry.required)
         return 0;
-    m_host.showMessage(CAppFormat::Format(ConsoleString(kFunctionNotFoundId), {entry.name, GetFileName()}),
-                       ConsoleMessageIcon::Error);
+    m_host.showMessage(
+        CAppFormat::Format(ConsoleString(kAccessFunctionNotFoundId), {entry.name, GetFileName()}),
+        ConsoleMessageIcon::Error);
     return 0;
 }
 

@@ -17,11 +17,11 @@
 namespace {
 
 enum Entry { kEntryAdd = 0, kEntryDelete = 1, kEntryFilter = 2, kEntryCopy = 4, kEntryProperties = 5 };
-constexpr unsigned kAdd = 20213;
-constexpr unsigned kDelete = 20214;
+constexpr unsigned kEquipAdd = 20213;
+constexpr unsigned kEquipDelete = 20214;
 constexpr unsigned kInsert = 20215;
 constexpr unsigned kFilter = 20216;
-constexpr unsigned kProperties = 20218;
+constexpr unsigned kEquipProperties = 20218;
 constexpr unsigned kDuplicate = 20010;
 constexpr unsigned kChooserTitle = 33035;
 constexpr unsigned kDeleteQuestion = 33036;
@@ -29,21 +29,21 @@ constexpr unsigned kAdding = 10000;
 constexpr unsigned kAdded = 10001;
 constexpr unsigned kRemoving = 10002;
 constexpr unsigned kRemoved = 10003;
-constexpr int kInformation = 2;
+constexpr int kEquipInformation = 2;
 
 int EntryOf(unsigned id)
 {
     switch (id) {
-    case kAdd:
+    case kEquipAdd:
         return kEntryAdd;
-    case kDelete:
+    case kEquipDelete:
         return kEntryDelete;
     case kFilter:
         return kEntryFilter;
     case kInsert:
     case kDuplicate:
         return kEntryCopy;
-    case kProperties:
+    case kEquipProperties:
         return kEntryProperties;
     default:
         return -1;
@@ -172,10 +172,10 @@ bool CMainEquipView::OnUpdateCommand(unsigned id, CommandState& state)
 bool CMainEquipView::OnCommand(unsigned id)
 {
     switch (id) {
-    case kAdd:
+    case kEquipAdd:
         OnAdd();
         return true;
-    case kDelete:
+    case kEquipDelete:
         OnDelete();
         return true;
     case kFilter:
@@ -185,7 +185,7 @@ bool CMainEquipView::OnCommand(unsigned id)
     case kDuplicate:
         OnInsert();
         return true;
-    case kProperties:
+    case kEquipProperties:
         OnProperties();
         return true;
     default:
@@ -201,7 +201,7 @@ void CMainEquipView::OnAdd()
     if (binding && binding->IsAvailable(kEquipListCustomAdd)) {
         binding->EquipListCustomAdd();
         setUpdatesEnabled(true);
-        m_host.AddMessage(ConsoleString(kAdded), kInformation);
+        m_host.AddMessage(ConsoleString(kAdded), kEquipInformation);
         return;
     }
     AddFromFiles(binding);
@@ -221,7 +221,7 @@ void CMainEquipView::AddFromFiles(CAccessDLL* binding)
     if (paths.isEmpty())
         return;
     setUpdatesEnabled(false);
-    m_host.AddMessage(ConsoleString(kAdding), kInformation);
+    m_host.AddMessage(ConsoleString(kAdding), kEquipInformation);
     for (const QString& path : paths) {
         const QString fixed = OneBackslashAfterDrive(path);
         if (binding)
@@ -230,7 +230,7 @@ void CMainEquipView::AddFromFiles(CAccessDLL* binding)
     if (binding)
         binding->EquipListAddEquipment(nullptr);
     setUpdatesEnabled(true);
-    m_host.AddMessage(ConsoleString(kAdded), kInformation);
+    m_host.AddMessage(ConsoleString(kAdded), kEquipInformation);
 }
 
 void CMainEquipView::OnDelete()
@@ -241,10 +241,10 @@ void CMainEquipView::OnDelete()
     const QString question = CAppFormat::Format(ConsoleString(kDeleteQuestion), {item->text(0)});
     if (m_host.Boxes().Show(question, mb::kYesNo | mb::kIconQuestion) != mb::kIdYes)
         return;
-    m_host.AddMessage(ConsoleString(kRemoving), kInformation);
+    m_host.AddMessage(ConsoleString(kRemoving), kEquipInformation);
     if (CAccessDLL* binding = m_host.GetProtocolAccess())
         binding->EquipListRemoveEquipment();
-    m_host.AddMessage(ConsoleString(kRemoved), kInformation);
+    m_host.AddMessage(ConsoleString(kRemoved), kEquipInformation);
 }
 
 void CMainEquipView::OnInsert()

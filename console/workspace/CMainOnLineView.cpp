@@ -19,12 +19,12 @@ constexpr unsigned kOnline = 20228;
 constexpr unsigned kInsert = 20210;
 constexpr unsigned kDuplicate = 20010;
 constexpr unsigned kReplaceAll = 20212;
-constexpr unsigned kProperties = 20211;
+constexpr unsigned kOnLineProperties = 20211;
 constexpr unsigned kSave = 20201;
 constexpr unsigned kSaveQuestion = 32088;
 constexpr unsigned kImporting = 10006;
 constexpr unsigned kImported = 10007;
-constexpr int kInformation = 2;
+constexpr int kOnLineInformation = 2;
 const QColor kMagenta(255, 0, 255);
 
 } // namespace
@@ -87,7 +87,7 @@ bool CMainOnLineView::IsEnabled(unsigned id)
         QTreeWidgetItem* root = topLevelItem(0);
         return Supported(kEntryImport) && root && root->childCount() > 0;
     }
-    case kProperties:
+    case kOnLineProperties:
         return Supported(kEntryProperties);
     default:
         return false;
@@ -103,7 +103,7 @@ bool CMainOnLineView::OnUpdateCommand(unsigned id, CommandState& state)
     case kInsert:
     case kDuplicate:
     case kReplaceAll:
-    case kProperties:
+    case kOnLineProperties:
         state = CommandState{IsEnabled(id), false};
         return true;
     default:
@@ -126,7 +126,7 @@ bool CMainOnLineView::OnCommand(unsigned id)
     case kInsert:
     case kDuplicate:
     case kReplaceAll:
-    case kProperties:
+    case kOnLineProperties:
         break;
     default:
         return false;
@@ -137,7 +137,7 @@ bool CMainOnLineView::OnCommand(unsigned id)
         binding->NetConfigOnLine();
     else if (id == kReplaceAll)
         binding->NetConfigImport();
-    else if (id == kProperties)
+    else if (id == kOnLineProperties)
         binding->NetConfigOnProperty();
     else if (SelectedItem())
         binding->NetConfigCopy(static_cast<int>(SelectedData()));
@@ -171,18 +171,18 @@ void CMainOnLineView::OnDrop(QTreeWidgetItem* item)
     CAccessDLL* binding = m_host.GetProtocolAccess();
     if (!binding)
         return;
-    m_host.AddMessage(ConsoleString(kImporting), kInformation);
+    m_host.AddMessage(ConsoleString(kImporting), kOnLineInformation);
     if (item->parent())
         binding->UserConfigDropFromOnLineList(static_cast<int>(TreeCtrlControl::DataOf(item)));
     else
         binding->NetConfigImport();
-    m_host.AddMessage(ConsoleString(kImported), kInformation);
+    m_host.AddMessage(ConsoleString(kImported), kOnLineInformation);
 }
 
 void CMainOnLineView::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Space) {
-        OnCommand(kProperties);
+        OnCommand(kOnLineProperties);
         return;
     }
     QTreeWidget::keyPressEvent(event);
@@ -191,5 +191,5 @@ void CMainOnLineView::keyPressEvent(QKeyEvent* event)
 void CMainOnLineView::mouseDoubleClickEvent(QMouseEvent* event)
 {
     if (itemAt(event->position().toPoint()))
-        OnCommand(kProperties);
+        OnCommand(kOnLineProperties);
 }

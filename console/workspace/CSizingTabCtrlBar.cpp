@@ -25,7 +25,7 @@
 namespace {
 
 constexpr char kLogoFile[] = "KORVO_Logo.bmp";
-constexpr int kImageWidth = 16;
+constexpr int kTabImageWidth = 16;
 const QColor kTabTransparent(255, 0, 255);
 constexpr int kHeightLossHorizontal = 14;
 constexpr int kHeightLossVertical = 18;
@@ -140,8 +140,9 @@ void CSizingTabCtrlBar::LoadTabImages()
         return;
     strip.setMask(strip.createMaskFromColor(kTabTransparent));
     for (int tab = 0; tab < m_pTabCtrl->count(); ++tab) {
-        if ((tab + 1) * kImageWidth <= strip.width())
-            m_pTabCtrl->setTabIcon(tab, QIcon(strip.copy(tab * kImageWidth, 0, kImageWidth, strip.height())));
+        if ((tab + 1) * kTabImageWidth <= strip.width())
+            m_pTabCtrl->setTabIcon(
+                tab, QIcon(strip.copy(tab * kTabImageWidth, 0, kTabImageWidth, strip.height())));
     }
 }
 

@@ -18,7 +18,7 @@
 namespace {
 
 constexpr unsigned kNotAvailableText = 33030;
-constexpr int kImageWidth = 16;
+constexpr int kTreeImageWidth = 16;
 const QColor kMagenta(255, 0, 255);
 
 QList<QPixmap> Strip(unsigned bitmap, int width, const QColor& transparent)
@@ -53,7 +53,7 @@ CWorkspaceTreeView::CWorkspaceTreeView(WorkspaceHost& host, unsigned imageBitmap
     setRootIsDecorated(true);
     setExpandsOnDoubleClick(false);
     QList<QIcon> icons;
-    for (const QPixmap& image : Strip(imageBitmap, kImageWidth, transparent))
+    for (const QPixmap& image : Strip(imageBitmap, kTreeImageWidth, transparent))
         icons.append(QIcon(image));
     m_control.SetImages(icons);
     m_dragImages = Strip(kDragBitmap, kDragImageWidth, kMagenta);

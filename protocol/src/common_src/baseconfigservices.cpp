@@ -13,9 +13,9 @@
 
 namespace {
 
-const QString kStateKey = QStringLiteral("EQUIPMENT STATE");
-constexpr quint8 kRackOptimisedConnection = 64;
-constexpr quint8 kRackOptimisedModuleConnection = 63;
+const QString kConfigStateKey = QStringLiteral("EQUIPMENT STATE");
+constexpr quint8 kConfigRackOptimisedConnection = 64;
+constexpr quint8 kConfigRackOptimisedModuleConnection = 63;
 
 int& rackOptimisedFlag()
 {
@@ -70,9 +70,9 @@ void ToggleEquipmentState()
     CAppParamGroup* group = node->GetGroup();
     qint32 state = 0;
     if (group)
-        group->GetValue(kStateKey, state);
+        group->GetValue(kConfigStateKey, state);
     if (group)
-        group->SetValue(kStateKey, qint32(state == 0 ? 1 : 0));
+        group->SetValue(kConfigStateKey, qint32(state == 0 ? 1 : 0));
     RedrawConfigTree();
     SetModified(1);
 }
@@ -102,7 +102,7 @@ int GetRackOptimisedModules(const QString& deviceKey, QList<void*>* modules, int
     CAppParamGroup* device = match.hasMatch() ? deviceNumbered(match.captured(1).toUInt()) : nullptr;
     if (!device)
         return 0;
-    if (connectionType(device) != kRackOptimisedConnection)
+    if (connectionType(device) != kConfigRackOptimisedConnection)
         return 1;
     if (isRackOptimised)
         *isRackOptimised = 1;
@@ -110,7 +110,7 @@ int GetRackOptimisedModules(const QString& deviceKey, QList<void*>* modules, int
     for (CAppKeyPosition position = chassis ? chassis->GetStartPosition() : nullptr; position && modules;) {
         CAppParam* child = chassis->GetNextPtr(position);
         CAppParamGroup* module = child ? child->GetGroup() : nullptr;
-        if (!module || connectionType(module) == kRackOptimisedModuleConnection)
+        if (!module || connectionType(module) == kConfigRackOptimisedModuleConnection)
             continue;
         auto* record = new ST_RO_MODULE;
         record->moduleKey = module->GetKey();

@@ -19,7 +19,7 @@
 namespace {
 
 const QString kNumberKey = QStringLiteral("NEXILANE NUMBER");
-constexpr int kSettingStoredData = 5;
+constexpr int kDeviceSettingStoredData = 5;
 
 std::optional<quint32> deviceNumber(CAppParamGroup* device)
 {
@@ -105,7 +105,7 @@ void ReadTargetIdentity(CAppParamGroup* root)
 
 void ReadCustomIni()
 {
-    const QString storedData = ReadSettingsValue(kSettingStoredData);
+    const QString storedData = ReadSettingsValue(kDeviceSettingStoredData);
     if (storedData.isEmpty())
         return;
     const QString path = JoinFolder(NxSrcWin_ConfigFolder(storedData), QStringLiteral("custom.ini"));

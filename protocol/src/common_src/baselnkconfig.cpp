@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr char kSource[] = "baselnkconfig";
+constexpr char kLnkConfigSource[] = "baselnkconfig";
 constexpr int kSettingHelpPath = 3;
 constexpr int kHelpPathCapacity = 512;
 constexpr quint32 kViewDeveloper = 0x4;
@@ -122,7 +122,7 @@ KEL_IMPLEMENT_REGISTER(CBaseLnkConfig, u"")
 void CBaseLnkConfig::_ResourcesInit(CAppResources* resources)
 {
     if (!resources || !resources->CreateProfile(QStringLiteral("CBaseLnkConfig")))
-        ::RaiseBadPointer(kSource, __LINE__);
+        ::RaiseBadPointer(kLnkConfigSource, __LINE__);
 }
 
 CBaseLnkConfig::CBaseLnkConfig()
@@ -301,7 +301,7 @@ void CBaseLnkConfig::OnUserActive()
         m_loadSave->Refresh();
     CTreeCtrlInterface* tree = m_node.GetTreeCtrl();
     if (!tree)
-        ::RaiseBadPointer(kSource, __LINE__);
+        ::RaiseBadPointer(kLnkConfigSource, __LINE__);
     RedrawOff redrawOff(tree);
     tree->SetImageList(m_resources ? m_resources->GetImageList() : nullptr);
     m_moduleItems.clear();

@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr char kSource[] = "baselnkconfig";
+constexpr char kLnkConfigTreeSource[] = "baselnkconfig";
 // A reference chain read from a file longer than this is not shown.
 constexpr int kMaxParentDepth = 64;
 constexpr int kListingWidth = 65;
@@ -99,7 +99,7 @@ QString CBaseLnkConfig::GetExtendParamV2FileName() const
 void CBaseLnkConfig::SetRootGroup(CAppParamGroup* group)
 {
     if (!group)
-        ::RaiseBadPointer(kSource, __LINE__);
+        ::RaiseBadPointer(kLnkConfigTreeSource, __LINE__);
     if (m_root == group)
         return;
     m_moduleItems.clear();
@@ -129,10 +129,10 @@ int CBaseLnkConfig::AddParam(CAppParam* param)
 int CBaseLnkConfig::RemoveParam(CAppParam* param)
 {
     if (!param)
-        ::RaiseBadPointer(kSource, __LINE__);
+        ::RaiseBadPointer(kLnkConfigTreeSource, __LINE__);
     const HTREEITEM item = m_node.FindParamItem(param);
     if (!item || item == TVI_ROOT)
-        ::RaiseBadPointer(kSource, __LINE__);
+        ::RaiseBadPointer(kLnkConfigTreeSource, __LINE__);
     CTreeCtrlInterface* tree = m_node.GetTreeCtrl();
     if (IsLibraryLink() && tree) {
         for (HTREEITEM child = tree->GetChildItem(item); child;) {
@@ -196,13 +196,13 @@ HTREEITEM CBaseLnkConfig::InsertGroupingItems(CAppParam* param, CAppRuleFilter* 
         auto item = std::make_unique<CAppParam>();
         if (!m_groupNodes.SetAt(key, item.get(), CAppParamGroup::ADD_KEY) ||
             item->GetParent() != &m_groupNodes)
-            ::RaiseBadPointer(kSource, __LINE__);
+            ::RaiseBadPointer(kLnkConfigTreeSource, __LINE__);
         CAppParam* stored = item.release();
         stored->SetAlias(name);
         stored->SetName(value);
         parentItem = m_node.InsertItem(stored, parentItem, key);
         if (!parentItem)
-            ::RaiseBadPointer(kSource, __LINE__);
+            ::RaiseBadPointer(kLnkConfigTreeSource, __LINE__);
     }
 }
 
@@ -245,19 +245,19 @@ QString CBaseLnkConfig::GetItemText(HTREEITEM item)
 {
     CAppParam* param = m_node.GetItemParam(item);
     if (!param)
-        ::RaiseBadPointer(kSource, __LINE__);
+        ::RaiseBadPointer(kLnkConfigTreeSource, __LINE__);
     return param->GetName(m_resources.get(), 1);
 }
 
 unsigned CBaseLnkConfig::GetItemImage(HTREEITEM item)
 {
     if (!m_resources)
-        ::RaiseBadPointer(kSource, __LINE__);
+        ::RaiseBadPointer(kLnkConfigTreeSource, __LINE__);
     if (m_moduleItems.contains(item))
         return unsigned(m_resources->GetImageIndex(QStringLiteral("EDSModule"), QString()));
     CAppParam* param = m_node.GetItemParam(item);
     if (!param)
-        ::RaiseBadPointer(kSource, __LINE__);
+        ::RaiseBadPointer(kLnkConfigTreeSource, __LINE__);
     return unsigned(m_resources->GetImageIndex(param, QString()));
 }
 

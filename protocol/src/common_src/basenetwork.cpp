@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr char kSource[] = "basenetwork";
+constexpr char kNetworkSource[] = "basenetwork";
 constexpr unsigned kDetectionTitleText = 11479;
 constexpr quint32 kViewClassBits[] = {0x4, 0x8, 0x10, 0x20};
 
@@ -28,7 +28,7 @@ KEL_IMPLEMENT_REGISTER(CBaseRuleCommandUpload, u"")
 void CBaseRuleCommandUpload::_ResourcesInit(CAppResources* resources)
 {
     if (!resources || !resources->CreateProfile(QStringLiteral("CBaseRuleCommandUpload")))
-        RaiseBadPointer(kSource, __LINE__);
+        RaiseBadPointer(kNetworkSource, __LINE__);
 }
 
 const CAppDynamic::ST_REGISTRATION& GetUploadRuleRegistration()
@@ -57,10 +57,10 @@ void CBaseRuleCommandUpload::Detect() {}
 int CBaseRuleCommandUpload::OnCommand(CBaseLnkConfig* link)
 {
     if (!link)
-        RaiseBadPointer(kSource, __LINE__);
+        RaiseBadPointer(kNetworkSource, __LINE__);
     CAppResources* resources = GetResources();
     if (!resources || !link->GetRootGroup())
-        RaiseBadPointer(kSource, __LINE__);
+        RaiseBadPointer(kNetworkSource, __LINE__);
     CAppParamGroup* profile = resources->FindProfile(link->GetRootGroup());
     for (quint32 bit : kViewClassBits) {
         if (profile && profile->IsFlagsEnable(bit) && !resources->IsFlagsEnable(bit))
@@ -71,11 +71,11 @@ int CBaseRuleCommandUpload::OnCommand(CBaseLnkConfig* link)
     CBaseLnkConfig* network = GetNetConfigLink();
     CAppParamGroup* root = network ? network->GetRootGroup() : nullptr;
     if (!root)
-        RaiseBadPointer(kSource, __LINE__);
+        RaiseBadPointer(kNetworkSource, __LINE__);
     if (!snapshot()) {
         snapshot().Reset(CAppStreamBin::CreateUndo(root));
         if (!snapshot())
-            RaiseBadPointer(kSource, __LINE__);
+            RaiseBadPointer(kNetworkSource, __LINE__);
     } else {
         network->GetTreeViewNode().RemoveAll();
         root->RemoveAll();

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr char kSource[] = "baseglobalentry";
+constexpr char kProtocolFilesSource[] = "baseglobalentry";
 const QString kUnknownName = QStringLiteral("UnKnown");
 const QString kRootKey = QString::fromUtf16(kDefaultLibraryRootKey);
 
@@ -79,7 +79,7 @@ void LoadProtocolXml()
         std::unique_ptr<CAppParamGroup> description(
             CAppStreamXML::Load(QStringLiteral("Protocol"), nullptr, kRootKey));
         if (!description)
-            RaiseBadPointer(kSource, __LINE__);
+            RaiseBadPointer(kProtocolFilesSource, __LINE__);
         SetProtocolDescription(description.release());
         readProtocolSection(GetProtocolDescription());
     } catch (...) {
@@ -93,7 +93,7 @@ int SaveBinaryConfiguration()
     CBaseLnkConfig* link = GetUserConfigLink();
     CAppResources* resources = link ? link->GetResources() : nullptr;
     if (!link || !resources || !link->GetRootGroup())
-        RaiseBadPointer(kSource, __LINE__);
+        RaiseBadPointer(kProtocolFilesSource, __LINE__);
     CAppParamGroup* profile = nullptr;
     resources->GetAt<CAppParamGroup>(QStringLiteral("SYS_CONFIG"), profile);
     CAppRuleParam* rule = nullptr;

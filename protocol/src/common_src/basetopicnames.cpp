@@ -13,8 +13,8 @@ namespace {
 constexpr unsigned kNameTakenText = 13606;
 constexpr unsigned kBadFirstCharacterText = 13604;
 constexpr unsigned kBadCharacterText = 13605;
-const QString kNumberKey = QStringLiteral("NEXILANE NUMBER");
-const QString kTopicKey = QStringLiteral("TOPIC NAME");
+const QString kTopicNumberKey = QStringLiteral("NEXILANE NUMBER");
+const QString kTopicNameKey = QStringLiteral("TOPIC NAME");
 
 // The names the devices other than the numbered one use.
 QSet<QString> namesOfOthers(quint32 number)
@@ -29,9 +29,9 @@ QSet<QString> namesOfOthers(quint32 number)
         CAppParamGroup* device = child ? child->GetGroup() : nullptr;
         quint32 other = 0;
         QString name;
-        if (!device || !device->GetValue(kNumberKey, other) || other == number)
+        if (!device || !device->GetValue(kTopicNumberKey, other) || other == number)
             continue;
-        if (device->GetValue(kTopicKey, name))
+        if (device->GetValue(kTopicNameKey, name))
             names.insert(name);
     }
     return names;

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int kErrorLevel = 0;
+constexpr int kMembersErrorLevel = 0;
 constexpr quint32 kBitVarType = CAppVariant::VT_UI1;
 constexpr quint32 kRackHeaderBits = 32;
 constexpr int kBitNameLength = 40;
@@ -147,8 +147,8 @@ bool CUserParamAssembly::ListParamMember(const QString& reference, quint8 kind, 
         // The bits from the offset to the parameter's end; an offset beyond
         // the parameter leaves none.
         if (offset > size) {
-            OutputParamMessage(KelFormat(ProtocolString(kBitOffsetText), GetKey(), offset, size), kErrorLevel,
-                               this);
+            OutputParamMessage(KelFormat(ProtocolString(kBitOffsetText), GetKey(), offset, size),
+                               kMembersErrorLevel, this);
             return false;
         }
         size -= offset;

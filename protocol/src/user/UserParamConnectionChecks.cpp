@@ -22,8 +22,8 @@ constexpr unsigned kTransportTypeText = 11408;
 constexpr unsigned kClientServerText = 11409;
 constexpr unsigned kOtSizeKindText = 11410;
 constexpr unsigned kToSizeKindText = 11531;
-constexpr unsigned kTriggerNotANumberText = 11528;
-constexpr unsigned kParametersNotANumberText = 11530;
+constexpr unsigned kChecksTriggerNotANumberText = 11528;
+constexpr unsigned kChecksParametersNotANumberText = 11530;
 constexpr unsigned kRpiBitStringText = 11582;
 constexpr unsigned kSizeBitStringText = 11583;
 constexpr unsigned kConfigBitStringText = 11584;
@@ -213,12 +213,12 @@ int CUserParamConnection::CheckConnection(int& ioType, CAppParam* owner, CAppPar
     int error = 0;
     const auto trigger = static_cast<quint32>(ParseEdsNumber(m_strTriggerAndTransportMask, error, 0));
     if (error)
-        return Refuse(kTriggerNotANumberText, 0, true);
+        return Refuse(kChecksTriggerNotANumberText, 0, true);
     if (!CheckTriggerWord(trigger))
         return 0;
     const auto parameters = static_cast<quint32>(ParseEdsNumber(m_strConnectionParameters, error, 0));
     if (error)
-        return Refuse(kParametersNotANumberText, 0, true);
+        return Refuse(kChecksParametersNotANumberText, 0, true);
     if (!CheckParametersWord(parameters) || !CheckBitStringFields(node, owner) ||
         PathHasBitStringParam(node, owner))
         return 0;

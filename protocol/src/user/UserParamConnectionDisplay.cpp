@@ -26,7 +26,7 @@ constexpr unsigned kRpiAboveMaximumText = 11371;
 constexpr unsigned kRpiBelowMinimumText = 11372;
 constexpr unsigned kRpiMaximumText = 11373;
 constexpr unsigned kRpiMinimumText = 11374;
-constexpr unsigned kParamNotFoundText = 11259;
+constexpr unsigned kDisplayParamNotFoundText = 11259;
 constexpr unsigned kFirstModeText = 11269;
 constexpr unsigned kFixedText = 11275;
 constexpr unsigned kVariableText = 11276;
@@ -46,7 +46,7 @@ constexpr int kListenOnly = 1;
 constexpr int kInputOnly = 2;
 constexpr int kExclusiveOwner = 4;
 
-CAppParam* ChildOf(CAppParamGroup* group, const QString& key)
+CAppParam* DisplayChildOf(CAppParamGroup* group, const QString& key)
 {
     CAppParam* found = nullptr;
     return group && group->GetAt(key, found) ? found : nullptr;
@@ -54,7 +54,7 @@ CAppParam* ChildOf(CAppParamGroup* group, const QString& key)
 
 template <typename T> T* ChildAs(CAppParamGroup* group, const QString& key)
 {
-    return static_cast<T*>(CAppDynamic::GetPtrClass(T::GetThisClass(), ChildOf(group, key)));
+    return static_cast<T*>(CAppDynamic::GetPtrClass(T::GetThisClass(), DisplayChildOf(group, key)));
 }
 
 template <typename T> T* As(CAppParam* param)
@@ -378,9 +378,10 @@ void CUserParamConnection::ResolvePathParamRefs(CAppParamGroup* display, CAppPar
         name.remove(u']');
         CAppParamGroup* group =
             GetReferencedGroup(m_byPath, QStringLiteral("Params"), name, this, node, owner ? owner : node);
-        CAppParam* found = ChildOf(group, name);
+        CAppParam* found = DisplayChildOf(group, name);
         if (!found)
-            OutputParamMessage(KelFormat(ProtocolString(kParamNotFoundText), GetName(), name), 0, node);
+            OutputParamMessage(KelFormat(ProtocolString(kDisplayParamNotFoundText), GetName(), name), 0,
+                               node);
         CAppParam* clone = found && node ? CloneParam(found) : nullptr;
         const QString key =
             clone ? KelFormat(QStringLiteral("579_%s_%s_%s"), clone->GetKey(), node->GetKey(), GetKey())
@@ -404,11 +405,11 @@ void CUserParamConnection::BuildClonedParams(CAppParam* node, CAppParamGroup* di
     CAppParamGroup* params = ChildAs<CAppParamGroup>(device, QStringLiteral("Params"));
     for (int number = 3; number <= 6 && cloned && params; ++number) {
         const QString key = KelFormat(QStringLiteral("Param%d"), number);
-        if (CAppParam* found = ChildOf(params, key))
+        if (CAppParam* found = DisplayChildOf(params, key))
             if (CAppParam* clone = CloneParam(found))
                 ReplaceChild(cloned, key, clone);
     }
-    if (ChildOf(device, QStringLiteral("DISPLAY_GROUPS")))
+    if (DisplayChildOf(device, QStringLiteral("DISPLAY_GROUPS")))
         return;
     auto* groups = new CAppParamGroup(QStringLiteral("DISPLAY_GROUPS"));
     struct DisplayGroup

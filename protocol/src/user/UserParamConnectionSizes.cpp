@@ -24,7 +24,7 @@ constexpr unsigned kInputNameText = 11263;
 constexpr unsigned kInputHelpText = 11264;
 constexpr unsigned kBytesText = 11265;
 
-template <typename T> T* As(CAppParam* param)
+template <typename T> T* SizesAs(CAppParam* param)
 {
     return static_cast<T*>(CAppDynamic::GetPtrClass(T::GetThisClass(), param));
 }
@@ -47,13 +47,13 @@ template <typename T> T* NewSizeParam(int output)
 // class that gives none.
 bool FormatParamSize(CAppParam* param, quint32& size)
 {
-    if (auto* numeric = As<CUserParamNumericEIP>(param)) {
+    if (auto* numeric = SizesAs<CUserParamNumericEIP>(param)) {
         size = numeric->GetDataSize();
-    } else if (auto* enumeration = As<CUserParamEnumSingleEIP>(param)) {
+    } else if (auto* enumeration = SizesAs<CUserParamEnumSingleEIP>(param)) {
         size = enumeration->GetDataSize();
-    } else if (auto* path = As<CUserParamPath>(param)) {
+    } else if (auto* path = SizesAs<CUserParamPath>(param)) {
         size = path->GetSize();
-    } else if (IsExactClass(param, "CAppParamValue") || As<CUserParamString>(param)) {
+    } else if (IsExactClass(param, "CAppParamValue") || SizesAs<CUserParamString>(param)) {
         size = static_cast<quint32>(ParamVariant(param).ToString().size());
     } else {
         return false;
@@ -100,14 +100,14 @@ int CUserParamConnection::ApplySizeField(quint8 kind, const QString& text, quint
     CAppParam* param = FindFieldParam(kind, QStringLiteral("Params"), text, owner, node);
     if (!param)
         return 1;
-    if (auto* numeric = As<CUserParamNumericEIP>(param)) {
+    if (auto* numeric = SizesAs<CUserParamNumericEIP>(param)) {
         CAppParamNumeric* size = CreateSizeParam(display, output);
         if (size)
             SetSizeLimits(size, VariantToUInt32(numeric->GetVariant()),
                           VariantToUInt32(numeric->GetMaxValue()), VariantToUInt32(numeric->GetMinValue()));
         return size ? 1 : 0;
     }
-    if (auto* enumeration = As<CUserParamEnumSingleEIP>(param)) {
+    if (auto* enumeration = SizesAs<CUserParamEnumSingleEIP>(param)) {
         CAppParamEnumSingle* size = CreateSizeEnumParam(display, output);
         if (!size)
             return 0;
@@ -142,7 +142,7 @@ void CUserParamConnection::SizeFromFormat(quint8 kind, const QString& text, quin
             return;
     } else if ((kind & KIND_MASK) == KIND_ASSEMBLY) {
         auto* assembly =
-            As<CUserParamAssembly>(FindFieldParam(kind, QStringLiteral("Assembly"), text, owner, node));
+            SizesAs<CUserParamAssembly>(FindFieldParam(kind, QStringLiteral("Assembly"), text, owner, node));
         QByteArray bits;
         quint32 sizeInBits = 0;
         int counter = 0;

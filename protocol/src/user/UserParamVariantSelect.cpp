@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int kErrorLevel = 0;
+constexpr int kVariantErrorLevel = 0;
 constexpr int kWarningLevel = 1;
 constexpr quint32 kValueBits = 64;
 
@@ -44,7 +44,7 @@ bool IsNumericVariant(const CAppVariant& value)
     }
 }
 
-CAppParam* ChildOf(CAppParamGroup* group, const QString& key)
+CAppParam* VariantChildOf(CAppParamGroup* group, const QString& key)
 {
     CAppParam* found = nullptr;
     return group && !key.isEmpty() && group->GetAt(key, found) ? found : nullptr;
@@ -98,7 +98,7 @@ int CUserParamVariant::ReadSelector(const QString& reference, quint64& value, qu
         const CAppVariant current = ParamVariant(param);
         if (!IsNumericVariant(current)) {
             const QString text = KelFormat(ProtocolString(kNotNumericSelectorText), reference, GetKey());
-            OutputParamMessage(text, kErrorLevel, this);
+            OutputParamMessage(text, kVariantErrorLevel, this);
             CAppTools::MessageBoxW(text, kBoxOk);
             return 0;
         }
@@ -185,7 +185,7 @@ CAppParam* CUserParamVariant::FindReferenced(const QString& groupKey, QString re
                                              CAppParam* proxy)
 {
     CAppParamGroup* group = GetReferencedGroup(0, groupKey, reference, this, device, proxy);
-    return ChildOf(group, reference.trimmed());
+    return VariantChildOf(group, reference.trimmed());
 }
 
 void CUserParamVariant::CollectMemberParams(QList<CAppParam*>& params, CAppParam* device, CAppParam* proxy,

@@ -24,13 +24,12 @@ namespace {
 
 using namespace userkeys;
 
-const QString kCatalogChoice = QStringLiteral("DISPLAY_CATALOG_PRODUCT");
-const QString kSlotEntries = QStringLiteral("DISPLAY_SLOT");
+const QString kChassisCatalogChoice = QStringLiteral("DISPLAY_CATALOG_PRODUCT");
 const QString kSlotLabel = QStringLiteral("[%s]  %s");
 // Chassis modules get the console's images, as every configuration node.
 constexpr int kHostImages = 1;
 
-bool hasSlot(CAppParamGroup* module, quint32& slot)
+bool chassisHasSlot(CAppParamGroup* module, quint32& slot)
 {
     return ParamAt<CAppParam>(module, kSlotIndex) && module->GetValue(kSlotIndex, slot);
 }
@@ -41,7 +40,7 @@ CAppParamGroup* moduleInSlot(CAppParamGroup* chassis, quint32 slot)
     CAppParamGroup* found = nullptr;
     ForEachChildGroup(chassis, [&](CAppParamGroup* module) {
         quint32 index = 0;
-        if (!found && hasSlot(module, index) && index == slot)
+        if (!found && chassisHasSlot(module, index) && index == slot)
             found = module;
     });
     return found;
@@ -60,7 +59,7 @@ void reactivate(CBaseLnkConfig* link)
 void GetModuleNodeText(QString& text, CAppParamGroup* module)
 {
     quint32 slot = 0;
-    if (!hasSlot(module, slot)) {
+    if (!chassisHasSlot(module, slot)) {
         text = module ? module->GetName() : QString();
         return;
     }
@@ -157,7 +156,8 @@ int CUserRuleValidDisplayOption::IsValid()
     if (!GetParam())
         return 1;
     qint32 choice = 0;
-    if (!ParamAt<CAppParam>(options, kCatalogChoice) || !options->GetValue(kCatalogChoice, choice))
+    if (!ParamAt<CAppParam>(options, kChassisCatalogChoice) ||
+        !options->GetValue(kChassisCatalogChoice, choice))
         choice = 0;
     if (choice != g_nDisplayCatalogProduct) {
         RefreshChassisModuleTexts();

@@ -30,7 +30,7 @@ namespace {
 
 using namespace userkeys;
 
-constexpr char kSource[] = "userconfig";
+constexpr char kSettingsSource[] = "userconfig";
 constexpr int kProfileMissing = 0xFFFF;
 constexpr quint16 kProductWithOwnScanTimes = 1025;
 constexpr float kLowestRpiMs = 0.2f;
@@ -253,7 +253,7 @@ void CUserRuleLoadSave::ReadDisplaySettings()
 {
     CAppParamGroup* options = GetDisplayOption();
     if (!options)
-        RaiseBadPointer(kSource, __LINE__);
+        RaiseBadPointer(kSettingsSource, __LINE__);
     const QString path = GetConfigPath() + QStringLiteral("appcnfg.ini");
     for (const DisplaySetting& setting : kDisplaySettings) {
         const int value = korvo::profile::readProfileInt(
@@ -272,5 +272,6 @@ void CUserRuleLoadSave::SetDisplayOption(CAppParamGroup* options, const QString&
     SendHostMessage(
         KelFormat(ProtocolString(kOptionNotFoundText), key, options ? options->GetKey() : QString()),
         COutputInfoInterface::Error);
-    throw CAppException(QString::fromLatin1(kSource), __LINE__, ProtocolString(kConfigurationReadingText));
+    throw CAppException(QString::fromLatin1(kSettingsSource), __LINE__,
+                        ProtocolString(kConfigurationReadingText));
 }

@@ -44,13 +44,13 @@ CConnectionEntryIds*& installedEntries()
     return entries;
 }
 
-CAppParamGroup* configRoot()
+CAppParamGroup* connectionIdsConfigRoot()
 {
     CBaseLnkConfig* link = GetUserConfigLink();
     return link ? link->GetRootGroup() : nullptr;
 }
 
-quint32 numberOf(CAppParamGroup* device)
+quint32 connectionIdsNumberOf(CAppParamGroup* device)
 {
     quint32 number = kNoDeviceNumber;
     if (device)
@@ -73,7 +73,7 @@ void CConnectionIdPool::Load()
 {
     if (m_bLoaded)
         return;
-    CAppParamGroup* root = configRoot();
+    CAppParamGroup* root = connectionIdsConfigRoot();
     quint32 maximum = 0;
     if (root)
         root->GetValue(kGeneral + u'\\' + kMaxConnections, maximum);
@@ -126,7 +126,7 @@ void CConnectionIdPool::RenumberDevice(CAppParamGroup* device)
     if (!complete)
         SendHostMessage(KelFormat(QStringLiteral("Device %lu: the channel has no free connection id left; a "
                                                  "connection of the device has none."),
-                                  numberOf(device)),
+                                  connectionIdsNumberOf(device)),
                         COutputInfoInterface::Error);
 }
 

@@ -7,6 +7,7 @@
 
 #include "UserParamConnection.h"
 #include "userdevicekeys.h"
+#include "userdeviceoffered.h"
 #include "userdevicequeries.h"
 #include "userparamhelpers.h"
 #include "userservices.h"
@@ -29,8 +30,8 @@ constexpr unsigned kAnalysisFailedText = 11128;
 constexpr unsigned kRackOptFailedText = 11303;
 constexpr unsigned kRackOptNameText = 11348;
 // The I/O types a module's rack connection is copied from, the first first.
-constexpr int kExclusiveOwner = 4;
-constexpr int kInputOnly = 2;
+using userdevice::kExclusiveOwner;
+using userdevice::kInputOnly;
 
 CAppParamGroup* LibraryRoot()
 {

@@ -49,7 +49,7 @@ bool isNameCharacter(QChar c)
     return isUpperLetter(c) || (c >= u'0' && c <= u'9') || c == u'-' || c == u'_' || c == u'.';
 }
 
-int refuse(unsigned textId)
+int refuseDeviceName(unsigned textId)
 {
     CAppTools::MessageBoxW(ProtocolString(textId), kBoxOk);
     return 0;
@@ -124,12 +124,12 @@ void MakeDefaultTopicName(QString& text, quint32 number)
 int CheckTopicName(quint32 number, const QString& name)
 {
     if (IsTopicNameUsed(number, name))
-        return refuse(kNameTakenText);
+        return refuseDeviceName(kNameTakenText);
     if (name.isEmpty() || !isUpperLetter(name.front()))
-        return refuse(kBadFirstCharacterText);
+        return refuseDeviceName(kBadFirstCharacterText);
     for (QChar c : name)
         if (!isNameCharacter(c))
-            return refuse(kBadCharacterText);
+            return refuseDeviceName(kBadCharacterText);
     return 1;
 }
 

@@ -29,23 +29,23 @@ constexpr unsigned kUnknownChassisText = 11314;
 constexpr unsigned kUnknownModuleText = 11309;
 constexpr unsigned kBoxError = 0x10;
 
-CAppParamGroup* AsGroup(CAppParam* param)
+CAppParamGroup* QueriesAsGroup(CAppParam* param)
 {
     return param ? param->GetGroup() : nullptr;
 }
 
 CAppParamGroup* ChildGroup(CAppParam* node, const QString& key)
 {
-    CAppParamGroup* group = AsGroup(node);
+    CAppParamGroup* group = QueriesAsGroup(node);
     CAppParam* found = nullptr;
     if (!group || !group->GetAt(key, found))
         return nullptr;
-    return AsGroup(found);
+    return QueriesAsGroup(found);
 }
 
 template <typename T> bool ReadValue(CAppParam* node, const QString& path, T& value)
 {
-    CAppParamGroup* group = AsGroup(node);
+    CAppParamGroup* group = QueriesAsGroup(node);
     try {
         return group && group->GetValue(path, value);
     } catch (...) {
@@ -266,7 +266,7 @@ void GetModuleSlotIndex(CAppParam* device, CAppParam* module, int& index)
 {
     index = -1;
     CAppParam* modular = nullptr;
-    CAppParamGroup* group = AsGroup(device);
+    CAppParamGroup* group = QueriesAsGroup(device);
     if (!group || !module || !group->GetAt(QStringLiteral("IS_MODULAR"), modular))
         return;
     qint32 slot = -1;
@@ -301,7 +301,7 @@ void FillCatalogFromDevice(CAppParam* node)
 {
     QString catalog;
     QString fromDevice;
-    CAppParamGroup* group = AsGroup(node);
+    CAppParamGroup* group = QueriesAsGroup(node);
     if (!group || !ReadValue(node, QStringLiteral("INF_CATALOG"), catalog) || !catalog.isEmpty() ||
         !ReadValue(node, QStringLiteral("DEVICE\\CATALOG"), fromDevice))
         return;

@@ -23,7 +23,7 @@ namespace {
 
 using namespace userkeys;
 
-constexpr char kSource[] = "usersavechecks";
+constexpr char kSaveChecksSource[] = "usersavechecks";
 constexpr unsigned kEmptySymbolText = 11058;
 constexpr unsigned kDuplicateInstanceText = 11599;
 constexpr unsigned kDuplicateTagText = 11621;
@@ -336,7 +336,7 @@ int CheckDeviceAddresses()
     for (CAppKeyPosition position = root ? root->GetStartPosition() : nullptr; position;) {
         CAppParam* child = root->GetNextPtr(position);
         if (!child)
-            RaiseBadPointer(kSource, __LINE__);
+            RaiseBadPointer(kSaveChecksSource, __LINE__);
         CAppParamAddress* address = ParamAt<CAppParamAddress>(child->GetGroup(), kAddress);
         if (!address)
             continue;
