@@ -17,10 +17,10 @@ using Dump = KEL_CTRL_EDIT_DUMP;
 
 namespace {
 
-constexpr int kNoLimit = -1;
+constexpr int kEditNoLimit = -1;
 constexpr int kWheelStep = 120;
-constexpr int kLongAddressDigits = 8;
-constexpr int kShortAddressDigits = 4;
+constexpr int kEditLongAddressDigits = 8;
+constexpr int kEditShortAddressDigits = 4;
 const QString kClipboardFormat = QStringLiteral("%02X ");
 
 // One editing step: every change inside it shares one undo copy.
@@ -40,12 +40,12 @@ private:
 
 bool Dump::CanGrow() const
 {
-    return m_nMaxLength == kNoLimit || m_data.GetSize() < m_nMaxLength;
+    return m_nMaxLength == kEditNoLimit || m_data.GetSize() < m_nMaxLength;
 }
 
 bool Dump::CanShrink() const
 {
-    return m_nMinLength == kNoLimit || m_data.GetSize() > m_nMinLength;
+    return m_nMinLength == kEditNoLimit || m_data.GetSize() > m_nMinLength;
 }
 
 // Caret moves.
@@ -97,7 +97,8 @@ void Dump::KeyboardScroll(int previousX)
         OnVScroll(SB_LINEUP);
     else if (m_nCaretCell >= firstCell + VisibleHeightRows() * m_nColumns)
         OnVScroll(SB_LINEDOWN);
-    const int leftLimit = m_bShowAscii ? (m_bLongAddress ? kLongAddressDigits : kShortAddressDigits) : 0;
+    const int leftLimit =
+        m_bShowAscii ? (m_bLongAddress ? kEditLongAddressDigits : kEditShortAddressDigits) : 0;
     if (previousX <= leftLimit)
         OnHScroll(SB_LINEUP);
     else if (previousX >= viewport()->width() - m_nCharWidth * m_nCharsPerCell)
@@ -118,7 +119,7 @@ bool Dump::HitTest(QPoint point, int& column)
         (firstCell + row * m_nColumns) * m_nBytesPerCell > m_data.GetSize())
         return false;
     column = (point.x() + cw) / cw;
-    const int addressDigits = m_bLongAddress ? kLongAddressDigits : kShortAddressDigits;
+    const int addressDigits = m_bLongAddress ? kEditLongAddressDigits : kEditShortAddressDigits;
     int cell = -1;
     if (m_bShowAddress && column + m_nHScroll <= addressDigits) {
         m_nPane = PANE_ADDRESS;
@@ -456,7 +457,7 @@ bool Dump::EnsureCellBytes(int cell)
     const int missing = (cell + 1) * m_nBytesPerCell - m_data.GetSize();
     if (missing <= 0)
         return true;
-    if (m_nMaxLength != kNoLimit && m_data.GetSize() + missing > m_nMaxLength)
+    if (m_nMaxLength != kEditNoLimit && m_data.GetSize() + missing > m_nMaxLength)
         return false;
     InsertBytes(m_data.GetSize(), missing);
     return true;
@@ -515,7 +516,7 @@ int Dump::ComputeCaretByte(int d) const
         else
             byte = m_bIntel ? 4 * c - d / 8 + 3 : 4 * c + d / 8;
     }
-    if (m_nMaxLength != kNoLimit)
+    if (m_nMaxLength != kEditNoLimit)
         byte = qMin(byte, m_nMaxLength - 1);
     byte = qMin(byte, m_data.GetSize() - 1);
     return qMax(0, byte);
@@ -591,7 +592,7 @@ bool Dump::WriteDecimal(QChar character, int digit)
 
 int Dump::InsertBytes(int position, int count)
 {
-    if (m_nMaxLength != kNoLimit)
+    if (m_nMaxLength != kEditNoLimit)
         count = qMin(count, m_nMaxLength - m_data.GetSize());
     if (count <= 0)
         return 0;
@@ -613,7 +614,7 @@ bool Dump::DeleteBytes(int from, int to)
     lower = qMax(0, lower);
     upper = qMin(upper, length);
     const int count = upper - lower;
-    if (count <= 0 || (m_nMinLength != kNoLimit && length - count < m_nMinLength))
+    if (count <= 0 || (m_nMinLength != kEditNoLimit && length - count < m_nMinLength))
         return false;
     m_data.RemoveAt(lower, count);
     m_nSelStart = m_nSelEnd = -1;
@@ -631,7 +632,7 @@ void Dump::InsertClip(int position)
 {
     // The clip stays whole: only what is inserted is cut to the room left.
     int count = static_cast<int>(m_clip.size());
-    if (m_nMaxLength != kNoLimit)
+    if (m_nMaxLength != kEditNoLimit)
         count = qMin(count, m_nMaxLength - m_data.GetSize());
     if (count <= 0)
         return;

@@ -15,8 +15,8 @@ namespace {
 
 constexpr int kLongAddressChars = 9;
 constexpr int kShortAddressChars = 5;
-constexpr int kLongAddressDigits = 8;
-constexpr int kShortAddressDigits = 4;
+constexpr int kPaintLongAddressDigits = 8;
+constexpr int kPaintShortAddressDigits = 4;
 constexpr unsigned char kFirstPrintable = 0x20;
 constexpr unsigned char kLastPrintable = 0x7E;
 
@@ -276,9 +276,9 @@ void Dump::PaintCaret(QPainter& painter)
 {
     if (!m_bCaretShown)
         return;
-    const int width = m_bAddressCaret
-                          ? (m_bLongAddress ? kLongAddressDigits : kShortAddressDigits) * m_nCharWidth
-                          : m_nCharWidth;
+    const int width =
+        m_bAddressCaret ? (m_bLongAddress ? kPaintLongAddressDigits : kPaintShortAddressDigits) * m_nCharWidth
+                        : m_nCharWidth;
     painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
     painter.fillRect(QRect(m_caretPos, QSize(width, m_nLineHeight)), Qt::white);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
@@ -355,7 +355,7 @@ int Dump::FormatCell(int offset, QChar* out) const
 int Dump::FormatAddressRow(int rowOffset)
 {
     const quint32 address = static_cast<quint32>(rowOffset) + m_nAddressOffset;
-    const int digits = m_bLongAddress ? kLongAddressDigits : kShortAddressDigits;
+    const int digits = m_bLongAddress ? kPaintLongAddressDigits : kPaintShortAddressDigits;
     for (int i = 0; i < digits; ++i)
         m_rowBuffer[i] = HexDigit(address >> (4 * (digits - 1 - i)));
     return digits;

@@ -13,7 +13,7 @@
 #include <QTextBlock>
 
 namespace {
-constexpr int kWidenMargin = 5;
+constexpr int kStringWidenMargin = 5;
 } // namespace
 
 #if !defined(KORVO_CTRL_MFC_BUILD)
@@ -113,7 +113,7 @@ void KEL_CTRL_EDIT_STRING::Widen()
     QWidget* parent = parentWidget();
     if (!parent)
         return;
-    const int needed = QFontMetrics(parent->font()).horizontalAdvance(toPlainText()) + kWidenMargin;
+    const int needed = QFontMetrics(parent->font()).horizontalAdvance(toPlainText()) + kStringWidenMargin;
     if (width() >= needed)
         return;
     const int right = qMin(x() + needed, parent->rect().right());

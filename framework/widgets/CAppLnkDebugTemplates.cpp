@@ -13,8 +13,8 @@ namespace {
 
 using kel::widgets::AddDialogItem;
 
-constexpr int kWidth = 432;
-constexpr int kHeight = 312;
+constexpr int kDebugPageWidth = 432;
+constexpr int kDebugPageHeight = 312;
 
 // A multi-line edit, as an "EDIT" item with the multi-line style.
 void addMultiLineEdit(QWidget* page, unsigned controlId, const QRect& place)
@@ -27,41 +27,41 @@ void addMultiLineEdit(QWidget* page, unsigned controlId, const QRect& place)
 
 void buildList(QWidget* page)
 {
-    page->setMinimumSize(kWidth, kHeight);
+    page->setMinimumSize(kDebugPageWidth, kDebugPageHeight);
     // Room at the right for the list's "..." button.
     AddDialogItem(page, CAppLnkDebug::kListId, QStringLiteral("SysListView32"),
-                  QRect(6, 6, kWidth - 36, kHeight - 12));
+                  QRect(6, 6, kDebugPageWidth - 36, kDebugPageHeight - 12));
 }
 
 void buildTree(QWidget* page)
 {
-    page->setMinimumSize(kWidth, kHeight);
+    page->setMinimumSize(kDebugPageWidth, kDebugPageHeight);
     AddDialogItem(page, CAppLnkDebug::kTreeId, QStringLiteral("SysTreeView32"),
-                  QRect(6, 6, kWidth - 12, kHeight - 12));
+                  QRect(6, 6, kDebugPageWidth - 12, kDebugPageHeight - 12));
 }
 
 void buildVerify(QWidget* page)
 {
-    page->setMinimumSize(kWidth, kHeight);
+    page->setMinimumSize(kDebugPageWidth, kDebugPageHeight);
     const int left = 70;
-    const int width = kWidth - left - 8;
+    const int width = kDebugPageWidth - left - 8;
     AddDialogItem(page, 0, QStringLiteral("STATIC"), QRect(8, 10, 60, 20), QStringLiteral("Name :"));
     AddDialogItem(page, CAppLnkDebug::kNameEditId, QStringLiteral("EDIT"), QRect(left, 8, width, 24));
     AddDialogItem(page, 0, QStringLiteral("STATIC"), QRect(8, 42, 60, 20), QStringLiteral("Help :"));
     addMultiLineEdit(page, CAppLnkDebug::kHelpEditId, QRect(left, 40, width, 130));
     AddDialogItem(page, 0, QStringLiteral("STATIC"), QRect(8, 180, 60, 20), QStringLiteral("Note :"));
-    addMultiLineEdit(page, CAppLnkDebug::kNoteEditId, QRect(left, 178, width, kHeight - 186));
+    addMultiLineEdit(page, CAppLnkDebug::kNoteEditId, QRect(left, 178, width, kDebugPageHeight - 186));
 }
 
-struct Registrar
+struct DebugTemplatesRegistrar
 {
-    Registrar()
+    DebugTemplatesRegistrar()
     {
         kel::widgets::RegisterPageBuilder(CAppLnkDebug::kListDialog, buildList);
         kel::widgets::RegisterPageBuilder(CAppLnkDebug::kTreeDialog, buildTree);
         kel::widgets::RegisterPageBuilder(CAppLnkDebug::kVerifyDialog, buildVerify);
     }
 };
-const Registrar registrar;
+const DebugTemplatesRegistrar debugTemplatesRegistrar;
 
 } // namespace

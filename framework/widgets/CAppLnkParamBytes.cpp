@@ -21,12 +21,12 @@
 namespace {
 
 constexpr unsigned kDumpEditId = 13605;
-constexpr unsigned kDefaultId = 13501;
+constexpr unsigned kBytesDefaultId = 13501;
 constexpr unsigned kDefaultLabelId = 13518;
 constexpr unsigned kAddressId = 13551;
 constexpr unsigned kDescriptionId = 13515;
 constexpr unsigned kNameId = 13516;
-constexpr quint32 kParamReadOnly = 0x2;
+constexpr quint32 kBytesParamReadOnly = 0x2;
 constexpr unsigned kMailDataLength = 1536;
 
 template <typename Control> Control* linkedCtrl(CAppLnkWnd& page, unsigned controlId, Control* control)
@@ -39,7 +39,7 @@ template <typename Control> Control* linkedCtrl(CAppLnkWnd& page, unsigned contr
 bool isReadOnlyPage(CAppLnkWnd& page)
 {
     return page.IsFlagsEnable(CAppLnkWnd::FLAG_READ_ONLY) ||
-           page.GetUserParam()->IsFlagsEnable(kParamReadOnly);
+           page.GetUserParam()->IsFlagsEnable(kBytesParamReadOnly);
 }
 
 bool bytesAccepted(CAppLnkWnd& page, const QByteArray& bytes)
@@ -165,7 +165,7 @@ int CAppLnkParamAddress::OnUserInit()
     linkedCtrl(*this, kAddressId,
                new CAppMaskAddrCtl(static_cast<unsigned>(address->GetPartNumber()), first, format,
                                    static_cast<unsigned>(address->GetMax())));
-    linkedCtrl(*this, kDefaultId, new CAppCtrlButton);
+    linkedCtrl(*this, kBytesDefaultId, new CAppCtrlButton);
     linkedCtrl(*this, kDefaultLabelId, new CAppCtrlStatic);
     return CAppLnkWnd::OnUserInit();
 }
@@ -175,14 +175,14 @@ void CAppLnkParamAddress::OnUserActive()
     CAppMaskAddrCtl* control = nullptr;
     GetCtrl(kAddressId, control);
     CAppCtrlButton* button = nullptr;
-    GetCtrl(kDefaultId, button);
+    GetCtrl(kBytesDefaultId, button);
     auto* address = GetUserParamAs<CAppParamAddress>();
     if (isReadOnlyPage(*this))
         DisableAllCtrl(1);
     QByteArray defaults;
     address->GetDefaultValue(defaults);
     if (defaults.isEmpty()) {
-        ShowWindow(kDefaultId, 0);
+        ShowWindow(kBytesDefaultId, 0);
         ShowWindow(kDefaultLabelId, 0);
     } else {
         button->setText(defaultAddressText(address, defaults));
@@ -195,7 +195,7 @@ void CAppLnkParamAddress::OnUserActive()
 
 int CAppLnkParamAddress::OnUserChange(unsigned controlId)
 {
-    if (controlId == kDefaultId) {
+    if (controlId == kBytesDefaultId) {
         CAppMaskAddrCtl* control = nullptr;
         GetCtrl(kAddressId, control);
         QByteArray defaults;
@@ -222,7 +222,7 @@ int CAppLnkParamAddress::OnUserExit()
 
 QString CAppLnkParamAddress::OnUserToolTips(unsigned controlId)
 {
-    if (controlId == kDefaultId)
+    if (controlId == kBytesDefaultId)
         return loadTip(57741);
     return controlId == kAddressId ? loadTip(57742) : QString();
 }

@@ -11,14 +11,14 @@ namespace {
 
 using kel::widgets::AddDialogItem;
 
-constexpr int kWidth = 432;
-constexpr int kHeight = 312;
+constexpr int kBytesPageWidth = 432;
+constexpr int kBytesPageHeight = 312;
 
 // The "Parameter" box below the page's controls, from the row top on.
 void addDescriptionBox(QWidget* page, int top, int width, bool withName)
 {
-    AddDialogItem(page, 13524, QStringLiteral("GROUPBOX"), QRect(6, top, width - 12, kHeight - top - 6),
-                  QStringLiteral("Parameter"));
+    AddDialogItem(page, 13524, QStringLiteral("GROUPBOX"),
+                  QRect(6, top, width - 12, kBytesPageHeight - top - 6), QStringLiteral("Parameter"));
     int row = top + 18;
     if (withName) {
         AddDialogItem(page, 0, QStringLiteral("STATIC"), QRect(14, row, 80, 20), QStringLiteral("Name :"));
@@ -26,28 +26,29 @@ void addDescriptionBox(QWidget* page, int top, int width, bool withName)
         row += 24;
     }
     AddDialogItem(page, 0, QStringLiteral("STATIC"), QRect(14, row, 80, 20), QStringLiteral("Description :"));
-    AddDialogItem(page, 13515, QStringLiteral("EDIT"), QRect(96, row, width - 112, kHeight - row - 14));
+    AddDialogItem(page, 13515, QStringLiteral("EDIT"),
+                  QRect(96, row, width - 112, kBytesPageHeight - row - 14));
 }
 
 void buildArray(QWidget* page)
 {
-    page->setMinimumSize(kWidth, kHeight);
-    AddDialogItem(page, 13514, QStringLiteral("GROUPBOX"), QRect(6, 6, kWidth - 12, 194),
+    page->setMinimumSize(kBytesPageWidth, kBytesPageHeight);
+    AddDialogItem(page, 13514, QStringLiteral("GROUPBOX"), QRect(6, 6, kBytesPageWidth - 12, 194),
                   QStringLiteral("Values"));
-    AddDialogItem(page, 13605, QStringLiteral("EDIT"), QRect(14, 24, kWidth - 28, 168));
-    addDescriptionBox(page, 206, kWidth, true);
+    AddDialogItem(page, 13605, QStringLiteral("EDIT"), QRect(14, 24, kBytesPageWidth - 28, 168));
+    addDescriptionBox(page, 206, kBytesPageWidth, true);
 }
 
 void buildAddress(QWidget* page)
 {
-    page->setMinimumSize(kWidth, kHeight);
-    AddDialogItem(page, 13514, QStringLiteral("GROUPBOX"), QRect(6, 6, kWidth - 12, 194),
+    page->setMinimumSize(kBytesPageWidth, kBytesPageHeight);
+    AddDialogItem(page, 13514, QStringLiteral("GROUPBOX"), QRect(6, 6, kBytesPageWidth - 12, 194),
                   QStringLiteral("Setting"));
     AddDialogItem(page, 13551, QStringLiteral("MaskAddr16"), QRect(20, 30, 240, 26));
     AddDialogItem(page, 13518, QStringLiteral("STATIC"), QRect(20, 80, 90, 20), QStringLiteral("Default :"));
     AddDialogItem(page, 13501, QStringLiteral("BUTTON"), QRect(120, 76, 160, 26),
                   QStringLiteral("888.888.888.888"));
-    addDescriptionBox(page, 206, kWidth, true);
+    addDescriptionBox(page, 206, kBytesPageWidth, true);
 }
 
 // The mailbox header's labels, in field order.
@@ -75,7 +76,7 @@ const char* const kMailLabels[] = {"codef :",
 void buildMail(QWidget* page)
 {
     constexpr int width = 560;
-    page->setMinimumSize(width, kHeight + 10);
+    page->setMinimumSize(width, kBytesPageHeight + 10);
     for (int field = 0; field < 20; ++field) {
         const int left = 6 + (field / 10) * 270;
         const int top = 6 + (field % 10) * 24;
@@ -96,18 +97,18 @@ void buildMail(QWidget* page)
 
 void buildStruct(QWidget* page)
 {
-    page->setMinimumSize(kWidth, kHeight);
+    page->setMinimumSize(kBytesPageWidth, kBytesPageHeight);
     AddDialogItem(page, 13605, QStringLiteral("SysListView32"), QRect(6, 6, 250, 194));
-    AddDialogItem(page, 13514, QStringLiteral("GROUPBOX"), QRect(286, 6, kWidth - 292, 194),
+    AddDialogItem(page, 13514, QStringLiteral("GROUPBOX"), QRect(286, 6, kBytesPageWidth - 292, 194),
                   QStringLiteral("Hex."));
     AddDialogItem(page, 13667, QStringLiteral("BUTTON"), QRect(294, 24, 130, 22), QStringLiteral("Hex."));
-    AddDialogItem(page, 13606, QStringLiteral("EDIT"), QRect(294, 50, kWidth - 308, 144));
-    addDescriptionBox(page, 206, kWidth, false);
+    AddDialogItem(page, 13606, QStringLiteral("EDIT"), QRect(294, 50, kBytesPageWidth - 308, 144));
+    addDescriptionBox(page, 206, kBytesPageWidth, false);
 }
 
-struct Registrar
+struct BytesTemplatesRegistrar
 {
-    Registrar()
+    BytesTemplatesRegistrar()
     {
         kel::widgets::RegisterPageBuilder(13591, buildArray);
         kel::widgets::RegisterPageBuilder(13599, buildAddress);
@@ -115,6 +116,6 @@ struct Registrar
         kel::widgets::RegisterPageBuilder(13608, buildStruct);
     }
 };
-const Registrar registrar;
+const BytesTemplatesRegistrar bytesTemplatesRegistrar;
 
 } // namespace

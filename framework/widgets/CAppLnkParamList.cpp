@@ -23,12 +23,12 @@ constexpr unsigned kListId = CAppLnkParamList::kListId;
 constexpr quint32 kGroupReadOnly = 0x2;
 
 // The tooltip texts by control id.
-struct ToolTip
+struct ListToolTip
 {
     unsigned controlId;
     unsigned textId;
 };
-constexpr ToolTip kToolTips[] = {
+constexpr ListToolTip kListToolTips[] = {
     {CAppCtrlList::kOptionButtonId, 57730},
     {kListId, 57731},
     {13549, 57732},
@@ -48,7 +48,7 @@ QString toolTipOf(unsigned controlId, std::initializer_list<unsigned> shown)
     for (unsigned id : shown) {
         if (id != controlId)
             continue;
-        for (const ToolTip& tip : kToolTips) {
+        for (const ListToolTip& tip : kListToolTips) {
             if (tip.controlId == controlId)
                 return CAppTools::LoadStringW(tip.textId);
         }

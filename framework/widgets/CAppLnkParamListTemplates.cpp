@@ -11,24 +11,25 @@ namespace {
 
 using kel::widgets::AddDialogItem;
 
-constexpr int kWidth = 432;
-constexpr int kHeight = 312;
+constexpr int kListPageWidth = 432;
+constexpr int kListPageHeight = 312;
 
 // The "Parameter" box at the foot of the page: the description, and the
 // name where the page has one.
 void addParameterBox(QWidget* page, bool withName)
 {
     const int top = withName ? 206 : 226;
-    AddDialogItem(page, 13524, QStringLiteral("GROUPBOX"), QRect(6, top, kWidth - 12, kHeight - top - 6),
-                  QStringLiteral("Parameter"));
+    AddDialogItem(page, 13524, QStringLiteral("GROUPBOX"),
+                  QRect(6, top, kListPageWidth - 12, kListPageHeight - top - 6), QStringLiteral("Parameter"));
     int row = top + 18;
     if (withName) {
         AddDialogItem(page, 0, QStringLiteral("STATIC"), QRect(14, row, 80, 20), QStringLiteral("Name :"));
-        AddDialogItem(page, 13516, QStringLiteral("STATIC"), QRect(96, row, kWidth - 112, 20));
+        AddDialogItem(page, 13516, QStringLiteral("STATIC"), QRect(96, row, kListPageWidth - 112, 20));
         row += 24;
     }
     AddDialogItem(page, 0, QStringLiteral("STATIC"), QRect(14, row, 80, 20), QStringLiteral("Description :"));
-    AddDialogItem(page, 13515, QStringLiteral("STATIC"), QRect(96, row, kWidth - 112, kHeight - row - 14));
+    AddDialogItem(page, 13515, QStringLiteral("STATIC"),
+                  QRect(96, row, kListPageWidth - 112, kListPageHeight - row - 14));
 }
 
 void addMoveButtons(QWidget* page, int left, int top)
@@ -42,14 +43,14 @@ void addMoveButtons(QWidget* page, int left, int top)
 
 void buildList(QWidget* page)
 {
-    page->setMinimumSize(kWidth, kHeight);
-    AddDialogItem(page, 13605, QStringLiteral("SysListView32"), QRect(6, 6, kWidth - 36, 212));
+    page->setMinimumSize(kListPageWidth, kListPageHeight);
+    AddDialogItem(page, 13605, QStringLiteral("SysListView32"), QRect(6, 6, kListPageWidth - 36, 212));
     addParameterBox(page, false);
 }
 
 void buildConfigList(QWidget* page)
 {
-    page->setMinimumSize(kWidth, kHeight);
+    page->setMinimumSize(kListPageWidth, kListPageHeight);
     AddDialogItem(page, 13512, QStringLiteral("SysListView32"), QRect(6, 6, 140, 190));
     AddDialogItem(page, 13528, QStringLiteral("SysListView32"), QRect(176, 6, 140, 190));
     addMoveButtons(page, 336, 6);
@@ -58,26 +59,26 @@ void buildConfigList(QWidget* page)
 
 void buildFilterList(QWidget* page)
 {
-    page->setMinimumSize(kWidth, kHeight);
+    page->setMinimumSize(kListPageWidth, kListPageHeight);
     AddDialogItem(page, 13550, QStringLiteral("STATIC"), QRect(6, 8, 80, 20), QStringLiteral("Filter :"));
     AddDialogItem(page, 13549, QStringLiteral("COMBOBOX"), QRect(90, 6, 220, 24));
-    AddDialogItem(page, 13605, QStringLiteral("SysListView32"), QRect(6, 36, kWidth - 36, 164));
+    AddDialogItem(page, 13605, QStringLiteral("SysListView32"), QRect(6, 36, kListPageWidth - 36, 164));
     addParameterBox(page, true);
 }
 
 void buildMultiColumnList(QWidget* page)
 {
-    page->setMinimumSize(kWidth, kHeight);
-    AddDialogItem(page, 13605, QStringLiteral("SysListView32"), QRect(6, 6, kWidth - 140, 194));
-    addMoveButtons(page, kWidth - 100, 6);
+    page->setMinimumSize(kListPageWidth, kListPageHeight);
+    AddDialogItem(page, 13605, QStringLiteral("SysListView32"), QRect(6, 6, kListPageWidth - 140, 194));
+    addMoveButtons(page, kListPageWidth - 100, 6);
     addParameterBox(page, true);
 }
 
 // The "Setting" box around a value page's controls.
 void addSettingBox(QWidget* page)
 {
-    page->setMinimumSize(kWidth, kHeight);
-    AddDialogItem(page, 13514, QStringLiteral("GROUPBOX"), QRect(6, 6, kWidth - 12, 194),
+    page->setMinimumSize(kListPageWidth, kListPageHeight);
+    AddDialogItem(page, 13514, QStringLiteral("GROUPBOX"), QRect(6, 6, kListPageWidth - 12, 194),
                   QStringLiteral("Setting"));
 }
 
@@ -99,7 +100,7 @@ void buildString(QWidget* page)
 {
     addSettingBox(page);
     AddDialogItem(page, 13526, QStringLiteral("STATIC"), QRect(20, 34, 70, 20), QStringLiteral("Value :"));
-    AddDialogItem(page, 13605, QStringLiteral("EDIT"), QRect(96, 30, kWidth - 124, 26));
+    AddDialogItem(page, 13605, QStringLiteral("EDIT"), QRect(96, 30, kListPageWidth - 124, 26));
     addParameterBox(page, true);
 }
 
@@ -122,9 +123,9 @@ void buildTree(QWidget* page)
     AddDialogItem(page, 13515, QStringLiteral("STATIC"), QRect(96, 200, 330, 58));
 }
 
-struct Registrar
+struct ListTemplatesRegistrar
 {
-    Registrar()
+    ListTemplatesRegistrar()
     {
         kel::widgets::RegisterPageBuilder(13589, buildList);
         kel::widgets::RegisterPageBuilder(13592, buildConfigList);
@@ -136,6 +137,6 @@ struct Registrar
         kel::widgets::RegisterPageBuilder(13606, buildTree);
     }
 };
-const Registrar registrar;
+const ListTemplatesRegistrar listTemplatesRegistrar;
 
 } // namespace

@@ -8,9 +8,9 @@
 #include "CAppTools.h"
 
 namespace {
-constexpr unsigned kBadPointerText = 57811;
+constexpr unsigned kTreeBadPointerText = 57811;
 constexpr unsigned kTreeToolTipText = 57731;
-constexpr quint32 kGroupReadOnly = 0x2;
+constexpr quint32 kTreeGroupReadOnly = 0x2;
 } // namespace
 
 KEL_IMPLEMENT_DYNCREATE(CAppLnkParamTree, CAppLnkSheet)
@@ -49,7 +49,7 @@ void CAppLnkParamTree::OnUserActive()
 {
     auto* group = GetUserParamAs<CAppParamGroup>();
     if (!m_pTree)
-        KEL_THROW(kBadPointerText);
+        KEL_THROW(kTreeBadPointerText);
     if (m_bFlat)
         SetValue(m_pTree, group, &m_NodeGroup, m_strFilter, QString());
     else
@@ -59,7 +59,7 @@ void CAppLnkParamTree::OnUserActive()
 int CAppLnkParamTree::OnUserExit()
 {
     auto* group = GetUserParamAs<CAppParamGroup>();
-    if (IsFlagsEnable(FLAG_READ_ONLY) || group->IsFlagsEnable(kGroupReadOnly) || !GetRuleValid())
+    if (IsFlagsEnable(FLAG_READ_ONLY) || group->IsFlagsEnable(kTreeGroupReadOnly) || !GetRuleValid())
         return 1;
     return GetRuleValid()->IsValid() ? 1 : 0;
 }
@@ -68,7 +68,7 @@ CAppParam* CAppLnkParamTree::NodeParam(QTreeWidgetItem* item)
 {
     CAppParam* param = GetParam(m_pTree, item);
     if (!param)
-        KEL_THROW(kBadPointerText);
+        KEL_THROW(kTreeBadPointerText);
     return param;
 }
 

@@ -19,30 +19,33 @@
 namespace {
 
 constexpr unsigned kValueId = 13605;
-constexpr unsigned kDefaultId = 13501;
+constexpr unsigned kValuesDefaultId = 13501;
 constexpr unsigned kMaximumId = 13521;
 constexpr unsigned kMinimumId = 13522;
 constexpr unsigned kUnitId = 13525;
-constexpr unsigned kValueText = 13509;
-constexpr quint32 kParamReadOnly = 0x2;
+constexpr unsigned kValuesValueText = 13509;
+constexpr quint32 kValuesParamReadOnly = 0x2;
 
 enum Page { NUMERIC, STRING, SINGLE, MULTI };
 
 // The tooltips by control id; 0 where a page shows none.
-struct ToolTip
+struct ValuesToolTip
 {
     unsigned controlId;
     unsigned textIds[4];
 };
-constexpr ToolTip kToolTips[] = {
-    {kDefaultId, {57741, 0, 57741, 57741}}, {13515, {57738, 57738, 57738, 57738}},
-    {13516, {57737, 57737, 57737, 57737}},  {kMaximumId, {57767, 0, 0, 0}},
-    {kMinimumId, {57768, 0, 0, 0}},         {kValueId, {57769, 57770, 57744, 57745}},
+constexpr ValuesToolTip kValuesToolTips[] = {
+    {kValuesDefaultId, {57741, 0, 57741, 57741}},
+    {13515, {57738, 57738, 57738, 57738}},
+    {13516, {57737, 57737, 57737, 57737}},
+    {kMaximumId, {57767, 0, 0, 0}},
+    {kMinimumId, {57768, 0, 0, 0}},
+    {kValueId, {57769, 57770, 57744, 57745}},
 };
 
 QString toolTipOf(unsigned controlId, Page page)
 {
-    for (const ToolTip& tip : kToolTips) {
+    for (const ValuesToolTip& tip : kValuesToolTips) {
         if (tip.controlId == controlId && tip.textIds[page])
             return CAppTools::LoadStringW(tip.textIds[page]);
     }
@@ -59,7 +62,7 @@ template <typename Control> Control* addLinked(CAppLnkWnd& link, unsigned contro
 bool readOnly(CAppLnkWnd& link)
 {
     return link.IsFlagsEnable(CAppLnkWnd::FLAG_READ_ONLY) ||
-           link.GetUserParam()->IsFlagsEnable(kParamReadOnly);
+           link.GetUserParam()->IsFlagsEnable(kValuesParamReadOnly);
 }
 
 // A variant as text; empty when it has none.
@@ -79,7 +82,7 @@ CAppCtrlList* addChoiceControls(CAppLnkWnd& link, const QString& column)
 {
     auto* list = addLinked(link, kValueId, new CAppCtrlList(0));
     list->AddColumn(column);
-    addLinked(link, kDefaultId, new CAppCtrlButton);
+    addLinked(link, kValuesDefaultId, new CAppCtrlButton);
     return list;
 }
 
@@ -90,7 +93,7 @@ CAppCtrlList* emptiedChoiceList(CAppLnkWnd& link, CAppParam* choice)
     CAppCtrlList* list = nullptr;
     link.GetCtrl(kValueId, list);
     CAppCtrlButton* button = nullptr;
-    link.GetCtrl(kDefaultId, button);
+    link.GetCtrl(kValuesDefaultId, button);
     if (readOnly(link))
         link.DisableAllCtrl(1);
     link.SetDescription(choice);
@@ -118,7 +121,7 @@ int CAppLnkParamNumeric::OnUserInit()
     for (unsigned id : {kMaximumId, kMinimumId, kUnitId})
         addLinked(*this, id, new CAppCtrlStatic);
     addLinked(*this, kValueId, new CAppCtrlEditNumeric(1, 255));
-    addLinked(*this, kDefaultId, new CAppCtrlButton);
+    addLinked(*this, kValuesDefaultId, new CAppCtrlButton);
     return CAppLnkWnd::OnUserInit();
 }
 
@@ -127,7 +130,7 @@ void CAppLnkParamNumeric::OnUserActive()
     CAppCtrlEditNumeric* edit = nullptr;
     GetCtrl(kValueId, edit);
     CAppCtrlButton* button = nullptr;
-    GetCtrl(kDefaultId, button);
+    GetCtrl(kValuesDefaultId, button);
     auto* numeric = GetUserParamAs<CAppParamNumeric>();
     if (readOnly(*this))
         DisableAllCtrl(1);
@@ -149,7 +152,7 @@ int CAppLnkParamNumeric::OnUserChange(unsigned controlId)
     auto* numeric = GetUserParamAs<CAppParamNumeric>();
     CAppCtrlEditNumeric* edit = nullptr;
     GetCtrl(kValueId, edit);
-    if (controlId == kDefaultId) {
+    if (controlId == kValuesDefaultId) {
         edit->SetValue(numeric->GetDefaultValue());
         return 1;
     }
@@ -286,7 +289,7 @@ int CAppLnkParamEnumSingle::OnUserChange(unsigned controlId)
 {
     CAppCtrlList* list = nullptr;
     GetCtrl(kValueId, list);
-    if (controlId == kDefaultId) {
+    if (controlId == kValuesDefaultId) {
         list->SetCurrentItem(GetUserParamAs<CAppParamEnumSingle>()->GetDefaultIndex());
         return OnExit();
     }
@@ -334,7 +337,7 @@ void CAppLnkParamEnumMulti::OnUserCreate()
 int CAppLnkParamEnumMulti::OnUserInit()
 {
     GetUserParamAs<CAppParamEnumMulti>();
-    addChoiceControls(*this, CAppTools::LoadStringW(kValueText))->SetModeCheck(1);
+    addChoiceControls(*this, CAppTools::LoadStringW(kValuesValueText))->SetModeCheck(1);
     return CAppLnkWnd::OnUserInit();
 }
 
@@ -351,14 +354,14 @@ void CAppLnkParamEnumMulti::OnUserActive()
         list->AddItem(number, text, static_cast<int>(number));
     }
     if (choice->GetDefaultSizeValue() == 0)
-        ShowWindow(kDefaultId, 0);
+        ShowWindow(kValuesDefaultId, 0);
 }
 
 int CAppLnkParamEnumMulti::OnUserChange(unsigned controlId)
 {
     CAppCtrlList* list = nullptr;
     GetCtrl(kValueId, list);
-    if (controlId == kDefaultId) {
+    if (controlId == kValuesDefaultId) {
         auto* choice = GetUserParamAs<CAppParamEnumMulti>();
         for (unsigned i = 0; i < choice->GetCount(); ++i) {
             quint32 defaultCount = 0;

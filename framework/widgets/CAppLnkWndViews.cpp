@@ -22,7 +22,7 @@
 #include <QWidget>
 
 namespace {
-constexpr unsigned kBadPointerText = 57811;
+constexpr unsigned kViewsBadPointerText = 57811;
 constexpr unsigned kParamNotFoundText = 13682;
 constexpr unsigned kSubclassErrorText = 57871;
 } // namespace
@@ -149,7 +149,7 @@ QWidget* CAppLnkWnd::_GetDlgItem(unsigned controlId)
     CAppToolsLnk::View* view = GetActiveView();
     QWidget* item = view ? kel::widgets::GetDlgItem(view->GetCtrlParent(), controlId) : nullptr;
     if (!item)
-        KEL_THROW(kBadPointerText);
+        KEL_THROW(kViewsBadPointerText);
     return item;
 }
 

@@ -18,7 +18,7 @@
 
 namespace {
 constexpr unsigned kErrorText = 13604;
-constexpr unsigned kValueText = 13509;
+constexpr unsigned kPageValueText = 13509;
 } // namespace
 
 KEL_IMPLEMENT_ROOT_DYNCREATE(CAppPage)
@@ -35,7 +35,7 @@ void CAppPage::SetTitle(const QString& title)
     m_strTitle = title;
     if (m_strTitle.isEmpty()) {
         CAppDebug::GetLogger()->Trace(QStringLiteral("Page name error"));
-        m_strTitle = CAppTools::LoadStringW(kValueText);
+        m_strTitle = CAppTools::LoadStringW(kPageValueText);
     }
     setWindowTitle(m_strTitle);
 }

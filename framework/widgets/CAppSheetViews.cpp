@@ -18,8 +18,8 @@
 #include <QWidget>
 
 namespace {
-constexpr unsigned kBadPointerText = 57811;
-constexpr unsigned kValueText = 13509;
+constexpr unsigned kSheetBadPointerText = 57811;
+constexpr unsigned kSheetValueText = 13509;
 } // namespace
 
 void CAppSheet::ApplyButtons()
@@ -84,7 +84,7 @@ void CAppSheet::EndDialog(int code)
 unsigned CAppLnkSheet::AddView(unsigned dialogId, const QString& name)
 {
     if (!m_pSheet)
-        KEL_THROW(kBadPointerText);
+        KEL_THROW(kSheetBadPointerText);
     const QString key = KelFormat(QStringLiteral("%s_%u"), QStringLiteral("SYS_PAGE"), m_nPageCount);
     CAppParamGroup* pageGroup = nullptr;
     if (GetProfile())
@@ -98,7 +98,7 @@ unsigned CAppLnkSheet::AddView(unsigned dialogId, const QString& name)
         if (pageGroup->GetValue<quint32>(QStringLiteral("SYS_WAIT_ACTIVE"), wait))
             waitActive = static_cast<int>(wait);
     } else if (title.isEmpty()) {
-        title = CAppTools::LoadStringW(kValueText);
+        title = CAppTools::LoadStringW(kSheetValueText);
     }
     auto* page = new CAppPage(this);
     kel::widgets::BuildPage(dialogId, page);

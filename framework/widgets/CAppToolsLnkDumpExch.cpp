@@ -19,7 +19,7 @@ constexpr unsigned kMailDataField = 20;
 constexpr int kMailDataMost = 1536;
 constexpr wchar_t kDefaultFiller = L' ';
 
-template <typename Pointer> Pointer* Required(Pointer* pointer)
+template <typename Pointer> Pointer* RequiredDumpPointer(Pointer* pointer)
 {
     if (!pointer)
         KEL_THROW(kel::detail::kBadPointerText);
@@ -177,18 +177,18 @@ CAppParamGroup* ClassProfile(CAppResources* resources, CAppParam* param)
 
 // Byte array.
 
-DumpExchArray::DumpExchArray(CAppCtrlEditDump* control) : m_pCtrl(Required(control)) {}
+DumpExchArray::DumpExchArray(CAppCtrlEditDump* control) : m_pCtrl(RequiredDumpPointer(control)) {}
 
 DumpExchArray::~DumpExchArray() = default;
 
 void DumpExchArray::SetResources(CAppResources* resources)
 {
-    m_pOwnResources = Required(resources);
+    m_pOwnResources = RequiredDumpPointer(resources);
 }
 
 void DumpExchArray::SetParam(CAppParam* param)
 {
-    m_pParam = Required(dynamic_cast<CAppParamArray*>(param));
+    m_pParam = RequiredDumpPointer(dynamic_cast<CAppParamArray*>(param));
 }
 
 void DumpExchArray::SetOptionBit(quint32& allowed, quint32& defaults, quint32 bit, int& first)
@@ -290,7 +290,7 @@ void DumpExchArray::GetMenuOptions(quint32& options)
 
 int DumpExchArray::SetDataToCtrl()
 {
-    Required(m_pParam);
+    RequiredDumpPointer(m_pParam);
     quint32 options = m_pParam->GetDumpOptions();
     quint32 allowed = 0;
     quint32 defaults = 0;
@@ -308,14 +308,14 @@ int DumpExchArray::GetCtrlToData()
 {
     quint32 options = 0;
     GetMenuOptions(options);
-    Required(m_pParam)->SetDumpOptions(options);
+    RequiredDumpPointer(m_pParam)->SetDumpOptions(options);
     return 1;
 }
 
 int DumpExchArray::ParamToCtrl()
 {
     QByteArray bytes;
-    Required(m_pParam)->GetData(bytes);
+    RequiredDumpPointer(m_pParam)->GetData(bytes);
     SetDataToCtrl();
     m_pCtrl->SetData(bytes);
     return 1;
@@ -325,7 +325,7 @@ int DumpExchArray::CtrlToParam()
 {
     QByteArray bytes;
     m_pCtrl->GetData(bytes);
-    Required(m_pParam)->SetData(bytes);
+    RequiredDumpPointer(m_pParam)->SetData(bytes);
     return GetCtrlToData();
 }
 
@@ -337,14 +337,14 @@ DumpExchMail::~DumpExchMail() = default;
 
 void DumpExchMail::SetParam(CAppParam* param)
 {
-    m_pMail = Required(dynamic_cast<CAppParamMail*>(param));
+    m_pMail = RequiredDumpPointer(dynamic_cast<CAppParamMail*>(param));
     DumpExchArray::SetParam(param);
 }
 
 int DumpExchMail::ParamToCtrl()
 {
     QByteArray bytes;
-    Required(m_pMail)->GetField(kMailDataField, bytes);
+    RequiredDumpPointer(m_pMail)->GetField(kMailDataField, bytes);
     SetDataToCtrl();
     m_pCtrl->SetData(bytes);
     m_pCtrl->SetMaxLength(kMailDataMost);
@@ -358,20 +358,20 @@ int DumpExchMail::CtrlToParam()
 
 // Structure.
 
-DumpExchStruct::DumpExchStruct(CAppCtrlEditDump* control) : m_pCtrl(Required(control)) {}
+DumpExchStruct::DumpExchStruct(CAppCtrlEditDump* control) : m_pCtrl(RequiredDumpPointer(control)) {}
 
 DumpExchStruct::~DumpExchStruct() = default;
 
 void DumpExchStruct::SetParam(CAppParam* param)
 {
-    m_pParam = Required(param);
+    m_pParam = RequiredDumpPointer(param);
 }
 
 int DumpExchStruct::ParamToCtrl()
 {
     m_Record.SetData(QByteArray());
     m_Record.SetModeLoad(0);
-    Required(m_pParam)->DataSerialize(&m_Record);
+    RequiredDumpPointer(m_pParam)->DataSerialize(&m_Record);
     QByteArray bytes;
     m_Record.GetData(bytes);
     m_pCtrl->SetMinLength(m_Record.GetSize());
@@ -387,7 +387,7 @@ int DumpExchStruct::CtrlToParam()
     m_Record.SetData(bytes);
     m_Record.SetModeLoad(1);
     try {
-        Required(m_pParam)->DataSerialize(&m_Record);
+        RequiredDumpPointer(m_pParam)->DataSerialize(&m_Record);
     } catch (const CAppException&) {
         return 0;
     }

@@ -17,7 +17,7 @@ namespace {
 // No combo box is filled with more numbers than this.
 constexpr quint32 kMostNumbers = 65536;
 
-template <typename Pointer> Pointer* Required(Pointer* pointer)
+template <typename Pointer> Pointer* RequiredExchangerPointer(Pointer* pointer)
 {
     if (!pointer)
         KEL_THROW(kel::detail::kBadPointerText);
@@ -26,7 +26,7 @@ template <typename Pointer> Pointer* Required(Pointer* pointer)
 
 template <typename Kind> Kind* RequiredKind(CAppParam* param)
 {
-    return Required(dynamic_cast<Kind*>(param));
+    return RequiredExchangerPointer(dynamic_cast<Kind*>(param));
 }
 
 QString NumberText(quint32 number)
@@ -62,7 +62,9 @@ void SelectItemWithData(CAppCtrlCombo* combo, quint32 data, int fallback)
 
 // Check box.
 
-CheckExchEnumSingle::CheckExchEnumSingle(CAppCtrlCheck* control) : m_pCtrl(Required(control)) {}
+CheckExchEnumSingle::CheckExchEnumSingle(CAppCtrlCheck* control) : m_pCtrl(RequiredExchangerPointer(control))
+{
+}
 
 CheckExchEnumSingle::~CheckExchEnumSingle() = default;
 
@@ -73,19 +75,21 @@ void CheckExchEnumSingle::SetParam(CAppParam* param)
 
 int CheckExchEnumSingle::ParamToCtrl()
 {
-    m_pCtrl->SetValue(Required(m_pParam)->GetVariant().ToULong());
+    m_pCtrl->SetValue(RequiredExchangerPointer(m_pParam)->GetVariant().ToULong());
     return 1;
 }
 
 int CheckExchEnumSingle::CtrlToParam()
 {
-    Required(m_pParam)->SetVariant(CAppVariant(static_cast<quint32>(m_pCtrl->GetValue())));
+    RequiredExchangerPointer(m_pParam)->SetVariant(CAppVariant(static_cast<quint32>(m_pCtrl->GetValue())));
     return 1;
 }
 
 // Choice in a combo box.
 
-ComboExchEnumSingle::ComboExchEnumSingle(CAppCtrlCombo* control) : m_pCtrl(Required(control)) {}
+ComboExchEnumSingle::ComboExchEnumSingle(CAppCtrlCombo* control) : m_pCtrl(RequiredExchangerPointer(control))
+{
+}
 
 ComboExchEnumSingle::~ComboExchEnumSingle() = default;
 
@@ -96,7 +100,7 @@ void ComboExchEnumSingle::SetParam(CAppParam* param)
 
 int ComboExchEnumSingle::ParamToCtrl()
 {
-    Required(m_pParam);
+    RequiredExchangerPointer(m_pParam);
     m_pCtrl->RemoveAll();
     for (unsigned i = 0; i < m_pParam->GetCount(); ++i) {
         quint32 value = 0;
@@ -111,7 +115,7 @@ int ComboExchEnumSingle::ParamToCtrl()
 
 int ComboExchEnumSingle::CtrlToParam()
 {
-    Required(m_pParam);
+    RequiredExchangerPointer(m_pParam);
     const int index = m_pCtrl->GetCurrentItem();
     if (index < 0 || static_cast<unsigned>(index) >= m_pParam->GetCount())
         return 1;
@@ -124,7 +128,7 @@ int ComboExchEnumSingle::CtrlToParam()
 
 // Number range in a combo box.
 
-ComboExchNumeric::ComboExchNumeric(CAppCtrlCombo* control) : m_pCtrl(Required(control)) {}
+ComboExchNumeric::ComboExchNumeric(CAppCtrlCombo* control) : m_pCtrl(RequiredExchangerPointer(control)) {}
 
 ComboExchNumeric::~ComboExchNumeric() = default;
 
@@ -135,7 +139,7 @@ void ComboExchNumeric::SetParam(CAppParam* param)
 
 int ComboExchNumeric::ParamToCtrl()
 {
-    Required(m_pParam);
+    RequiredExchangerPointer(m_pParam);
     m_pCtrl->RemoveAll();
     quint32 minimum = 0;
     quint32 maximum = 0;
@@ -152,7 +156,7 @@ int ComboExchNumeric::ParamToCtrl()
 
 int ComboExchNumeric::CtrlToParam()
 {
-    Required(m_pParam);
+    RequiredExchangerPointer(m_pParam);
     // The item data is the number: index and number differ when the
     // minimum is above 0.
     const int index = m_pCtrl->GetCurrentItem();
@@ -163,7 +167,7 @@ int ComboExchNumeric::CtrlToParam()
 
 // Unique number in a combo box.
 
-ComboExchUniqueNum::ComboExchUniqueNum(CAppCtrlCombo* control) : m_pCtrl(Required(control)) {}
+ComboExchUniqueNum::ComboExchUniqueNum(CAppCtrlCombo* control) : m_pCtrl(RequiredExchangerPointer(control)) {}
 
 ComboExchUniqueNum::~ComboExchUniqueNum() = default;
 
@@ -227,18 +231,19 @@ int ComboExchUniqueNum::CtrlToParam()
     return 1;
 }
 
-ListExchGroup::ListExchGroup(CAppCtrlList* control) : m_pCtrl(Required(control)) {}
+ListExchGroup::ListExchGroup(CAppCtrlList* control) : m_pCtrl(RequiredExchangerPointer(control)) {}
 
 ListExchGroup::~ListExchGroup() = default;
 
 void ListExchGroup::SetParam(CAppParam* param)
 {
-    m_pGroup = Required(Required(param)->GetGroup());
+    m_pGroup = RequiredExchangerPointer(RequiredExchangerPointer(param)->GetGroup());
 }
 
 int ListExchGroup::ParamToCtrl()
 {
-    Required(m_pCtrl->GetLink())->SetValue(m_pCtrl, Required(m_pGroup), nullptr, QString());
+    RequiredExchangerPointer(m_pCtrl->GetLink())
+        ->SetValue(m_pCtrl, RequiredExchangerPointer(m_pGroup), nullptr, QString());
     return 1;
 }
 

@@ -44,7 +44,7 @@ struct CListCtrlStyled::iLS_item
 namespace {
 
 using Record = CListCtrlStyled::iLS_item;
-constexpr int kImageRole = Qt::UserRole + 1;
+constexpr int kStyledImageRole = Qt::UserRole + 1;
 
 // A row of the list with the record behind it.
 class RowItem : public QTreeWidgetItem
@@ -204,7 +204,7 @@ public:
         option->font = font;
         if (index.column() == 0 && m_list->m_pImageList) {
             if (auto* images = dynamic_cast<CAppWidgetsImageList*>(m_list->m_pImageList)) {
-                const QVariant image = index.data(kImageRole);
+                const QVariant image = index.data(kStyledImageRole);
                 const QIcon icon = image.isValid() ? images->GetQIcon(image.toInt()) : QIcon();
                 if (!icon.isNull()) {
                     option->icon = icon;
@@ -271,7 +271,7 @@ CListCtrlStyled::iLS_item* CListCtrlStyled::ColumnSlot(int column) const
 namespace {
 
 // The texts and roles of a cell that move when a column goes.
-constexpr int kMovedRoles[] = {Qt::DisplayRole, Qt::TextAlignmentRole, Qt::ToolTipRole, kImageRole};
+constexpr int kMovedRoles[] = {Qt::DisplayRole, Qt::TextAlignmentRole, Qt::ToolTipRole, kStyledImageRole};
 
 void moveCell(QTreeWidgetItem* item, int from, int to)
 {
@@ -296,7 +296,7 @@ int CListCtrlStyled::InsertItem(const LVITEM& description)
     if (description.mask & LVIF_TEXT)
         item->setText(0, description.pszText);
     if (description.mask & LVIF_IMAGE)
-        item->setData(0, kImageRole, description.iImage);
+        item->setData(0, kStyledImageRole, description.iImage);
     const int row = std::clamp(description.iItem, 0, GetItemCount());
     insertTopLevelItem(row, item);
     if ((description.mask & LVIF_STATE) && (description.stateMask & LVIS_SELECTED))
@@ -458,7 +458,8 @@ bool CListCtrlStyled::GetItem(LVITEM& description) const
     if (description.mask & LVIF_TEXT)
         description.pszText = item->text(description.iSubItem);
     if (description.mask & LVIF_IMAGE)
-        description.iImage = item->data(0, kImageRole).isValid() ? item->data(0, kImageRole).toInt() : -1;
+        description.iImage =
+            item->data(0, kStyledImageRole).isValid() ? item->data(0, kStyledImageRole).toInt() : -1;
     if (description.mask & LVIF_STATE)
         description.state = GetItemState(description.iItem, description.stateMask);
     if (record->bHasData) {
@@ -484,7 +485,7 @@ bool CListCtrlStyled::SetItem(const LVITEM& description)
     if (description.mask & LVIF_TEXT)
         item->setText(description.iSubItem, description.pszText);
     if ((description.mask & LVIF_IMAGE) && description.iSubItem == 0)
-        item->setData(0, kImageRole, description.iImage);
+        item->setData(0, kStyledImageRole, description.iImage);
     if (description.mask & LVIF_STATE)
         SetItemState(description.iItem, description.state, description.stateMask);
     return true;
