@@ -59,10 +59,15 @@ void DrainPipe()
     void* data = nullptr;
     uint32_t length = 0;
     while (OS_MsgQReceive(pipe, &event, &data, &length, kMsgQNoWait)) {
-        if (event == kPipeEventCall)
+        if (event == kPipeEventCall) {
             RunCall(data);
-        else
-            AM_ProcessNetMail(static_cast<uint16_t>(event), static_cast<StackMail*>(data));
+            continue;
+        }
+        AM_ProcessNetMail(static_cast<uint16_t>(event), static_cast<StackMail*>(data));
+        // A frame sent is answered a network round trip later: the next
+        // wait does not spin for it.
+        if (event == kNetEventTcpCommand)
+            ciplink::ExpectLongWait();
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include "Fifo.h"
 
+#include "FutexCondition.h"
 #include "HandOffSpin.h"
 #include "OsWait.h"
 #include "SlotRings.h"
@@ -49,8 +50,8 @@ struct Fifo
 
     std::string name;
     std::mutex lock;
-    std::condition_variable slotFreed;
-    std::condition_variable itemStored;
+    ciplink::FutexCondition slotFreed;
+    ciplink::FutexCondition itemStored;
     SlotRings rings;
     uint32_t itemSize;
     std::vector<uint8_t> storage;
