@@ -71,9 +71,23 @@ void DrainPipe()
     }
 }
 
+// A round costs a system call: between two rounds a spin glances only at
+// the pipe in memory, which every mail of the stack's threads enters.
+constexpr uint32_t kSocketSpinGlancesPerRound = 64;
+
+// The spin's test: a round without waiting when the pipe holds a mail, and
+// every kSocketSpinGlancesPerRound glances (the first one included) for
+// the sockets.
+bool SocketSpinFoundWork(uint32_t& glances)
+{
+    if (OS_MsgQPending(gSocket.pipe.load()) == 0 && glances++ % kSocketSpinGlancesPerRound != 0)
+        return false;
+    return NTW_Round(0) && NTW_LastRoundActive();
+}
+
 // After a round that found work, the next rounds poll without waiting for a
-// short while: a reply or the next send usually follows within
-// microseconds, and this thread is then still awake for it.
+// short while: the next send usually follows within microseconds, and this
+// thread is then still awake for it.
 void SocketTaskMain(void*)
 {
     OS_SemTake(gSocket.startSignal);
@@ -82,7 +96,8 @@ void SocketTaskMain(void*)
     while (gSocket.running.load()) {
         ciplink::HandOffSpin::Attempt attempt{};
         if (active) {
-            attempt = spin.Spin([] { return NTW_Round(0) && NTW_LastRoundActive(); });
+            uint32_t glances = 0;
+            attempt = spin.Spin([&glances] { return SocketSpinFoundWork(glances); });
             if (attempt.caught) {
                 spin.Settle(attempt);
                 continue;

@@ -212,6 +212,11 @@ bool FIFO_Info(Fifo* fifo, FifoInfo& info)
     return true;
 }
 
+uint32_t FIFO_StoredCount(Fifo* fifo)
+{
+    return fifo == nullptr ? 0 : fifo->storedCount.load(std::memory_order_acquire);
+}
+
 void FIFO_SetHandOffSpin(Fifo* fifo, ciplink::HandOffSpin* spin)
 {
     if (fifo == nullptr)
