@@ -98,15 +98,19 @@ TEST(CipLinkFutexCondition, NotifyAllWakesEveryWaiter)
 TEST(CipLinkFutexCondition, NoHandOffIsLost)
 {
     constexpr int kTurns = 20000;
+    constexpr uint32_t kTurnBoundMs = 2000;
     std::mutex lock;
     FutexCondition changed;
     int turn = 0;
-    std::atomic<bool> lost{false};
+    bool lost = false;
     auto player = [&](int parity) {
-        for (int i = parity; i < kTurns && !lost.load(); i += 2) {
+        for (int i = parity; i < kTurns; i += 2) {
             std::unique_lock<std::mutex> held(lock);
-            if (!changed.WaitFor(held, kFutexTestBoundMs, [&] { return turn == i; })) {
-                lost.store(true);
+            const bool mine = changed.WaitFor(held, kTurnBoundMs, [&] { return turn == i || lost; });
+            if (!mine || lost) {
+                lost = true;
+                held.unlock();
+                changed.notify_all();
                 return;
             }
             ++turn;
@@ -117,7 +121,7 @@ TEST(CipLinkFutexCondition, NoHandOffIsLost)
     std::thread odd(player, 1);
     player(0);
     odd.join();
-    EXPECT_FALSE(lost.load());
+    EXPECT_FALSE(lost);
     EXPECT_EQ(turn, kTurns);
 }
 
