@@ -591,6 +591,10 @@ bool NTW_TcpConnect(uint32_t ip, uint16_t port, int32_t* handleOut)
         return false;
     if (!OsNetBind(handle, BindAddress(gNet.localIp), 0))
         return FailSocket(handle, true, kTcpBind);
+    // Requests and replies are small frames, each waited for: none may wait
+    // for the acknowledgement of the one before. Without the option the
+    // connection still works, only slower.
+    OsNetSetNoDelay(handle);
     if (!OsNetConnect(handle, ip, port))
         return FailSocket(handle, true, kTcpConnect);
     if (!RegisterTcp(handle, TcpList::InProgress))
@@ -610,6 +614,7 @@ int32_t NTW_TcpAccept(int32_t listeningHandle)
     }
     if (!OsNetSetKeepAlive(accepted))
         CountTcp(kTcpKeepAlive);
+    OsNetSetNoDelay(accepted);
     return RegisterTcp(accepted, TcpList::Established) ? accepted : NTW_INVALID_HANDLE;
 }
 

@@ -59,16 +59,35 @@ void DrainPipe()
     void* data = nullptr;
     uint32_t length = 0;
     while (OS_MsgQReceive(pipe, &event, &data, &length, kMsgQNoWait)) {
-        if (event == kPipeEventCall)
+        if (event == kPipeEventCall) {
             RunCall(data);
-        else
-            AM_ProcessNetMail(static_cast<uint16_t>(event), static_cast<StackMail*>(data));
+            continue;
+        }
+        AM_ProcessNetMail(static_cast<uint16_t>(event), static_cast<StackMail*>(data));
+        // A frame sent is answered a network round trip later: the next
+        // wait does not spin for it.
+        if (event == kNetEventTcpCommand)
+            ciplink::ExpectLongWait();
     }
 }
 
+// A round costs a system call: between two rounds a spin glances only at
+// the pipe in memory, which every mail of the stack's threads enters.
+constexpr uint32_t kSocketSpinGlancesPerRound = 64;
+
+// The spin's test: a round without waiting when the pipe holds a mail, and
+// every kSocketSpinGlancesPerRound glances (the first one included) for
+// the sockets.
+bool SocketSpinFoundWork(uint32_t& glances)
+{
+    if (OS_MsgQPending(gSocket.pipe.load()) == 0 && glances++ % kSocketSpinGlancesPerRound != 0)
+        return false;
+    return NTW_Round(0) && NTW_LastRoundActive();
+}
+
 // After a round that found work, the next rounds poll without waiting for a
-// short while: a reply or the next send usually follows within
-// microseconds, and this thread is then still awake for it.
+// short while: the next send usually follows within microseconds, and this
+// thread is then still awake for it.
 void SocketTaskMain(void*)
 {
     OS_SemTake(gSocket.startSignal);
@@ -77,7 +96,8 @@ void SocketTaskMain(void*)
     while (gSocket.running.load()) {
         ciplink::HandOffSpin::Attempt attempt{};
         if (active) {
-            attempt = spin.Spin([] { return NTW_Round(0) && NTW_LastRoundActive(); });
+            uint32_t glances = 0;
+            attempt = spin.Spin([&glances] { return SocketSpinFoundWork(glances); });
             if (attempt.caught) {
                 spin.Settle(attempt);
                 continue;

@@ -3,6 +3,7 @@
 
 #include "Fifo.h"
 
+#include "FutexCondition.h"
 #include "HandOffSpin.h"
 #include "OsWait.h"
 #include "SlotRings.h"
@@ -49,8 +50,8 @@ struct Fifo
 
     std::string name;
     std::mutex lock;
-    std::condition_variable slotFreed;
-    std::condition_variable itemStored;
+    ciplink::FutexCondition slotFreed;
+    ciplink::FutexCondition itemStored;
     SlotRings rings;
     uint32_t itemSize;
     std::vector<uint8_t> storage;
@@ -209,6 +210,11 @@ bool FIFO_Info(Fifo* fifo, FifoInfo& info)
     info.blockedSender = FormatThread(fifo->blockedSender);
     info.blockedReceiver = FormatThread(fifo->blockedReceiver);
     return true;
+}
+
+uint32_t FIFO_StoredCount(Fifo* fifo)
+{
+    return fifo == nullptr ? 0 : fifo->storedCount.load(std::memory_order_acquire);
 }
 
 void FIFO_SetHandOffSpin(Fifo* fifo, ciplink::HandOffSpin* spin)

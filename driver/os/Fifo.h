@@ -43,6 +43,9 @@ int32_t FIFO_Get(Fifo* fifo, void* buffer, uint32_t size, int32_t waitMs);
 // the FIFO once they have left.
 void FIFO_Delete(Fifo* fifo);
 bool FIFO_Info(Fifo* fifo, FifoInfo& info);
+// The number of items stored, read without the lock (a spinning reader's
+// glance; 0 for a null FIFO).
+uint32_t FIFO_StoredCount(Fifo* fifo);
 // A receive that would block spins first on this spin (null: never); the
 // spin must outlive the FIFO.
 void FIFO_SetHandOffSpin(Fifo* fifo, ciplink::HandOffSpin* spin);

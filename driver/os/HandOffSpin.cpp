@@ -13,6 +13,24 @@ void CpuRelax()
 #endif
 }
 
+namespace {
+
+thread_local bool tHandOffLongWait = false;
+
+} // namespace
+
+void ExpectLongWait()
+{
+    tHandOffLongWait = true;
+}
+
+bool TakeLongWait()
+{
+    const bool longWait = tHandOffLongWait;
+    tHandOffLongWait = false;
+    return longWait;
+}
+
 uint32_t HandOffSpin::BudgetUs() const
 {
     const bool resting = m_restLeft.load(std::memory_order_relaxed) != 0;
@@ -21,6 +39,9 @@ uint32_t HandOffSpin::BudgetUs() const
 
 void HandOffSpin::Settle(const Attempt& attempt)
 {
+    // A wait that did not spin says nothing of how soon hand-offs come.
+    if (attempt.skipped)
+        return;
     const uint32_t rest = m_restLeft.load(std::memory_order_relaxed);
     if (rest != 0)
         m_restLeft.store(rest - 1, std::memory_order_relaxed);

@@ -12,9 +12,10 @@
 namespace ciplink {
 
 // Longest spin of one wait, and the budget of a spin that has stopped
-// paying off.
+// paying off: none, only a glance, since on a loaded machine a spin that
+// misses keeps the CPU from the very thread it waits for.
 constexpr uint32_t kHandOffSpinMaxUs = 80;
-constexpr uint32_t kHandOffSpinMinUs = 2;
+constexpr uint32_t kHandOffSpinMinUs = 0;
 // A wait longer than this means the traffic has paused.
 constexpr int64_t kHandOffBusyWaitUs = 1000;
 // Misses while the traffic is busy, less one for each catch, after which the
@@ -25,6 +26,32 @@ constexpr uint32_t kHandOffMissesToRest = 8;
 constexpr uint32_t kHandOffRestWaits = 256;
 
 void CpuRelax();
+
+// The next spin of this thread is skipped: what it waits for is a network
+// round trip away.
+void ExpectLongWait();
+bool TakeLongWait();
+
+// Longest wait of SpinBriefly: a lock or flag that another thread holds
+// only for a few instructions is usually free again within it.
+constexpr uint32_t kBriefSpinUs = 4;
+
+// Spins until ready() holds, at most kBriefSpinUs; true when it held.
+template <typename Ready> bool SpinBriefly(Ready ready)
+{
+    constexpr int kChecksPerClockRead = 16;
+    const auto start = std::chrono::steady_clock::now();
+    const auto budget = std::chrono::microseconds(kBriefSpinUs);
+    for (;;) {
+        for (int i = 0; i < kChecksPerClockRead; ++i) {
+            if (ready())
+                return true;
+            CpuRelax();
+        }
+        if (std::chrono::steady_clock::now() - start >= budget)
+            return ready();
+    }
+}
 
 // One per waiting place; any number of threads may share it.
 class HandOffSpin
@@ -37,12 +64,18 @@ public:
     {
         Clock::time_point start;
         bool caught = false;
+        // Not spun: the wait was foreseen to be long.
+        bool skipped = false;
     };
 
     // Spins until ready() holds or the budget is spent.
     template <typename Ready> Attempt Spin(Ready ready)
     {
         Attempt attempt{Clock::now(), ready()};
+        if (TakeLongWait() && !attempt.caught) {
+            attempt.skipped = true;
+            return attempt;
+        }
         const auto budget = std::chrono::microseconds(BudgetUs());
         while (!attempt.caught) {
             for (int i = 0; i < kChecksPerClockRead && !attempt.caught; ++i) {

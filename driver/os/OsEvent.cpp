@@ -4,6 +4,8 @@
 
 #include "HandOffSpin.h"
 
+#include <thread>
+
 namespace ciplink {
 
 WaitResult OsEvent::Wait(uint32_t timeoutMs)
@@ -24,14 +26,25 @@ WaitResult OsEvent::WaitSpinning(uint32_t timeoutMs, HandOffSpin& spin)
     return result;
 }
 
+OsEvent::~OsEvent()
+{
+    while (m_setting.load(std::memory_order_acquire) != 0)
+        std::this_thread::yield();
+}
+
 void OsEvent::Set()
 {
-    // Notified under the lock: a waiter that then deletes the event cannot
-    // return before this call is done with it.
-    std::lock_guard<std::mutex> guard(m_lock);
-    m_signalled = true;
-    m_ready.store(true, std::memory_order_release);
+    // Notified after the lock is left, so that the woken waiter does not
+    // block on it at once; a waiter that then deletes the event waits in
+    // the destructor until this call is done with it.
+    m_setting.fetch_add(1, std::memory_order_relaxed);
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_signalled = true;
+        m_ready.store(true, std::memory_order_release);
+    }
     m_changed.notify_one();
+    m_setting.fetch_sub(1, std::memory_order_release);
 }
 
 } // namespace ciplink

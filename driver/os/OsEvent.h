@@ -1,10 +1,10 @@
 #pragma once
 // An auto-reset event whose waits are bounded.
 
+#include "FutexCondition.h"
 #include "OsWait.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 
@@ -16,6 +16,11 @@ class HandOffSpin;
 class OsEvent final : public OsWaitable
 {
 public:
+    OsEvent() = default;
+    // Waits for a Set still running in another thread.
+    ~OsEvent() override;
+    OsEvent(const OsEvent&) = delete;
+    OsEvent& operator=(const OsEvent&) = delete;
     WaitResult Wait(uint32_t timeoutMs) override;
     // Spins on the spin first, then waits as Wait does.
     WaitResult WaitSpinning(uint32_t timeoutMs, HandOffSpin& spin);
@@ -23,10 +28,12 @@ public:
 
 private:
     std::mutex m_lock;
-    std::condition_variable m_changed;
+    FutexCondition m_changed;
     bool m_signalled = false;
     // Mirrors m_signalled for a spinning waiter.
     std::atomic<bool> m_ready{false};
+    // Set calls not yet done with this event.
+    std::atomic<uint32_t> m_setting{0};
 };
 
 } // namespace ciplink

@@ -2,9 +2,9 @@
 // A plain lock for shared data, with conditions that threads wait on while
 // the lock is released.
 
+#include "FutexCondition.h"
 #include "OsWait.h"
 
-#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 
@@ -48,7 +48,7 @@ public:
     void NotifyAll() { m_condition.notify_all(); }
 
 private:
-    std::condition_variable m_condition;
+    FutexCondition m_condition;
 };
 
 } // namespace ciplink

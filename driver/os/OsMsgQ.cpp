@@ -149,6 +149,11 @@ bool OS_MsgQInfo(OsMsgQ* queue, OsMsgQInfo& info)
     return true;
 }
 
+uint32_t OS_MsgQPending(OsMsgQ* queue)
+{
+    return queue == nullptr ? 0 : FIFO_StoredCount(queue->fifo);
+}
+
 int OS_MsgQSocket(OsMsgQ* queue)
 {
     return queue != nullptr && queue->type == kMsgQWakeable ? queue->wake.Handle() : -1;

@@ -39,6 +39,9 @@ bool OS_MsgQReceive(OsMsgQ* queue, uint32_t* code, void** data, uint32_t* length
 // does not wait); false when none came.
 bool OS_MsgQReceiveTimed(OsMsgQ* queue, uint32_t* code, void** data, uint32_t* length, uint32_t timeoutMs);
 bool OS_MsgQInfo(OsMsgQ* queue, OsMsgQInfo& info);
+// The number of messages stored, read without the queue's lock: a glance
+// for a reader that spins (0 for a null queue).
+uint32_t OS_MsgQPending(OsMsgQ* queue);
 // The descriptor to poll for a wakeable queue; -1 for other or null queues.
 int OS_MsgQSocket(OsMsgQ* queue);
 // Returns the mail buffers of the messages still stored to the mail pool,

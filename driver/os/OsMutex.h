@@ -1,9 +1,10 @@
 #pragma once
 // A recursive mutex whose waits are bounded.
 
+#include "FutexCondition.h"
 #include "OsWait.h"
 
-#include <condition_variable>
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <thread>
@@ -20,9 +21,11 @@ public:
 
 private:
     std::mutex m_lock;
-    std::condition_variable m_released;
+    FutexCondition m_released;
     std::thread::id m_owner;
     unsigned m_depth = 0;
+    // The owner, for a waiter that spins without the lock; empty when free.
+    std::atomic<std::thread::id> m_heldBy{};
 };
 
 } // namespace ciplink

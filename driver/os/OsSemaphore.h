@@ -1,10 +1,10 @@
 #pragma once
 // A counting semaphore with a maximum count and bounded waits.
 
+#include "FutexCondition.h"
 #include "OsWait.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 
@@ -30,7 +30,7 @@ public:
 
 private:
     std::mutex m_lock;
-    std::condition_variable m_changed;
+    FutexCondition m_changed;
     uint32_t m_count;
     uint32_t m_maximum;
     bool m_shut = false;

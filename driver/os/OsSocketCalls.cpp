@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/ip.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -181,6 +182,11 @@ void OsNetClose(int handle)
 bool OsNetSetKeepAlive(int handle)
 {
     return SetIntOption(handle, SOL_SOCKET, SO_KEEPALIVE, 1);
+}
+
+bool OsNetSetNoDelay(int handle)
+{
+    return SetIntOption(handle, IPPROTO_TCP, TCP_NODELAY, 1);
 }
 
 bool OsNetSetReuseAddress(int handle)

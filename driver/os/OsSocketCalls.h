@@ -76,6 +76,8 @@ bool OsNetConnect(int handle, uint32_t address, uint16_t port);
 void OsNetClose(int handle);
 
 bool OsNetSetKeepAlive(int handle);
+// Small frames leave at once (no coalescing while an earlier one is unacknowledged).
+bool OsNetSetNoDelay(int handle);
 // A listening socket may bind its port while closed connections of that
 // port still wait out their time (a restart of the stack).
 bool OsNetSetReuseAddress(int handle);

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 
 #include <algorithm>
@@ -125,6 +127,31 @@ TEST_F(CipLinkNetworkTest, FinishedConnectMovesToEstablished)
     EXPECT_TRUE(NTW_TcpSend(handle, bytes, sizeof bytes));
     EXPECT_FALSE(NTW_TcpSend(handle, bytes, 0));
     EXPECT_EQ(NTW_LastError(), kNetErrorNoData);
+}
+
+bool NetworkTestNoDelay(int handle)
+{
+    int value = 0;
+    socklen_t size = sizeof value;
+    return getsockopt(handle, IPPROTO_TCP, TCP_NODELAY, &value, &size) == 0 && value != 0;
+}
+
+// Explicit requests and replies are small frames, each waited for: both
+// connecting and accepted connections send them at once.
+TEST_F(CipLinkNetworkTest, ConnectionsSendSmallFramesAtOnce)
+{
+    const int32_t listening = NTW_TcpListen(kLocalIp, 0);
+    ASSERT_GE(listening, 0);
+    uint32_t address = 0;
+    uint16_t port = 0;
+    ASSERT_TRUE(OsNetLocalAddress(listening, address, port));
+    int32_t connecting = NTW_INVALID_HANDLE;
+    ASSERT_TRUE(NTW_TcpConnect(kLocalIp, port, &connecting));
+    ASSERT_TRUE(RoundsUntil([] { return !gEvents.accepted.empty() && !gEvents.connected.empty(); }));
+    EXPECT_TRUE(NetworkTestNoDelay(connecting));
+    EXPECT_TRUE(NetworkTestNoDelay(gEvents.accepted[0]));
+    PeerSocket plain(OsSocketKind::Tcp);
+    EXPECT_FALSE(NetworkTestNoDelay(plain.Handle())) << "the option is the layer's, not the system's default";
 }
 
 // A connection whose accepted end (ours) and peer end (the test's) both

@@ -130,5 +130,39 @@ TEST(CipLinkHandOffSpin, EventAndSemaphoreSpinThenWait)
     EXPECT_EQ(semaphore.WaitSpinning(kWaitForever, spin), WaitResult::Failed);
 }
 
+// A wait foreseen to be long (the reply to a frame just sent) does not spin
+// and teaches the budget nothing; the wait after it spins again.
+TEST(CipLinkHandOffSpin, ForeseenLongWaitIsNotSpun)
+{
+    HandOffSpin spin;
+    for (uint32_t i = 0; i < kHandOffMissesToRest * 2; ++i) {
+        ExpectLongWait();
+        const auto start = Clock::now();
+        const auto attempt = spin.Spin([] { return false; });
+        EXPECT_TRUE(attempt.skipped);
+        EXPECT_FALSE(attempt.caught);
+        EXPECT_LT(Clock::now() - start, microseconds(kHandOffSpinMaxUs)) << "no spin at all";
+        spin.Settle(attempt);
+    }
+    EXPECT_EQ(spin.BudgetUs(), kHandOffSpinMaxUs) << "skipped waits are not misses";
+    ExpectLongWait();
+    EXPECT_TRUE(spin.Spin([] { return true; }).caught) << "what is ready is still taken at once";
+    const auto next = spin.Spin([] { return false; });
+    EXPECT_FALSE(next.skipped) << "the foreseen wait is only the next one";
+    EXPECT_FALSE(TakeLongWait());
+}
+
+TEST(CipLinkHandOffSpin, BriefSpinIsBounded)
+{
+    EXPECT_TRUE(SpinBriefly([] { return true; }));
+    int checks = 0;
+    EXPECT_TRUE(SpinBriefly([&checks] { return ++checks == 5; }));
+    const auto start = Clock::now();
+    EXPECT_FALSE(SpinBriefly([] { return false; }));
+    const auto spent = Clock::now() - start;
+    EXPECT_GE(spent, microseconds(kBriefSpinUs));
+    EXPECT_LT(spent, milliseconds(50)) << "a few microseconds, not a wait";
+}
+
 } // namespace
 } // namespace ciplink

@@ -133,4 +133,26 @@ TEST(CipLinkOsMsgQ, DeletingAQueueReturnsItsMailsToThePool)
     MAIL_PoolDelete();
 }
 
+// A spinning reader glances at the count without taking a message or the
+// wake-up that goes with it.
+TEST(CipLinkOsMsgQ, PendingCountIsAGlanceThatTakesNothing)
+{
+    EXPECT_EQ(OS_MsgQPending(nullptr), 0u);
+    OsMsgQ* queue = OS_MsgQCreate("tEipSo", kMsgQWakeable, 4, nullptr);
+    ASSERT_NE(queue, nullptr);
+    EXPECT_EQ(OS_MsgQPending(queue), 0u);
+    ASSERT_TRUE(OS_MsgQSend(queue, 1, nullptr, 0, kMsgQNoWait));
+    ASSERT_TRUE(OS_MsgQSend(queue, 2, nullptr, 0, kMsgQNoWait));
+    EXPECT_EQ(OS_MsgQPending(queue), 2u);
+    EXPECT_EQ(OS_MsgQPending(queue), 2u) << "looking takes nothing";
+    uint32_t code = 0;
+    ASSERT_TRUE(OS_MsgQReceive(queue, &code, nullptr, nullptr, kMsgQNoWait));
+    EXPECT_EQ(code, 1u);
+    EXPECT_EQ(OS_MsgQPending(queue), 1u);
+    ASSERT_TRUE(OS_MsgQReceive(queue, &code, nullptr, nullptr, kMsgQNoWait));
+    EXPECT_EQ(OS_MsgQPending(queue), 0u);
+    EXPECT_FALSE(OS_MsgQReceive(queue, &code, nullptr, nullptr, kMsgQNoWait));
+    OS_MsgQDelete(queue);
+}
+
 } // namespace
