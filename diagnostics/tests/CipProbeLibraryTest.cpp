@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr uint32_t kDeviceIp = 0xC0A8010A;
+constexpr uint32_t kLibraryDeviceIp = 0xC0A8010A;
 
 const char* const kExports[] = {
     "CipProbe_TestDiagObjVersion",
@@ -81,7 +81,7 @@ TEST(CipProbeLibrary, RequestsGoToTheDriverWhichIsNotStarted)
     uint8_t cipStatus = 0xEE;
     uint32_t status = 0;
     ::testing::internal::CaptureStdout();
-    EXPECT_EQ(0u, getIdentity(kDeviceIp, &identity, &size, &cipStatus, &status));
+    EXPECT_EQ(0u, getIdentity(kLibraryDeviceIp, &identity, &size, &cipStatus, &status));
     const std::string line = ::testing::internal::GetCapturedStdout();
     // The driver refuses before anything reaches the network.
     EXPECT_TRUE(status == CIPLINK_STATUS_RECEIVE_THREAD_DOWN || status == CIPLINK_STATUS_NOT_STARTED)

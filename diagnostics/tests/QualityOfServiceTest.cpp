@@ -11,7 +11,7 @@ using namespace cipprobe::test;
 
 namespace {
 
-constexpr uint32_t kDeviceIp = 0xC0A8010A;
+constexpr uint32_t kQualityOfServiceDeviceIp = 0xC0A8010A;
 
 class CipProbeQualityOfServiceTest : public ::testing::Test
 {
@@ -29,7 +29,8 @@ TEST_F(CipProbeQualityOfServiceTest, ReadTakesEveryAttributeAndToleratesTheFirst
     device.answerStatus(0x14);
     for (uint8_t value : {55, 47, 43, 31, 27})
         device.answerData({value});
-    ASSERT_EQ(1u, CipProbe_GetQualityOfService(kDeviceIp, &record, sizeof(record), &cipStatus, &status));
+    ASSERT_EQ(1u, CipProbe_GetQualityOfService(kQualityOfServiceDeviceIp, &record, sizeof(record), &cipStatus,
+                                               &status));
     EXPECT_EQ(0u, status);
     ASSERT_EQ(8u, device.sent().size());
     EXPECT_EQ("0E 03 20 48 24 01 30 01", hex(device.sent()[0].bytes));
@@ -46,7 +47,8 @@ TEST_F(CipProbeQualityOfServiceTest, ReadFailsOnALaterAttribute)
     for (int i = 0; i < 4; ++i)
         device.answerData({1});
     device.answerStatus(0x14);
-    EXPECT_EQ(0u, CipProbe_GetQualityOfService(kDeviceIp, &record, sizeof(record), &cipStatus, &status));
+    EXPECT_EQ(0u, CipProbe_GetQualityOfService(kQualityOfServiceDeviceIp, &record, sizeof(record), &cipStatus,
+                                               &status));
     EXPECT_EQ(CIPPROBE_STATUS_DEVICE_ERROR, status);
     EXPECT_EQ(0x14, cipStatus);
     EXPECT_EQ(5u, device.sent().size());
@@ -61,7 +63,8 @@ TEST_F(CipProbeQualityOfServiceTest, WriteSendsOnlyTheFlaggedAttributes)
     record.stAttribute[6].byValue = 9; // not flagged: not sent
     device.answerData({});
     device.answerData({});
-    ASSERT_EQ(1u, CipProbe_SetQualityOfService(kDeviceIp, &record, sizeof(record), &cipStatus, &status));
+    ASSERT_EQ(1u, CipProbe_SetQualityOfService(kQualityOfServiceDeviceIp, &record, sizeof(record), &cipStatus,
+                                               &status));
     ASSERT_EQ(2u, device.sent().size());
     EXPECT_EQ("10 03 20 48 24 01 30 04 32", hex(device.sent()[0].bytes));
     EXPECT_EQ("10 03 20 48 24 01 30 05 2E", hex(device.sent()[1].bytes));
@@ -78,7 +81,8 @@ TEST_F(CipProbeQualityOfServiceTest, WriteClearsTheFlagsOfRefusedAttributes)
     device.answerStatus(0x0E); // attribute 2 not settable: tolerated
     device.answerData({});
     device.answerStatus(0x0E); // attribute 4 refused: the call ends
-    EXPECT_EQ(0u, CipProbe_SetQualityOfService(kDeviceIp, &record, sizeof(record), &cipStatus, &status));
+    EXPECT_EQ(0u, CipProbe_SetQualityOfService(kQualityOfServiceDeviceIp, &record, sizeof(record), &cipStatus,
+                                               &status));
     EXPECT_EQ(CIPPROBE_STATUS_DEVICE_ERROR, status);
     EXPECT_EQ(4u, device.sent().size());
     EXPECT_EQ(1u, valueOf(record.stAttribute[0].dwValid));
@@ -90,9 +94,9 @@ TEST_F(CipProbeQualityOfServiceTest, WriteClearsTheFlagsOfRefusedAttributes)
 
 TEST_F(CipProbeQualityOfServiceTest, SmallRecordIsRefused)
 {
-    EXPECT_EQ(0u, CipProbe_GetQualityOfService(kDeviceIp, &record, 39, &cipStatus, &status));
+    EXPECT_EQ(0u, CipProbe_GetQualityOfService(kQualityOfServiceDeviceIp, &record, 39, &cipStatus, &status));
     EXPECT_EQ(CIPPROBE_STATUS_BAD_ARGUMENT, status);
-    EXPECT_EQ(0u, CipProbe_SetQualityOfService(kDeviceIp, nullptr, 40, &cipStatus, &status));
+    EXPECT_EQ(0u, CipProbe_SetQualityOfService(kQualityOfServiceDeviceIp, nullptr, 40, &cipStatus, &status));
     EXPECT_EQ(CIPPROBE_STATUS_BAD_ARGUMENT, status);
     EXPECT_TRUE(device.sent().empty());
 }

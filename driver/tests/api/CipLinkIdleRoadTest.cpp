@@ -20,8 +20,8 @@ using korvo::test::OwnLoopback;
 namespace ciplink::test {
 namespace {
 
-const uint32_t kLocalIp = OwnLoopback(0x7F0F0001);  // 127.B.0.1
-const uint32_t kDeviceIp = OwnLoopback(0x7F0F0101); // 127.B.1.1
+const uint32_t kIdleRoadLocalIp = OwnLoopback(0x7F0F0001);  // 127.B.0.1
+const uint32_t kIdleRoadDeviceIp = OwnLoopback(0x7F0F0101); // 127.B.1.1
 
 const uint8_t kNameRequest[] = {0x0E, 0x03, 0x20, 0x01, 0x24, 0x01, 0x30, 0x07};
 
@@ -31,8 +31,8 @@ bool NameRequest()
     uint16_t length = sizeof reply;
     uint32_t status = 0;
     uint32_t extStatus = 0;
-    return CipLink_SendReceiveEm_UnConnected(kDeviceIp, 5, sizeof kNameRequest, kNameRequest, &length, reply,
-                                             &status, &extStatus) == 1;
+    return CipLink_SendReceiveEm_UnConnected(kIdleRoadDeviceIp, 5, sizeof kNameRequest, kNameRequest, &length,
+                                             reply, &status, &extStatus) == 1;
 }
 
 std::chrono::microseconds ProcessCpuTime()
@@ -49,8 +49,9 @@ using CipLinkIdleRoad = StackFixture;
 TEST_F(CipLinkIdleRoad, IdleDriverDoesNotSpin)
 {
     uint32_t status = 0;
-    ASSERT_EQ(CipLink_Init(kLocalIp, 5000, CIPLINK_RECEIVE_MODE_PER_REQUEST, &status), 1u) << status;
-    EipDevice device("--address " + IpText(kDeviceIp) + " --time-limit 60 --product-name \"Device 1\"");
+    ASSERT_EQ(CipLink_Init(kIdleRoadLocalIp, 5000, CIPLINK_RECEIVE_MODE_PER_REQUEST, &status), 1u) << status;
+    EipDevice device("--address " + IpText(kIdleRoadDeviceIp) +
+                     " --time-limit 60 --product-name \"Device 1\"");
     ASSERT_TRUE(device.Ready()) << device.ReadyLine();
     // Busy traffic first, so that every waiting place has just spun.
     for (int i = 0; i < 200; ++i)

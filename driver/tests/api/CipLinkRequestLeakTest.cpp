@@ -34,8 +34,8 @@ using korvo::test::OwnLoopback;
 namespace ciplink::test {
 namespace {
 
-const uint32_t kLocalIp = OwnLoopback(0x7F0E0001);     // 127.B.0.1
-const uint32_t kFirstDevice = OwnLoopback(0x7F0E0101); // 127.B.1.1-4
+const uint32_t kRequestLeakLocalIp = OwnLoopback(0x7F0E0001); // 127.B.0.1
+const uint32_t kFirstDevice = OwnLoopback(0x7F0E0101);        // 127.B.1.1-4
 constexpr int kDevices = 4, kThreads = 8, kPerThread = 1250;
 // The cache report: its buffer, then u16 127 and 14 bytes per entry.
 constexpr uint32_t kReportSize = 1794;
@@ -104,7 +104,7 @@ struct RunningDriver
 {
     RunningDriver()
     {
-        started = CipLink_Init(kLocalIp, 5000, CIPLINK_RECEIVE_MODE_PER_REQUEST, &status) == 1;
+        started = CipLink_Init(kRequestLeakLocalIp, 5000, CIPLINK_RECEIVE_MODE_PER_REQUEST, &status) == 1;
     }
     ~RunningDriver()
     {

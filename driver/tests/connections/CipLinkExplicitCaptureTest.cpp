@@ -22,8 +22,8 @@ using korvo::test::OwnLoopback;
 namespace ciplink::test {
 namespace {
 
-const uint32_t kExplicitCaptureLocalIp = OwnLoopback(0x7F0D0001); // 127.B.0.1
-const uint32_t kDeviceIp = OwnLoopback(0x7F0D0301);               // 127.B.3.1
+const uint32_t kExplicitCaptureLocalIp = OwnLoopback(0x7F0D0001);  // 127.B.0.1
+const uint32_t kExplicitCaptureDeviceIp = OwnLoopback(0x7F0D0301); // 127.B.3.1
 
 std::vector<std::string> Split(const std::string& text, char separator)
 {
@@ -50,10 +50,11 @@ TEST_F(CipLinkExplicitCapture, WiresharkDecodesForwardOpenAndUnconnectedSend)
 {
     korvo::test::ScopedTempDir folder;
     const std::string file = (folder / "cip.pcapng").string();
-    Capture capture("host " + IpText(kDeviceIp), 6, file);
+    Capture capture("host " + IpText(kExplicitCaptureDeviceIp), 6, file);
     if (!capture.Running())
         GTEST_SKIP() << "tshark cannot capture: " << capture.Reason();
-    EipDevice device("--address " + IpText(kDeviceIp) + " --time-limit 30 --product-name Captured");
+    EipDevice device("--address " + IpText(kExplicitCaptureDeviceIp) +
+                     " --time-limit 30 --product-name Captured");
     ASSERT_TRUE(device.Ready()) << device.ReadyLine();
     uint32_t status = 0;
     ASSERT_EQ(CipLink_Init(kExplicitCaptureLocalIp, 5000, CIPLINK_RECEIVE_MODE_PER_REQUEST, &status), 1u)
@@ -70,8 +71,8 @@ TEST_F(CipLinkExplicitCapture, WiresharkDecodesForwardOpenAndUnconnectedSend)
     ASSERT_EQ(CipLink_SetUnConnectedSendReq(2000, sizeof name, name, sizeof route, route, &sendLength, send,
                                             &status),
               1u);
-    ASSERT_EQ(CipLink_SendReceiveEm_UnConnected(kDeviceIp, 2, sendLength, send, &length, reply, &status,
-                                                &extStatus),
+    ASSERT_EQ(CipLink_SendReceiveEm_UnConnected(kExplicitCaptureDeviceIp, 2, sendLength, send, &length, reply,
+                                                &status, &extStatus),
               1u)
         << status;
     // A class 3 connection with the default parameters.
@@ -79,7 +80,8 @@ TEST_F(CipLinkExplicitCapture, WiresharkDecodesForwardOpenAndUnconnectedSend)
     CipLinkConnectionParams parameters = EIP_DefaultConnectionParams();
     parameters.lpConnectionPath = routerPath;
     uint16_t handle = 0;
-    ASSERT_EQ(CipLink_CreateConnection(kDeviceIp, &parameters, &handle, &status), 1u) << status;
+    ASSERT_EQ(CipLink_CreateConnection(kExplicitCaptureDeviceIp, &parameters, &handle, &status), 1u)
+        << status;
     length = sizeof reply;
     ASSERT_EQ(
         CipLink_SendReceiveEm_Connected(handle, 2, sizeof name, name, &length, reply, &status, &extStatus),

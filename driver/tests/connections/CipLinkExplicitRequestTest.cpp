@@ -28,7 +28,7 @@ namespace ciplink::test {
 namespace {
 
 constexpr uint32_t kExplicitRequestDeviceIp = 0x7F0D0201;
-const std::vector<uint8_t> kNameReply = {0x8E, 0, 0, 0, 4, 'N', 'a', 'm', 'e'};
+const std::vector<uint8_t> kExplicitRequestNameReply = {0x8E, 0, 0, 0, 4, 'N', 'a', 'm', 'e'};
 
 class CipLinkExplicitRequest : public MessagingFixture
 {
@@ -67,12 +67,12 @@ TEST_F(CipLinkExplicitRequest, UnconnectedRoundTrip)
     EXPECT_EQ(korvo::wire::LoadU16Le(frame.senderContext + 6), SCN_DeviceLink(129, 2)->dwLinkId);
     EXPECT_TRUE(LNK_IsUsedLink(SCN_DeviceLink(129, 2)));
 
-    ASSERT_TRUE(PF_ReceiveResponseFrame(ReplyTo(frame, kNameReply)));
+    ASSERT_TRUE(PF_ReceiveResponseFrame(ReplyTo(frame, kExplicitRequestNameReply)));
     ASSERT_EQ(Replies().size(), 1u);
     EXPECT_EQ(Replies()[0].status, 0u);
     EXPECT_EQ(Replies()[0].transaction, 11);
     EXPECT_EQ(Replies()[0].deviceNumber, 129);
-    EXPECT_EQ(Replies()[0].bytes, kNameReply);
+    EXPECT_EQ(Replies()[0].bytes, kExplicitRequestNameReply);
     EXPECT_FALSE(LNK_IsUsedLink(SCN_DeviceLink(129, 2)));
     EXPECT_EQ(EM_BlocksInUse(), 0u);
 }
@@ -86,7 +86,7 @@ TEST_F(CipLinkExplicitRequest, ReplyStatusIsCopiedIntoTheLink)
         uint16_t extended;
     };
     const Case cases[] = {
-        {kNameReply, 0, 0},
+        {kExplicitRequestNameReply, 0, 0},
         {{0x8E, 0, 0x05, 0}, 0x05, 0},                  // path destination unknown
         {{0x8E, 0, 0x0C, 1, 0x34, 0x12}, 0x0C, 0x1234}, // object state conflict, with detail
         {{0x8E, 0, 0x1F, 2, 0x01, 0x02, 0x03, 0x04}, 0x1F, 0x0201},
@@ -152,7 +152,7 @@ TEST_F(CipLinkExplicitRequest, LateReplyAfterTimeoutIsRefused)
     const SentFrame frame = Sent()[0];
     RunTimerPasses(50);
     ASSERT_EQ(Replies().size(), 1u);
-    EXPECT_FALSE(PF_ReceiveResponseFrame(ReplyTo(frame, kNameReply)));
+    EXPECT_FALSE(PF_ReceiveResponseFrame(ReplyTo(frame, kExplicitRequestNameReply)));
     EXPECT_EQ(Replies().size(), 1u);
 }
 
@@ -160,11 +160,11 @@ TEST_F(CipLinkExplicitRequest, ReplyOfTheWrongDeviceIsDropped)
 {
     ScnDevice* other = MakeDevice(130, kExplicitRequestDeviceIp + 1);
     ASSERT_EQ(Start(0, 31), 0u);
-    CipReplyFrame forged = ReplyTo(Sent()[0], kNameReply);
+    CipReplyFrame forged = ReplyTo(Sent()[0], kExplicitRequestNameReply);
     forged.lpDevice = other;
     EXPECT_FALSE(PF_ReceiveResponseFrame(forged));
     EXPECT_TRUE(Replies().empty());
-    EXPECT_TRUE(PF_ReceiveResponseFrame(ReplyTo(Sent()[0], kNameReply)));
+    EXPECT_TRUE(PF_ReceiveResponseFrame(ReplyTo(Sent()[0], kExplicitRequestNameReply)));
     ASSERT_EQ(Replies().size(), 1u);
 }
 
@@ -189,10 +189,10 @@ TEST_F(CipLinkExplicitRequest, ConnectedRequestOpensClassThreeFirst)
     EXPECT_EQ(request.bytes, ProductNameRequest());
     EXPECT_EQ(CN_Record(link->lpCnxn->wInstance)->wOpenFlag, 2);
 
-    ASSERT_TRUE(PF_ReceiveResponseFrame(ReplyTo(request, kNameReply)));
+    ASSERT_TRUE(PF_ReceiveResponseFrame(ReplyTo(request, kExplicitRequestNameReply)));
     ASSERT_EQ(Replies().size(), 1u);
     EXPECT_EQ(Replies()[0].status, 0u);
-    EXPECT_EQ(Replies()[0].bytes, kNameReply);
+    EXPECT_EQ(Replies()[0].bytes, kExplicitRequestNameReply);
     EXPECT_EQ(link->alFrameCounters[1], 1);
 
     // The connection stays: the next request goes out at once.
@@ -295,7 +295,7 @@ TEST_F(CipLinkExplicitRequest, ClosingTheDeviceAnswersItsRequestAndClosesTheConn
 {
     ASSERT_EQ(Start(1, 91), 0u);
     ASSERT_TRUE(PF_ReceiveResponseFrame(ReplyTo(Sent()[0], ForwardOpenSuccess(Sent()[0], 0x3000))));
-    ASSERT_TRUE(PF_ReceiveResponseFrame(ReplyTo(Sent()[1], kNameReply)));
+    ASSERT_TRUE(PF_ReceiveResponseFrame(ReplyTo(Sent()[1], kExplicitRequestNameReply)));
     ASSERT_EQ(Start(0, 92), 0u);
     ASSERT_TRUE(SCN_ClearDeviceConfiguration(129));
     // The pending unconnected request was answered, the connection closed

@@ -36,7 +36,7 @@ using korvo::test::OwnLoopback;
 namespace ciplink::test {
 namespace {
 
-const uint32_t kLocalIp = OwnLoopback(0x7F0A0001); // 127.B.0.1
+const uint32_t kEpicSessionLocalIp = OwnLoopback(0x7F0A0001); // 127.B.0.1
 
 struct Received
 {
@@ -84,7 +84,8 @@ protected:
         EPIC_FillLayers(EIP_Layers());
         EIP_Layers().receiveResponseFrame = Capture;
         uint32_t status = 0;
-        ASSERT_EQ(CipLink_Init(kLocalIp, 5000, CIPLINK_RECEIVE_MODE_SHARED, &status), 1u) << status;
+        ASSERT_EQ(CipLink_Init(kEpicSessionLocalIp, 5000, CIPLINK_RECEIVE_MODE_SHARED, &status), 1u)
+            << status;
     }
     void TearDown() override
     {

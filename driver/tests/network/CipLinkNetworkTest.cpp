@@ -25,7 +25,7 @@ using korvo::test::OwnLoopback;
 namespace ciplink::test {
 namespace {
 
-const uint32_t kLocalIp = OwnLoopback(0x7F510201); // 127.B.2.1
+const uint32_t kNetworkLocalIp = OwnLoopback(0x7F510201); // 127.B.2.1
 constexpr uint32_t kRoundMs = 2000;
 
 struct Events
@@ -71,7 +71,7 @@ protected:
             gEvents.disconnectErrors.push_back(NTW_LastError());
         };
         uint32_t flag = 0;
-        ASSERT_NE(USER_NetworkInit(kLocalIp, 0xFFFF0000u, &flag), 0u);
+        ASSERT_NE(USER_NetworkInit(kNetworkLocalIp, 0xFFFF0000u, &flag), 0u);
         EXPECT_EQ(flag, 1u);
     }
     void TearDown() override
@@ -95,14 +95,14 @@ protected:
 
 TEST_F(CipLinkNetworkTest, AcceptsAConnectionOnAListeningSocket)
 {
-    const int32_t listening = NTW_TcpListen(kLocalIp, 0);
+    const int32_t listening = NTW_TcpListen(kNetworkLocalIp, 0);
     ASSERT_GE(listening, 0);
     uint32_t address = 0;
     uint16_t port = 0;
     ASSERT_TRUE(OsNetLocalAddress(listening, address, port));
-    EXPECT_EQ(address, kLocalIp);
+    EXPECT_EQ(address, kNetworkLocalIp);
     PeerSocket client(OsSocketKind::Tcp);
-    ASSERT_TRUE(OsNetConnect(client.Handle(), kLocalIp, port));
+    ASSERT_TRUE(OsNetConnect(client.Handle(), kNetworkLocalIp, port));
     ASSERT_TRUE(RoundsUntil([] { return !gEvents.accepted.empty(); }));
     EXPECT_EQ(Count(NtwList::Established), 1u);
     uint32_t peerIp = 0;
@@ -114,10 +114,10 @@ TEST_F(CipLinkNetworkTest, AcceptsAConnectionOnAListeningSocket)
 TEST_F(CipLinkNetworkTest, FinishedConnectMovesToEstablished)
 {
     PeerSocket server(OsSocketKind::Tcp);
-    ASSERT_TRUE(OsNetBind(server.Handle(), kLocalIp + 1, 0));
+    ASSERT_TRUE(OsNetBind(server.Handle(), kNetworkLocalIp + 1, 0));
     ASSERT_TRUE(OsNetListen(server.Handle(), 1));
     int32_t handle = NTW_INVALID_HANDLE;
-    ASSERT_TRUE(NTW_TcpConnect(kLocalIp + 1, server.Port(), &handle));
+    ASSERT_TRUE(NTW_TcpConnect(kNetworkLocalIp + 1, server.Port(), &handle));
     EXPECT_EQ(Count(NtwList::InProgress), 1u);
     ASSERT_TRUE(RoundsUntil([] { return !gEvents.connected.empty(); }));
     EXPECT_EQ(gEvents.connected[0], handle);
@@ -140,13 +140,13 @@ bool NetworkTestNoDelay(int handle)
 // connecting and accepted connections send them at once.
 TEST_F(CipLinkNetworkTest, ConnectionsSendSmallFramesAtOnce)
 {
-    const int32_t listening = NTW_TcpListen(kLocalIp, 0);
+    const int32_t listening = NTW_TcpListen(kNetworkLocalIp, 0);
     ASSERT_GE(listening, 0);
     uint32_t address = 0;
     uint16_t port = 0;
     ASSERT_TRUE(OsNetLocalAddress(listening, address, port));
     int32_t connecting = NTW_INVALID_HANDLE;
-    ASSERT_TRUE(NTW_TcpConnect(kLocalIp, port, &connecting));
+    ASSERT_TRUE(NTW_TcpConnect(kNetworkLocalIp, port, &connecting));
     ASSERT_TRUE(RoundsUntil([] { return !gEvents.accepted.empty() && !gEvents.connected.empty(); }));
     EXPECT_TRUE(NetworkTestNoDelay(connecting));
     EXPECT_TRUE(NetworkTestNoDelay(gEvents.accepted[0]));
@@ -187,13 +187,13 @@ class CipLinkNetworkSendTest : public CipLinkNetworkTest
 protected:
     bool Connect(SmallBufferConnection& connection)
     {
-        const int32_t listening = NTW_TcpListen(kLocalIp, 0);
+        const int32_t listening = NTW_TcpListen(kNetworkLocalIp, 0);
         uint32_t address = 0;
         uint16_t port = 0;
         if (listening < 0 || !OsNetLocalAddress(listening, address, port))
             return false;
         ShrinkBuffer(connection.peer->Handle(), SO_RCVBUF);
-        if (!OsNetConnect(connection.peer->Handle(), kLocalIp, port) ||
+        if (!OsNetConnect(connection.peer->Handle(), kNetworkLocalIp, port) ||
             !RoundsUntil([] { return !gEvents.accepted.empty(); }))
             return false;
         connection.handle = gEvents.accepted.back();
@@ -278,9 +278,9 @@ TEST_F(CipLinkNetworkTest, RefusedConnectReportsErrorSixtyOneAndIsGoneAfterTheRo
 {
     // Bound but not listening: a connection to it is refused.
     PeerSocket closedPort(OsSocketKind::Tcp);
-    ASSERT_TRUE(OsNetBind(closedPort.Handle(), kLocalIp + 2, 0));
+    ASSERT_TRUE(OsNetBind(closedPort.Handle(), kNetworkLocalIp + 2, 0));
     int32_t handle = NTW_INVALID_HANDLE;
-    ASSERT_TRUE(NTW_TcpConnect(kLocalIp + 2, closedPort.Port(), &handle));
+    ASSERT_TRUE(NTW_TcpConnect(kNetworkLocalIp + 2, closedPort.Port(), &handle));
     ASSERT_TRUE(RoundsUntil([] { return !gEvents.disconnected.empty(); }));
     EXPECT_EQ(gEvents.disconnected[0], handle);
     EXPECT_EQ(gEvents.disconnectErrors[0], kNetErrorConnectionRefused);
@@ -296,13 +296,13 @@ TEST_F(CipLinkNetworkTest, PeerClosingAnEstablishedConnectionClosesIt)
         if (NTW_TcpReceive(handle, buffer, sizeof buffer) < 0)
             gEvents.disconnectErrors.push_back(NTW_LastError());
     };
-    const int32_t listening = NTW_TcpListen(kLocalIp, 0);
+    const int32_t listening = NTW_TcpListen(kNetworkLocalIp, 0);
     uint32_t address = 0;
     uint16_t port = 0;
     ASSERT_TRUE(OsNetLocalAddress(listening, address, port));
     {
         PeerSocket client(OsSocketKind::Tcp);
-        ASSERT_TRUE(OsNetConnect(client.Handle(), kLocalIp, port));
+        ASSERT_TRUE(OsNetConnect(client.Handle(), kNetworkLocalIp, port));
         ASSERT_TRUE(RoundsUntil([] { return !gEvents.accepted.empty(); }));
     }
     ASSERT_TRUE(RoundsUntil([] { return !gEvents.disconnectErrors.empty(); }));
@@ -313,18 +313,18 @@ TEST_F(CipLinkNetworkTest, PeerClosingAnEstablishedConnectionClosesIt)
 TEST_F(CipLinkNetworkTest, FullTcpRegistryClosesTheNewSocketWithError132)
 {
     PeerSocket closedPort(OsSocketKind::Tcp);
-    ASSERT_TRUE(OsNetBind(closedPort.Handle(), kLocalIp + 3, 0));
+    ASSERT_TRUE(OsNetBind(closedPort.Handle(), kNetworkLocalIp + 3, 0));
     for (uint32_t i = 0; i < kNtwTcpNodeCount; ++i) {
         int32_t handle = NTW_INVALID_HANDLE;
-        ASSERT_TRUE(NTW_TcpConnect(kLocalIp + 3, closedPort.Port(), &handle)) << i;
+        ASSERT_TRUE(NTW_TcpConnect(kNetworkLocalIp + 3, closedPort.Port(), &handle)) << i;
     }
     const uint32_t descriptors = DescriptorCount();
     int32_t handle = 0;
-    EXPECT_FALSE(NTW_TcpConnect(kLocalIp + 3, closedPort.Port(), &handle));
+    EXPECT_FALSE(NTW_TcpConnect(kNetworkLocalIp + 3, closedPort.Port(), &handle));
     EXPECT_EQ(handle, NTW_INVALID_HANDLE);
     EXPECT_EQ(NTW_LastError(), kNetErrorNoListNode);
     EXPECT_EQ(DescriptorCount(), descriptors);
-    EXPECT_EQ(NTW_TcpListen(kLocalIp, 0), NTW_INVALID_HANDLE);
+    EXPECT_EQ(NTW_TcpListen(kNetworkLocalIp, 0), NTW_INVALID_HANDLE);
     EXPECT_EQ(NTW_HighestSocketUse(), kNtwTcpNodeCount);
 }
 
@@ -343,25 +343,25 @@ TEST_F(CipLinkNetworkTest, UdpRegistryHoldsSevenSockets)
 {
     std::vector<int32_t> handles;
     for (uint32_t i = 0; i < kNtwUdpNodeCount; ++i) {
-        handles.push_back(NTW_UdpOpenForSending(kLocalIp, UdpOwner::Io));
+        handles.push_back(NTW_UdpOpenForSending(kNetworkLocalIp, UdpOwner::Io));
         ASSERT_GE(handles.back(), 0);
     }
-    EXPECT_EQ(NTW_UdpOpenForSending(kLocalIp, UdpOwner::Io), NTW_INVALID_HANDLE);
+    EXPECT_EQ(NTW_UdpOpenForSending(kNetworkLocalIp, UdpOwner::Io), NTW_INVALID_HANDLE);
     EXPECT_EQ(NTW_LastError(), kNetErrorNoListNode);
     NTW_UdpClose(handles[0]);
-    EXPECT_GE(NTW_UdpOpenForSending(kLocalIp, UdpOwner::Io), 0);
+    EXPECT_GE(NTW_UdpOpenForSending(kNetworkLocalIp, UdpOwner::Io), 0);
 }
 
 TEST_F(CipLinkNetworkTest, DatagramTooLongForTheReceiveIsLost)
 {
-    const int32_t handle = NTW_UdpOpen(kLocalIp, 0, UdpOwner::Encapsulation);
+    const int32_t handle = NTW_UdpOpen(kNetworkLocalIp, 0, UdpOwner::Encapsulation);
     uint32_t address = 0;
     uint16_t port = 0;
     ASSERT_TRUE(OsNetLocalAddress(handle, address, port));
     PeerSocket sender(OsSocketKind::Udp);
     std::vector<uint8_t> big(600, 0xAB);
-    ASSERT_EQ(OsNetSendTo(sender.Handle(), big.data(), big.size(), kLocalIp, port), 600);
-    ASSERT_EQ(OsNetSendTo(sender.Handle(), big.data(), 529, kLocalIp, port), 529);
+    ASSERT_EQ(OsNetSendTo(sender.Handle(), big.data(), big.size(), kNetworkLocalIp, port), 600);
+    ASSERT_EQ(OsNetSendTo(sender.Handle(), big.data(), 529, kNetworkLocalIp, port), 529);
     uint8_t buffer[kNtwUdpReceiveSize];
     uint32_t from = 0;
     uint16_t fromPort = 0;
@@ -377,9 +377,9 @@ TEST_F(CipLinkNetworkTest, DatagramTooLongForTheReceiveIsLost)
 
 TEST_F(CipLinkNetworkTest, JoinsAndLeavesTheDeviceMulticastGroup)
 {
-    const int32_t handle = NTW_UdpOpen(kLocalIp, 0, UdpOwner::Io);
+    const int32_t handle = NTW_UdpOpen(kNetworkLocalIp, 0, UdpOwner::Io);
     ASSERT_GE(handle, 0);
-    const uint32_t group = NTW_MulticastAddress(kLocalIp, NTW_Mask());
+    const uint32_t group = NTW_MulticastAddress(kNetworkLocalIp, NTW_Mask());
     if (!NTW_MulticastJoin(handle, group))
         GTEST_SKIP() << "this host's loopback takes no multicast membership (code " << NTW_LastError() << ")";
     EXPECT_TRUE(NTW_MulticastLeave(handle, group));

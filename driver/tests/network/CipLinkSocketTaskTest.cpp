@@ -27,8 +27,8 @@ using korvo::test::OwnLoopback;
 namespace ciplink::test {
 namespace {
 
-const uint32_t kLocalIp = OwnLoopback(0x7F510301); // 127.B.3.1
-const uint32_t kPeerIp = OwnLoopback(0x7F510302);  // 127.B.3.2
+const uint32_t kSocketTaskLocalIp = OwnLoopback(0x7F510301); // 127.B.3.1
+const uint32_t kSocketTaskPeerIp = OwnLoopback(0x7F510302);  // 127.B.3.2
 
 // What the hooks saw; each field written by one task and read by the test.
 struct Seen
@@ -61,12 +61,12 @@ bool OpenServer(uint32_t localIp)
     gSeen->listeningPort.store(port);
     gSeen->listening.store(listening);
     int32_t outgoing = -1;
-    return NTW_TcpConnect(kPeerIp, gSeen->refusedPort.load(), &outgoing);
+    return NTW_TcpConnect(kSocketTaskPeerIp, gSeen->refusedPort.load(), &outgoing);
 }
 
 int32_t OpenIoSocket()
 {
-    gSeen->ioSocket.store(NTW_UdpOpen(kLocalIp, 0, UdpOwner::Io));
+    gSeen->ioSocket.store(NTW_UdpOpen(kSocketTaskLocalIp, 0, UdpOwner::Io));
     return gSeen->ioSocket.load();
 }
 
@@ -108,7 +108,7 @@ protected:
         StackFixture::SetUp();
         gSeen = &m_seen;
         // A port that refuses: bound, never listening.
-        ASSERT_TRUE(OsNetBind(m_refusing, kPeerIp, 0));
+        ASSERT_TRUE(OsNetBind(m_refusing, kSocketTaskPeerIp, 0));
         uint32_t address = 0;
         uint16_t port = 0;
         ASSERT_TRUE(OsNetLocalAddress(m_refusing, address, port));
@@ -122,7 +122,7 @@ protected:
         layers.receiveResponseFrame = ResponseFrame;
         layers.receiveIoFrame = IoFrame;
         EIP_SetAdapterSide(true);
-        EipInitParameters parameters{kLocalIp, 0xFFFF0000u, 0, 5000000, 0};
+        EipInitParameters parameters{kSocketTaskLocalIp, 0xFFFF0000u, 0, 5000000, 0};
         ASSERT_TRUE(EIP_Init(&parameters));
         ASSERT_TRUE(EIP_Configure(nullptr, nullptr));
         ASSERT_TRUE(EIP_Online());
@@ -147,7 +147,7 @@ TEST_F(CipLinkSocketTaskTest, AcceptsOnTheSocketTask)
 {
     ASSERT_GE(m_seen.listening.load(), 0);
     const int client = OsNetSocket(OsSocketKind::Tcp, nullptr);
-    ASSERT_TRUE(OsNetConnect(client, kLocalIp, m_seen.listeningPort.load()));
+    ASSERT_TRUE(OsNetConnect(client, kSocketTaskLocalIp, m_seen.listeningPort.load()));
     EXPECT_TRUE(WaitUntil([this] { return m_seen.accepted.load() == 1; }));
     OsNetClose(client);
 }
@@ -171,16 +171,16 @@ TEST_F(CipLinkSocketTaskTest, IoDatagramBecomesMailElevenAndAnOversizedOneALostM
     uint16_t port = 0;
     ASSERT_TRUE(OsNetLocalAddress(ioSocket, address, port));
     const int sender = OsNetSocket(OsSocketKind::Udp, nullptr);
-    ASSERT_TRUE(OsNetBind(sender, kPeerIp, 0));
+    ASSERT_TRUE(OsNetBind(sender, kSocketTaskPeerIp, 0));
     const std::vector<uint8_t> small(100, 0x11);
-    ASSERT_EQ(OsNetSendTo(sender, small.data(), small.size(), kLocalIp, port), 100);
+    ASSERT_EQ(OsNetSendTo(sender, small.data(), small.size(), kSocketTaskLocalIp, port), 100);
     ASSERT_TRUE(WaitUntil([this] { return m_seen.ioFrames.load() == 1; }));
     EXPECT_EQ(m_seen.ioLength.load(), 100u);
-    EXPECT_EQ(m_seen.ioSender.load(), kPeerIp);
+    EXPECT_EQ(m_seen.ioSender.load(), kSocketTaskPeerIp);
 
     const uint8_t badStatusBefore = AS_GetErrorCounter(7);
     const std::vector<uint8_t> big(600, 0x22);
-    ASSERT_EQ(OsNetSendTo(sender, big.data(), big.size(), kLocalIp, port), 600);
+    ASSERT_EQ(OsNetSendTo(sender, big.data(), big.size(), kSocketTaskLocalIp, port), 600);
     EXPECT_TRUE(WaitUntil([&] { return AS_GetErrorCounter(7) == badStatusBefore + 1; }))
         << "the stack gets the datagram as a mail with a network status";
     EXPECT_EQ(m_seen.ioFrames.load(), 1);
@@ -190,13 +190,13 @@ TEST_F(CipLinkSocketTaskTest, IoDatagramBecomesMailElevenAndAnOversizedOneALostM
 TEST_F(CipLinkSocketTaskTest, UdpSendFromAnotherThreadTravelsAsAMail)
 {
     const int receiver = OsNetSocket(OsSocketKind::Udp, nullptr);
-    ASSERT_TRUE(OsNetBind(receiver, kPeerIp, 0));
+    ASSERT_TRUE(OsNetBind(receiver, kSocketTaskPeerIp, 0));
     uint32_t address = 0;
     uint16_t port = 0;
     ASSERT_TRUE(OsNetLocalAddress(receiver, address, port));
     const char text[] = "list identity";
-    ASSERT_TRUE(AM_PostUdpSend(EIP_SendingSocket(), kPeerIp, port, reinterpret_cast<const uint8_t*>(text),
-                               sizeof text));
+    ASSERT_TRUE(AM_PostUdpSend(EIP_SendingSocket(), kSocketTaskPeerIp, port,
+                               reinterpret_cast<const uint8_t*>(text), sizeof text));
     ASSERT_TRUE(WaitUntil([&] {
         OsPollEntry entry{receiver, true, false, false, false, false};
         return OsNetPoll(&entry, 1, 0) > 0;
@@ -207,7 +207,7 @@ TEST_F(CipLinkSocketTaskTest, UdpSendFromAnotherThreadTravelsAsAMail)
     EXPECT_EQ(OsNetReceiveFrom(receiver, buffer, sizeof buffer, from, fromPort),
               static_cast<long>(sizeof text));
     EXPECT_STREQ(buffer, text);
-    EXPECT_EQ(from, kLocalIp);
+    EXPECT_EQ(from, kSocketTaskLocalIp);
     OsNetClose(receiver);
 }
 
@@ -242,7 +242,7 @@ TEST(CipLinkNetMail, FullQueueFreesTheMailAndTheQueueReturnsWhatItHeld)
     AS_ResetErrorCounters();
     ASSERT_TRUE(MAIL_PoolCreate());
     uint32_t flag = 0;
-    ASSERT_NE(USER_NetworkInit(kLocalIp, 0xFFFF0000u, &flag), 0u);
+    ASSERT_NE(USER_NetworkInit(kSocketTaskLocalIp, 0xFFFF0000u, &flag), 0u);
     // The task is made but never let run: nothing empties its queue.
     ASSERT_TRUE(SOCKET_TaskStartUp(flag));
     for (uint32_t i = 0; i < kMailBufferCount; ++i) {

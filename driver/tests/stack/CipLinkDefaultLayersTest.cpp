@@ -18,7 +18,7 @@ using korvo::test::OwnLoopback;
 namespace ciplink::test {
 namespace {
 
-const uint32_t kLocalIp = OwnLoopback(0x7F5A0001); // 127.B.0.1
+const uint32_t kDefaultLayersLocalIp = OwnLoopback(0x7F5A0001); // 127.B.0.1
 
 class CipLinkDefaultLayers : public testing::Test
 {
@@ -26,7 +26,8 @@ protected:
     void SetUp() override
     {
         uint32_t status = 0;
-        ASSERT_EQ(CipLink_Init(kLocalIp, 5000, CIPLINK_RECEIVE_MODE_PER_REQUEST, &status), 1u) << status;
+        ASSERT_EQ(CipLink_Init(kDefaultLayersLocalIp, 5000, CIPLINK_RECEIVE_MODE_PER_REQUEST, &status), 1u)
+            << status;
     }
     void TearDown() override
     {

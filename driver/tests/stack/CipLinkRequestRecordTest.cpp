@@ -27,8 +27,8 @@
 namespace ciplink::test {
 namespace {
 
-constexpr uint32_t kDeviceIp = 0x7F0D0301;
-const std::vector<uint8_t> kNameReply = {0x8E, 0, 0, 0, 4, 'N', 'a', 'm', 'e'};
+constexpr uint32_t kRequestRecordDeviceIp = 0x7F0D0301;
+const std::vector<uint8_t> kRequestRecordNameReply = {0x8E, 0, 0, 0, 4, 'N', 'a', 'm', 'e'};
 
 std::vector<void*>& PostedMails()
 {
@@ -59,7 +59,7 @@ protected:
         MessagingFixture::SetUp();
         PostedMails().clear();
         EIP_Layers().postToApplication = KeepPostedMail;
-        ASSERT_NE(MakeDevice(129, kDeviceIp), nullptr);
+        ASSERT_NE(MakeDevice(129, kRequestRecordDeviceIp), nullptr);
     }
     void TearDown() override
     {
@@ -76,7 +76,7 @@ protected:
         if (record == nullptr)
             return nullptr;
         std::memset(record, 0, sizeof *record);
-        record->ipAddress = kDeviceIp;
+        record->ipAddress = kRequestRecordDeviceIp;
         record->deviceNumber = 129;
         record->transaction = transaction;
         const std::vector<uint8_t> request = ProductNameRequest();
@@ -95,7 +95,7 @@ TEST_F(CipLinkRequestRecord, ReplyComesBackInTheRequestsOwnMail)
     EXPECT_EQ(Sent()[0].bytes, ProductNameRequest()) << "sent from the record's bytes";
     EXPECT_EQ(MailsInUse(), 1u) << "the block holds the request's mail, no copy of it";
 
-    ASSERT_TRUE(PF_ReceiveResponseFrame(ReplyTo(Sent()[0], kNameReply)));
+    ASSERT_TRUE(PF_ReceiveResponseFrame(ReplyTo(Sent()[0], kRequestRecordNameReply)));
     ASSERT_EQ(PostedMails().size(), 1u);
     EXPECT_EQ(PostedMails()[0], static_cast<void*>(record)) << "the same mail goes back";
     EXPECT_EQ(MailsInUse(), 1u) << "no second mail for the reply";
@@ -104,7 +104,7 @@ TEST_F(CipLinkRequestRecord, ReplyComesBackInTheRequestsOwnMail)
     EXPECT_EQ(reply.deviceNumber, 129);
     EXPECT_EQ(reply.transaction, 41);
     EXPECT_EQ(reply.status, 0u);
-    EXPECT_EQ(std::vector<uint8_t>(reply.bytes, reply.bytes + reply.length), kNameReply);
+    EXPECT_EQ(std::vector<uint8_t>(reply.bytes, reply.bytes + reply.length), kRequestRecordNameReply);
     EXPECT_EQ(EM_BlocksInUse(), 0u);
 }
 
