@@ -36,6 +36,8 @@ public:
     static constexpr int kReadBufferSize = 16384;
     // Reader types run from 0 (section header) to this one.
     static constexpr qint32 kLastReaderType = 18;
+    // The slots of the table of short tokens that statements share.
+    static constexpr size_t kSharedTokenSlots = 509;
 
     CAnalyzeEDS();
     ~CAnalyzeEDS();
@@ -167,8 +169,11 @@ private:
     // Skips the rest of a comment up to its line end or a zero byte, which
     // stay to be read.
     void SkipCommentRest();
-    // A token of the text, in a buffer of an earlier token when one fits.
+    // A token of the text: a short one shared with an earlier token of the
+    // same text when the table of shared tokens has it.
     QString MakeToken(const QChar* text, qsizetype size);
+    // A token of the text, in a buffer of an earlier token when one fits.
+    QString MakeOwnToken(const QChar* text, qsizetype size);
     // Keeps the buffers of the statement's tokens that nothing else holds
     // and empties the token list.
     void RecycleTokens();
@@ -194,6 +199,9 @@ private:
                              const QString& value);
     CAppParam* AddChild(CAppParamGroup* group, const QString& key, const QString& name,
                         const CAppVariant& value);
+    // "Value<pair>" or "Text<pair>"; the keys of the first pairs are made
+    // once per analyser.
+    QString PairKey(int pair, bool text);
     // "Value<pair>" and "Text<pair>" of an enumeration group.
     bool AddPair(CAppParamGroup* group, int pair, const CAppVariant& value, const QString& text);
     // A variant, rack or proxy entry: added, then filled; a refusal sets the
@@ -218,6 +226,10 @@ private:
     int m_nLine = 0;
     QString m_strToken;
     std::vector<QString> m_tokenPool;
+    std::array<QString, kSharedTokenSlots> m_sharedTokens;
+    // "Value0", "Text0", "Value1", ... as PairKey made them.
+    static constexpr int kKeptPairKeys = 1024;
+    std::vector<QString> m_pairKeys;
     bool m_bTokenHasBackslash = false;
     QString m_strPath;
     QString m_strFileName;

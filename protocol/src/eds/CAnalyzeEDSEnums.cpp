@@ -26,15 +26,14 @@ using EnumPairs = std::vector<std::pair<quint32, QString>>;
 
 // "Value0", "Text0", "Value1", ... until either is missing; a value read
 // as a signed number keeps its 32 bits.
-EnumPairs PairsOf(CAppParamGroup* enumeration)
+template <typename PairKey> EnumPairs PairsOf(CAppParamGroup* enumeration, PairKey pairKey)
 {
     EnumPairs pairs;
     for (int index = 0;; ++index) {
         CAppParam* value = nullptr;
         QString text;
-        const QString number = QString::number(index);
-        if (!enumeration->GetAt(QStringLiteral("Value") + number, value) ||
-            !enumeration->GetValue(QStringLiteral("Text") + number, text))
+        if (!enumeration->GetAt(pairKey(index, false), value) ||
+            !enumeration->GetValue(pairKey(index, true), text))
             return pairs;
         pairs.emplace_back(VariantToUInt32(ParamVariant(value)), text);
     }
@@ -98,7 +97,7 @@ int CAnalyzeEDS::MergeEnumeration(CAppParamGroup* params, const QString& enumKey
         return 1;
     }
     auto merged = std::make_unique<CUserParamEnumSingleEIP>();
-    const EnumPairs pairs = PairsOf(enumeration);
+    const EnumPairs pairs = PairsOf(enumeration, [this](int pair, bool text) { return PairKey(pair, text); });
     if (bitString) {
         if (!AddBitEntries(numeric, pairs, *merged))
             return 0;

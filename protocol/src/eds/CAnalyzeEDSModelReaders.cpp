@@ -51,11 +51,23 @@ CAppParam* CAnalyzeEDS::AddChild(CAppParamGroup* group, const QString& key, cons
     return AddTo(group, key, std::move(param));
 }
 
+QString CAnalyzeEDS::PairKey(int pair, bool text)
+{
+    if (pair < 0 || pair >= kKeptPairKeys)
+        return (text ? QStringLiteral("Text") : QStringLiteral("Value")) + QString::number(pair);
+    const auto index = static_cast<size_t>(pair) * 2 + (text ? 1 : 0);
+    while (m_pairKeys.size() <= index) {
+        const QString number = QString::number(m_pairKeys.size() / 2);
+        m_pairKeys.push_back(QStringLiteral("Value") + number);
+        m_pairKeys.push_back(QStringLiteral("Text") + number);
+    }
+    return m_pairKeys[index];
+}
+
 bool CAnalyzeEDS::AddPair(CAppParamGroup* group, int pair, const CAppVariant& value, const QString& text)
 {
-    const QString number = QString::number(pair);
-    const QString valueKey = QStringLiteral("Value") + number;
-    const QString textKey = QStringLiteral("Text") + number;
+    const QString valueKey = PairKey(pair, false);
+    const QString textKey = PairKey(pair, true);
     return AddChild(group, valueKey, valueKey, value) && AddChild(group, textKey, textKey, CAppVariant(text));
 }
 

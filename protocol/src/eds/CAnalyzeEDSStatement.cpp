@@ -3,6 +3,7 @@
 #include "CAnalyzeEDS.h"
 
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -41,6 +42,25 @@ const QString kEqualsToken = QStringLiteral("=");
 // text a kept buffer may be.
 constexpr size_t kTokenPoolSize = 64;
 constexpr qsizetype kTokenSlack = 16;
+
+// Short tokens repeat (numbers, keywords cut from their numbers, empty
+// texts): the last one of each slot of a small table is shared rather than
+// made again.
+constexpr qsizetype kSharedTokenLength = 16;
+
+size_t SharedTokenSlot(const QChar* text, qsizetype size)
+{
+    size_t hash = static_cast<size_t>(size);
+    for (qsizetype i = 0; i < size; ++i)
+        hash = hash * 31 + text[i].unicode();
+    return (hash ^ (hash >> 9)) % CAnalyzeEDS::kSharedTokenSlots;
+}
+
+bool SameTokenText(const QString& token, const QChar* text, qsizetype size)
+{
+    return token.size() == size &&
+           std::memcmp(token.constData(), text, static_cast<size_t>(size) * sizeof(QChar)) == 0;
+}
 
 // The bytes of each run: those the reader appends one by one without any
 // other effect.
@@ -103,6 +123,13 @@ bool CAnalyzeEDS::SkipBlankRun()
     const char* bytes = m_Buffer.get();
     int position = m_nBufferPos;
     bool tab = false;
+    // Indentation is mostly spaces: eight at a time first.
+    constexpr std::uint64_t kEightSpaces = 0x2020202020202020u;
+    for (std::uint64_t word = 0; position + 8 <= m_nBufferSize; position += 8) {
+        std::memcpy(&word, bytes + position, sizeof word);
+        if (word != kEightSpaces)
+            break;
+    }
     for (; position < m_nBufferSize; ++position) {
         if (bytes[position] == '\t')
             tab = true;
@@ -124,6 +151,16 @@ void CAnalyzeEDS::SkipCommentRest()
 }
 
 QString CAnalyzeEDS::MakeToken(const QChar* text, qsizetype size)
+{
+    if (size > kSharedTokenLength)
+        return MakeOwnToken(text, size);
+    QString& shared = m_sharedTokens[SharedTokenSlot(text, size)];
+    if (!SameTokenText(shared, text, size))
+        shared = MakeOwnToken(text, size);
+    return shared;
+}
+
+QString CAnalyzeEDS::MakeOwnToken(const QChar* text, qsizetype size)
 {
     if (m_tokenPool.empty())
         return QString(text, size);
