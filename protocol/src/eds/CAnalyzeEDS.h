@@ -172,11 +172,6 @@ private:
     // A token of the text: a short one shared with an earlier token of the
     // same text when the table of shared tokens has it.
     QString MakeToken(const QChar* text, qsizetype size);
-    // A token of the text, in a buffer of an earlier token when one fits.
-    QString MakeOwnToken(const QChar* text, qsizetype size);
-    // Keeps the buffers of the statement's tokens that nothing else holds
-    // and empties the token list.
-    void RecycleTokens();
     // Empties the token text and keeps its buffer.
     void ClearToken()
     {
@@ -225,7 +220,6 @@ private:
     CEdsKeyword* m_pCurrentKeyword = nullptr;
     int m_nLine = 0;
     QString m_strToken;
-    std::vector<QString> m_tokenPool;
     std::array<QString, kSharedTokenSlots> m_sharedTokens;
     // "Value0", "Text0", "Value1", ... as PairKey made them.
     static constexpr int kKeptPairKeys = 1024;

@@ -38,11 +38,6 @@ constexpr EscapeReplacement kEscapes[] = {
 const QString kBlankToken = QStringLiteral(" ");
 const QString kEqualsToken = QStringLiteral("=");
 
-// The token buffers kept between statements, and how much larger than its
-// text a kept buffer may be.
-constexpr size_t kTokenPoolSize = 64;
-constexpr qsizetype kTokenSlack = 16;
-
 // Short tokens repeat (numbers, keywords cut from their numbers, empty
 // texts): the last one of each slot of a small table is shared rather than
 // made again.
@@ -153,36 +148,11 @@ void CAnalyzeEDS::SkipCommentRest()
 QString CAnalyzeEDS::MakeToken(const QChar* text, qsizetype size)
 {
     if (size > kSharedTokenLength)
-        return MakeOwnToken(text, size);
+        return QString(text, size);
     QString& shared = m_sharedTokens[SharedTokenSlot(text, size)];
     if (!SameTokenText(shared, text, size))
-        shared = MakeOwnToken(text, size);
+        shared = QString(text, size);
     return shared;
-}
-
-QString CAnalyzeEDS::MakeOwnToken(const QChar* text, qsizetype size)
-{
-    if (m_tokenPool.empty())
-        return QString(text, size);
-    QString token = std::move(m_tokenPool.back());
-    m_tokenPool.pop_back();
-    // A buffer much larger than the text stays out of the tokens, which the
-    // readers may keep.
-    if (token.capacity() < size || token.capacity() > 2 * size + kTokenSlack)
-        return QString(text, size);
-    token.setUnicode(text, size);
-    return token;
-}
-
-void CAnalyzeEDS::RecycleTokens()
-{
-    if (m_listArg.isDetached()) {
-        for (QString& token : m_listArg) {
-            if (m_tokenPool.size() < kTokenPoolSize && token.isDetached())
-                m_tokenPool.push_back(std::move(token));
-        }
-    }
-    m_listArg.clear();
 }
 
 void CAnalyzeEDS::AddValue(bool first, QChar separator)
@@ -236,7 +206,7 @@ int CAnalyzeEDS::GetArg()
     return Guarded("GetArg", [&] {
         StatementFlags flags;
         ClearToken();
-        RecycleTokens();
+        m_listArg.clear();
         if (m_listPending.size() == 1) {
             // A "[" carried over: the header's name follows.
             flags.firstToken = false;
