@@ -9,6 +9,8 @@
 
 #include "CEdsKeyword.h"
 
+#include "CAppVariant.h"
+
 #include <QFile>
 #include <QString>
 #include <QStringList>
@@ -23,7 +25,6 @@
 
 class CAppParam;
 class CAppParamGroup;
-class CAppVariant;
 class CUserParamEnumSingleEIP;
 class CUserParamNumericEIP;
 
@@ -204,6 +205,9 @@ private:
     int ReadKeyingEntry(std::unique_ptr<CAppParam> entry, const std::function<int(CAppParam*, int&)>& fill);
     // One "EnumN" of Params into "ParamN"; 0 when merging is to stop.
     int MergeEnumeration(CAppParamGroup* params, const QString& enumKey);
+    // The pairs of an enumeration group: as its reader built them when the
+    // group still holds just those, else looked up by key.
+    EnumPairs PairsToMerge(CAppParamGroup* enumeration);
     // The entries of a bit string: one per bit of its range, named by the
     // enumeration where it names the bit.
     bool AddBitEntries(CUserParamNumericEIP* numeric, const EnumPairs& pairs,
@@ -221,6 +225,10 @@ private:
     int m_nLine = 0;
     QString m_strToken;
     std::array<QString, kSharedTokenSlots> m_sharedTokens;
+    // The value and text of each pair of the enumeration groups read in
+    // this run, by group.
+    using ReadPairs = std::vector<std::pair<CAppVariant, QString>>;
+    std::unordered_map<const CAppParamGroup*, ReadPairs> m_readPairs;
     // "Value0", "Text0", "Value1", ... as PairKey made them.
     static constexpr int kKeptPairKeys = 1024;
     std::vector<QString> m_pairKeys;

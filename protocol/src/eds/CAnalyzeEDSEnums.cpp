@@ -97,7 +97,7 @@ int CAnalyzeEDS::MergeEnumeration(CAppParamGroup* params, const QString& enumKey
         return 1;
     }
     auto merged = std::make_unique<CUserParamEnumSingleEIP>();
-    const EnumPairs pairs = PairsOf(enumeration, [this](int pair, bool text) { return PairKey(pair, text); });
+    const EnumPairs pairs = PairsToMerge(enumeration);
     if (bitString) {
         if (!AddBitEntries(numeric, pairs, *merged))
             return 0;
@@ -108,11 +108,24 @@ int CAnalyzeEDS::MergeEnumeration(CAppParamGroup* params, const QString& enumKey
     const int replaced = ReplaceParamByEnumSingle(numeric, merged.get(), params);
     if (replaced)
         merged.release();
+    m_readPairs.erase(enumeration);
     if (!params->RemoveParam(enumKey)) {
         m_strMessage = eds::Text(kMemoryError);
         return 0;
     }
     return replaced ? 1 : 0;
+}
+
+CAnalyzeEDS::EnumPairs CAnalyzeEDS::PairsToMerge(CAppParamGroup* enumeration)
+{
+    const auto read = m_readPairs.find(enumeration);
+    if (read == m_readPairs.end() || enumeration->GetCount() != 2 * read->second.size())
+        return PairsOf(enumeration, [this](int pair, bool text) { return PairKey(pair, text); });
+    EnumPairs pairs;
+    pairs.reserve(read->second.size());
+    for (const auto& [value, text] : read->second)
+        pairs.emplace_back(VariantToUInt32(value), text);
+    return pairs;
 }
 
 bool CAnalyzeEDS::AddBitEntries(CUserParamNumericEIP* numeric, const EnumPairs& pairs,

@@ -150,12 +150,15 @@ int CAnalyzeEDS::ReadEnumDeviceNet()
             AddTo(m_pCurrentGroup, enumKey, std::make_unique<CAppParamGroup>(enumKey)));
         if (!group)
             return 0;
+        ReadPairs pairs;
         for (int index = 3; index < m_listArg.size(); ++index) {
             const int pair = index - 3;
-            const quint32 value = static_cast<quint32>(minimum) + static_cast<quint32>(pair);
-            if (!AddPair(group, pair, CAppVariant(value), m_listArg.at(index)))
+            const CAppVariant value(static_cast<quint32>(minimum) + static_cast<quint32>(pair));
+            if (!AddPair(group, pair, value, m_listArg.at(index)))
                 return 0;
+            pairs.emplace_back(value, m_listArg.at(index));
         }
+        m_readPairs[group] = std::move(pairs);
         return 1;
     });
 }
@@ -171,12 +174,15 @@ int CAnalyzeEDS::ReadEnum()
         if (!group)
             return 0;
         // An odd number of value tokens ends on the missing text.
+        ReadPairs pairs;
         for (int index = 3, pair = 0; index < m_listArg.size(); index += 2, ++pair) {
-            const QString value = Token(index);
+            const CAppVariant value(Token(index));
             const QString text = Token(index + 1);
-            if (!AddPair(group, pair, CAppVariant(value), text))
+            if (!AddPair(group, pair, value, text))
                 return 0;
+            pairs.emplace_back(value, text);
         }
+        m_readPairs[group] = std::move(pairs);
         return 1;
     });
 }
