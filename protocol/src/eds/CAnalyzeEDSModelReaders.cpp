@@ -151,6 +151,7 @@ int CAnalyzeEDS::ReadEnumDeviceNet()
         if (!group)
             return 0;
         ReadPairs pairs;
+        pairs.reserve(static_cast<size_t>(m_listArg.size()));
         for (int index = 3; index < m_listArg.size(); ++index) {
             const int pair = index - 3;
             const CAppVariant value(static_cast<quint32>(minimum) + static_cast<quint32>(pair));
@@ -175,6 +176,7 @@ int CAnalyzeEDS::ReadEnum()
             return 0;
         // An odd number of value tokens ends on the missing text.
         ReadPairs pairs;
+        pairs.reserve(static_cast<size_t>(m_listArg.size() / 2));
         for (int index = 3, pair = 0; index < m_listArg.size(); index += 2, ++pair) {
             const CAppVariant value(Token(index));
             const QString text = Token(index + 1);
