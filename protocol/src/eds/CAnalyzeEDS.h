@@ -18,6 +18,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -176,7 +177,7 @@ private:
     // Empties the token text and keeps its buffer.
     void ClearToken()
     {
-        m_strToken.truncate(0);
+        m_strToken.clear();
         m_bTokenHasBackslash = false;
     }
 
@@ -223,7 +224,9 @@ private:
     QStringList m_listArg;
     CEdsKeyword* m_pCurrentKeyword = nullptr;
     int m_nLine = 0;
-    QString m_strToken;
+    // The token being assembled, as UTF-16 (plain storage: it grows and
+    // empties once per token).
+    std::u16string m_strToken;
     std::array<QString, kSharedTokenSlots> m_sharedTokens;
     // The value and text of each pair of the enumeration groups read in
     // this run, by group.

@@ -89,7 +89,13 @@ int RunEnd(const char* bytes, int position, int end, const std::array<bool, 256>
 
 void CAnalyzeEDS::AppendBytesToToken(const char* bytes, int count)
 {
-    m_strToken.append(QLatin1String(bytes, count));
+    // Latin-1 bytes widen to the same UTF-16 code units.
+    const size_t size = m_strToken.size();
+    m_strToken.resize(size + static_cast<size_t>(count));
+    char16_t* out = m_strToken.data() + size;
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes);
+    for (int i = 0; i < count; ++i)
+        out[i] = in[i];
     if (!m_bTokenHasBackslash && std::memchr(bytes, '\\', static_cast<size_t>(count)))
         m_bTokenHasBackslash = true;
 }
@@ -158,23 +164,24 @@ QString CAnalyzeEDS::MakeToken(const QChar* text, qsizetype size)
 void CAnalyzeEDS::AddValue(bool first, QChar separator)
 {
     // Most calls (after a separator, at a line end) have nothing to store.
-    if (m_strToken.isEmpty() && separator.isNull()) {
+    if (m_strToken.empty() && separator.isNull()) {
         m_bTokenHasBackslash = false;
         return;
     }
     Guarded("AddValue", [&] {
-        qsizetype digitsStart = m_strToken.size();
+        const auto size = static_cast<qsizetype>(m_strToken.size());
+        const QChar* text = reinterpret_cast<const QChar*>(m_strToken.data());
+        qsizetype digitsStart = size;
         if (first) {
-            while (digitsStart > 0 && m_strToken.at(digitsStart - 1).unicode() >= u'0' &&
-                   m_strToken.at(digitsStart - 1).unicode() <= u'9')
+            while (digitsStart > 0 && m_strToken[static_cast<size_t>(digitsStart - 1)] >= u'0' &&
+                   m_strToken[static_cast<size_t>(digitsStart - 1)] <= u'9')
                 --digitsStart;
         }
         // Copies: the token text keeps its buffer for the next.
         if (digitsStart > 0)
-            m_listArg.append(MakeToken(m_strToken.constData(), digitsStart));
-        if (digitsStart < m_strToken.size())
-            m_listArg.append(
-                MakeToken(m_strToken.constData() + digitsStart, m_strToken.size() - digitsStart));
+            m_listArg.append(MakeToken(text, digitsStart));
+        if (digitsStart < size)
+            m_listArg.append(MakeToken(text + digitsStart, size - digitsStart));
         if (separator == u' ')
             m_listArg.append(kBlankToken);
         else if (separator == u'=')
@@ -194,9 +201,11 @@ void CAnalyzeEDS::ManageEscapeSequence()
         // searched every time.
         if (!m_bTokenHasBackslash)
             return 1;
+        QString text = QString::fromUtf16(m_strToken.data(), static_cast<qsizetype>(m_strToken.size()));
         for (const EscapeReplacement& escape : kEscapes)
-            m_strToken.replace(QString::fromUtf16(escape.sequence), QString::fromUtf16(escape.replacement));
-        m_bTokenHasBackslash = m_strToken.contains(u'\\');
+            text.replace(QString::fromUtf16(escape.sequence), QString::fromUtf16(escape.replacement));
+        m_strToken.assign(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size()));
+        m_bTokenHasBackslash = m_strToken.find(u'\\') != std::u16string::npos;
         return 1;
     });
 }
@@ -248,12 +257,12 @@ int CAnalyzeEDS::GetArg()
                 if (c != '"') {
                     if (c >= 0x20)
                         AppendQuotedRun();
-                } else if (m_strToken.endsWith(u'\\')) {
-                    m_strToken[m_strToken.size() - 1] = u'"';
+                } else if (!m_strToken.empty() && m_strToken.back() == u'\\') {
+                    m_strToken.back() = u'"';
                 } else {
                     flags.inQuote = false;
                     flags.quoteClosed = true;
-                    if (m_strToken.isEmpty())
+                    if (m_strToken.empty())
                         m_listArg.append(kBlankToken);
                     ManageEscapeSequence();
                 }
@@ -310,7 +319,9 @@ int CAnalyzeEDS::GetArg()
                 case '=':
                     if (flags.newlineSeen) {
                         // A new entry while the previous one was not closed.
-                        m_listPending = {QString(m_strToken.constData(), m_strToken.size()), kEqualsToken};
+                        m_listPending = {QString(reinterpret_cast<const QChar*>(m_strToken.data()),
+                                                 static_cast<qsizetype>(m_strToken.size())),
+                                         kEqualsToken};
                         ClearToken();
                         return 1;
                     }
