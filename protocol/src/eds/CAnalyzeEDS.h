@@ -173,7 +173,7 @@ private:
     void SkipCommentRest();
     // A token of the text: a short one shared with an earlier token of the
     // same text when the table of shared tokens has it.
-    QString MakeToken(const QChar* text, qsizetype size);
+    QString MakeToken(const char* text, qsizetype size);
     // Empties the token text and keeps its buffer.
     void ClearToken()
     {
@@ -224,9 +224,9 @@ private:
     QStringList m_listArg;
     CEdsKeyword* m_pCurrentKeyword = nullptr;
     int m_nLine = 0;
-    // The token being assembled, as UTF-16 (plain storage: it grows and
-    // empties once per token).
-    std::u16string m_strToken;
+    // The token being assembled, in the file's Latin-1 bytes (plain
+    // storage: it grows and empties once per token).
+    std::string m_strToken;
     std::array<QString, kSharedTokenSlots> m_sharedTokens;
     // The value and text of each pair of the enumeration groups read in
     // this run, by group.

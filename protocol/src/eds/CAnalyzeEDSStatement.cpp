@@ -43,18 +43,17 @@ const QString kEqualsToken = QStringLiteral("=");
 // made again.
 constexpr qsizetype kSharedTokenLength = 16;
 
-size_t SharedTokenSlot(const QChar* text, qsizetype size)
+size_t SharedTokenSlot(const char* text, qsizetype size)
 {
     size_t hash = static_cast<size_t>(size);
     for (qsizetype i = 0; i < size; ++i)
-        hash = hash * 31 + text[i].unicode();
+        hash = hash * 31 + static_cast<unsigned char>(text[i]);
     return (hash ^ (hash >> 9)) % CAnalyzeEDS::kSharedTokenSlots;
 }
 
-bool SameTokenText(const QString& token, const QChar* text, qsizetype size)
+bool SameTokenText(const QString& token, const char* text, qsizetype size)
 {
-    return token.size() == size &&
-           std::memcmp(token.constData(), text, static_cast<size_t>(size) * sizeof(QChar)) == 0;
+    return token.size() == size && token == QLatin1String(text, size);
 }
 
 // The bytes of each run: those the reader appends one by one without any
@@ -89,13 +88,7 @@ int RunEnd(const char* bytes, int position, int end, const std::array<bool, 256>
 
 void CAnalyzeEDS::AppendBytesToToken(const char* bytes, int count)
 {
-    // Latin-1 bytes widen to the same UTF-16 code units.
-    const size_t size = m_strToken.size();
-    m_strToken.resize(size + static_cast<size_t>(count));
-    char16_t* out = m_strToken.data() + size;
-    const auto* in = reinterpret_cast<const unsigned char*>(bytes);
-    for (int i = 0; i < count; ++i)
-        out[i] = in[i];
+    m_strToken.append(bytes, static_cast<size_t>(count));
     if (!m_bTokenHasBackslash && std::memchr(bytes, '\\', static_cast<size_t>(count)))
         m_bTokenHasBackslash = true;
 }
@@ -151,13 +144,13 @@ void CAnalyzeEDS::SkipCommentRest()
     m_nBufferPos += static_cast<int>((zero ? zero : start + searched) - start);
 }
 
-QString CAnalyzeEDS::MakeToken(const QChar* text, qsizetype size)
+QString CAnalyzeEDS::MakeToken(const char* text, qsizetype size)
 {
     if (size > kSharedTokenLength)
-        return QString(text, size);
+        return QString::fromLatin1(text, size);
     QString& shared = m_sharedTokens[SharedTokenSlot(text, size)];
     if (!SameTokenText(shared, text, size))
-        shared = QString(text, size);
+        shared = QString::fromLatin1(text, size);
     return shared;
 }
 
@@ -170,11 +163,11 @@ void CAnalyzeEDS::AddValue(bool first, QChar separator)
     }
     Guarded("AddValue", [&] {
         const auto size = static_cast<qsizetype>(m_strToken.size());
-        const QChar* text = reinterpret_cast<const QChar*>(m_strToken.data());
+        const char* text = m_strToken.data();
         qsizetype digitsStart = size;
         if (first) {
-            while (digitsStart > 0 && m_strToken[static_cast<size_t>(digitsStart - 1)] >= u'0' &&
-                   m_strToken[static_cast<size_t>(digitsStart - 1)] <= u'9')
+            while (digitsStart > 0 && m_strToken[static_cast<size_t>(digitsStart - 1)] >= '0' &&
+                   m_strToken[static_cast<size_t>(digitsStart - 1)] <= '9')
                 --digitsStart;
         }
         // Copies: the token text keeps its buffer for the next.
@@ -201,11 +194,13 @@ void CAnalyzeEDS::ManageEscapeSequence()
         // searched every time.
         if (!m_bTokenHasBackslash)
             return 1;
-        QString text = QString::fromUtf16(m_strToken.data(), static_cast<qsizetype>(m_strToken.size()));
+        // The replacements are ASCII: the text stays Latin-1.
+        QString text = QString::fromLatin1(m_strToken.data(), static_cast<qsizetype>(m_strToken.size()));
         for (const EscapeReplacement& escape : kEscapes)
             text.replace(QString::fromUtf16(escape.sequence), QString::fromUtf16(escape.replacement));
-        m_strToken.assign(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size()));
-        m_bTokenHasBackslash = m_strToken.find(u'\\') != std::u16string::npos;
+        const QByteArray bytes = text.toLatin1();
+        m_strToken.assign(bytes.constData(), static_cast<size_t>(bytes.size()));
+        m_bTokenHasBackslash = m_strToken.find('\\') != std::string::npos;
         return 1;
     });
 }
@@ -257,8 +252,8 @@ int CAnalyzeEDS::GetArg()
                 if (c != '"') {
                     if (c >= 0x20)
                         AppendQuotedRun();
-                } else if (!m_strToken.empty() && m_strToken.back() == u'\\') {
-                    m_strToken.back() = u'"';
+                } else if (!m_strToken.empty() && m_strToken.back() == '\\') {
+                    m_strToken.back() = '"';
                 } else {
                     flags.inQuote = false;
                     flags.quoteClosed = true;
@@ -319,9 +314,9 @@ int CAnalyzeEDS::GetArg()
                 case '=':
                     if (flags.newlineSeen) {
                         // A new entry while the previous one was not closed.
-                        m_listPending = {QString(reinterpret_cast<const QChar*>(m_strToken.data()),
-                                                 static_cast<qsizetype>(m_strToken.size())),
-                                         kEqualsToken};
+                        m_listPending = {
+                            QString::fromLatin1(m_strToken.data(), static_cast<qsizetype>(m_strToken.size())),
+                            kEqualsToken};
                         ClearToken();
                         return 1;
                     }
