@@ -3,8 +3,12 @@
 #include "CAnalyzeEDS.h"
 
 #include <array>
-#include <cstdint>
+#include <bit>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -117,13 +121,25 @@ bool CAnalyzeEDS::SkipBlankRun()
     const char* bytes = m_Buffer.get();
     int position = m_nBufferPos;
     bool tab = false;
-    // Indentation is mostly spaces: eight at a time first.
-    constexpr std::uint64_t kEightSpaces = 0x2020202020202020u;
-    for (std::uint64_t word = 0; position + 8 <= m_nBufferSize; position += 8) {
-        std::memcpy(&word, bytes + position, sizeof word);
-        if (word != kEightSpaces)
-            break;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time: the blanks that start them, and whether a
+    // tab is among those.
+    const __m128i spaces = _mm_set1_epi8(' ');
+    const __m128i tabs = _mm_set1_epi8('\t');
+    while (position + 16 <= m_nBufferSize) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + position));
+        const auto tabBits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, tabs)));
+        const auto blankBits =
+            tabBits | static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, spaces)));
+        const int blanks = blankBits == 0xFFFFu ? 16 : std::countr_one(blankBits);
+        tab = tab || (tabBits & ((1u << blanks) - 1u)) != 0;
+        position += blanks;
+        if (blanks < 16) {
+            m_nBufferPos = position;
+            return tab;
+        }
     }
+#endif
     for (; position < m_nBufferSize; ++position) {
         if (bytes[position] == '\t')
             tab = true;

@@ -88,6 +88,13 @@ TEST_F(StatementReader, CutsStatementsIntoTokens)
          "Key =" + std::string(20, ' ') + ", 5;\n",
          {{"Key", "=", " ", "5"}}},
         {"a tab after a long blank run", "Key =" + std::string(12, ' ') + "\t   , 5;\n", {{"Key", "=", "5"}}},
+        {"a tab past the first sixteen blanks",
+         "Key =" + std::string(20, ' ') + "\t , 5;\n",
+         {{"Key", "=", "5"}}},
+        {"a tab early in a long blank run",
+         "Key =   \t" + std::string(30, ' ') + ", 5;\n",
+         {{"Key", "=", "5"}}},
+        {"exactly seventeen blanks", "Key =" + std::string(17, ' ') + ", 5;\n", {{"Key", "=", " ", "5"}}},
     };
     for (const StatementCase& c : cases)
         EXPECT_EQ(WithTokens(Read(c.bytes)), c.statements) << c.name;
