@@ -57,7 +57,14 @@ size_t SharedTokenSlot(const char* text, qsizetype size)
 
 bool SameTokenText(const QString& token, const char* text, qsizetype size)
 {
-    return token.size() == size && token == QLatin1String(text, size);
+    if (token.size() != size)
+        return false;
+    const QChar* held = token.constData();
+    for (qsizetype i = 0; i < size; ++i) {
+        if (held[i].unicode() != static_cast<unsigned char>(text[i]))
+            return false;
+    }
+    return true;
 }
 
 // The bytes of each run: those the reader appends one by one without any
