@@ -164,7 +164,8 @@ private:
     // buffer's end; the next byte goes through the reader's rules again.
     void AppendPlainRun();
     void AppendQuotedRun();
-    void AppendRun(const std::array<bool, 256>& inRun);
+    // Appends the byte just read and the bytes after it up to the end.
+    void AppendRunTo(int end);
     // Skips the blanks that follow outside quotes: true when a tab was
     // among them.
     bool SkipBlankRun();

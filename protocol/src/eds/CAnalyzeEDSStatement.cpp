@@ -95,6 +95,27 @@ int RunEnd(const char* bytes, int position, int end, const std::array<bool, 256>
     return position;
 }
 
+// The end of the run of quoted bytes from the position on; quoted texts are
+// long, so sixteen bytes at a time where SSE2 is available.
+int QuotedRunEnd(const char* bytes, int position, int end)
+{
+#if defined(__SSE2__)
+    const __m128i lowest = _mm_set1_epi8(0x20);
+    const __m128i quote = _mm_set1_epi8('"');
+    while (position + 16 <= end) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + position));
+        // At least 0x20 as an unsigned byte, and no quote.
+        const __m128i atLeastLowest = _mm_cmpeq_epi8(_mm_max_epu8(block, lowest), block);
+        const __m128i inRun = _mm_andnot_si128(_mm_cmpeq_epi8(block, quote), atLeastLowest);
+        const auto bits = static_cast<unsigned>(_mm_movemask_epi8(inRun));
+        if (bits != 0xFFFFu)
+            return position + std::countr_one(bits);
+        position += 16;
+    }
+#endif
+    return RunEnd(bytes, position, end, kByteClasses.quoted);
+}
+
 } // namespace
 
 void CAnalyzeEDS::AppendBytesToToken(const char* bytes, int count)
@@ -104,23 +125,22 @@ void CAnalyzeEDS::AppendBytesToToken(const char* bytes, int count)
         m_bTokenHasBackslash = true;
 }
 
-void CAnalyzeEDS::AppendRun(const std::array<bool, 256>& inRun)
+void CAnalyzeEDS::AppendRunTo(int end)
 {
     // The byte just read starts the run: it is the one before the position.
     const int start = m_nBufferPos - 1;
-    const int end = RunEnd(m_Buffer.get(), m_nBufferPos, m_nBufferSize, inRun);
     AppendBytesToToken(m_Buffer.get() + start, end - start);
     m_nBufferPos = end;
 }
 
 void CAnalyzeEDS::AppendPlainRun()
 {
-    AppendRun(kByteClasses.plain);
+    AppendRunTo(RunEnd(m_Buffer.get(), m_nBufferPos, m_nBufferSize, kByteClasses.plain));
 }
 
 void CAnalyzeEDS::AppendQuotedRun()
 {
-    AppendRun(kByteClasses.quoted);
+    AppendRunTo(QuotedRunEnd(m_Buffer.get(), m_nBufferPos, m_nBufferSize));
 }
 
 bool CAnalyzeEDS::SkipBlankRun()

@@ -84,6 +84,10 @@ TEST_F(StatementReader, CutsStatementsIntoTokens)
         {"bytes outside ASCII read as Latin-1, in plain, quoted and escaped text",
          "Key\xe9 = \"caf\xe9\", \xdf\xe4, \"\xe9\\n\xff\";\n",
          {{"Key\u00e9", "=", "caf\u00e9", "\u00df\u00e4", "\u00e9\u00ff"}}},
+        {"long quoted text with a control character and a byte outside ASCII",
+         "Key = \"" + std::string(20, 'a') + "\x01" + std::string(10, 'b') + "\xe9" + std::string(20, 'c') +
+             "\", x;\n",
+         {{"Key", "=", QString(20, u'a') + QString(10, u'b') + QChar(0xe9) + QString(20, u'c'), "x"}}},
         {"a long blank run after equals",
          "Key =" + std::string(20, ' ') + ", 5;\n",
          {{"Key", "=", " ", "5"}}},
