@@ -83,9 +83,12 @@ void CAppParamGroup::_Check()
 CAppParam* CAppParamGroup::GetNextPtr(const QString& pattern, CAppKeyPosition& position) const
 {
     while (position) {
-        QString key;
-        CAppParam* child = m_children.GetNextPtr(position, key);
-        if (child && kel::detail::MatchesKeyPattern(key, pattern))
+        // Keys that do not match are passed without looking their objects up.
+        if (!kel::detail::MatchesKeyPattern(position->key, pattern)) {
+            position = position->next.get();
+            continue;
+        }
+        if (CAppParam* child = m_children.GetNextPtr(position))
             return child;
     }
     return nullptr;

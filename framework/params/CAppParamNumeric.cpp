@@ -61,6 +61,42 @@ template <typename Number> int orderOf(Number left, Number right)
     return left < right ? -1 : (right < left ? 1 : 0);
 }
 
+// The order of two integers of one type up to 32 bits by their stored
+// values: what compareValues' 32-bit readings give, without a variant copy
+// or conversion. False when a narrow type's stored value lies outside the
+// 32-bit range, which only the conversions handle.
+bool compareIntegersOfOneType(const CAppVariant& left, const CAppVariant& right, int& order)
+{
+    if (left.GetType() != right.GetType())
+        return false;
+    switch (left.GetType()) {
+    case CAppVariant::VT_UI4:
+        order = orderOf(static_cast<quint32>(left.RawUnsigned()), static_cast<quint32>(right.RawUnsigned()));
+        return true;
+    case CAppVariant::VT_I4:
+        order = orderOf(static_cast<qint32>(left.RawSigned()), static_cast<qint32>(right.RawSigned()));
+        return true;
+    case CAppVariant::VT_UI1:
+    case CAppVariant::VT_UI2:
+        if (left.RawUnsigned() > 0xFFFFFFFFu || right.RawUnsigned() > 0xFFFFFFFFu)
+            return false;
+        order = orderOf(left.RawUnsigned(), right.RawUnsigned());
+        return true;
+    case CAppVariant::VT_I1:
+    case CAppVariant::VT_I2: {
+        const auto fits = [](qint64 value) {
+            return value >= std::numeric_limits<qint32>::min() && value <= std::numeric_limits<qint32>::max();
+        };
+        if (!fits(left.RawSigned()) || !fits(right.RawSigned()))
+            return false;
+        order = orderOf(left.RawSigned(), right.RawSigned());
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
 // The order of two values, compared as the left one's type tells (a text
 // operand first takes the other's type): -1, 0 or 1; 0 also for types that
 // do not compare.
@@ -91,11 +127,17 @@ int compareValues(CAppVariant left, CAppVariant right)
 
 bool isLess(const CAppVariant& left, const CAppVariant& right)
 {
+    int order = 0;
+    if (compareIntegersOfOneType(left, right, order))
+        return order < 0;
     return compareValues(left, right) < 0;
 }
 
 bool isGreater(const CAppVariant& left, const CAppVariant& right)
 {
+    int order = 0;
+    if (compareIntegersOfOneType(left, right, order))
+        return order > 0;
     return compareValues(left, right) > 0;
 }
 

@@ -280,8 +280,12 @@ QString CAppFormat::Format(const QString& format, const QList<CAppFormatArg>& ar
     while (i < size) {
         const QChar c = format.at(i);
         if (c != u'%') {
-            out += c;
-            ++i;
+            // The text up to the next per cent sign in one piece.
+            qsizetype end = format.indexOf(u'%', i);
+            if (end < 0)
+                end = size;
+            out.append(format.constData() + i, end - i);
+            i = static_cast<int>(end);
             continue;
         }
         if (i + 1 < size && format.at(i + 1) == u'%') {

@@ -132,6 +132,36 @@ struct QStringEqual
     bool operator()(QStringView left, QStringView right) const { return left == right; }
 };
 
+// The ASCII upper-case form of a character below 0x80.
+inline char16_t AsciiUpper(char16_t c)
+{
+    return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c;
+}
+
+// The upper-case form of a key being stored. ASCII keys are upper-cased
+// letter by letter, and one without lower-case letters is shared as it is
+// (QString::toUpper changes no other ASCII character); other keys go
+// through toUpper.
+inline QString UpperKeyText(const QString& key)
+{
+    const QChar* text = key.constData();
+    const qsizetype size = key.size();
+    bool lower = false;
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= 0x80)
+            return key.toUpper();
+        lower = lower || (c >= u'a' && c <= u'z');
+    }
+    if (!lower)
+        return key;
+    QString upper(size, Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(upper.data());
+    for (qsizetype i = 0; i < size; ++i)
+        out[i] = AsciiUpper(text[i].unicode());
+    return upper;
+}
+
 // The upper-case form of a key being looked up. Short ASCII keys are
 // upper-cased letter by letter into a buffer of its own (QString::toUpper
 // changes no other ASCII character); other keys go through toUpper.
@@ -145,7 +175,7 @@ public:
         for (qsizetype i = 0; ascii && i < size; ++i) {
             const char16_t c = key.at(i).unicode();
             ascii = c < 0x80;
-            m_buffer[i] = c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c;
+            m_buffer[i] = AsciiUpper(c);
         }
         if (ascii) {
             m_view = QStringView(m_buffer, size);
@@ -189,7 +219,7 @@ public:
     // for null) and its position is returned.
     CAppKeyPosition InsertAfter(const QString& key, T* object, CAppKeyPosition after)
     {
-        const QString upper = key.toUpper();
+        const QString upper = detail::UpperKeyText(key);
         if (!object || upper.isEmpty())
             return nullptr;
         auto [found, added] = m_map.try_emplace(upper);

@@ -42,7 +42,11 @@ INSTANTIATE_TEST_SUITE_P(
                       FormatCase{"%.3d", {7}, "007"}, FormatCase{"%*d", {5, 3}, "    3"},
                       FormatCase{"%c", {65}, "A"}, FormatCase{"%5.2f", {3.14159}, " 3.14"},
                       FormatCase{"%e", {1500.0}, "1.500000e+03"}, FormatCase{"100%%", {}, "100%"},
-                      FormatCase{"%s", {42u}, "42"}));
+                      FormatCase{"%s", {42u}, "42"},
+                      FormatCase{"Error in the file %s at line %u: %s.",
+                                 {QStringLiteral("a.eds"), 12u, QStringLiteral("bad")},
+                                 "Error in the file a.eds at line 12: bad."},
+                      FormatCase{"%%%s%% of 50%", {QStringLiteral("x")}, "%x% of 50%"}));
 
 TEST(KelFormat, TheExceptionSpaceIsNotAPlaceholder)
 {

@@ -113,6 +113,40 @@ TEST(KelKeyToPtr, FindsKeysInAnyCase)
     EXPECT_EQ(alive, 1);
 }
 
+TEST(KelKeyToPtr, StoresKeysInUpperCase)
+{
+    int alive = 0;
+    CAppKeyToPtr<Tracked> map;
+    const QString longKey = QStringLiteral("Assem") + QString(70, u'q') + QStringLiteral("_End9");
+    struct Case
+    {
+        QString key;
+        QString stored;
+    };
+    const Case cases[] = {
+        {QStringLiteral("Param12"), QStringLiteral("PARAM12")},
+        {QStringLiteral("ALREADY_UPPER"), QStringLiteral("ALREADY_UPPER")},
+        // The characters beside the letters stay as they are.
+        {QStringLiteral("@az[`AZ{~ 0-9"), QStringLiteral("@AZ[`AZ{~ 0-9")},
+        {longKey, QStringLiteral("ASSEM") + QString(70, u'Q') + QStringLiteral("_END9")},
+        // Outside ASCII the key may grow, also after a long ASCII start.
+        {QStringLiteral("stra\u00dfe"), QStringLiteral("STRASSE")},
+        {QString(70, u'k') + QStringLiteral("\u00e9"), QString(70, u'K') + QStringLiteral("\u00c9")},
+    };
+    QStringList expected;
+    for (const Case& c : cases) {
+        ASSERT_NE(map.InsertAfter(c.key, new Tracked(&alive), nullptr), nullptr) << qPrintable(c.key);
+        expected.append(c.stored);
+        EXPECT_NE(map.GetAt(c.key.toLower()), nullptr) << qPrintable(c.key);
+    }
+    EXPECT_EQ(keysOf(map), expected);
+    // The stored form is what a second key in another case collides with.
+    auto refused = std::make_unique<Tracked>(&alive);
+    EXPECT_EQ(map.InsertAfter(QStringLiteral("already_upper"), refused.get(), nullptr), nullptr);
+    EXPECT_EQ(map.InsertAfter(QStringLiteral("STRA\u00dfE"), refused.get(), nullptr), nullptr);
+    EXPECT_EQ(map.GetCount(), 6);
+}
+
 TEST(KelKeyToPtr, RemovesTheRightEntryAfterMoves)
 {
     int alive = 0;

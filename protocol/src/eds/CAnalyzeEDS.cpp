@@ -156,6 +156,7 @@ void CAnalyzeEDS::ResetRunState()
     m_pDevice = nullptr;
     m_nSectionCountdown = m_nSectionCount;
     m_openedSections.clear();
+    m_readPairs.clear();
 }
 
 int CAnalyzeEDS::OpenFile(const QString& path)

@@ -9,6 +9,8 @@
 
 #include "CEdsKeyword.h"
 
+#include "CAppVariant.h"
+
 #include <QFile>
 #include <QString>
 #include <QStringList>
@@ -16,6 +18,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -23,7 +26,6 @@
 
 class CAppParam;
 class CAppParamGroup;
-class CAppVariant;
 class CUserParamEnumSingleEIP;
 class CUserParamNumericEIP;
 
@@ -36,6 +38,8 @@ public:
     static constexpr int kReadBufferSize = 16384;
     // Reader types run from 0 (section header) to this one.
     static constexpr qint32 kLastReaderType = 18;
+    // The slots of the table of short tokens that statements share.
+    static constexpr size_t kSharedTokenSlots = 509;
 
     CAnalyzeEDS();
     ~CAnalyzeEDS();
@@ -160,22 +164,21 @@ private:
     // buffer's end; the next byte goes through the reader's rules again.
     void AppendPlainRun();
     void AppendQuotedRun();
-    void AppendRun(const std::array<bool, 256>& inRun);
+    // Appends the byte just read and the bytes after it up to the end.
+    void AppendRunTo(int end);
     // Skips the blanks that follow outside quotes: true when a tab was
     // among them.
     bool SkipBlankRun();
     // Skips the rest of a comment up to its line end or a zero byte, which
     // stay to be read.
     void SkipCommentRest();
-    // A token of the text, in a buffer of an earlier token when one fits.
-    QString MakeToken(const QChar* text, qsizetype size);
-    // Keeps the buffers of the statement's tokens that nothing else holds
-    // and empties the token list.
-    void RecycleTokens();
+    // A token of the text: a short one shared with an earlier token of the
+    // same text when the table of shared tokens has it.
+    QString MakeToken(const char* text, qsizetype size);
     // Empties the token text and keeps its buffer.
     void ClearToken()
     {
-        m_strToken.truncate(0);
+        m_strToken.clear();
         m_bTokenHasBackslash = false;
     }
 
@@ -194,6 +197,9 @@ private:
                              const QString& value);
     CAppParam* AddChild(CAppParamGroup* group, const QString& key, const QString& name,
                         const CAppVariant& value);
+    // "Value<pair>" or "Text<pair>"; the keys of the first pairs are made
+    // once per analyser.
+    QString PairKey(int pair, bool text);
     // "Value<pair>" and "Text<pair>" of an enumeration group.
     bool AddPair(CAppParamGroup* group, int pair, const CAppVariant& value, const QString& text);
     // A variant, rack or proxy entry: added, then filled; a refusal sets the
@@ -201,6 +207,9 @@ private:
     int ReadKeyingEntry(std::unique_ptr<CAppParam> entry, const std::function<int(CAppParam*, int&)>& fill);
     // One "EnumN" of Params into "ParamN"; 0 when merging is to stop.
     int MergeEnumeration(CAppParamGroup* params, const QString& enumKey);
+    // The pairs of an enumeration group: as its reader built them when the
+    // group still holds just those, else looked up by key.
+    EnumPairs PairsToMerge(CAppParamGroup* enumeration);
     // The entries of a bit string: one per bit of its range, named by the
     // enumeration where it names the bit.
     bool AddBitEntries(CUserParamNumericEIP* numeric, const EnumPairs& pairs,
@@ -216,8 +225,17 @@ private:
     QStringList m_listArg;
     CEdsKeyword* m_pCurrentKeyword = nullptr;
     int m_nLine = 0;
-    QString m_strToken;
-    std::vector<QString> m_tokenPool;
+    // The token being assembled, in the file's Latin-1 bytes (plain
+    // storage: it grows and empties once per token).
+    std::string m_strToken;
+    std::array<QString, kSharedTokenSlots> m_sharedTokens;
+    // The value and text of each pair of the enumeration groups read in
+    // this run, by group.
+    using ReadPairs = std::vector<std::pair<CAppVariant, QString>>;
+    std::unordered_map<const CAppParamGroup*, ReadPairs> m_readPairs;
+    // "Value0", "Text0", "Value1", ... as PairKey made them.
+    static constexpr int kKeptPairKeys = 1024;
+    std::vector<QString> m_pairKeys;
     bool m_bTokenHasBackslash = false;
     QString m_strPath;
     QString m_strFileName;

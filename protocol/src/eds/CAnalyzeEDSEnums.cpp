@@ -26,15 +26,14 @@ using EnumPairs = std::vector<std::pair<quint32, QString>>;
 
 // "Value0", "Text0", "Value1", ... until either is missing; a value read
 // as a signed number keeps its 32 bits.
-EnumPairs PairsOf(CAppParamGroup* enumeration)
+template <typename PairKey> EnumPairs PairsOf(CAppParamGroup* enumeration, PairKey pairKey)
 {
     EnumPairs pairs;
     for (int index = 0;; ++index) {
         CAppParam* value = nullptr;
         QString text;
-        const QString number = QString::number(index);
-        if (!enumeration->GetAt(QStringLiteral("Value") + number, value) ||
-            !enumeration->GetValue(QStringLiteral("Text") + number, text))
+        if (!enumeration->GetAt(pairKey(index, false), value) ||
+            !enumeration->GetValue(pairKey(index, true), text))
             return pairs;
         pairs.emplace_back(VariantToUInt32(ParamVariant(value)), text);
     }
@@ -98,7 +97,7 @@ int CAnalyzeEDS::MergeEnumeration(CAppParamGroup* params, const QString& enumKey
         return 1;
     }
     auto merged = std::make_unique<CUserParamEnumSingleEIP>();
-    const EnumPairs pairs = PairsOf(enumeration);
+    const EnumPairs pairs = PairsToMerge(enumeration);
     if (bitString) {
         if (!AddBitEntries(numeric, pairs, *merged))
             return 0;
@@ -109,11 +108,24 @@ int CAnalyzeEDS::MergeEnumeration(CAppParamGroup* params, const QString& enumKey
     const int replaced = ReplaceParamByEnumSingle(numeric, merged.get(), params);
     if (replaced)
         merged.release();
+    m_readPairs.erase(enumeration);
     if (!params->RemoveParam(enumKey)) {
         m_strMessage = eds::Text(kMemoryError);
         return 0;
     }
     return replaced ? 1 : 0;
+}
+
+CAnalyzeEDS::EnumPairs CAnalyzeEDS::PairsToMerge(CAppParamGroup* enumeration)
+{
+    const auto read = m_readPairs.find(enumeration);
+    if (read == m_readPairs.end() || enumeration->GetCount() != 2 * read->second.size())
+        return PairsOf(enumeration, [this](int pair, bool text) { return PairKey(pair, text); });
+    EnumPairs pairs;
+    pairs.reserve(read->second.size());
+    for (const auto& [value, text] : read->second)
+        pairs.emplace_back(VariantToUInt32(value), text);
+    return pairs;
 }
 
 bool CAnalyzeEDS::AddBitEntries(CUserParamNumericEIP* numeric, const EnumPairs& pairs,

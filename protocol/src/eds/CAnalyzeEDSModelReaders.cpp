@@ -51,11 +51,23 @@ CAppParam* CAnalyzeEDS::AddChild(CAppParamGroup* group, const QString& key, cons
     return AddTo(group, key, std::move(param));
 }
 
+QString CAnalyzeEDS::PairKey(int pair, bool text)
+{
+    if (pair < 0 || pair >= kKeptPairKeys)
+        return (text ? QStringLiteral("Text") : QStringLiteral("Value")) + QString::number(pair);
+    const auto index = static_cast<size_t>(pair) * 2 + (text ? 1 : 0);
+    while (m_pairKeys.size() <= index) {
+        const QString number = QString::number(m_pairKeys.size() / 2);
+        m_pairKeys.push_back(QStringLiteral("Value") + number);
+        m_pairKeys.push_back(QStringLiteral("Text") + number);
+    }
+    return m_pairKeys[index];
+}
+
 bool CAnalyzeEDS::AddPair(CAppParamGroup* group, int pair, const CAppVariant& value, const QString& text)
 {
-    const QString number = QString::number(pair);
-    const QString valueKey = QStringLiteral("Value") + number;
-    const QString textKey = QStringLiteral("Text") + number;
+    const QString valueKey = PairKey(pair, false);
+    const QString textKey = PairKey(pair, true);
     return AddChild(group, valueKey, valueKey, value) && AddChild(group, textKey, textKey, CAppVariant(text));
 }
 
@@ -138,12 +150,16 @@ int CAnalyzeEDS::ReadEnumDeviceNet()
             AddTo(m_pCurrentGroup, enumKey, std::make_unique<CAppParamGroup>(enumKey)));
         if (!group)
             return 0;
+        ReadPairs pairs;
+        pairs.reserve(static_cast<size_t>(m_listArg.size()));
         for (int index = 3; index < m_listArg.size(); ++index) {
             const int pair = index - 3;
-            const quint32 value = static_cast<quint32>(minimum) + static_cast<quint32>(pair);
-            if (!AddPair(group, pair, CAppVariant(value), m_listArg.at(index)))
+            const CAppVariant value(static_cast<quint32>(minimum) + static_cast<quint32>(pair));
+            if (!AddPair(group, pair, value, m_listArg.at(index)))
                 return 0;
+            pairs.emplace_back(value, m_listArg.at(index));
         }
+        m_readPairs[group] = std::move(pairs);
         return 1;
     });
 }
@@ -159,12 +175,16 @@ int CAnalyzeEDS::ReadEnum()
         if (!group)
             return 0;
         // An odd number of value tokens ends on the missing text.
+        ReadPairs pairs;
+        pairs.reserve(static_cast<size_t>(m_listArg.size() / 2));
         for (int index = 3, pair = 0; index < m_listArg.size(); index += 2, ++pair) {
-            const QString value = Token(index);
+            const CAppVariant value(Token(index));
             const QString text = Token(index + 1);
-            if (!AddPair(group, pair, CAppVariant(value), text))
+            if (!AddPair(group, pair, value, text))
                 return 0;
+            pairs.emplace_back(value, text);
         }
+        m_readPairs[group] = std::move(pairs);
         return 1;
     });
 }

@@ -3,7 +3,12 @@
 #include "CAnalyzeEDS.h"
 
 #include <array>
+#include <bit>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -37,10 +42,30 @@ constexpr EscapeReplacement kEscapes[] = {
 const QString kBlankToken = QStringLiteral(" ");
 const QString kEqualsToken = QStringLiteral("=");
 
-// The token buffers kept between statements, and how much larger than its
-// text a kept buffer may be.
-constexpr size_t kTokenPoolSize = 64;
-constexpr qsizetype kTokenSlack = 16;
+// Short tokens repeat (numbers, keywords cut from their numbers, empty
+// texts): the last one of each slot of a small table is shared rather than
+// made again.
+constexpr qsizetype kSharedTokenLength = 16;
+
+size_t SharedTokenSlot(const char* text, qsizetype size)
+{
+    size_t hash = static_cast<size_t>(size);
+    for (qsizetype i = 0; i < size; ++i)
+        hash = hash * 31 + static_cast<unsigned char>(text[i]);
+    return (hash ^ (hash >> 9)) % CAnalyzeEDS::kSharedTokenSlots;
+}
+
+bool SameTokenText(const QString& token, const char* text, qsizetype size)
+{
+    if (token.size() != size)
+        return false;
+    const QChar* held = token.constData();
+    for (qsizetype i = 0; i < size; ++i) {
+        if (held[i].unicode() != static_cast<unsigned char>(text[i]))
+            return false;
+    }
+    return true;
+}
 
 // The bytes of each run: those the reader appends one by one without any
 // other effect.
@@ -70,32 +95,52 @@ int RunEnd(const char* bytes, int position, int end, const std::array<bool, 256>
     return position;
 }
 
+// The end of the run of quoted bytes from the position on; quoted texts are
+// long, so sixteen bytes at a time where SSE2 is available.
+int QuotedRunEnd(const char* bytes, int position, int end)
+{
+#if defined(__SSE2__)
+    const __m128i lowest = _mm_set1_epi8(0x20);
+    const __m128i quote = _mm_set1_epi8('"');
+    while (position + 16 <= end) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + position));
+        // At least 0x20 as an unsigned byte, and no quote.
+        const __m128i atLeastLowest = _mm_cmpeq_epi8(_mm_max_epu8(block, lowest), block);
+        const __m128i inRun = _mm_andnot_si128(_mm_cmpeq_epi8(block, quote), atLeastLowest);
+        const auto bits = static_cast<unsigned>(_mm_movemask_epi8(inRun));
+        if (bits != 0xFFFFu)
+            return position + std::countr_one(bits);
+        position += 16;
+    }
+#endif
+    return RunEnd(bytes, position, end, kByteClasses.quoted);
+}
+
 } // namespace
 
 void CAnalyzeEDS::AppendBytesToToken(const char* bytes, int count)
 {
-    m_strToken.append(QLatin1String(bytes, count));
+    m_strToken.append(bytes, static_cast<size_t>(count));
     if (!m_bTokenHasBackslash && std::memchr(bytes, '\\', static_cast<size_t>(count)))
         m_bTokenHasBackslash = true;
 }
 
-void CAnalyzeEDS::AppendRun(const std::array<bool, 256>& inRun)
+void CAnalyzeEDS::AppendRunTo(int end)
 {
     // The byte just read starts the run: it is the one before the position.
     const int start = m_nBufferPos - 1;
-    const int end = RunEnd(m_Buffer.get(), m_nBufferPos, m_nBufferSize, inRun);
     AppendBytesToToken(m_Buffer.get() + start, end - start);
     m_nBufferPos = end;
 }
 
 void CAnalyzeEDS::AppendPlainRun()
 {
-    AppendRun(kByteClasses.plain);
+    AppendRunTo(RunEnd(m_Buffer.get(), m_nBufferPos, m_nBufferSize, kByteClasses.plain));
 }
 
 void CAnalyzeEDS::AppendQuotedRun()
 {
-    AppendRun(kByteClasses.quoted);
+    AppendRunTo(QuotedRunEnd(m_Buffer.get(), m_nBufferPos, m_nBufferSize));
 }
 
 bool CAnalyzeEDS::SkipBlankRun()
@@ -103,6 +148,25 @@ bool CAnalyzeEDS::SkipBlankRun()
     const char* bytes = m_Buffer.get();
     int position = m_nBufferPos;
     bool tab = false;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time: the blanks that start them, and whether a
+    // tab is among those.
+    const __m128i spaces = _mm_set1_epi8(' ');
+    const __m128i tabs = _mm_set1_epi8('\t');
+    while (position + 16 <= m_nBufferSize) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + position));
+        const auto tabBits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, tabs)));
+        const auto blankBits =
+            tabBits | static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, spaces)));
+        const int blanks = blankBits == 0xFFFFu ? 16 : std::countr_one(blankBits);
+        tab = tab || (tabBits & ((1u << blanks) - 1u)) != 0;
+        position += blanks;
+        if (blanks < 16) {
+            m_nBufferPos = position;
+            return tab;
+        }
+    }
+#endif
     for (; position < m_nBufferSize; ++position) {
         if (bytes[position] == '\t')
             tab = true;
@@ -123,51 +187,37 @@ void CAnalyzeEDS::SkipCommentRest()
     m_nBufferPos += static_cast<int>((zero ? zero : start + searched) - start);
 }
 
-QString CAnalyzeEDS::MakeToken(const QChar* text, qsizetype size)
+QString CAnalyzeEDS::MakeToken(const char* text, qsizetype size)
 {
-    if (m_tokenPool.empty())
-        return QString(text, size);
-    QString token = std::move(m_tokenPool.back());
-    m_tokenPool.pop_back();
-    // A buffer much larger than the text stays out of the tokens, which the
-    // readers may keep.
-    if (token.capacity() < size || token.capacity() > 2 * size + kTokenSlack)
-        return QString(text, size);
-    token.setUnicode(text, size);
-    return token;
-}
-
-void CAnalyzeEDS::RecycleTokens()
-{
-    if (m_listArg.isDetached()) {
-        for (QString& token : m_listArg) {
-            if (m_tokenPool.size() < kTokenPoolSize && token.isDetached())
-                m_tokenPool.push_back(std::move(token));
-        }
-    }
-    m_listArg.clear();
+    if (size > kSharedTokenLength)
+        return QString::fromLatin1(text, size);
+    QString& shared = m_sharedTokens[SharedTokenSlot(text, size)];
+    if (!SameTokenText(shared, text, size))
+        shared = QString::fromLatin1(text, size);
+    return shared;
 }
 
 void CAnalyzeEDS::AddValue(bool first, QChar separator)
 {
     // Most calls (after a separator, at a line end) have nothing to store.
-    if (m_strToken.isEmpty() && separator.isNull()) {
+    if (m_strToken.empty() && separator.isNull()) {
         m_bTokenHasBackslash = false;
         return;
     }
     Guarded("AddValue", [&] {
-        qsizetype digitsStart = m_strToken.size();
+        const auto size = static_cast<qsizetype>(m_strToken.size());
+        const char* text = m_strToken.data();
+        qsizetype digitsStart = size;
         if (first) {
-            while (digitsStart > 0 && m_strToken.at(digitsStart - 1).unicode() >= u'0' &&
-                   m_strToken.at(digitsStart - 1).unicode() <= u'9')
+            while (digitsStart > 0 && m_strToken[static_cast<size_t>(digitsStart - 1)] >= '0' &&
+                   m_strToken[static_cast<size_t>(digitsStart - 1)] <= '9')
                 --digitsStart;
         }
         // Copies: the token text keeps its buffer for the next.
         if (digitsStart > 0)
-            m_listArg.append(MakeToken(m_strToken.constData(), digitsStart));
-        if (digitsStart < m_strToken.size())
-            m_listArg.append(
-                MakeToken(m_strToken.constData() + digitsStart, m_strToken.size() - digitsStart));
+            m_listArg.append(MakeToken(text, digitsStart));
+        if (digitsStart < size)
+            m_listArg.append(MakeToken(text + digitsStart, size - digitsStart));
         if (separator == u' ')
             m_listArg.append(kBlankToken);
         else if (separator == u'=')
@@ -187,9 +237,13 @@ void CAnalyzeEDS::ManageEscapeSequence()
         // searched every time.
         if (!m_bTokenHasBackslash)
             return 1;
+        // The replacements are ASCII: the text stays Latin-1.
+        QString text = QString::fromLatin1(m_strToken.data(), static_cast<qsizetype>(m_strToken.size()));
         for (const EscapeReplacement& escape : kEscapes)
-            m_strToken.replace(QString::fromUtf16(escape.sequence), QString::fromUtf16(escape.replacement));
-        m_bTokenHasBackslash = m_strToken.contains(u'\\');
+            text.replace(QString::fromUtf16(escape.sequence), QString::fromUtf16(escape.replacement));
+        const QByteArray bytes = text.toLatin1();
+        m_strToken.assign(bytes.constData(), static_cast<size_t>(bytes.size()));
+        m_bTokenHasBackslash = m_strToken.find('\\') != std::string::npos;
         return 1;
     });
 }
@@ -199,7 +253,7 @@ int CAnalyzeEDS::GetArg()
     return Guarded("GetArg", [&] {
         StatementFlags flags;
         ClearToken();
-        RecycleTokens();
+        m_listArg.clear();
         if (m_listPending.size() == 1) {
             // A "[" carried over: the header's name follows.
             flags.firstToken = false;
@@ -241,12 +295,12 @@ int CAnalyzeEDS::GetArg()
                 if (c != '"') {
                     if (c >= 0x20)
                         AppendQuotedRun();
-                } else if (m_strToken.endsWith(u'\\')) {
-                    m_strToken[m_strToken.size() - 1] = u'"';
+                } else if (!m_strToken.empty() && m_strToken.back() == '\\') {
+                    m_strToken.back() = '"';
                 } else {
                     flags.inQuote = false;
                     flags.quoteClosed = true;
-                    if (m_strToken.isEmpty())
+                    if (m_strToken.empty())
                         m_listArg.append(kBlankToken);
                     ManageEscapeSequence();
                 }
@@ -303,7 +357,9 @@ int CAnalyzeEDS::GetArg()
                 case '=':
                     if (flags.newlineSeen) {
                         // A new entry while the previous one was not closed.
-                        m_listPending = {QString(m_strToken.constData(), m_strToken.size()), kEqualsToken};
+                        m_listPending = {
+                            QString::fromLatin1(m_strToken.data(), static_cast<qsizetype>(m_strToken.size())),
+                            kEqualsToken};
                         ClearToken();
                         return 1;
                     }

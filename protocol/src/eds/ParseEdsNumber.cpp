@@ -15,7 +15,15 @@ constexpr std::uint64_t kNegativeLimit = 2147483648u;
 // The upper-cased character at the index; the end of the text reads as 0.
 char16_t CharAt(const QString& text, int index)
 {
-    return index < text.size() ? text.at(index).toUpper().unicode() : u'\0';
+    if (index >= text.size())
+        return u'\0';
+    // ASCII letters directly; other characters (some of which upper-case
+    // to ASCII letters) through the Unicode tables.
+    const QChar c = text.at(index);
+    const char16_t code = c.unicode();
+    if (code >= 0x80)
+        return c.toUpper().unicode();
+    return code >= u'a' && code <= u'z' ? static_cast<char16_t>(code - u'a' + u'A') : code;
 }
 
 // The value of a digit of any radix up to 36, or 36 for no digit.

@@ -66,9 +66,10 @@ bool IsBitStringCode(quint32 type)
 
 int CheckEdsParamFields(QStringList& fields, QString& message, int& typeMissing)
 {
-    const QString entry = EdsField(fields, 0) + EdsField(fields, 1);
+    // The entry's key, only for the messages.
+    const auto entry = [&fields] { return EdsField(fields, 0) + EdsField(fields, 1); };
     if (fields.size() < 15) {
-        message = KelFormat(ProtocolString(kNoDefaultFieldText), entry);
+        message = KelFormat(ProtocolString(kNoDefaultFieldText), entry());
         return 0;
     }
     if (fields.at(6) == QStringLiteral(" "))
@@ -79,7 +80,7 @@ int CheckEdsParamFields(QStringList& fields, QString& message, int& typeMissing)
     }
     fields[7] = fields.at(7).trimmed();
     if (fields.at(7).isEmpty()) {
-        message = KelFormat(ProtocolString(kNoDataTypeText), entry);
+        message = KelFormat(ProtocolString(kNoDataTypeText), entry());
         typeMissing = 1;
     }
     return 1;

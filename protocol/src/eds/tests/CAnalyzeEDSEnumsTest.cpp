@@ -87,6 +87,27 @@ TEST_F(EnumMerging, NumbersBecomeEnumerationsOrNumbersWithNamedValues)
         << analysis.host.MessagesAt(0).join('\n').toStdString();
 }
 
+TEST_F(EnumMerging, LongEnumerationsMergeWhole)
+{
+    // Pairs far past the first thousand, in two enumerations of one file.
+    std::string pairs;
+    QStringList expected;
+    for (int value = 0; value < 1500; ++value) {
+        pairs += (value ? ", " : "") + std::to_string(value) + ", \"v" + std::to_string(value) + "\"";
+        expected.append(QStringLiteral("%1=v%1").arg(value));
+    }
+    ASSERT_EQ(AnalyseParams(Param(3, "0xC7", "Step", "0", "65535", "0") + "  Enum3 = " + pairs + ";\n" +
+                            Param(4, "0xC7", "Stage", "0", "65535", "0") + "  Enum4 = 0, \"a\", 1, \"b\";\n"),
+              1)
+        << analysis.host.messages.join('\n').toStdString();
+    auto* step = analysis.At<CUserParamEnumSingleEIP>(QStringLiteral("Params\\Param3"));
+    ASSERT_NE(step, nullptr);
+    EXPECT_EQ(EntriesOf(step), expected);
+    auto* stage = analysis.At<CUserParamEnumSingleEIP>(QStringLiteral("Params\\Param4"));
+    ASSERT_NE(stage, nullptr);
+    EXPECT_EQ(EntriesOf(stage), (QStringList{QStringLiteral("0=a"), QStringLiteral("1=b")}));
+}
+
 TEST_F(EnumMerging, EnumerationWithoutItsParameterOrOfAStringStays)
 {
     ASSERT_EQ(AnalyseParams(Param(5, "0xD0", "Label", "0", "8", "\"abc\"") + "  Enum5 = 0, \"A\";\n" +

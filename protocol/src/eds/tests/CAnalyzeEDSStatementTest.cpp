@@ -81,9 +81,57 @@ TEST_F(StatementReader, CutsStatementsIntoTokens)
          "Key = \"a\\nb\\tc\\?d\\'e\\x41\\u2\\0z\";\n",
          {{"Key", "=", "abc?d'e0x410x2z"}}},
         {"a backslash before f is an escape of its own", "Key = \"\\\\f\";\n", {{"Key", "=", "\\"}}},
+        {"bytes outside ASCII read as Latin-1, in plain, quoted and escaped text",
+         "Key\xe9 = \"caf\xe9\", \xdf\xe4, \"\xe9\\n\xff\";\n",
+         {{"Key\u00e9", "=", "caf\u00e9", "\u00df\u00e4", "\u00e9\u00ff"}}},
+        {"long quoted text with a control character and a byte outside ASCII",
+         "Key = \"" + std::string(20, 'a') + "\x01" + std::string(10, 'b') + "\xe9" + std::string(20, 'c') +
+             "\", x;\n",
+         {{"Key", "=", QString(20, u'a') + QString(10, u'b') + QChar(0xe9) + QString(20, u'c'), "x"}}},
+        {"a long blank run after equals",
+         "Key =" + std::string(20, ' ') + ", 5;\n",
+         {{"Key", "=", " ", "5"}}},
+        {"a tab after a long blank run", "Key =" + std::string(12, ' ') + "\t   , 5;\n", {{"Key", "=", "5"}}},
+        {"a tab past the first sixteen blanks",
+         "Key =" + std::string(20, ' ') + "\t , 5;\n",
+         {{"Key", "=", "5"}}},
+        {"a tab early in a long blank run",
+         "Key =   \t" + std::string(30, ' ') + ", 5;\n",
+         {{"Key", "=", "5"}}},
+        {"exactly seventeen blanks", "Key =" + std::string(17, ' ') + ", 5;\n", {{"Key", "=", " ", "5"}}},
     };
     for (const StatementCase& c : cases)
         EXPECT_EQ(WithTokens(Read(c.bytes)), c.statements) << c.name;
+}
+
+TEST_F(StatementReader, RepeatedAndCollidingShortTokensKeepTheirTexts)
+{
+    // Far more distinct short tokens than statements keep, lengths on both
+    // sides of the shared ones' limit, and tokens a statement kept that later
+    // statements repeat.
+    std::string bytes;
+    std::vector<QStringList> expected;
+    for (int i = 0; i < 3000; ++i) {
+        const std::string number = std::to_string(i);
+        const std::string text16 = "t" + std::string(15 - number.size(), '_') + number;
+        const std::string text17 = "u" + std::string(16 - number.size(), '_') + number;
+        bytes += std::string(static_cast<size_t>(i % 19), ' ') + "Key" + number + " = " + number + ", " +
+                 std::to_string(i % 7) + ", 0x00, \"" + text16 + "\", " + text17 + ";\n";
+        expected.push_back({"Key", QString::fromStdString(number), "=", QString::fromStdString(number),
+                            QString::number(i % 7), "0x00", QString::fromStdString(text16),
+                            QString::fromStdString(text17)});
+    }
+    std::vector<QStringList> statements = WithTokens(Read(bytes));
+    ASSERT_EQ(statements.size(), expected.size());
+    // A token changed by its holder changes no other statement's.
+    statements[0][3].append(u'!');
+    statements[7][4][0] = u'x';
+    EXPECT_EQ(statements[0][3], QStringLiteral("0!"));
+    EXPECT_EQ(statements[7][4], QStringLiteral("x"));
+    expected[0][3] = QStringLiteral("0!");
+    expected[7][4] = QStringLiteral("x");
+    EXPECT_EQ(statements, expected);
+    EXPECT_EQ(WithTokens(Read("Key0 = 0, 0;\n")), (std::vector<QStringList>{{"Key", "0", "=", "0", "0"}}));
 }
 
 TEST_F(StatementReader, ReadsCarriageReturnLineFeedAsLineFeed)

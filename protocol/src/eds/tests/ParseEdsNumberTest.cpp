@@ -61,7 +61,13 @@ INSTANTIATE_TEST_SUITE_P(
         NumberCase{"0x12 34", 0, 0x1234, kUntouched, 8}, NumberCase{"0b1010 0101", 0, 0xA5, kUntouched, 1},
         NumberCase{"12;", 0, 12, 11066, 4}, NumberCase{"-12;", 1, -12, 11066, 4},
         NumberCase{"-0x10", 1, 0, 11066, 4}, NumberCase{"\t5", 0, 0, 11066, 4},
-        NumberCase{"0x1G", 0, 1, 11066, 8}, NumberCase{"abc", 0, 0, 11066, 4}));
+        NumberCase{"0x1G", 0, 1, 11066, 8}, NumberCase{"abc", 0, 0, 11066, 4},
+        // Letters of any case; letters outside ASCII are no digits.
+        NumberCase{"0xabcdef", 0, 0xABCDEF, kUntouched, 8}, NumberCase{"0x1\xe9", 0, 1, 11066, 8},
+        NumberCase{"0xa\xff", 0, 10, 11066, 8},
+        NumberCase{"\xdf"
+                   "1",
+                   0, 0, 11066, 4}));
 
 TEST(ParseEdsNumber, ReadIndexEndsPastTheLastCharacterRead)
 {
