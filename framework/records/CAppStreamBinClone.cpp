@@ -7,6 +7,7 @@
 #include "CAppVariant.h"
 
 #include <cstring>
+#include <new>
 
 namespace {
 constexpr unsigned kBadPointerText = 57811;
@@ -147,11 +148,18 @@ void CAppStreamBin::CloneRecord::GetClone(CAppParam*& target, CAppParam* source)
     m_pMergeGroup = target && m_eAddMode == CAppParamGroup::ADD_MERGE ? target->GetGroup() : nullptr;
     m_pCurrent = nullptr;
     m_iNextField = 0;
-    QString className;
-    m_pFields = &SourceFields(source, className);
+    const CloneSource::Collected* collected = m_pSource ? m_pSource->Find(source) : nullptr;
+    if (collected) {
+        m_pFields = &collected->fields;
+    } else {
+        m_fields.RemoveAll();
+        source->Serialize(&m_fields);
+        m_pFields = &m_fields;
+    }
     bool created = false;
     if (!target) {
-        if (!CAppDynamic::CreateByName<CAppParam>(target, className))
+        target = collected ? collected->NewObject() : nullptr;
+        if (!target && !CAppDynamic::CreateByName<CAppParam>(target, source->GetClassName()))
             KEL_THROW(kBadPointerText);
         created = true;
     }
@@ -164,19 +172,6 @@ void CAppStreamBin::CloneRecord::GetClone(CAppParam*& target, CAppParam* source)
         }
         throw;
     }
-}
-
-const CAppStreamBin::CloneRecord::ParamRecord& CAppStreamBin::CloneRecord::SourceFields(CAppParam* source,
-                                                                                        QString& className)
-{
-    if (const CloneSource::Collected* collected = m_pSource ? m_pSource->Find(source) : nullptr) {
-        className = collected->className;
-        return collected->fields;
-    }
-    m_fields.RemoveAll();
-    source->Serialize(&m_fields);
-    className = source->GetClassName();
-    return m_fields;
 }
 
 int CAppStreamBin::CloneRecord::GetField()
@@ -267,12 +262,29 @@ void CAppStreamBin::CloneSource::Collect(CAppParam* param)
 {
     auto collected = std::make_unique<Collected>();
     param->Serialize(&collected->fields);
-    collected->className = param->GetClassName();
+    // The class the registry gives for the name, found once: an object is
+    // made to learn it.
+    CAppParam* probe = nullptr;
+    if (CAppDynamic::CreateByName<CAppParam>(probe, param->GetClassName())) {
+        collected->created = probe->GetRuntimeClass();
+        delete probe;
+    }
     const Collected* stored = m_collected.emplace(param, std::move(collected)).first->second.get();
     stored->fields.ForEachChild([this](CAppParam* child) {
         if (child && !m_collected.count(child))
             Collect(child);
     });
+}
+
+CAppParam* CAppStreamBin::CloneSource::Collected::NewObject() const
+{
+    if (!created || !created->m_pfnCreateObject)
+        return nullptr;
+    try {
+        return static_cast<CAppParam*>(static_cast<CAppParam::RootClass*>(created->m_pfnCreateObject()));
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
 }
 
 const CAppStreamBin::CloneSource::Collected* CAppStreamBin::CloneSource::Find(const CAppParam* param) const

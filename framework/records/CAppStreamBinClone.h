@@ -97,9 +97,6 @@ public:
 private:
     void CopyElement(void* target, void* source, quint32 code);
     void CloneChild(CAppParam*& target, CAppParam* source);
-    // The members of the source: collected into m_fields, or from the
-    // collected source; the class to create comes with them.
-    const ParamRecord& SourceFields(CAppParam* source, QString& className);
 
     ParamRecord m_fields;
     const ParamRecord* m_pFields = &m_fields;
@@ -127,7 +124,11 @@ public:
     struct Collected
     {
         CloneRecord::ParamRecord fields;
-        QString className;
+        // The class the registry creates for the parameter's class name,
+        // or null when it creates none.
+        const CAppRuntimeClass* created = nullptr;
+        // A new object of that class, or null.
+        CAppParam* NewObject() const;
     };
     // The members of one parameter of the tree, or null for another one.
     const Collected* Find(const CAppParam* param) const;
