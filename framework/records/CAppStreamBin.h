@@ -41,6 +41,7 @@ public:
     class LoadStream;
     class LoadRecord;
     class CloneRecord;
+    class CloneSource;
 
     // Writes the tree below the parameter to the file; the rule, when given,
     // selects the parameters written and is deleted before the call returns.

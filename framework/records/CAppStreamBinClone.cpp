@@ -7,6 +7,7 @@
 #include "CAppVariant.h"
 
 #include <cstring>
+#include <new>
 
 namespace {
 constexpr unsigned kBadPointerText = 57811;
@@ -22,6 +23,7 @@ void CAppStreamBin::CloneRecord::ParamRecord::RemoveAll()
 {
     m_fields.clear();
     m_pCurrent = nullptr;
+    m_bDistinctNames = true;
 }
 
 int CAppStreamBin::CloneRecord::ParamRecord::GetField()
@@ -32,6 +34,12 @@ int CAppStreamBin::CloneRecord::ParamRecord::GetField()
     m_pCurrent = &m_fields.back();
     m_pCurrent->type = GetType();
     m_pCurrent->name = GetName();
+    const quint32 digest = NameDigest(m_pCurrent->name);
+    m_pCurrent->digest = digest;
+    for (qsizetype i = 0; m_bDistinctNames && i + 1 < m_fields.size(); ++i) {
+        if (!digest || !m_fields[i].digest || m_fields[i].digest == digest)
+            m_bDistinctNames = false;
+    }
     return 1;
 }
 
@@ -59,24 +67,75 @@ void CAppStreamBin::CloneRecord::ParamRecord::Validate()
     m_pCurrent = nullptr;
 }
 
+quint32 CAppStreamBin::CloneRecord::ParamRecord::NameDigest(const QString& name)
+{
+    quint32 digest = static_cast<quint32>(name.size());
+    const char16_t* text = reinterpret_cast<const char16_t*>(name.constData());
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        char16_t c = text[i];
+        if (c >= 0x80)
+            return 0;
+        if (c >= u'a' && c <= u'z')
+            c = static_cast<char16_t>(c - u'a' + u'A');
+        digest = digest * 31 + c;
+    }
+    return digest | 1;
+}
+
 // A second member of the same name is collected but never found: the first
-// one answers; a member without a name is never found.
+// one answers; a member without a name is never found. Members are most
+// often asked for by the very texts they were collected under (the same
+// class names them from the same literals), which are matched first when
+// no two names may clash; else names whose digests differ are told apart
+// without comparing them.
 const CAppStreamBin::CloneRecord::ParamRecord::ST_FIELDS*
 CAppStreamBin::CloneRecord::ParamRecord::Find(const QString& name) const
 {
     if (name.isEmpty())
         return nullptr;
+    if (m_bDistinctNames) {
+        for (const ST_FIELDS& field : m_fields) {
+            if (field.name.constData() == name.constData() && field.name.size() == name.size())
+                return &field;
+        }
+    }
+    const quint32 digest = NameDigest(name);
     for (const ST_FIELDS& field : m_fields) {
-        if (field.name.size() == name.size() && field.name.compare(name, Qt::CaseInsensitive) == 0)
+        if (field.name.size() != name.size() || (digest && field.digest && digest != field.digest))
+            continue;
+        if (field.name == name || field.name.compare(name, Qt::CaseInsensitive) == 0)
             return &field;
     }
     return nullptr;
 }
 
+const CAppStreamBin::CloneRecord::ParamRecord::ST_FIELDS*
+CAppStreamBin::CloneRecord::ParamRecord::Find(const QString& name, qsizetype& next) const
+{
+    if (m_bDistinctNames && next >= 0 && next < m_fields.size()) {
+        const ST_FIELDS& field = m_fields[next];
+        if (field.name.constData() == name.constData() && field.name.size() == name.size() &&
+            !name.isEmpty()) {
+            ++next;
+            return &field;
+        }
+    }
+    const ST_FIELDS* found = Find(name);
+    if (found)
+        next = (found - m_fields.constData()) + 1;
+    return found;
+}
+
 CAppStreamBin::CloneRecord::CloneRecord(CAppParamGroup::EN_ADD_MODE addMode) : m_eAddMode(addMode) {}
 
+CAppStreamBin::CloneRecord::CloneRecord(CAppParamGroup::EN_ADD_MODE addMode, const CloneSource* source)
+    : m_pSource(source), m_eAddMode(addMode)
+{
+}
+
 CAppStreamBin::CloneRecord::CloneRecord(CloneRecord* parent)
-    : m_eAddMode(parent ? parent->m_eAddMode : CAppParamGroup::ADD_KEY)
+    : m_pSource(parent ? parent->m_pSource : nullptr),
+      m_eAddMode(parent ? parent->m_eAddMode : CAppParamGroup::ADD_KEY)
 {
 }
 
@@ -87,12 +146,20 @@ void CAppStreamBin::CloneRecord::GetClone(CAppParam*& target, CAppParam* source)
     if (!source)
         KEL_THROW(kBadPointerText);
     m_pMergeGroup = target && m_eAddMode == CAppParamGroup::ADD_MERGE ? target->GetGroup() : nullptr;
-    m_fields.RemoveAll();
     m_pCurrent = nullptr;
-    source->Serialize(&m_fields);
+    m_iNextField = 0;
+    const CloneSource::Collected* collected = m_pSource ? m_pSource->Find(source) : nullptr;
+    if (collected) {
+        m_pFields = &collected->fields;
+    } else {
+        m_fields.RemoveAll();
+        source->Serialize(&m_fields);
+        m_pFields = &m_fields;
+    }
     bool created = false;
     if (!target) {
-        if (!CAppDynamic::CreateByName<CAppParam>(target, source->GetClassName()))
+        target = collected ? collected->NewObject() : nullptr;
+        if (!target && !CAppDynamic::CreateByName<CAppParam>(target, source->GetClassName()))
             KEL_THROW(kBadPointerText);
         created = true;
     }
@@ -109,7 +176,7 @@ void CAppStreamBin::CloneRecord::GetClone(CAppParam*& target, CAppParam* source)
 
 int CAppStreamBin::CloneRecord::GetField()
 {
-    m_pCurrent = m_fields.Find(GetName());
+    m_pCurrent = m_pFields->Find(GetName(), m_iNextField);
     return m_pCurrent ? 1 : 0;
 }
 
@@ -180,4 +247,56 @@ void CAppStreamBin::CloneRecord::CopyElement(void* target, void* source, quint32
     default:
         KEL_THROW(kInvalidDataText);
     }
+}
+
+CAppStreamBin::CloneSource::CloneSource(CAppParam* source) : m_pSource(source)
+{
+    if (!source)
+        KEL_THROW(kBadPointerText);
+    Collect(source);
+}
+
+CAppStreamBin::CloneSource::~CloneSource() = default;
+
+void CAppStreamBin::CloneSource::Collect(CAppParam* param)
+{
+    auto collected = std::make_unique<Collected>();
+    param->Serialize(&collected->fields);
+    // The class the registry gives for the name, found once: an object is
+    // made to learn it.
+    CAppParam* probe = nullptr;
+    if (CAppDynamic::CreateByName<CAppParam>(probe, param->GetClassName())) {
+        collected->created = probe->GetRuntimeClass();
+        delete probe;
+    }
+    const Collected* stored = m_collected.emplace(param, std::move(collected)).first->second.get();
+    stored->fields.ForEachChild([this](CAppParam* child) {
+        if (child && !m_collected.count(child))
+            Collect(child);
+    });
+}
+
+CAppParam* CAppStreamBin::CloneSource::Collected::NewObject() const
+{
+    if (!created || !created->m_pfnCreateObject)
+        return nullptr;
+    try {
+        return static_cast<CAppParam*>(static_cast<CAppParam::RootClass*>(created->m_pfnCreateObject()));
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+const CAppStreamBin::CloneSource::Collected* CAppStreamBin::CloneSource::Find(const CAppParam* param) const
+{
+    auto found = m_collected.find(param);
+    return found == m_collected.end() ? nullptr : found->second.get();
+}
+
+CAppParam* CAppStreamBin::CloneSource::Clone(CAppParamGroup::EN_ADD_MODE addMode) const
+{
+    CloneRecord record(addMode, this);
+    CAppParam* clone = nullptr;
+    record.GetClone(clone, m_pSource);
+    return clone;
 }

@@ -1,6 +1,8 @@
 #pragma once
-// An ordered map from upper-case keys to objects: lookups go through a hash
-// of the keys, the order of iteration through a list of the keys. With the
+// An ordered map from upper-case keys to objects: the keys are kept in a
+// list in the order of iteration, each with its object, so that an entry
+// costs one allocation. A small map is searched along its list; from a
+// few entries on, lookups go through a hash of the keys. With the
 // auto-delete flag set it owns its objects.
 
 #include <QHash>
@@ -10,12 +12,14 @@
 #include <unordered_map>
 #include <utility>
 
-// One key in the order of iteration.
+// One key in the order of iteration, with the object a map keeps under it
+// (null in a plain list of strings).
 struct CAppKeyNode
 {
     QString key;
     CAppKeyNode* previous = nullptr;
     std::unique_ptr<CAppKeyNode> next;
+    void* object = nullptr;
 };
 
 // A place in the order; null past the end.
@@ -110,6 +114,13 @@ public:
             m_head = std::move(m_head->next);
         m_tail = nullptr;
         m_count = 0;
+    }
+
+    void Swap(KeyList& other)
+    {
+        std::swap(m_head, other.m_head);
+        std::swap(m_tail, other.m_tail);
+        std::swap(m_count, other.m_count);
     }
 
 private:
@@ -210,8 +221,8 @@ public:
     T* GetAt(const QString& key) const
     {
         const detail::UpperKey upper(key);
-        auto found = m_map.find(upper.View());
-        return found == m_map.end() ? nullptr : found->second.object.get();
+        CAppKeyPosition node = Find(upper.View());
+        return node ? ObjectOf(node) : nullptr;
     }
 
     // Refused (null, nothing changed) for a null object, an empty key or a
@@ -220,23 +231,26 @@ public:
     CAppKeyPosition InsertAfter(const QString& key, T* object, CAppKeyPosition after)
     {
         const QString upper = detail::UpperKeyText(key);
-        if (!object || upper.isEmpty())
+        if (!object || upper.isEmpty() || Find(upper))
             return nullptr;
-        auto [found, added] = m_map.try_emplace(upper);
-        if (!added)
-            return nullptr;
-        Entry& entry = found->second;
-        entry.object.reset(object);
-        entry.node = m_keys.InsertAfter(upper, after);
-        return entry.node;
+        CAppKeyPosition node = m_keys.InsertAfter(upper, after);
+        node->object = const_cast<void*>(static_cast<const void*>(object));
+        if (!m_index.empty())
+            m_index.emplace(QStringView(node->key), node);
+        else if (m_keys.Count() > kListedCount)
+            BuildIndex();
+        return node;
     }
 
     CAppKeyPosition GetStartPosition() const { return m_keys.Head(); }
 
     T* GetNextPtr(CAppKeyPosition& position) const
     {
-        QString key;
-        return GetNextPtr(position, key);
+        if (!position)
+            return nullptr;
+        T* object = ObjectOf(position);
+        position = position->next.get();
+        return object;
     }
 
     T* GetNextPtr(CAppKeyPosition& position, QString& key) const
@@ -244,9 +258,7 @@ public:
         if (!position)
             return nullptr;
         key = position->key;
-        position = position->next.get();
-        auto found = m_map.find(key);
-        return found == m_map.end() ? nullptr : found->second.object.get();
+        return GetNextPtr(position);
     }
 
     // The position of the n-th key, or null.
@@ -267,12 +279,12 @@ public:
     int RemoveAt(const QString& key, int deleteObject)
     {
         const detail::UpperKey upper(key);
-        auto found = m_map.find(upper.View());
-        if (found == m_map.end() || (deleteObject && !found->second.object))
+        CAppKeyPosition node = Find(upper.View());
+        if (!node || (deleteObject && !node->object))
             return 0;
-        std::unique_ptr<T> object = std::move(found->second.object);
-        CAppKeyPosition node = found->second.node;
-        m_map.erase(found);
+        std::unique_ptr<T> object(ObjectOf(node));
+        if (!m_index.empty())
+            m_index.erase(QStringView(node->key));
         m_keys.Remove(node);
         if (!deleteObject)
             (void)object.release();
@@ -281,16 +293,15 @@ public:
 
     void RemoveAll(int deleteObject)
     {
-        if (!deleteObject) {
-            for (auto& entry : m_map)
-                (void)entry.second.object.release();
-        }
-        // Objects are deleted after the containers are emptied, so that no
+        // Objects are deleted after the map is emptied, so that no
         // destructor sees a half-emptied map.
-        auto objects = std::move(m_map);
-        m_map.clear();
-        m_keys.Clear();
-        objects.clear();
+        detail::KeyList taken;
+        taken.Swap(m_keys);
+        m_index.clear();
+        if (deleteObject) {
+            for (CAppKeyPosition node = taken.Head(); node; node = node->next.get())
+                delete ObjectOf(node);
+        }
     }
 
     // One place towards the end; nothing for the last key or an absent one.
@@ -298,7 +309,7 @@ public:
     {
         CAppKeyPosition node = NodeOf(key);
         if (node && node->next)
-            SwapKeys(node, node->next.get());
+            SwapEntries(node, node->next.get());
     }
 
     // One place towards the start; nothing for the first key or an absent one.
@@ -306,36 +317,58 @@ public:
     {
         CAppKeyPosition node = NodeOf(key);
         if (node && node->previous)
-            SwapKeys(node, node->previous);
+            SwapEntries(node, node->previous);
     }
 
     void SetAutoDelete(int autoDelete) { m_bAutoDelete = autoDelete; }
     int GetAutoDelete() const { return m_bAutoDelete; }
 
 private:
-    // An object with the place of its key in the order.
-    struct Entry
+    // Up to this many entries, a lookup walks the list.
+    static constexpr int kListedCount = 8;
+
+    static T* ObjectOf(CAppKeyPosition node) { return static_cast<T*>(node->object); }
+
+    CAppKeyPosition Find(QStringView upper) const
     {
-        std::unique_ptr<T> object;
-        CAppKeyPosition node = nullptr;
-    };
+        if (!m_index.empty()) {
+            auto found = m_index.find(upper);
+            return found == m_index.end() ? nullptr : found->second;
+        }
+        for (CAppKeyPosition node = m_keys.Head(); node; node = node->next.get()) {
+            if (node->key.size() == upper.size() && QStringView(node->key) == upper)
+                return node;
+        }
+        return nullptr;
+    }
+
+    void BuildIndex()
+    {
+        m_index.reserve(static_cast<std::size_t>(m_keys.Count()));
+        for (CAppKeyPosition node = m_keys.Head(); node; node = node->next.get())
+            m_index.emplace(QStringView(node->key), node);
+    }
 
     CAppKeyPosition NodeOf(const QString& key) const
     {
         const detail::UpperKey upper(key);
-        auto found = m_map.find(upper.View());
-        return found == m_map.end() ? nullptr : found->second.node;
+        return Find(upper.View());
     }
 
-    // Swaps the keys of two places; each entry follows its key.
-    void SwapKeys(CAppKeyPosition first, CAppKeyPosition second)
+    // Swaps the entries of two places: each object follows its key. The
+    // index keeps its views, whose texts change hands with the keys.
+    void SwapEntries(CAppKeyPosition first, CAppKeyPosition second)
     {
         std::swap(first->key, second->key);
-        m_map.find(first->key)->second.node = first;
-        m_map.find(second->key)->second.node = second;
+        std::swap(first->object, second->object);
+        if (!m_index.empty()) {
+            m_index.find(QStringView(first->key))->second = first;
+            m_index.find(QStringView(second->key))->second = second;
+        }
     }
 
     int m_bAutoDelete;
-    std::unordered_map<QString, Entry, detail::QStringHash, detail::QStringEqual> m_map;
     detail::KeyList m_keys;
+    // The key texts of the list, viewed in place; empty for a small map.
+    std::unordered_map<QStringView, CAppKeyPosition, detail::QStringHash, detail::QStringEqual> m_index;
 };

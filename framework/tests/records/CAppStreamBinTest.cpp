@@ -479,6 +479,67 @@ TEST(KelStreamBin, CloneCopiesAWholeTree)
     EXPECT_THROW(again.GetClone(targetPointer, nullptr), CAppException);
 }
 
+// A source collected once gives any number of copies, each the source's
+// equal and each its own.
+TEST(KelStreamBin, CollectedSourceGivesIndependentCopies)
+{
+    auto root = everyKind();
+    const QByteArray expected = kelTreeBytes(root.get());
+    const CAppStreamBin::CloneSource source(root.get());
+    std::vector<std::unique_ptr<CAppParam>> copies;
+    for (int i = 0; i < 3; ++i) {
+        copies.emplace_back(source.Clone(CAppParamGroup::ADD_KEY));
+        ASSERT_TRUE(copies.back());
+        EXPECT_EQ(kelTreeBytes(copies.back().get()), expected) << i;
+    }
+    copies[0]->GetGroup()->RemoveAll();
+    copies[1]->SetName(QStringLiteral("changed"));
+    EXPECT_EQ(kelTreeBytes(copies[2].get()), expected);
+    EXPECT_EQ(kelTreeBytes(root.get()), expected);
+    EXPECT_EQ(kelTreeBytes(std::unique_ptr<CAppParam>(source.Clone(CAppParamGroup::ADD_KEY)).get()),
+              expected);
+    EXPECT_THROW(CAppStreamBin::CloneSource(nullptr), CAppException);
+}
+
+// Members are found by name in any case; of two whose names differ only in
+// case, the first answers, however the name is asked for.
+TEST(KelStreamBin, CollectedMembersAreFoundByNameInAnyCase)
+{
+    const struct
+    {
+        std::vector<const char16_t*> names;
+        const char16_t* asked;
+        int found;
+    } cases[] = {
+        {{u"Key", u"Name", u"Help"}, u"Name", 1},
+        {{u"Key", u"Name", u"Help"}, u"NAME", 1},
+        {{u"Key", u"Name", u"Help"}, u"Nam", -1},
+        {{u"Key", u"Name", u"Help"}, u"", -1},
+        {{u"Value", u"VALUE", u"value"}, u"value", 0},
+        {{u"Value", u"VALUE", u"value"}, u"VALUE", 0},
+        {{u"Max", u"Ma\u00DF", u"MA\u00DF"}, u"ma\u00DF", 1},
+        {{u"Unit", u"\u212A"}, u"k", 1},
+        {{u"", u"Key"}, u"KEY", 1},
+    };
+    for (const auto& row : cases) {
+        CAppStreamBin::CloneRecord::ParamRecord record;
+        std::vector<quint32> values(row.names.size());
+        for (std::size_t i = 0; i < row.names.size(); ++i) {
+            record.SetName(QString::fromUtf16(row.names[i]));
+            record._Do(values[i]);
+        }
+        const auto* field = record.Find(QString::fromUtf16(row.asked));
+        const QString asked = QString::fromUtf16(row.asked);
+        if (row.found < 0) {
+            EXPECT_EQ(field, nullptr) << asked.toStdString();
+            continue;
+        }
+        ASSERT_TRUE(field) << asked.toStdString();
+        ASSERT_EQ(field->elements.size(), 1) << asked.toStdString();
+        EXPECT_EQ(field->elements.at(0), &values[static_cast<std::size_t>(row.found)]) << asked.toStdString();
+    }
+}
+
 TEST(KelStreamBin, MergeKeepsTheTargetsChildrenAndAddsNewOnesAtTheEnd)
 {
     CAppParamGroup source;

@@ -175,6 +175,49 @@ TEST(KelKeyToPtr, RemovesTheRightEntryAfterMoves)
     delete objects[2];
 }
 
+// Small maps are searched along their list and larger ones through an
+// index: every size on both sides of the change finds, moves, removes and
+// refuses the same way, down to empty and back up.
+TEST(KelKeyToPtr, BehavesAlikeSmallAndLarge)
+{
+    for (int size : {1, 8, 9, 10, 40}) {
+        int alive = 0;
+        CAppKeyToPtr<Tracked> map;
+        std::vector<Tracked*> objects;
+        QStringList expected;
+        for (int i = 0; i < size; ++i) {
+            objects.push_back(new Tracked(&alive));
+            const QString key = QStringLiteral("Key_%1").arg(i);
+            ASSERT_TRUE(map.InsertAfter(key, objects.back(), nullptr)) << size;
+            expected.append(key.toUpper());
+        }
+        Tracked refused(&alive);
+        EXPECT_EQ(map.InsertAfter(QStringLiteral("KEY_0"), &refused, nullptr), nullptr) << size;
+        for (int i = 0; i < size; ++i)
+            EXPECT_EQ(map.GetAt(QStringLiteral("key_%1").arg(i)), objects[i]) << size << ' ' << i;
+        EXPECT_EQ(map.GetAt(QStringLiteral("key_%1").arg(size)), nullptr) << size;
+        map.MoveUp(QStringLiteral("key_0"));
+        if (size > 1)
+            expected.swapItemsAt(0, 1);
+        EXPECT_EQ(keysOf(map), expected) << size;
+        EXPECT_EQ(map.GetAt(QStringLiteral("KEY_0")), objects[0]) << size;
+        for (int i = size - 1; i >= 0; i -= 2) {
+            EXPECT_EQ(map.RemoveAt(QStringLiteral("Key_%1").arg(i), 1), 1) << size << ' ' << i;
+            expected.removeOne(QStringLiteral("KEY_%1").arg(i));
+            EXPECT_EQ(map.GetAt(QStringLiteral("Key_%1").arg(i)), nullptr) << size << ' ' << i;
+        }
+        EXPECT_EQ(keysOf(map), expected) << size;
+        for (int i = size % 2 == 0 ? 0 : 1; i < size; i += 2)
+            EXPECT_EQ(map.GetAt(QStringLiteral("key_%1").arg(i)), objects[i]) << size << ' ' << i;
+        map.RemoveAll(1);
+        EXPECT_EQ(map.GetCount(), 0);
+        EXPECT_EQ(map.GetAt(QStringLiteral("KEY_0")), nullptr) << size;
+        EXPECT_EQ(alive, 1) << size;
+        map.InsertAfter(QStringLiteral("again"), new Tracked(&alive), nullptr);
+        EXPECT_TRUE(map.GetAt(QStringLiteral("AGAIN"))) << size;
+    }
+}
+
 TEST(KelPtrInArray, DeletesItsElementsWithTheFlag)
 {
     int alive = 0;

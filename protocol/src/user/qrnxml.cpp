@@ -23,6 +23,20 @@ constexpr unsigned char kForbiddenNameBytes[] = {
     0x2E, 0x26, 0xE9, 0x22, 0x27, 0x28, 0x2D, 0xE8, 0xE7, 0xE0, 0x29, 0x3D, 0x2B, 0xB0, 0x5D, 0x40, 0x5C,
     0x60, 0x7C, 0x5B, 0x7E, 0xB2, 0x3C, 0x3E, 0x3F, 0x2F, 0xA7, 0x21, 0xB5, 0x2A, 0x5E, 0xA4, 0xA3, 0xF9};
 
+// The forbidden bytes as a table of all 256, so that a name is checked in
+// one look-up per byte.
+struct ForbiddenNameTable
+{
+    bool forbidden[256] = {};
+    constexpr ForbiddenNameTable()
+    {
+        for (unsigned char byte : kForbiddenNameBytes)
+            forbidden[byte] = true;
+    }
+};
+
+constexpr ForbiddenNameTable kForbiddenNames;
+
 struct EntityPair
 {
     const char* entity;
@@ -56,12 +70,24 @@ void ReplaceAll(std::string& text, const std::string& from, const std::string& t
     text.swap(result);
 }
 
+// An attribute's record holds its name and first value in the same block;
+// a value set later has a block of its own.
+char* InlineValue(QRNXML_ATTRIBUTE* attribute)
+{
+    return attribute->name + std::strlen(attribute->name) + 1;
+}
+
+void FreeValue(QRNXML_ATTRIBUTE* attribute)
+{
+    if (attribute->value != InlineValue(attribute))
+        std::free(attribute->value);
+}
+
 void FreeAttributes(QRNXML_ATTRIBUTE* attribute)
 {
     while (attribute) {
         QRNXML_ATTRIBUTE* next = attribute->next;
-        std::free(attribute->name);
-        std::free(attribute->value);
+        FreeValue(attribute);
         std::free(attribute);
         attribute = next;
     }
@@ -177,10 +203,8 @@ bool IsForbiddenName(const char* name)
     if (!name || !*name)
         return true;
     for (const char* byte = name; *byte; ++byte) {
-        for (unsigned char forbidden : kForbiddenNameBytes) {
-            if (static_cast<unsigned char>(*byte) == forbidden)
-                return true;
-        }
+        if (kForbiddenNames.forbidden[static_cast<unsigned char>(*byte)])
+            return true;
     }
     return false;
 }
@@ -208,36 +232,61 @@ std::string Decode(const char* value)
 
 QRNXML_ELEMENT* NewRecord(const char* name)
 {
-    auto* element = static_cast<QRNXML_ELEMENT*>(std::calloc(1, sizeof(QRNXML_ELEMENT)));
-    if (!element || !name)
-        return element;
-    element->name = CopyText(name);
-    if (!element->name) {
-        std::free(element);
+    return name ? NewRecord(std::string_view(name)) : NewRootRecord();
+}
+
+QRNXML_ELEMENT* NewRootRecord()
+{
+    return static_cast<QRNXML_ELEMENT*>(std::calloc(1, sizeof(QRNXML_ELEMENT)));
+}
+
+// The name lives in the record's own block: one allocation per element.
+QRNXML_ELEMENT* NewRecord(std::string_view name)
+{
+    auto* element = static_cast<QRNXML_ELEMENT*>(std::calloc(1, sizeof(QRNXML_ELEMENT) + name.size() + 1));
+    if (!element)
         return nullptr;
-    }
+    element->name = reinterpret_cast<char*>(element + 1);
+    std::memcpy(element->name, name.data(), name.size());
     return element;
 }
 
+QRNXML_ATTRIBUTE* NewAttribute(std::string_view name, std::string_view stored)
+{
+    auto* attribute = static_cast<QRNXML_ATTRIBUTE*>(
+        std::malloc(sizeof(QRNXML_ATTRIBUTE) + name.size() + 1 + stored.size() + 1));
+    if (!attribute)
+        return nullptr;
+    attribute->name = reinterpret_cast<char*>(attribute + 1);
+    std::memcpy(attribute->name, name.data(), name.size());
+    attribute->name[name.size()] = '\0';
+    attribute->value = attribute->name + name.size() + 1;
+    std::memcpy(attribute->value, stored.data(), stored.size());
+    attribute->value[stored.size()] = '\0';
+    attribute->next = nullptr;
+    return attribute;
+}
+
 std::uint16_t AppendStoredAttribute(QRNXML_ELEMENT* element, const char* name, const char* stored)
+{
+    QRNXML_ATTRIBUTE** last = &element->attributes;
+    return AppendStoredAttribute(element, last, name, stored);
+}
+
+std::uint16_t AppendStoredAttribute(QRNXML_ELEMENT* element, QRNXML_ATTRIBUTE**& last, const char* name,
+                                    std::string_view stored)
 {
     if (IsForbiddenName(name))
         return QRNXML_FORBIDDEN_NAME;
     if (FindAttribute(element, name))
         return QRNXML_ATTRIBUTE_EXISTS;
-    auto* attribute = static_cast<QRNXML_ATTRIBUTE*>(std::calloc(1, sizeof(QRNXML_ATTRIBUTE)));
+    QRNXML_ATTRIBUTE* attribute = NewAttribute(name, stored);
     if (!attribute)
         return QRNXML_NO_MEMORY;
-    attribute->name = CopyText(name);
-    attribute->value = CopyText(stored);
-    if (!attribute->name || !attribute->value) {
-        FreeAttributes(attribute);
-        return QRNXML_NO_MEMORY;
-    }
-    QRNXML_ATTRIBUTE** last = &element->attributes;
     while (*last)
         last = &(*last)->next;
     *last = attribute;
+    last = &attribute->next;
     return QRNXML_OK;
 }
 
@@ -339,7 +388,7 @@ std::uint16_t QRNXML_SetAttributeInt(QRNXML_ELEMENT* element, const char* path, 
     char* copy = CopyText(text.c_str());
     if (!copy)
         return QRNXML_NO_MEMORY;
-    std::free(attribute->value);
+    FreeValue(attribute);
     attribute->value = copy;
     if (element->parent && element->parent->name && std::strcmp(element->parent->name, "REGISTRY") == 0)
         return QRNXML_WriteRegistryValue(element->parent, found->name, copy);
@@ -390,7 +439,6 @@ void QRNXML_FreeElement(QRNXML_ELEMENT* element, const char* path)
         QRNXML_ELEMENT* next = element->next;
         QRNXML_FreeElement(element->child, "");
         FreeAttributes(element->attributes);
-        std::free(element->name);
         std::free(element);
         element = next;
     }

@@ -1,5 +1,7 @@
-// The reader of the small XML library: libxml2 parses, and the element tree
-// is copied out of its document. The bytes are read as ISO-8859-1, so every
+// The reader of the small XML library: libxml2 parses, and its element
+// events build the tree directly (no libxml2 document is built between;
+// attributes a document type declares by default are left out, as a
+// document would leave them). The bytes are read as ISO-8859-1, so every
 // byte comes back as itself whatever code page the file was written in.
 // Files of older versions hold a bare "&" or a "&quot" without its ";":
 // before parsing, every "&" that does not start one of the five entities is
@@ -14,6 +16,7 @@
 #include <QFile>
 #include <QString>
 
+#include <libxml/SAX2.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
@@ -21,6 +24,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -41,54 +45,55 @@ bool StartsKnownEntity(std::string_view rest)
     return false;
 }
 
-// The markup with legacy characters made plain: see the file's comment.
-std::string RepairLegacyMarkup(std::string_view text)
+// The markup with legacy characters made plain (see the file's comment):
+// the text itself when it needs nothing, else a repaired copy kept in out.
+std::string_view RepairLegacyMarkup(std::string_view text, std::string& out)
 {
-    std::string out;
-    out.reserve(text.size() + text.size() / 16);
+    bool changed = false;
+    std::size_t copied = 0;
+    const auto replace = [&](std::size_t at, std::string_view with) {
+        if (!changed)
+            out.reserve(text.size() + text.size() / 16);
+        changed = true;
+        out.append(text.substr(copied, at - copied)).append(with);
+        copied = at + 1;
+    };
     bool inTag = false;
     bool inValue = false;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (c == '&' && !StartsKnownEntity(text.substr(i + 1))) {
-            out += "&amp;";
-            continue;
-        }
-        if (inValue) {
+            replace(i, "&amp;");
+        } else if (inValue) {
             if (c == '"')
                 inValue = false;
-            if (c == '<')
-                out += "&lt;";
-            else
-                out += c;
-            continue;
-        }
-        if (!inTag && c == '<' && text.substr(i, 4) == "<!--") {
+            else if (c == '<')
+                replace(i, "&lt;");
+        } else if (!inTag && c == '<' && text.substr(i, 4) == "<!--") {
             const std::size_t end = text.find("-->", i + 4);
-            const std::size_t stop = end == std::string_view::npos ? text.size() : end + 3;
-            out.append(text.substr(i, stop - i));
-            i = stop - 1;
-            continue;
-        }
-        if (c == '<')
+            i = (end == std::string_view::npos ? text.size() : end + 3) - 1;
+        } else if (c == '<') {
             inTag = true;
-        else if (c == '>')
+        } else if (c == '>') {
             inTag = false;
-        else if (c == '"' && inTag)
+        } else if (c == '"' && inTag) {
             inValue = true;
-        out += c;
+        }
     }
+    if (!changed)
+        return text;
+    out.append(text.substr(copied));
     return out;
 }
 
 // The UTF-8 that libxml2 gives back as the ISO-8859-1 bytes it was read
 // from (every character is below 256), appended to the text.
-void AppendLatin1(std::string& out, const xmlChar* text)
+void AppendLatin1(std::string& out, const xmlChar* text, const xmlChar* end)
 {
-    for (const xmlChar* c = text; c && *c; ++c) {
+    for (const xmlChar* c = text; c < end; ++c) {
         if (*c < 0x80) {
             out += static_cast<char>(*c);
-        } else if ((*c & 0xE0) == 0xC0 && (c[1] & 0xC0) == 0x80) {
+        } else if ((*c & 0xE0) == 0xC0 && c + 1 < end && (c[1] & 0xC0) == 0x80) {
             out += static_cast<char>(((*c & 0x1F) << 6) | (c[1] & 0x3F));
             ++c;
         } else {
@@ -97,94 +102,161 @@ void AppendLatin1(std::string& out, const xmlChar* text)
     }
 }
 
-std::string Latin1(const xmlChar* text)
+void AppendLatin1(std::string& out, const xmlChar* text)
 {
-    std::string out;
-    AppendLatin1(out, text);
-    return out;
+    if (text)
+        AppendLatin1(out, text, text + std::strlen(reinterpret_cast<const char*>(text)));
 }
 
-std::string NodeName(xmlNode* node)
+// The qualified name "prefix:name" (or the name alone) in 8-bit bytes.
+void QualifiedName(std::string& out, const xmlChar* localName, const xmlChar* prefix)
 {
-    std::string name = Latin1(node->name);
-    if (node->ns && node->ns->prefix)
-        name = Latin1(node->ns->prefix) + ':' + name;
-    return name;
+    out.clear();
+    if (prefix) {
+        AppendLatin1(out, prefix);
+        out += ':';
+    }
+    AppendLatin1(out, localName);
 }
 
-struct XmlFree
+// The stored form of an attribute value as the parser hands it over. With
+// entities left unreplaced, libxml2 gives "&amp;" as "&#38;"; every other
+// "&" of the markup was made "&amp;" before parsing, so each "&#38;" here
+// is one "&" of the value. The five characters are put back as entities.
+void StoredValue(std::string& out, const xmlChar* value, const xmlChar* end)
 {
-    void operator()(xmlChar* text) const { xmlFree(text); }
-};
+    static constexpr std::string_view kAmpersandReference = "&#38;";
+    std::string& decoded = out;
+    decoded.clear();
+    AppendLatin1(decoded, value, end);
+    if (decoded.find_first_of("&\"'<>") == std::string::npos)
+        return;
+    std::string stored;
+    stored.reserve(decoded.size() + 16);
+    for (std::size_t i = 0; i < decoded.size(); ++i) {
+        const char c = decoded[i];
+        switch (c) {
+        case '&':
+            if (std::string_view(decoded).substr(i, kAmpersandReference.size()) == kAmpersandReference)
+                i += kAmpersandReference.size() - 1;
+            stored += "&amp;";
+            break;
+        case '"':
+            stored += "&quot;";
+            break;
+        case '\'':
+            stored += "&apos;";
+            break;
+        case '<':
+            stored += "&lt;";
+            break;
+        case '>':
+            stored += "&gt;";
+            break;
+        default:
+            stored += c;
+        }
+    }
+    out.swap(stored);
+}
 
-struct CopyFailure
+// The tree being built from the parser's events. The first fault of our
+// own (a forbidden name, an attribute given twice, no memory) is kept with
+// its line and ends the building; the parse goes on, so that a fault of the
+// markup later in the document is still the one reported.
+struct TreeBuilder
 {
+    // Each open element (the document root first) with the slot where its
+    // next child goes.
+    struct Level
+    {
+        QRNXML_ELEMENT* element;
+        QRNXML_ELEMENT** tail;
+    };
+    std::vector<Level> open;
+    std::string name;
+    std::string value;
     std::uint16_t code = QRNXML_OK;
     int line = 0;
 };
 
-// The attribute's value as libxml2 holds it: its one text node read in
-// place (as xmlNodeGetContent would copy it), else a copy of its content.
-const xmlChar* AttributeValue(xmlAttr* attribute, std::unique_ptr<xmlChar, XmlFree>& copy)
+TreeBuilder& BuilderOf(void* context)
 {
-    const xmlNode* text = attribute->children;
-    if (text && !text->next && (text->type == XML_TEXT_NODE || text->type == XML_CDATA_SECTION_NODE))
-        return text->content;
-    copy.reset(xmlNodeGetContent(reinterpret_cast<xmlNode*>(attribute)));
-    return copy.get();
+    return *static_cast<TreeBuilder*>(static_cast<xmlParserCtxtPtr>(context)->_private);
 }
 
-// A list holds thousands of attributes: their names and values pass through
-// two texts kept for the whole element, and a value without a character to
-// encode is stored as it is.
-void CopyAttributes(xmlNode* node, QRNXML_ELEMENT* element, CopyFailure& failure)
+void Fail(TreeBuilder& builder, std::uint16_t code, int line)
 {
-    std::string name;
-    std::string decoded;
-    for (xmlAttr* attribute = node->properties; attribute && !failure.code; attribute = attribute->next) {
-        std::unique_ptr<xmlChar, XmlFree> copy;
-        decoded.clear();
-        AppendLatin1(decoded, AttributeValue(attribute, copy));
-        name.clear();
-        if (attribute->ns && attribute->ns->prefix) {
-            AppendLatin1(name, attribute->ns->prefix);
-            name += ':';
-        }
-        AppendLatin1(name, attribute->name);
-        failure.code = decoded.find_first_of("&\"'<>") == std::string::npos
-                           ? qrnxml::AppendStoredAttribute(element, name.c_str(), decoded.c_str())
-                           : qrnxml::AppendStoredAttribute(element, name.c_str(),
-                                                           qrnxml::Encode(decoded.c_str()).c_str());
-        failure.line = node->line;
+    builder.code = code;
+    builder.line = line;
+}
+
+// The attributes libxml2 hands over, five pointers each: name, prefix,
+// namespace, value and the value's end. Defaulted ones come last.
+void AddAttributes(TreeBuilder& builder, QRNXML_ELEMENT* element, int count, const xmlChar** attributes,
+                   int line)
+{
+    QRNXML_ATTRIBUTE** last = &element->attributes;
+    for (int i = 0; i < count && !builder.code; ++i) {
+        const xmlChar** attribute = attributes + 5 * i;
+        QualifiedName(builder.name, attribute[0], attribute[1]);
+        StoredValue(builder.value, attribute[3], attribute[4]);
+        const std::uint16_t code =
+            qrnxml::AppendStoredAttribute(element, last, builder.name.c_str(), builder.value);
+        if (code)
+            Fail(builder, code, line);
     }
 }
 
-// Copies the element children of the node below the target element.
-void CopyChildren(xmlNode* node, QRNXML_ELEMENT* target, CopyFailure& failure)
+void OnStartElement(void* context, const xmlChar* localName, const xmlChar* prefix, const xmlChar*, int,
+                    const xmlChar**, int attributeCount, int defaultedCount, const xmlChar** attributes)
 {
-    QRNXML_ELEMENT** last = &target->child;
-    while (*last)
-        last = &(*last)->next;
-    for (xmlNode* child = node->children; child && !failure.code; child = child->next) {
-        if (child->type != XML_ELEMENT_NODE)
-            continue;
-        const std::string name = NodeName(child);
-        failure.line = child->line;
-        if (qrnxml::IsForbiddenName(name.c_str())) {
-            failure.code = QRNXML_FORBIDDEN_NAME;
-            return;
-        }
-        QRNXML_ELEMENT* element = qrnxml::NewRecord(name.c_str());
-        if (!element) {
-            failure.code = QRNXML_NO_MEMORY;
-            return;
-        }
-        element->parent = target;
-        *last = element;
-        last = &element->next;
-        CopyAttributes(child, element, failure);
-        CopyChildren(child, element, failure);
-    }
+    TreeBuilder& builder = BuilderOf(context);
+    if (builder.code)
+        return;
+    const int line = xmlSAX2GetLineNumber(context);
+    QualifiedName(builder.name, localName, prefix);
+    if (qrnxml::IsForbiddenName(builder.name.c_str()))
+        return Fail(builder, QRNXML_FORBIDDEN_NAME, line);
+    QRNXML_ELEMENT* element = qrnxml::NewRecord(std::string_view(builder.name));
+    if (!element)
+        return Fail(builder, QRNXML_NO_MEMORY, line);
+    TreeBuilder::Level& parent = builder.open.back();
+    element->parent = parent.element;
+    *parent.tail = element;
+    parent.tail = &element->next;
+    AddAttributes(builder, element, attributeCount - defaultedCount, attributes, line);
+    builder.open.push_back({element, &element->child});
+}
+
+void OnEndElement(void* context, const xmlChar*, const xmlChar*, const xmlChar*)
+{
+    TreeBuilder& builder = BuilderOf(context);
+    if (!builder.code && builder.open.size() > 1)
+        builder.open.pop_back();
+}
+
+void OnSkippedComment(void*, const xmlChar*) {}
+
+void OnSkippedInstruction(void*, const xmlChar*, const xmlChar*) {}
+
+// The handlers of the parser: elements build the tree; text, comments,
+// processing instructions and entity references are skipped. Comments and
+// instructions keep a handler that does nothing, since libxml2 quotes a
+// faulty one in its report only when it has a handler to give it to. The
+// document type is still read by libxml2's own handlers.
+void UseTreeHandlers(xmlSAXHandler* handlers)
+{
+    handlers->startElementNs = OnStartElement;
+    handlers->endElementNs = OnEndElement;
+    handlers->startElement = nullptr;
+    handlers->endElement = nullptr;
+    handlers->characters = nullptr;
+    handlers->ignorableWhitespace = nullptr;
+    handlers->cdataBlock = nullptr;
+    handlers->comment = OnSkippedComment;
+    handlers->processingInstruction = OnSkippedInstruction;
+    handlers->reference = nullptr;
 }
 
 void PutError(wchar_t* error, int size, const std::string& text)
@@ -197,15 +269,15 @@ void PutError(wchar_t* error, int size, const std::string& text)
     error[length] = L'\0';
 }
 
-// The text of the failure; an end of the document before any element was
-// started is a syntax fault of the document itself.
-const char* ParserErrorText(const xmlError* failure, const xmlDoc* document)
+// The text of the failure; content after the end of the document, or an
+// end before it started, is a syntax fault of the document itself.
+const char* ParserErrorText(const xmlError* failure)
 {
     if (!failure)
         return kSyntax;
-    if (failure->code == XML_ERR_DOCUMENT_END)
-        return document && xmlDocGetRootElement(document) ? kElementSyntax : kSyntax;
     switch (failure->code) {
+    case XML_ERR_DOCUMENT_END:
+        return kSyntax;
     case XML_ERR_NO_MEMORY:
         return kNoMemory;
     case XML_ERR_DOCUMENT_EMPTY:
@@ -228,16 +300,32 @@ std::string Detail(int line, const char* words)
     return detail + ")";
 }
 
+void PutBuildError(wchar_t* error, int size, const TreeBuilder& builder)
+{
+    PutError(error, size,
+             std::string(builder.code == QRNXML_NO_MEMORY ? kNoMemory : kElementSyntax) +
+                 Detail(builder.line, builder.code == QRNXML_FORBIDDEN_NAME ? "forbidden name character"
+                                                                            : "attribute given twice"));
+}
+
 QRNXML_ELEMENT* Parse(std::string_view bytes, wchar_t* error, int size)
 {
-    const std::string markup = RepairLegacyMarkup(bytes);
+    std::string repaired;
+    const std::string_view markup = RepairLegacyMarkup(bytes, repaired);
     std::unique_ptr<xmlParserCtxt, decltype(&xmlFreeParserCtxt)> context(xmlNewParserCtxt(),
                                                                          &xmlFreeParserCtxt);
-    if (!context) {
+    std::unique_ptr<QRNXML_ELEMENT, void (*)(QRNXML_ELEMENT*)> root(
+        qrnxml::NewRootRecord(), [](QRNXML_ELEMENT* element) { QRNXML_FreeElement(element, ""); });
+    if (!context || !context->sax || !root) {
         PutError(error, size, kNoMemory);
         return nullptr;
     }
+    TreeBuilder builder;
+    builder.open.push_back({root.get(), &root->child});
+    UseTreeHandlers(context->sax);
+    context->_private = &builder;
     const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+    // What libxml2 still builds is the empty document of the declarations.
     std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)> document(xmlCtxtReadMemory(context.get(), markup.data(),
                                                                               static_cast<int>(markup.size()),
                                                                               nullptr, "ISO-8859-1", options),
@@ -245,26 +333,15 @@ QRNXML_ELEMENT* Parse(std::string_view bytes, wchar_t* error, int size)
     if (!document || !context->wellFormed) {
         const xmlError* failure = xmlCtxtGetLastError(context.get());
         PutError(error, size,
-                 std::string(ParserErrorText(failure, document.get())) +
+                 std::string(ParserErrorText(failure)) +
                      Detail(failure ? failure->line : 0, failure ? failure->message : nullptr));
         return nullptr;
     }
-    QRNXML_ELEMENT* root = qrnxml::NewRecord(nullptr);
-    if (!root) {
-        PutError(error, size, kNoMemory);
+    if (builder.code) {
+        PutBuildError(error, size, builder);
         return nullptr;
     }
-    CopyFailure failure;
-    CopyChildren(reinterpret_cast<xmlNode*>(document.get()), root, failure);
-    if (failure.code) {
-        QRNXML_FreeElement(root, "");
-        PutError(error, size,
-                 std::string(failure.code == QRNXML_NO_MEMORY ? kNoMemory : kElementSyntax) +
-                     Detail(failure.line, failure.code == QRNXML_FORBIDDEN_NAME ? "forbidden name character"
-                                                                                : "attribute given twice"));
-        return nullptr;
-    }
-    return root;
+    return root.release();
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 
 #include "CAppParamGroup.h"
 #include "CAppResources.h"
+#include "CAppStreamBinClone.h"
 #include "CAppTools.h"
 
 #include <QApplication>
@@ -247,9 +248,11 @@ void CUserRuleLoadEds::StartNewList()
 
 // The wait window shows the entry being added; it is drawn again only every
 // few tens of milliseconds, so that a large list is not slowed by drawing.
+// The template's members are collected once for all its copies.
 void CUserRuleLoadEds::BuildProfiles(CAppParamGroup* templ, CDlgWaitEds* wait)
 {
     constexpr qint64 kStatusIntervalMs = 50;
+    const CAppStreamBin::CloneSource source(templ);
     QElapsedTimer shown;
     shown.start();
     bool first = true;
@@ -262,18 +265,18 @@ void CUserRuleLoadEds::BuildProfiles(CAppParamGroup* templ, CDlgWaitEds* wait)
                     KelFormat(ProtocolString(kAddingNodeText),
                               FromAnsi(EdsAttribute(entry, "FileName", kNameLimit).value_or(""))));
             }
-            AddProfile(templ, entry);
+            AddProfile(source, entry);
         }
     }
 }
 
-void CUserRuleLoadEds::AddProfile(CAppParamGroup* templ, QRNXML_ELEMENT* entry)
+void CUserRuleLoadEds::AddProfile(const CAppStreamBin::CloneSource& templ, QRNXML_ELEMENT* entry)
 {
     CAppParamGroup* root = LibraryRoot();
     CAppParamGroup* files = nullptr;
     if (!root || !root->GetAt<CAppParamGroup>(QStringLiteral("EDS_GROUP"), files) || !files)
         return;
-    std::unique_ptr<CAppParam> copy(CloneParam(templ));
+    std::unique_ptr<CAppParam> copy(templ.Clone(CAppParamGroup::ADD_KEY));
     CAppParamGroup* profile = copy ? copy->GetGroup() : nullptr;
     if (!profile)
         return;

@@ -11,6 +11,7 @@
 #include "basedllrules.h"
 
 #include "CAppParamGroup.h"
+#include "CAppStreamBin.h"
 
 #include <QByteArray>
 #include <QString>
@@ -70,7 +71,7 @@ private:
     CAppParamGroup* AnalyseTemplate(CAppParamGroup* root);
     void LoadList(CAppParamGroup* templ, CDlgWaitEds* wait);
     void BuildProfiles(CAppParamGroup* templ, CDlgWaitEds* wait);
-    void AddProfile(CAppParamGroup* templ, QRNXML_ELEMENT* entry);
+    void AddProfile(const CAppStreamBin::CloneSource& templ, QRNXML_ELEMENT* entry);
     void StartNewList();
     void AddChassisModuleGroup(CAppParamGroup* group);
 

@@ -90,6 +90,14 @@ TEST(QrnXmlRead, RefusesBrokenDocumentsWithTheirReason)
         {"<a><b x=1/></a>", L"Invalid element syntax"},
         {"</a>", L"Invalid syntax"},
         {"<a x=\"1\" x=\"2\"/>", L"Invalid element syntax"},
+        // A fault of the tree (a forbidden name) gives way to a fault of the
+        // markup found later; faults are told with their line.
+        {"<a>\n<b.c/>\n</a>", L"Invalid element syntax (line 2: forbidden name character)"},
+        {"<a>\n<b.c/>\n</a><", L"Invalid syntax"},
+        {"<a>\n<b.c/>\n<d></a>", L"Unexpected end of XML element"},
+        {"<a>\n\n<b x.y=\"1\"/></a>", L"Invalid element syntax (line 3: forbidden name character)"},
+        {"<a>\n<!-- x -- y -->\n</a>",
+         L"Invalid element syntax (line 2: Double hyphen within comment: <!-- x)"},
     };
     for (const auto& row : cases) {
         Loaded loaded = Load(row.text);
@@ -166,6 +174,66 @@ TEST(QrnXmlRead, DocumentTypeEntitiesAreNotExpanded)
     Loaded loaded = Load("<!DOCTYPE a [<!ENTITY e \"expanded\">]><a v=\"&e;\"/>");
     ASSERT_TRUE(loaded.root);
     EXPECT_EQ(Attribute(loaded.root.get(), "a", "v"), "&e;");
+}
+
+// Values reach the tree in their stored form whatever mix of entities,
+// legacy ampersands and blanks they hold; a value that is itself an
+// ampersand reference stays one.
+TEST(QrnXmlRead, StoredFormsOfMixedValues)
+{
+    const struct
+    {
+        const char* markup;
+        const char* stored;
+        const char* decoded;
+    } cases[] = {
+        {"<a v=\"&amp;#38;\"/>", "&amp;#38;", "&#38;"},
+        {"<a v=\"&#38;\"/>", "&amp;#38;", "&#38;"},
+        {"<a v=\"&amp;amp;\"/>", "&amp;amp;", "&amp;"},
+        {"<a v=\"x&amp;&amp;y\"/>", "x&amp;&amp;y", "x&&y"},
+        {"<a v=\"&quot&amp;\"/>", "&amp;quot&amp;", "&quot&"},
+        {"<a v=\"1&gt;0 &lt;&amp;\"/>", "1&gt;0 &lt;&amp;", "1>0 <&"},
+        {"<a v=\"tab\there\"/>", "tab here", "tab here"},
+        {"<a v='single \"&amp;\"'/>", "single &quot;&amp;&quot;", "single \"&\""},
+    };
+    for (const auto& row : cases) {
+        Loaded loaded = Load(row.markup);
+        ASSERT_TRUE(loaded.root) << row.markup;
+        const QRNXML_ATTRIBUTE* attribute = QRNXML_GetFirstChild(loaded.root.get(), "")->attributes;
+        ASSERT_TRUE(attribute) << row.markup;
+        EXPECT_STREQ(attribute->value, row.stored) << row.markup;
+        EXPECT_EQ(Attribute(loaded.root.get(), "a", "v"), row.decoded) << row.markup;
+    }
+}
+
+// Attributes that only a document type gives by default are not in the
+// tree; namespace prefixes stay part of the names.
+TEST(QrnXmlRead, DefaultedAttributesAreLeftOutAndPrefixesKept)
+{
+    Loaded loaded = Load("<!DOCTYPE a [<!ATTLIST a d CDATA \"def\">]>"
+                         "<a xmlns:p=\"urn:p\" p:x=\"1\" q:y=\"2\"><p:b/><q:c/></a>");
+    ASSERT_TRUE(loaded.root) << std::string(loaded.error.begin(), loaded.error.end());
+    std::vector<std::string> names;
+    for (QRNXML_ATTRIBUTE* attribute = QRNXML_GetFirstAttribute(loaded.root.get(), "a"); attribute;
+         attribute = attribute->next)
+        names.emplace_back(QRNXML_GetAttributeName(attribute));
+    EXPECT_EQ(names, (std::vector<std::string>{"p:x", "q:y"}));
+    EXPECT_TRUE(QRNXML_FindElement(loaded.root.get(), "a\\p:b"));
+    EXPECT_TRUE(QRNXML_FindElement(loaded.root.get(), "a\\q:c"));
+}
+
+// A value read from a file and then replaced is freed once, with its
+// attribute, whichever of the two was set last.
+TEST(QrnXmlRead, ReadValuesCanBeReplaced)
+{
+    Loaded loaded = Load("<List Choice=\"3\" Name=\"x&amp;y\"/>");
+    ASSERT_TRUE(loaded.root);
+    EXPECT_EQ(QRNXML_SetAttributeInt(loaded.root.get(), "List", "Choice", 12), 0);
+    EXPECT_EQ(QRNXML_SetAttributeInt(loaded.root.get(), "List", "Choice", -7), 0);
+    EXPECT_EQ(Attribute(loaded.root.get(), "List", "Choice"), "-7");
+    EXPECT_EQ(Attribute(loaded.root.get(), "List", "Name"), "x&y");
+    EXPECT_EQ(QRNXML_AddAttribute(loaded.root.get(), "List", "Extra", "a\"b"), 0);
+    EXPECT_EQ(Saved(loaded.root.get()), "<List Choice=\"-7\" Name=\"x&amp;y\" Extra=\"a&quot;b\"/>\r\n");
 }
 
 TEST(QrnXmlPaths, WalkChildrenParentsAndTheRoot)
