@@ -3,10 +3,7 @@
 // a time-out in milliseconds and their results; plus sleeping, the monotonic
 // clock and the process ID. Only this layer touches threads and clocks.
 
-#include <chrono>
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
 
 namespace ciplink {
 
@@ -23,19 +20,6 @@ public:
     virtual ~OsWaitable() = default;
     virtual WaitResult Wait(uint32_t timeoutMs) = 0;
 };
-
-// Waits on a condition variable until the predicate holds or the time-out
-// passes (kWaitForever: no limit); returns the predicate's last value.
-template <typename Predicate>
-bool WaitFor(std::condition_variable& condition, std::unique_lock<std::mutex>& lock, uint32_t timeoutMs,
-             Predicate predicate)
-{
-    if (timeoutMs == kWaitForever) {
-        condition.wait(lock, predicate);
-        return true;
-    }
-    return condition.wait_for(lock, std::chrono::milliseconds(timeoutMs), predicate);
-}
 
 void OsSleepMs(uint32_t milliseconds);
 // Milliseconds of a monotonic clock (wraps after about 49 days).

@@ -2,6 +2,7 @@
 
 #include "CAppDynamic.h"
 #include "CAppException.h"
+#include "CAppKeyToPtr.h"
 #include "CAppParam.h"
 #include "CAppParamGroup.h"
 #include "CAppVariant.h"
@@ -72,12 +73,10 @@ quint32 CAppStreamBin::CloneRecord::ParamRecord::NameDigest(const QString& name)
     quint32 digest = static_cast<quint32>(name.size());
     const char16_t* text = reinterpret_cast<const char16_t*>(name.constData());
     for (qsizetype i = 0; i < name.size(); ++i) {
-        char16_t c = text[i];
+        const char16_t c = text[i];
         if (c >= 0x80)
             return 0;
-        if (c >= u'a' && c <= u'z')
-            c = static_cast<char16_t>(c - u'a' + u'A');
-        digest = digest * 31 + c;
+        digest = digest * 31 + detail::AsciiUpper(c);
     }
     return digest | 1;
 }
