@@ -10,6 +10,7 @@
 #include "TestLoopback.h"
 
 #include "../../driver/network/EpicLayer.h"
+#include "../../driver/os/HandOffSpin.h"
 #include "../../driver/stack/AppTask.h"
 #include "../../driver/network/StackLayers.h"
 
@@ -21,12 +22,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
+#include <fstream>
+#include <map>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
+#include <string>
 #include <unistd.h>
 #include <vector>
 
@@ -137,12 +143,80 @@ double CpuSeconds(const rusage& usage)
            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
+// Voluntary context switches of each thread of this process, by thread id,
+// with the thread's name.
+struct ThreadSwitches
+{
+    std::string name;
+    long switches = 0;
+};
+
+long VoluntarySwitches(const std::string& folder)
+{
+    std::ifstream status(folder + "/status");
+    const std::string key = "voluntary_ctxt_switches:";
+    for (std::string line; std::getline(status, line);)
+        if (line.compare(0, key.size(), key) == 0)
+            return std::atol(line.c_str() + key.size());
+    return 0;
+}
+
+std::map<std::string, ThreadSwitches> SwitchesByThread()
+{
+    std::map<std::string, ThreadSwitches> threads;
+    DIR* tasks = opendir("/proc/self/task");
+    if (tasks == nullptr)
+        return threads;
+    while (const dirent* entry = readdir(tasks)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        const std::string folder = std::string("/proc/self/task/") + entry->d_name;
+        ThreadSwitches thread;
+        std::ifstream comm(folder + "/comm");
+        std::getline(comm, thread.name);
+        thread.switches = VoluntarySwitches(folder);
+        threads[entry->d_name] = thread;
+    }
+    closedir(tasks);
+    return threads;
+}
+
+// Wake-ups per request of each named task (threads that woke less than once
+// in a hundred requests are left out), as "name count" pairs.
+std::string WakeUpsByTask(const std::map<std::string, ThreadSwitches>& before,
+                          const std::map<std::string, ThreadSwitches>& after, int count)
+{
+    std::map<std::string, double> byName;
+    for (const auto& [id, thread] : after) {
+        const auto earlier = before.find(id);
+        const long base = earlier == before.end() ? 0 : earlier->second.switches;
+        byName[thread.name] += static_cast<double>(thread.switches - base) / count;
+    }
+    std::string text;
+    for (const auto& [name, perRequest] : byName) {
+        if (perRequest < 0.01)
+            continue;
+        char part[64];
+        std::snprintf(part, sizeof part, "%s%s %.2f", text.empty() ? "" : ", ", name.c_str(), perRequest);
+        text += part;
+    }
+    return text;
+}
+
+unsigned UsableCpus()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    return sched_getaffinity(0, sizeof set, &set) == 0 ? static_cast<unsigned>(CPU_COUNT(&set)) : 0;
+}
+
 struct SingleFigures
 {
     std::vector<double> samples;
     int failures = 0;
     double cpuUsPerRequest = 0;
     double switchesPerRequest = 0;
+    std::string switchesByTask;
 };
 
 SingleFigures SingleRoundTrips(int count)
@@ -152,6 +226,7 @@ SingleFigures SingleRoundTrips(int count)
         figures.failures += NameRequest(kTarget, "Bench Target") ? 0 : 1;
     figures.samples.reserve(count);
     rusage before{};
+    const auto threadsBefore = SwitchesByThread();
     getrusage(RUSAGE_SELF, &before);
     for (int i = 0; i < count; ++i) {
         const auto start = Clock::now();
@@ -164,6 +239,7 @@ SingleFigures SingleRoundTrips(int count)
     }
     rusage after{};
     getrusage(RUSAGE_SELF, &after);
+    figures.switchesByTask = WakeUpsByTask(threadsBefore, SwitchesByThread(), count);
     figures.cpuUsPerRequest = (CpuSeconds(after) - CpuSeconds(before)) * 1e6 / count;
     figures.switchesPerRequest = static_cast<double>(after.ru_nvcsw - before.ru_nvcsw) / count;
     return figures;
@@ -243,6 +319,9 @@ int main(int argc, char** argv)
                 single.cpuUsPerRequest);
     std::printf("  wake-ups per request       %9.1f (voluntary context switches of this process)\n",
                 single.switchesPerRequest);
+    std::printf("    by thread: %s\n", single.switchesByTask.c_str());
+    std::printf("  waiters that may spin long %6u (of %u usable CPUs)\n", ciplink::HandOffSpinnersAllowed(),
+                UsableCpus());
     std::printf("1000 requests from %d threads to %d responders, failures %d\n", kThreads, kResponders,
                 concurrentFailures);
     std::printf("  first round (opens 4 sessions) %7.1f ms\n", firstRoundMs);

@@ -2,6 +2,8 @@
 
 #include "HandOffSpin.h"
 
+#include <sched.h>
+
 namespace ciplink {
 
 void CpuRelax()
@@ -17,7 +19,48 @@ namespace {
 
 thread_local bool tHandOffLongWait = false;
 
+std::atomic<uint32_t> gSpinnersNow{0};
+
+uint32_t CountUsableCpus()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0)
+        return 1;
+    return static_cast<uint32_t>(CPU_COUNT(&set));
+}
+
 } // namespace
+
+uint32_t HandOffSpinnersAllowed()
+{
+    constexpr uint32_t kCpusKeptFree = 2;
+    static const uint32_t allowed = [] {
+        const uint32_t cpus = CountUsableCpus();
+        return cpus > kCpusKeptFree ? cpus - kCpusKeptFree : 0;
+    }();
+    return allowed;
+}
+
+SpinnerPlace::SpinnerPlace(bool wanted)
+{
+    if (!wanted)
+        return;
+    const uint32_t allowed = HandOffSpinnersAllowed();
+    uint32_t now = gSpinnersNow.load(std::memory_order_relaxed);
+    while (now < allowed) {
+        if (gSpinnersNow.compare_exchange_weak(now, now + 1, std::memory_order_relaxed)) {
+            m_taken = true;
+            return;
+        }
+    }
+}
+
+SpinnerPlace::~SpinnerPlace()
+{
+    if (m_taken)
+        gSpinnersNow.fetch_sub(1, std::memory_order_relaxed);
+}
 
 void ExpectLongWait()
 {

@@ -3,7 +3,9 @@
 // road: a hand-off to a thread that is still awake then costs no kernel
 // wake-up. The spin never outlasts its budget, so a thread that finds no work
 // blocks; an idle thread does not spin at all (each waiting place spins only
-// after it has just handled work).
+// after it has just handled work). Where the process has CPUs to spare, a
+// few waiters at a time hold a spinner place and spin longer: long enough to
+// cover a network round trip, so that a whole request road can stay awake.
 
 #include <atomic>
 #include <chrono>
@@ -11,11 +13,14 @@
 
 namespace ciplink {
 
-// Longest spin of one wait, and the budget of a spin that has stopped
-// paying off: none, only a glance, since on a loaded machine a spin that
-// misses keeps the CPU from the very thread it waits for.
+// Longest spin of one wait without a spinner place, and the budget of a
+// spin that has stopped paying off: none, only a glance, since on a loaded
+// machine a spin that misses keeps the CPU from the very thread it waits
+// for.
 constexpr uint32_t kHandOffSpinMaxUs = 80;
 constexpr uint32_t kHandOffSpinMinUs = 0;
+// Longest spin of a waiter that holds a spinner place.
+constexpr uint32_t kHandOffSpinLongUs = 200;
 // A wait longer than this means the traffic has paused.
 constexpr int64_t kHandOffBusyWaitUs = 1000;
 // Misses while the traffic is busy, less one for each catch, after which the
@@ -26,6 +31,26 @@ constexpr uint32_t kHandOffMissesToRest = 8;
 constexpr uint32_t kHandOffRestWaits = 256;
 
 void CpuRelax();
+
+// How many threads of the process may spin at once: the CPUs it may run on
+// less two, so that the thread doing the work (and a peer on the same
+// machine) always finds a CPU; none on a machine of two CPUs or fewer.
+uint32_t HandOffSpinnersAllowed();
+
+// A place among the spinners, held while a spin lasts; not taken when it is
+// not wanted or all places are held.
+class SpinnerPlace
+{
+public:
+    explicit SpinnerPlace(bool wanted);
+    ~SpinnerPlace();
+    SpinnerPlace(const SpinnerPlace&) = delete;
+    SpinnerPlace& operator=(const SpinnerPlace&) = delete;
+    bool Taken() const { return m_taken; }
+
+private:
+    bool m_taken = false;
+};
 
 // The next spin of this thread is skipped: what it waits for is a network
 // round trip away.
@@ -76,7 +101,9 @@ public:
             attempt.skipped = true;
             return attempt;
         }
-        const auto budget = std::chrono::microseconds(BudgetUs());
+        const uint32_t budgetUs = BudgetUs();
+        const SpinnerPlace place(!attempt.caught && budgetUs != kHandOffSpinMinUs);
+        const auto budget = std::chrono::microseconds(place.Taken() ? kHandOffSpinLongUs : budgetUs);
         while (!attempt.caught) {
             for (int i = 0; i < kChecksPerClockRead && !attempt.caught; ++i) {
                 CpuRelax();

@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include <pthread.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -67,6 +68,14 @@ void RequestPriority(unsigned priority)
     (void)setpriority(PRIO_PROCESS, threadId, nice);
 }
 
+// The task's name as the thread's, cut to what the kernel keeps, so that
+// ps, top and a debugger tell the tasks apart.
+void NameThread(const std::string& name)
+{
+    constexpr size_t kKernelNameBytes = 15;
+    (void)pthread_setname_np(pthread_self(), name.substr(0, kKernelNameBytes).c_str());
+}
+
 void TaskMain(OsTask* task, unsigned priority)
 {
     const OsTaskEntry entry = task->entry;
@@ -74,6 +83,7 @@ void TaskMain(OsTask* task, unsigned priority)
     const std::shared_ptr<OsEvent> ended = task->ended;
     const std::shared_ptr<std::atomic<bool>> hasEnded = task->hasEnded;
     const std::shared_ptr<OsSemaphore> started = task->startSemaphore;
+    NameThread(task->name);
     RequestPriority(priority);
     started->Release();
     // From here on the record may be deleted by its creator.

@@ -13,7 +13,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
+#include <vector>
 
 namespace ciplink {
 namespace {
@@ -53,6 +55,29 @@ TEST(CipLinkHandOffSpin, GivesUpWithinItsBudget)
     EXPECT_FALSE(attempt.caught);
     EXPECT_GE(spent, microseconds(kHandOffSpinMaxUs));
     EXPECT_LT(spent, milliseconds(50)) << "the spin is bounded";
+}
+
+// Spinner places never outnumber what the CPUs allow, are given back when
+// the spin ends, and a spin that wants none takes none.
+TEST(CipLinkHandOffSpin, SpinnerPlacesAreBoundedAndGivenBack)
+{
+    const uint32_t allowed = HandOffSpinnersAllowed();
+    std::vector<std::unique_ptr<SpinnerPlace>> held;
+    for (uint32_t i = 0; i < allowed; ++i) {
+        held.push_back(std::make_unique<SpinnerPlace>(true));
+        EXPECT_TRUE(held.back()->Taken()) << "place " << i << " of " << allowed;
+    }
+    EXPECT_FALSE(SpinnerPlace(true).Taken()) << "all " << allowed << " places are held";
+    EXPECT_FALSE(SpinnerPlace(false).Taken());
+    if (allowed == 0)
+        return;
+    held.pop_back();
+    EXPECT_TRUE(SpinnerPlace(true).Taken()) << "a place given back is free again";
+    held.clear();
+    std::vector<std::unique_ptr<SpinnerPlace>> again;
+    for (uint32_t i = 0; i < allowed; ++i)
+        again.push_back(std::make_unique<SpinnerPlace>(true));
+    EXPECT_TRUE(again.back()->Taken()) << "every place came back";
 }
 
 TEST(CipLinkHandOffSpin, BudgetFollowsTheTraffic)
