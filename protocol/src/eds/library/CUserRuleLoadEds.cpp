@@ -17,11 +17,14 @@
 #include "CAppStreamBinClone.h"
 #include "CAppTools.h"
 
+#include "HeapGrowth.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -37,6 +40,11 @@ constexpr unsigned kLoadingStatusText = 11300;
 constexpr unsigned kAddingNodeText = 11301;
 constexpr int kDefaultChoice = 3;
 constexpr int kErrorSize = 200;
+// What the library's heap takes, about: per byte of edslist.xml while it is
+// read (3 is measured), and per profile built from the shipped template
+// (8.8 KB is measured). More than is used costs nothing but address space.
+constexpr qint64 kHeapBytesPerListByte = 4;
+constexpr size_t kHeapBytesPerProfile = 12 * 1024;
 constexpr int kNameLimit = 499;
 
 const char* const kGenericFiles[] = {"QXGeneric.eds", "QXAdvance.EDS", "QXGenericChassis.eds"};
@@ -211,7 +219,11 @@ void CUserRuleLoadEds::LoadList(CAppParamGroup* templ, CDlgWaitEds* wait)
     const QString path = EdsListPath();
     wchar_t error[kErrorSize] = L"";
     QRNXML_FreeElement(g_pEdsList, "");
-    g_pEdsList = QRNXML_LoadFile(QFile::encodeName(path).constData(), error, kErrorSize);
+    {
+        const korvo::platform::HeapGrowthScope heap(
+            static_cast<size_t>(std::max<qint64>(QFileInfo(path).size(), 0) * kHeapBytesPerListByte));
+        g_pEdsList = QRNXML_LoadFile(QFile::encodeName(path).constData(), error, kErrorSize);
+    }
     if (!g_pEdsList) {
         // A missing list starts an empty library; a damaged one is told and
         // kept aside, so that the next save does not take what it held.
@@ -246,13 +258,25 @@ void CUserRuleLoadEds::StartNewList()
         SendHostMessage(QString::fromWCharArray(error), 0);
 }
 
+size_t CUserRuleLoadEds::CountListEntries()
+{
+    size_t entries = 0;
+    for (QRNXML_ELEMENT* group = QRNXML_GetFirstChild(g_pEdsList, "List_EDS"); group; group = group->next) {
+        for (QRNXML_ELEMENT* entry = group->child; entry; entry = entry->next)
+            ++entries;
+    }
+    return entries;
+}
+
 // The wait window shows the entry being added; it is drawn again only every
 // few tens of milliseconds, so that a large list is not slowed by drawing.
-// The template's members are collected once for all its copies.
+// The template's members are collected once for all its copies, and the
+// heap is readied for all of them at once.
 void CUserRuleLoadEds::BuildProfiles(CAppParamGroup* templ, CDlgWaitEds* wait)
 {
     constexpr qint64 kStatusIntervalMs = 50;
     const CAppStreamBin::CloneSource source(templ);
+    const korvo::platform::HeapGrowthScope heap(CountListEntries() * kHeapBytesPerProfile);
     QElapsedTimer shown;
     shown.start();
     bool first = true;

@@ -70,6 +70,7 @@ private:
     void EnsureDisplayOptions();
     CAppParamGroup* AnalyseTemplate(CAppParamGroup* root);
     void LoadList(CAppParamGroup* templ, CDlgWaitEds* wait);
+    static size_t CountListEntries();
     void BuildProfiles(CAppParamGroup* templ, CDlgWaitEds* wait);
     void AddProfile(const CAppStreamBin::CloneSource& templ, QRNXML_ELEMENT* entry);
     void StartNewList();
