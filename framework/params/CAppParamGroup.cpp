@@ -175,7 +175,7 @@ CAppParam* CAppParamGroup::_SetAt(QString& path, CAppParam* param, EN_ADD_MODE m
     if (mode == ADD_AUTO_KEY) {
         const QString base = path;
         do {
-            key = KelFormat(QStringLiteral("%s_%u"), base, m_dwAutoIndex);
+            key = base + u'_' + QString::number(m_dwAutoIndex);
             ++m_dwAutoIndex;
         } while (target->m_children.GetAt(key));
     }

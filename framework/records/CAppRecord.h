@@ -69,7 +69,7 @@ public:
     virtual void _Do(QString& text);
 
     void SetName(const QString& name) { m_strName = name; }
-    QString GetName() const { return m_strName; }
+    const QString& GetName() const { return m_strName; }
     void SetType(quint32 type) { m_Type = CAppTools::Type(type); }
     quint32 GetType() const { return m_Type; }
 

@@ -5,6 +5,8 @@
 // few entries on, lookups go through a hash of the keys. With the
 // auto-delete flag set it owns its objects.
 
+#include "KORVO_Kel_export.h"
+
 #include <QHash>
 #include <QString>
 
@@ -149,6 +151,12 @@ inline char16_t AsciiUpper(char16_t c)
     return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c;
 }
 
+// The upper-case form of an ASCII key with lower-case letters. The forms of
+// recent keys are kept by the text they were made from, so that a tree
+// copied many times shares one upper-case text per key instead of making
+// it again for every copy.
+KORVO_KEL_EXPORT QString UpperAsciiKeyText(const QString& key);
+
 // The upper-case form of a key being stored. ASCII keys are upper-cased
 // letter by letter, and one without lower-case letters is shared as it is
 // (QString::toUpper changes no other ASCII character); other keys go
@@ -166,11 +174,7 @@ inline QString UpperKeyText(const QString& key)
     }
     if (!lower)
         return key;
-    QString upper(size, Qt::Uninitialized);
-    char16_t* out = reinterpret_cast<char16_t*>(upper.data());
-    for (qsizetype i = 0; i < size; ++i)
-        out[i] = AsciiUpper(text[i].unicode());
-    return upper;
+    return UpperAsciiKeyText(key);
 }
 
 // The upper-case form of a key being looked up. Short ASCII keys are

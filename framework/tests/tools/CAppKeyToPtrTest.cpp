@@ -147,6 +147,36 @@ TEST(KelKeyToPtr, StoresKeysInUpperCase)
     EXPECT_EQ(map.GetCount(), 6);
 }
 
+// The upper-case form of a key is made once per text and shared by the
+// copies of that text; a text that changes, or raw data whose buffer
+// changes, gets its own form again.
+TEST(KelKeyToPtr, SharesTheUpperFormOfOneTextAndFollowsChanges)
+{
+    QString key = QString::fromLatin1("DeviceClassification");
+    const QString first = detail::UpperKeyText(key);
+    const QString copy = key;
+    const QString second = detail::UpperKeyText(copy);
+    EXPECT_EQ(first, QStringLiteral("DEVICECLASSIFICATION"));
+    EXPECT_EQ(second.constData(), first.constData()) << "one text, one upper-case form";
+
+    key[0] = u'x'; // detaches from the text the form was made from
+    EXPECT_EQ(detail::UpperKeyText(key), QStringLiteral("XEVICECLASSIFICATION"));
+    EXPECT_EQ(detail::UpperKeyText(copy), QStringLiteral("DEVICECLASSIFICATION"));
+
+    QChar buffer[] = {u'a', u'b', u'c'};
+    const QString raw = QString::fromRawData(buffer, 3);
+    EXPECT_EQ(detail::UpperKeyText(raw), QStringLiteral("ABC"));
+    buffer[0] = u'z';
+    EXPECT_EQ(detail::UpperKeyText(raw), QStringLiteral("ZBC")) << "raw data is never taken as unchanged";
+
+    // Many texts through the same slots: each still gets its own form.
+    for (int i = 0; i < 500; ++i) {
+        const QString text = QStringLiteral("key%1x").arg(i);
+        ASSERT_EQ(detail::UpperKeyText(text), QStringLiteral("KEY%1X").arg(i));
+    }
+    EXPECT_EQ(detail::UpperKeyText(copy), QStringLiteral("DEVICECLASSIFICATION"));
+}
+
 TEST(KelKeyToPtr, RemovesTheRightEntryAfterMoves)
 {
     int alive = 0;
