@@ -1,9 +1,10 @@
 #pragma once
 // An ordered map from upper-case keys to objects: the keys are kept in a
 // list in the order of iteration, each with its object, so that an entry
-// costs one allocation. A small map is searched along its list; from a
-// few entries on, lookups go through a hash of the keys. With the
-// auto-delete flag set it owns its objects.
+// costs one allocation. A small map is searched along its list (most
+// groups of a profile are small, and an index would double what their
+// keys take); beyond sixteen entries, lookups go through a hash of the
+// keys. With the auto-delete flag set it owns its objects.
 
 #include "KORVO_Kel_export.h"
 
@@ -329,7 +330,7 @@ public:
 
 private:
     // Up to this many entries, a lookup walks the list.
-    static constexpr int kListedCount = 8;
+    static constexpr int kListedCount = 16;
 
     static T* ObjectOf(CAppKeyPosition node) { return static_cast<T*>(node->object); }
 

@@ -210,7 +210,7 @@ TEST(KelKeyToPtr, RemovesTheRightEntryAfterMoves)
 // refuses the same way, down to empty and back up.
 TEST(KelKeyToPtr, BehavesAlikeSmallAndLarge)
 {
-    for (int size : {1, 8, 9, 10, 40}) {
+    for (int size : {1, 8, 9, 16, 17, 18, 40}) {
         int alive = 0;
         CAppKeyToPtr<Tracked> map;
         std::vector<Tracked*> objects;
