@@ -8,6 +8,7 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -15,9 +16,9 @@ constexpr int kDataRole = Qt::UserRole;
 
 } // namespace
 
-LibraryTreeItem::LibraryTreeItem(TreeCtrlControl& control, const TVITEM& item) : m_control(control)
+LibraryTreeItem::LibraryTreeItem(TreeCtrlControl& control, const TVITEM& item) : m_pControl(&control)
 {
-    m_control.Remember(this);
+    m_pControl->Remember(this);
     if (item.mask & TVIF_TEXT) {
         m_bTextCallback = item.textCallback;
         if (!item.textCallback)
@@ -32,17 +33,26 @@ LibraryTreeItem::LibraryTreeItem(TreeCtrlControl& control, const TVITEM& item) :
 
 LibraryTreeItem::~LibraryTreeItem()
 {
-    m_control.Forget(this);
+    if (m_pControl)
+        m_pControl->Forget(this);
 }
 
 QVariant LibraryTreeItem::data(int column, int role) const
 {
     auto* self = const_cast<LibraryTreeItem*>(this);
-    if (column == 0 && role == Qt::DisplayRole && m_bTextCallback)
-        return m_control.Text(self);
-    if (column == 0 && role == Qt::DecorationRole)
-        return m_control.Image(self, isSelected());
+    if (column == 0 && role == Qt::DisplayRole && m_bTextCallback && m_pControl)
+        return m_pControl->Text(self);
+    if (column == 0 && role == Qt::DecorationRole && m_pControl)
+        return m_pControl->Image(self, isSelected());
     return QTreeWidgetItem::data(column, role);
+}
+
+TreeCtrlControl::~TreeCtrlControl()
+{
+    for (const QTreeWidgetItem* item : std::as_const(m_live)) {
+        if (auto* own = dynamic_cast<LibraryTreeItem*>(const_cast<QTreeWidgetItem*>(item)))
+            own->Detach();
+    }
 }
 
 void TreeCtrlControl::SetSources(TextSource text, ImageSource image)

@@ -22,6 +22,11 @@ public:
     using ImageSource = std::function<int(HTREEITEM, bool selected)>;
 
     explicit TreeCtrlControl(QTreeWidget* tree) : m_pTree(tree) {}
+    // The tree's items usually outlive the control (the widget deletes them
+    // after its owner's members are gone): they are told it has gone.
+    ~TreeCtrlControl();
+    TreeCtrlControl(const TreeCtrlControl&) = delete;
+    TreeCtrlControl& operator=(const TreeCtrlControl&) = delete;
 
     void SetSources(TextSource text, ImageSource image);
     void SetImages(const QList<QIcon>& images) { m_images = images; }
@@ -80,11 +85,13 @@ public:
     ~LibraryTreeItem() override;
 
     QVariant data(int column, int role) const override;
+    // The control has gone: the item answers as a plain item from now on.
+    void Detach() { m_pControl = nullptr; }
 
     bool m_bTextCallback = false;
     int m_nImage = 0;
     int m_nSelectedImage = 0;
 
 private:
-    TreeCtrlControl& m_control;
+    TreeCtrlControl* m_pControl;
 };

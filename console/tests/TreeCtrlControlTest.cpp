@@ -1,6 +1,7 @@
 // The Qt tree as the protocol library drives it: the expanded state it
 // reports and the sort by the library's own comparison, which keeps equal
-// items in their order and the expanded state of every item.
+// items in their order and the expanded state of every item; items that
+// outlive the control.
 
 #include "TreeCtrlControl.h"
 
@@ -62,6 +63,33 @@ TEST(TreeCtrlControl, SortsChildrenStablyByTheLibrarysComparisonAndKeepsExpansio
     EXPECT_EQ(control.GetItemState(inner, TVIS_EXPANDED), TVIS_EXPANDED);
     EXPECT_EQ(control.GetItemState(loose, TVIS_EXPANDED), 0u);
     EXPECT_FALSE(control.SortChildrenCB(parent, nullptr, 0));
+}
+
+// The widget deletes its items after the control that filled them is gone
+// (the control is a member of the view that owns the widget): the items then
+// answer as plain items and never reach the control.
+TEST(TreeCtrlControl, ItemsThatOutliveTheControlNoLongerAskIt)
+{
+    QTreeWidget widget;
+    {
+        TreeCtrlControl control(&widget);
+        control.SetSources([](HTREEITEM) { return QStringLiteral("from the library"); },
+                           [](HTREEITEM, bool) { return 0; });
+        TVINSERTSTRUCT insert;
+        insert.hParent = TVI_ROOT;
+        insert.hInsertAfter = TVI_LAST;
+        insert.item.mask = TVIF_TEXT;
+        insert.item.textCallback = true;
+        const HTREEITEM item = control.InsertItem(insert);
+        ASSERT_NE(item, nullptr);
+        Insert(control, item, QStringLiteral("child"), 7);
+        EXPECT_EQ(widget.topLevelItem(0)->text(0), QStringLiteral("from the library"));
+    }
+    ASSERT_EQ(widget.topLevelItemCount(), 1);
+    EXPECT_TRUE(widget.topLevelItem(0)->text(0).isEmpty());
+    EXPECT_TRUE(widget.topLevelItem(0)->icon(0).isNull());
+    EXPECT_EQ(widget.topLevelItem(0)->child(0)->text(0), QStringLiteral("child"));
+    widget.clear();
 }
 
 } // namespace
