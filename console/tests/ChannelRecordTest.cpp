@@ -62,7 +62,10 @@ TEST(ChannelRecord, FilledByteForByte)
                                                     "0000000000000000"); // alignment, no hardware record
     const QByteArray actual(reinterpret_cast<const char*>(&info), sizeof(info));
     EXPECT_EQ(actual.toHex(), expected.toHex());
-    EXPECT_EQ(info.pHardwareCustom, nullptr);
+    // The record is packed: its member is read by value, never bound to a
+    // reference at a misaligned address.
+    const st_hardware_custom* const custom = info.pHardwareCustom;
+    EXPECT_EQ(custom, nullptr);
 }
 
 TEST(ChannelRecord, AddressCallbackUpdatesBoardOneOnly)
