@@ -209,6 +209,7 @@ bool FIFO_Info(Fifo* fifo, FifoInfo& info)
     info.name = fifo->name;
     info.blockedSender = FormatThread(fifo->blockedSender);
     info.blockedReceiver = FormatThread(fifo->blockedReceiver);
+    info.waitingThreads = fifo->waiters;
     return true;
 }
 

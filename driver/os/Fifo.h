@@ -28,6 +28,9 @@ struct FifoInfo
     // (empty when none).
     std::string blockedSender;
     std::string blockedReceiver;
+    // The threads inside a send or a receive that waits, spinning or
+    // blocked.
+    unsigned waitingThreads = 0;
 };
 
 // Null when the counts are zero or the storage cannot be allocated; the name

@@ -128,7 +128,14 @@ TEST(CipLinkHandOffSpin, DeletedFifoEndsASpinningReceive)
         uint32_t item = 0;
         got.store(FIFO_Get(fifo, &item, sizeof item, kFifoWaitForever));
     });
-    std::this_thread::sleep_for(microseconds(20)); // while it may still spin
+    // Deleted as soon as the receiver waits, while it most likely still
+    // spins; never before it is inside (a receive after the deletion is the
+    // caller's fault, not the FIFO's).
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    FifoInfo info;
+    while (FIFO_Info(fifo, info) && info.waitingThreads == 0 && Clock::now() < deadline)
+        std::this_thread::yield();
+    ASSERT_EQ(info.waitingThreads, 1u);
     FIFO_Delete(fifo);
     receiver.join();
     EXPECT_EQ(got.load(), -1);
