@@ -1,12 +1,20 @@
-// Heap growth over the C library's malloc: the free block at the top of the
-// heap is grown to the size asked for, kept there while the scope lasts, and
-// given to the kernel's transparent huge pages.
+// Heap growth over the C library's malloc, without setting any of its
+// thresholds by hand (that would stop the library from adjusting them to
+// the program for the rest of the run). A large block of a mapping of its
+// own, freed, raises the threshold for such blocks as the library does by
+// itself; blocks of that size then come from the heap and grow it. The
+// highest of them shrinks in place to a small block, kept until the scope
+// ends; the others are freed at once and join into one free block below
+// it, which the heap cannot give back in between and from which the build
+// takes its blocks. Only the blocks' headers are written, so the pages
+// between them are still untouched when the huge-page advice is given.
 
 #include "HeapGrowth.h"
 
-#include <array>
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include <malloc.h>
 #include <sys/mman.h>
@@ -16,16 +24,14 @@ namespace korvo::platform {
 namespace {
 
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
-// The C library's defaults for the thresholds this changes for a while.
-constexpr int kDefaultTrimThreshold = 128 << 10;
-constexpr int kDefaultMappedThreshold = 128 << 10;
-// Blocks that grow the heap: each under the largest threshold for a block
-// of its own mapping, so that it comes from the heap.
+// Half the largest threshold the library sets by itself for a block of a
+// mapping of its own.
 constexpr std::size_t kGrowthBlock = std::size_t{16} << 20;
-constexpr int kGrowthThreshold = 32 << 20;
+constexpr std::size_t kKeptBlock = 64;
+// What the library adds to a block for its own bookkeeping, at most.
+constexpr std::size_t kChunkSlack = 64;
 // Larger requests are cut to this: no build needs more at once.
 constexpr std::size_t kMostBytes = std::size_t{256} << 20;
-constexpr int kNeverTrim = 1 << 30;
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool kOwnHeap = false;
@@ -39,38 +45,20 @@ constexpr bool kOwnHeap = true;
 constexpr bool kOwnHeap = true;
 #endif
 
-std::size_t FreeTop()
+bool OnMainThread()
 {
-    return mallinfo2().keepcost;
+    return gettid() == getpid();
 }
 
-// Takes blocks until the free top is large enough (new blocks come from
-// the top, and once it is spent the heap grows by them), then frees them:
-// they join the top again, which no longer shrinks while the scope lasts.
-void GrowTop(std::size_t bytes)
+std::uintptr_t Address(const void* block)
 {
-    constexpr std::size_t kMostBlocks = kMostBytes / kGrowthBlock + 2;
-    std::array<void*, kMostBlocks> blocks{};
-    mallopt(M_MMAP_THRESHOLD, kGrowthThreshold);
-    std::size_t taken = 0;
-    while (taken < kMostBlocks && taken * kGrowthBlock + FreeTop() < bytes) {
-        blocks[taken] = std::malloc(kGrowthBlock);
-        if (blocks[taken] == nullptr)
-            break;
-        ++taken;
-    }
-    while (taken > 0)
-        std::free(blocks[--taken]);
-    mallopt(M_MMAP_THRESHOLD, kDefaultMappedThreshold);
+    return reinterpret_cast<std::uintptr_t>(block);
 }
 
-// The whole huge pages between the top block's start and the heap's end.
-std::size_t AdviseHugePages(std::size_t top)
+// The whole huge pages between the two addresses.
+std::size_t AdviseHugePages(std::uintptr_t begin, std::uintptr_t end)
 {
-    const auto end = reinterpret_cast<std::uintptr_t>(sbrk(0));
-    if (end == static_cast<std::uintptr_t>(-1) || top == 0 || top > end)
-        return 0;
-    const std::uintptr_t first = (end - top + kHugePage - 1) & ~(kHugePage - 1);
+    const std::uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
     const std::uintptr_t last = end & ~(kHugePage - 1);
     if (last <= first)
         return 0;
@@ -79,9 +67,35 @@ std::size_t AdviseHugePages(std::size_t top)
     return last - first;
 }
 
-bool OnMainThread()
+// A block of the growth size with a mapping of its own, freed: the library
+// then takes such blocks from the heap. Through a volatile place, so that
+// the compiler does not drop the pair.
+void RaiseMappedThreshold()
 {
-    return gettid() == getpid();
+    void* volatile block = std::malloc(kGrowthBlock);
+    std::free(block);
+}
+
+// Blocks of the growth size until they make up the bytes; none when such a
+// block does not come from the heap (the library's thresholds were set by
+// hand).
+std::vector<void*> TakeHeapBlocks(std::size_t bytes)
+{
+    std::vector<void*> blocks;
+    blocks.reserve(bytes / kGrowthBlock + 1);
+    const std::size_t mapped = mallinfo2().hblkhd;
+    for (std::size_t taken = 0; taken < bytes; taken += kGrowthBlock) {
+        void* grown = std::malloc(kGrowthBlock);
+        if (grown == nullptr)
+            break;
+        blocks.push_back(grown);
+        if (mallinfo2().hblkhd > mapped) {
+            for (void* block : blocks)
+                std::free(block);
+            return {};
+        }
+    }
+    return blocks;
 }
 
 } // namespace
@@ -95,17 +109,31 @@ HeapGrowthScope::HeapGrowthScope(std::size_t bytes)
 {
     if (!Available() || bytes == 0)
         return;
-    m_active = true;
-    mallopt(M_TRIM_THRESHOLD, kNeverTrim);
-    GrowTop(bytes < kMostBytes ? bytes : kMostBytes);
-    m_topBytes = FreeTop();
-    m_hugeBytes = AdviseHugePages(m_topBytes);
+    RaiseMappedThreshold();
+    // One block more than asked for: the highest is the one kept.
+    std::vector<void*> blocks = TakeHeapBlocks(std::min(bytes, kMostBytes) + kGrowthBlock);
+    if (blocks.empty())
+        return;
+    std::sort(blocks.begin(), blocks.end(), [](void* a, void* b) { return Address(a) < Address(b); });
+    // The highest block shrinks in place to the kept one; the run of
+    // neighbours below it is what the advice covers.
+    std::size_t run = blocks.size() - 1;
+    while (run > 0 && Address(blocks[run]) - Address(blocks[run - 1]) <= kGrowthBlock + kChunkSlack)
+        --run;
+    const std::uintptr_t runStart = Address(blocks[run]);
+    void* const kept = std::realloc(blocks.back(), kKeptBlock);
+    m_pKept = kept != nullptr ? kept : blocks.back();
+    blocks.pop_back();
+    for (void* block : blocks)
+        std::free(block);
+    m_readyBytes = blocks.size() * kGrowthBlock;
+    if (blocks.size() > run)
+        m_hugeBytes = AdviseHugePages(runStart, Address(m_pKept));
 }
 
 HeapGrowthScope::~HeapGrowthScope()
 {
-    if (m_active)
-        mallopt(M_TRIM_THRESHOLD, kDefaultTrimThreshold);
+    std::free(m_pKept);
 }
 
 } // namespace korvo::platform

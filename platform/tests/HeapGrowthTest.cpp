@@ -1,5 +1,5 @@
-// The heap's growth before a large build: the free top is at least what was
-// asked for and stays while the scope lasts, the huge-page advice covers
+// The heap's growth before a large build: the free heap is at least what
+// was asked for and stays while the scope lasts, the huge-page advice covers
 // only whole pages inside it, and blocks taken inside and after the scope
 // are ordinary heap memory.
 
@@ -20,28 +20,28 @@ using korvo::platform::HeapGrowthScope;
 
 constexpr std::size_t kMiB = std::size_t{1} << 20;
 
-std::size_t HeapFreeTop()
+std::size_t HeapFreeBytes()
 {
-    return mallinfo2().keepcost;
+    return mallinfo2().fordblks;
 }
 
-TEST(HeapGrowth, TopHoldsWhatWasAskedForWhileTheScopeLasts)
+TEST(HeapGrowth, FreeHeapHoldsWhatWasAskedForWhileTheScopeLasts)
 {
     if (!HeapGrowthScope::Available())
         GTEST_SKIP() << "the heap is not the C library's own here (a sanitizer build)";
     for (const std::size_t asked : {kMiB, 24 * kMiB, 70 * kMiB}) {
         SCOPED_TRACE(asked);
         const HeapGrowthScope scope(asked);
-        EXPECT_GE(scope.TopBytes(), asked);
-        EXPECT_LE(scope.HugeBytes(), scope.TopBytes());
+        EXPECT_GE(scope.ReadyBytes(), asked);
+        EXPECT_LE(scope.HugeBytes(), scope.ReadyBytes());
         EXPECT_EQ(scope.HugeBytes() % (2 * kMiB), 0u);
-        // Small blocks taken and freed in between do not give the top back.
+        // Blocks taken and freed in between do not give the free heap back.
         std::vector<void*> blocks;
         for (int i = 0; i < 1000; ++i)
-            blocks.push_back(std::malloc(64));
-        for (void* block : blocks)
-            std::free(block);
-        EXPECT_GE(HeapFreeTop() + 1000 * 80, asked);
+            blocks.push_back(std::malloc(i % 2 == 0 ? 64 : 200 * 1024));
+        for (auto block = blocks.rbegin(); block != blocks.rend(); ++block)
+            std::free(*block);
+        EXPECT_GE(HeapFreeBytes() + 64 * 1024, asked);
     }
 }
 
@@ -66,12 +66,12 @@ TEST(HeapGrowth, BlocksOfTheGrownHeapAreUsable)
 TEST(HeapGrowth, NothingAskedOrAnotherThreadDoesNothing)
 {
     const HeapGrowthScope none(0);
-    EXPECT_EQ(none.TopBytes(), 0u);
+    EXPECT_EQ(none.ReadyBytes(), 0u);
     EXPECT_EQ(none.HugeBytes(), 0u);
     std::thread other([] {
         EXPECT_FALSE(HeapGrowthScope::Available());
         const HeapGrowthScope scope(8 * kMiB);
-        EXPECT_EQ(scope.TopBytes(), 0u);
+        EXPECT_EQ(scope.ReadyBytes(), 0u);
     });
     other.join();
 }
@@ -81,7 +81,7 @@ TEST(HeapGrowth, AVeryLargeRequestIsCut)
     if (!HeapGrowthScope::Available())
         GTEST_SKIP() << "the heap is not the C library's own here (a sanitizer build)";
     const HeapGrowthScope scope(std::size_t{64} << 30);
-    EXPECT_LT(scope.TopBytes(), std::size_t{1} << 30);
+    EXPECT_LT(scope.ReadyBytes(), std::size_t{1} << 30);
 }
 
 } // namespace
