@@ -27,7 +27,6 @@
 #include <map>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <sched.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -203,13 +202,6 @@ std::string WakeUpsByTask(const std::map<std::string, ThreadSwitches>& before,
     return text;
 }
 
-unsigned UsableCpus()
-{
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    return sched_getaffinity(0, sizeof set, &set) == 0 ? static_cast<unsigned>(CPU_COUNT(&set)) : 0;
-}
-
 struct SingleFigures
 {
     std::vector<double> samples;
@@ -321,7 +313,7 @@ int main(int argc, char** argv)
                 single.switchesPerRequest);
     std::printf("    by thread: %s\n", single.switchesByTask.c_str());
     std::printf("  waiters that may spin long %6u (of %u usable CPUs)\n", ciplink::HandOffSpinnersAllowed(),
-                UsableCpus());
+                ciplink::UsableCpus());
     std::printf("1000 requests from %d threads to %d responders, failures %d\n", kThreads, kResponders,
                 concurrentFailures);
     std::printf("  first round (opens 4 sessions) %7.1f ms\n", firstRoundMs);

@@ -21,7 +21,9 @@ thread_local bool tHandOffLongWait = false;
 
 std::atomic<uint32_t> gSpinnersNow{0};
 
-uint32_t CountUsableCpus()
+} // namespace
+
+uint32_t UsableCpus()
 {
     cpu_set_t set;
     CPU_ZERO(&set);
@@ -30,13 +32,11 @@ uint32_t CountUsableCpus()
     return static_cast<uint32_t>(CPU_COUNT(&set));
 }
 
-} // namespace
-
 uint32_t HandOffSpinnersAllowed()
 {
     constexpr uint32_t kCpusKeptFree = 2;
     static const uint32_t allowed = [] {
-        const uint32_t cpus = CountUsableCpus();
+        const uint32_t cpus = UsableCpus();
         return cpus > kCpusKeptFree ? cpus - kCpusKeptFree : 0;
     }();
     return allowed;

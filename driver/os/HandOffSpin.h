@@ -32,6 +32,9 @@ constexpr uint32_t kHandOffRestWaits = 256;
 
 void CpuRelax();
 
+// The CPUs this process may run on.
+uint32_t UsableCpus();
+
 // How many threads of the process may spin at once: the CPUs it may run on
 // less two, so that the thread doing the work (and a peer on the same
 // machine) always finds a CPU; none on a machine of two CPUs or fewer.

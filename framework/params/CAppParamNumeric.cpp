@@ -125,20 +125,21 @@ int compareValues(CAppVariant left, CAppVariant right)
     }
 }
 
-bool isLess(const CAppVariant& left, const CAppVariant& right)
+// The same order, integers of one type first taken without a copy.
+int orderOfValues(const CAppVariant& left, const CAppVariant& right)
 {
     int order = 0;
-    if (compareIntegersOfOneType(left, right, order))
-        return order < 0;
-    return compareValues(left, right) < 0;
+    return compareIntegersOfOneType(left, right, order) ? order : compareValues(left, right);
+}
+
+bool isLess(const CAppVariant& left, const CAppVariant& right)
+{
+    return orderOfValues(left, right) < 0;
 }
 
 bool isGreater(const CAppVariant& left, const CAppVariant& right)
 {
-    int order = 0;
-    if (compareIntegersOfOneType(left, right, order))
-        return order > 0;
-    return compareValues(left, right) > 0;
+    return orderOfValues(left, right) > 0;
 }
 
 // Converts a non-empty value to the type (none for type 0); raises.

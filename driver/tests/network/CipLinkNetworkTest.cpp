@@ -91,6 +91,15 @@ protected:
         int32_t handles[kNtwMaxSetHandles];
         return NTW_Handles(list, handles, kNtwMaxSetHandles);
     }
+    // The port of a new socket of the layer listening on the local address;
+    // 0 when it does not listen.
+    static uint16_t ListeningPort()
+    {
+        const int32_t listening = NTW_TcpListen(kNetworkLocalIp, 0);
+        uint32_t address = 0;
+        uint16_t port = 0;
+        return listening >= 0 && OsNetLocalAddress(listening, address, port) ? port : 0;
+    }
 };
 
 TEST_F(CipLinkNetworkTest, AcceptsAConnectionOnAListeningSocket)
@@ -140,11 +149,8 @@ bool NetworkTestNoDelay(int handle)
 // connecting and accepted connections send them at once.
 TEST_F(CipLinkNetworkTest, ConnectionsSendSmallFramesAtOnce)
 {
-    const int32_t listening = NTW_TcpListen(kNetworkLocalIp, 0);
-    ASSERT_GE(listening, 0);
-    uint32_t address = 0;
-    uint16_t port = 0;
-    ASSERT_TRUE(OsNetLocalAddress(listening, address, port));
+    const uint16_t port = ListeningPort();
+    ASSERT_NE(port, 0);
     int32_t connecting = NTW_INVALID_HANDLE;
     ASSERT_TRUE(NTW_TcpConnect(kNetworkLocalIp, port, &connecting));
     ASSERT_TRUE(RoundsUntil([] { return !gEvents.accepted.empty() && !gEvents.connected.empty(); }));
@@ -187,10 +193,8 @@ class CipLinkNetworkSendTest : public CipLinkNetworkTest
 protected:
     bool Connect(SmallBufferConnection& connection)
     {
-        const int32_t listening = NTW_TcpListen(kNetworkLocalIp, 0);
-        uint32_t address = 0;
-        uint16_t port = 0;
-        if (listening < 0 || !OsNetLocalAddress(listening, address, port))
+        const uint16_t port = ListeningPort();
+        if (port == 0)
             return false;
         ShrinkBuffer(connection.peer->Handle(), SO_RCVBUF);
         if (!OsNetConnect(connection.peer->Handle(), kNetworkLocalIp, port) ||
@@ -296,10 +300,8 @@ TEST_F(CipLinkNetworkTest, PeerClosingAnEstablishedConnectionClosesIt)
         if (NTW_TcpReceive(handle, buffer, sizeof buffer) < 0)
             gEvents.disconnectErrors.push_back(NTW_LastError());
     };
-    const int32_t listening = NTW_TcpListen(kNetworkLocalIp, 0);
-    uint32_t address = 0;
-    uint16_t port = 0;
-    ASSERT_TRUE(OsNetLocalAddress(listening, address, port));
+    const uint16_t port = ListeningPort();
+    ASSERT_NE(port, 0);
     {
         PeerSocket client(OsSocketKind::Tcp);
         ASSERT_TRUE(OsNetConnect(client.Handle(), kNetworkLocalIp, port));

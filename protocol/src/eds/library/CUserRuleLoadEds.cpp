@@ -24,7 +24,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <algorithm>
 #include <memory>
 
 namespace {
@@ -43,7 +42,7 @@ constexpr int kErrorSize = 200;
 // What the library's heap takes, about: per byte of edslist.xml while it is
 // read (3 is measured), and per profile built from the shipped template
 // (8.8 KB is measured). More than is used costs nothing but address space.
-constexpr qint64 kHeapBytesPerListByte = 4;
+constexpr size_t kHeapBytesPerListByte = 4;
 constexpr size_t kHeapBytesPerProfile = 12 * 1024;
 constexpr int kNameLimit = 499;
 
@@ -220,8 +219,8 @@ void CUserRuleLoadEds::LoadList(CAppParamGroup* templ, CDlgWaitEds* wait)
     wchar_t error[kErrorSize] = L"";
     QRNXML_FreeElement(g_pEdsList, "");
     {
-        const korvo::platform::HeapGrowthScope heap(
-            static_cast<size_t>(std::max<qint64>(QFileInfo(path).size(), 0) * kHeapBytesPerListByte));
+        const korvo::platform::HeapGrowthScope heap(static_cast<size_t>(QFileInfo(path).size()) *
+                                                    kHeapBytesPerListByte);
         g_pEdsList = QRNXML_LoadFile(QFile::encodeName(path).constData(), error, kErrorSize);
     }
     if (!g_pEdsList) {
