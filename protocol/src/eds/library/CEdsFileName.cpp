@@ -2,8 +2,8 @@
 
 #include "EdsListXml.h"
 
-#include "basefolders.h"
-#include "basehostmessages.h"
+#include "BaseFolders.h"
+#include "BaseHostMessages.h"
 
 #include "TextCodec.h"
 
