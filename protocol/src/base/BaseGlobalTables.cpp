@@ -1,6 +1,6 @@
 #include "BaseGlobalTables.h"
 
-#include <QtEndian>
+#include "wire/ByteOrder.h"
 
 const QStringList& GetEdsKeywords()
 {
@@ -114,5 +114,7 @@ const QStringList& GetCipGeneralStatusTexts()
 
 quint32 SwapBytes32(quint32 value)
 {
-    return qbswap(value);
+    uint8_t bytes[sizeof(value)];
+    korvo::wire::StoreU32Le(bytes, value);
+    return korvo::wire::LoadU32Be(bytes);
 }

@@ -10,6 +10,7 @@
 #include "CAppParamAddress.h"
 #include "CAppParamGroup.h"
 #include "CAppTools.h"
+#include "wire/ByteReader.h"
 
 namespace {
 
@@ -28,12 +29,10 @@ CAppParamGroup* configurationRoot()
     return link ? link->GetRootGroup() : nullptr;
 }
 
+// The four bytes, first byte first, as one number (0 when fewer than four).
 quint32 hostOrder(const QByteArray& bytes)
 {
-    quint32 value = 0;
-    for (int index = 0; index < kAddressSize; ++index)
-        value = (value << 8) | quint8(bytes.at(index));
-    return value;
+    return korvo::wire::ByteReader(bytes.constData(), size_t(bytes.size()), korvo::wire::Order::Big).u32();
 }
 
 int refuse(unsigned text, unsigned style)

@@ -17,6 +17,7 @@
 #include "CAppParamAddress.h"
 #include "CAppParamGroup.h"
 #include "CAppTools.h"
+#include "wire/ByteReader.h"
 
 USER_RULE_DEFINE(CUserRuleDefautIpAddr, CAppRuleInitParam, u"Rule Default Ip Address",
                  GetDefautIpAddrRegistration)
@@ -84,9 +85,8 @@ QByteArray defaultAddress(QByteArray module, const QByteArray& mask, quint32 num
 // followed only by zeros.
 bool isContiguousMask(const QByteArray& mask)
 {
-    quint32 bits = 0;
-    for (char byte : mask)
-        bits = (bits << 8) | quint8(byte);
+    const quint32 bits =
+        korvo::wire::ByteReader(mask.constData(), size_t(mask.size()), korvo::wire::Order::Big).u32();
     const quint32 inverted = ~bits;
     return (inverted & (inverted + 1)) == 0;
 }
