@@ -15,6 +15,7 @@
 #include "EdsLibraryRegistrations.h"
 #include "EdsWizardService.h"
 
+#include "COnlineSession.h"
 #include "UserConfigModel.h"
 #include "UserRegistrations.h"
 
@@ -31,6 +32,7 @@ struct ProtocolModule
         InstallEdsWizard();
         RegisterUserModelClasses();
         InstallUserConfigModel();
+        InstallOnlineSession();
         LoadProtocolModule(this);
     }
     ~ProtocolModule() { UnloadProtocolModule(); }
