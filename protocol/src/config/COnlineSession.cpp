@@ -228,8 +228,8 @@ int COnlineSession::SendReceiveUnconnected(quint32 ip, quint16 length, const qui
         *status = 0;
     if (extendedStatus)
         *extendedStatus = 0;
-    return int(CipLink_SendReceiveEm_UnConnected(SwapBytes32(ip), 0, length, request, replyLength, reply, status,
-                                                 extendedStatus));
+    return int(CipLink_SendReceiveEm_UnConnected(SwapBytes32(ip), 0, length, request, replyLength, reply,
+                                                 status, extendedStatus));
 }
 
 int COnlineSession::StartDetection()
@@ -243,8 +243,8 @@ int COnlineSession::StartDetection()
     if (CAppTools::MessageBoxW(question, kBoxOkCancel | kBoxInformation) != kAnswerOk)
         return 0;
     if (!CipLink_StartDetection(kBroadcast, &status)) {
-        const QString text =
-            KelFormat(QStringLiteral("Error. The function \"%s\" returns %lu."), "Network_StartDetection", status);
+        const QString text = KelFormat(QStringLiteral("Error. The function \"%s\" returns %lu."),
+                                       "Network_StartDetection", status);
         reportError(text);
         return 0;
     }
@@ -268,9 +268,10 @@ int COnlineSession::DownloadAndReboot(quint32 moduleIp, const QString& fileName,
             *ftpError = code;
         QString reason;
         GetDownloadErrorText(code, fileName, archiveName, reason);
-        const QString text = KelFormat(QStringLiteral("Impossible to download the configuration. %s Please check "
-                                                      "with a Ping command if the module is connected."),
-                                       reason);
+        const QString text =
+            KelFormat(QStringLiteral("Impossible to download the configuration. %s Please check "
+                                     "with a Ping command if the module is connected."),
+                      reason);
         CAppTools::MessageBoxW(text, kErrorBox);
         SendHostMessage(text, COutputInfoInterface::Error);
         return 0;
@@ -289,9 +290,9 @@ int COnlineSession::DownloadAndReboot(quint32 moduleIp, const QString& fileName,
     if (!reboot) {
         library.unload();
         CAppTools::MessageBoxW(done, kInformationBox);
-        CAppTools::MessageBoxW(KelFormat(QStringLiteral("The function %s is not found in %s."), kRebootFunction,
-                                         kRebooterFile),
-                               kErrorBox);
+        CAppTools::MessageBoxW(
+            KelFormat(QStringLiteral("The function %s is not found in %s."), kRebootFunction, kRebooterFile),
+            kErrorBox);
         return 1;
     }
     const std::string directory = korvo::textcodec::encode(ftpDirectory.toStdU16String());

@@ -41,9 +41,9 @@ bool argumentsPresent(quint32 targetIp, const EipExpMsgRequest* request, const E
 
 // The request of the layout described in the header; false when it does
 // not fit the request's room or the time-out has no tick.
-bool buildRequest(korvo::wire::ByteWriter& out, const EipExpMsgRequest& request, const EipExpMsgRequest* route,
-                  quint32 timeoutMs, quint8 routePathSize, const quint8* routePath, const quint8* data,
-                  quint16 dataLength)
+bool buildRequest(korvo::wire::ByteWriter& out, const EipExpMsgRequest& request,
+                  const EipExpMsgRequest* route, quint32 timeoutMs, quint8 routePathSize,
+                  const quint8* routePath, const quint8* data, quint16 dataLength)
 {
     if (route) {
         quint8 tick = 0;
@@ -89,9 +89,10 @@ int ComputeTimeoutTicks(quint32 timeoutMs, quint8* tickExponent, quint8* tickCou
 }
 
 int EIP_EMUnconnectedSend(quint32 targetIp, const EipExpMsgRequest* request, const EipExpMsgRequest* route,
-                          quint32 timeoutMs, quint8 routePathSize, const quint8* routePath, const quint8* data,
-                          quint16 dataLength, quint8* replyData, quint16* replyLength, quint32* status,
-                          quint32* extendedStatus, quint32* generalStatus, quint8* additionalStatus)
+                          quint32 timeoutMs, quint8 routePathSize, const quint8* routePath,
+                          const quint8* data, quint16 dataLength, quint8* replyData, quint16* replyLength,
+                          quint32* status, quint32* extendedStatus, quint32* generalStatus,
+                          quint8* additionalStatus)
 {
     if (!status)
         return 0;
@@ -130,7 +131,8 @@ int EIP_EMUnconnectedSend(quint32 targetIp, const EipExpMsgRequest* request, con
     }
     if (general != 0 || additionalWords != 0) {
         *generalStatus = general;
-        const size_t additional = std::min({2u * size_t(additionalWords), kAdditionalStatusRoom, in.remaining()});
+        const size_t additional =
+            std::min({2u * size_t(additionalWords), kAdditionalStatusRoom, in.remaining()});
         in.bytes(additionalStatus, additional);
         return 0;
     }

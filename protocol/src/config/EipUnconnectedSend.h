@@ -37,6 +37,7 @@ int ComputeTimeoutTicks(quint32 timeoutMs, quint8* tickExponent, quint8* tickCou
 // 32 and sends nothing; a reply larger than replyData gives the driver's
 // status for a buffer too small, with what fits.
 int EIP_EMUnconnectedSend(quint32 targetIp, const EipExpMsgRequest* request, const EipExpMsgRequest* route,
-                          quint32 timeoutMs, quint8 routePathSize, const quint8* routePath, const quint8* data,
-                          quint16 dataLength, quint8* replyData, quint16* replyLength, quint32* status,
-                          quint32* extendedStatus, quint32* generalStatus, quint8* additionalStatus);
+                          quint32 timeoutMs, quint8 routePathSize, const quint8* routePath,
+                          const quint8* data, quint16 dataLength, quint8* replyData, quint16* replyLength,
+                          quint32* status, quint32* extendedStatus, quint32* generalStatus,
+                          quint8* additionalStatus);

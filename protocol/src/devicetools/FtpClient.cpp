@@ -46,8 +46,8 @@ int failTransfer(int* error, int code)
 
 // Connects and makes the directory current; 0 (with the code) when either
 // fails.
-int openTransfer(quint32 moduleIp, const QString& ftpDirectory, const QString& userName, const QString& password,
-         int* error)
+int openTransfer(quint32 moduleIp, const QString& ftpDirectory, const QString& userName,
+                 const QString& password, int* error)
 {
     FtpClose();
     QString address;
@@ -107,9 +107,9 @@ int FtpPutFiles(quint32 moduleIp, const QString& firstFile, const QString& secon
     return 1;
 }
 
-int FtpGetFile(quint32 moduleIp, const QString& remoteFirst, const QString& localFirst, const QString& localFolder,
-               const QString& secondFile, const QString& ftpDirectory, const QString& userName,
-               const QString& password, int* error)
+int FtpGetFile(quint32 moduleIp, const QString& remoteFirst, const QString& localFirst,
+               const QString& localFolder, const QString& secondFile, const QString& ftpDirectory,
+               const QString& userName, const QString& password, int* error)
 {
     if (!openTransfer(moduleIp, ftpDirectory, userName, password, error))
         return 0;

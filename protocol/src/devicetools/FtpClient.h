@@ -28,9 +28,9 @@ int FtpPutFiles(quint32 moduleIp, const QString& firstFile, const QString& secon
 // Fetches the remote first file into localFolder/localFirst and the second
 // (none when empty) into the stored-data folder under its own name. A file
 // that was there stays whole until the fetched one has fully arrived.
-int FtpGetFile(quint32 moduleIp, const QString& remoteFirst, const QString& localFirst, const QString& localFolder,
-               const QString& secondFile, const QString& ftpDirectory, const QString& userName,
-               const QString& password, int* error);
+int FtpGetFile(quint32 moduleIp, const QString& remoteFirst, const QString& localFirst,
+               const QString& localFolder, const QString& secondFile, const QString& ftpDirectory,
+               const QString& userName, const QString& password, int* error);
 
 // Opens the process's FTP connection to the dotted address (closing the one
 // before); true once logged in.

@@ -40,8 +40,6 @@ constexpr long kLowestSpeedBytesPerSecond = 1;
 constexpr char32_t kDelete = 0x7F;
 constexpr char32_t kFirstPrintable = 0x20;
 
-
-
 void initialiseCurlOnce()
 {
     static std::once_flag once;

@@ -54,8 +54,8 @@ int IsClass1TagNameUnique(CAppParam* leftOut, const QString& name)
     int unique = 1;
     ForEachChildGroup(rootOf(GetUserConfigLink()), [&](CAppParamGroup* node) {
         QString tag;
-        if (node != leftOut && node->GetAlias() == userkeys::kClass1TagAlias && node->GetValue(kTagName, tag) &&
-            tag.compare(name, Qt::CaseInsensitive) == 0)
+        if (node != leftOut && node->GetAlias() == userkeys::kClass1TagAlias &&
+            node->GetValue(kTagName, tag) && tag.compare(name, Qt::CaseInsensitive) == 0)
             unique = 0;
     });
     return unique;

@@ -52,7 +52,7 @@ qint64 signedValue(const CAppVariant& value)
 quint64 unsignedValue(const CAppVariant& value)
 {
     return domainOf(value.GetType()) == CompareDomain::Real ? quint64(qint64(value.RawReal()))
-                                                             : value.RawUnsigned();
+                                                            : value.RawUnsigned();
 }
 
 // The text side of two values of different types in the other's type;
