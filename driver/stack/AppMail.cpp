@@ -2,7 +2,7 @@
 
 #include "AppMail.h"
 
-#include "CipLink.h"
+#include "CipLinkTypes.h"
 
 #include "EipStack.h"
 #include "../os/Mail.h"

@@ -2,7 +2,7 @@
 
 #include "AppTask.h"
 
-#include "CipLink.h"
+#include "CipLinkTypes.h"
 
 #include "AppDeviceCache.h"
 #include "AppMail.h"

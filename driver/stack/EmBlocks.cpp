@@ -2,7 +2,7 @@
 
 #include "EmBlocks.h"
 
-#include "CipLink.h"
+#include "CipLinkTypes.h"
 
 #include "AppMail.h"
 #include "ScannerDevices.h"

@@ -2,7 +2,7 @@
 
 #include "ScannerDevices.h"
 
-#include "CipLink.h"
+#include "CipLinkTypes.h"
 
 #include "../connections/CcoConnectionRecord.h"
 #include "../connections/ConnectionManager.h"

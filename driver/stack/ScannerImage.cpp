@@ -2,7 +2,7 @@
 
 #include "ScannerImage.h"
 
-#include "CipLink.h"
+#include "CipLinkTypes.h"
 #include "EipStack.h"
 #include "EmBlocks.h"
 #include "ScannerDevices.h"
