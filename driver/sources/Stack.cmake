@@ -27,9 +27,10 @@ target_sources(CipLinkCore PRIVATE
   network/NetMail.cpp
   network/StackCodes.h
   network/StackLayers.h
+  network/StackLayers.cpp
   network/UserUpcalls.h
   network/UserUpcalls.cpp
-  stack/StackLayers.cpp
+  stack/BuiltLayers.cpp
   stack/StackState.h
   stack/StackState.cpp
   stack/Timer.h
