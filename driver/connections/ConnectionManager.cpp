@@ -15,7 +15,7 @@
 
 #include "../os/ErrorCounters.h"
 #include "../os/Trace.h"
-#include "../os/Mail.h"
+#include "../os/buffers/Mail.h"
 #include "../network/NetMail.h"
 #include "ScnDeviceRecord.h"
 #include "../network/StackLayers.h"

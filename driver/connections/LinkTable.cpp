@@ -11,7 +11,7 @@
 #include "wire/ByteReader.h"
 #include "wire/ByteWriter.h"
 #include "../os/ErrorCounters.h"
-#include "../os/Memory.h"
+#include "../os/buffers/Memory.h"
 #include "../os/Trace.h"
 #include "ScnDeviceRecord.h"
 #include "../network/StackLayers.h"

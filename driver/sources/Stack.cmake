@@ -16,8 +16,8 @@ target_sources(CipLinkCore PRIVATE
   stack/AppMail.cpp
   stack/EipStack.h
   stack/EipStack.cpp
-  os/Mail.h
-  os/Mail.cpp
+  os/buffers/Mail.h
+  os/buffers/Mail.cpp
   stack/NetworkSwitch.h
   stack/NetworkSwitch.cpp
   stack/StackCommands.cpp

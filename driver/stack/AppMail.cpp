@@ -5,7 +5,7 @@
 #include "CipLinkTypes.h"
 
 #include "EipStack.h"
-#include "../os/Mail.h"
+#include "../os/buffers/Mail.h"
 #include "NetworkSwitch.h"
 #include "../network/StackLayers.h"
 #include "StackState.h"

@@ -8,7 +8,7 @@
 #include "AppMail.h"
 #include "EipStack.h"
 #include "EmBlocks.h"
-#include "../os/Mail.h"
+#include "../os/buffers/Mail.h"
 #include "ScannerDevices.h"
 #include "../network/StackLayers.h"
 #include "StackState.h"
@@ -27,9 +27,9 @@
 #include "../objects/ObjectApi.h"
 #include "wire/ByteOrder.h"
 #include "../os/ErrorCounters.h"
-#include "../os/OsMsgQ.h"
+#include "../os/buffers/OsMsgQ.h"
 #include "../os/OsTask.h"
-#include "../os/Pool.h"
+#include "../os/buffers/Pool.h"
 #include "../os/Trace.h"
 
 #include <algorithm>

@@ -14,8 +14,8 @@
 #include "../connections/LinkTable.h"
 #include "../connections/UserConnections.h"
 #include "../os/ErrorCounters.h"
-#include "../os/Mail.h"
-#include "../os/Memory.h"
+#include "../os/buffers/Mail.h"
+#include "../os/buffers/Memory.h"
 #include "../os/Trace.h"
 
 #include <algorithm>

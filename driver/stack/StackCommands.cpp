@@ -2,12 +2,12 @@
 
 #include "EipStack.h"
 
-#include "../os/Mail.h"
+#include "../os/buffers/Mail.h"
 #include "StackState.h"
 
 #include "wire/ByteOrder.h"
 #include "../os/ErrorCounters.h"
-#include "../os/OsMsgQ.h"
+#include "../os/buffers/OsMsgQ.h"
 #include "../os/OsTask.h"
 #include "../os/OsWait.h"
 #include "../os/Trace.h"

@@ -12,9 +12,9 @@
 
 #include "../../api/CipLinkApi.h"
 #include "../../connections/LinkTable.h"
-#include "../../os/OsMsgQ.h"
+#include "../../os/buffers/OsMsgQ.h"
 #include "../../os/OsTask.h"
-#include "../../os/Pool.h"
+#include "../../os/buffers/Pool.h"
 #include "../../stack/AppTask.h"
 #include "../../stack/EipStack.h"
 #include "../../stack/EmBlocks.h"

@@ -8,9 +8,9 @@
 
 #include "CipLink.h"
 
-#include "../../os/Memory.h"
-#include "../../os/OsMsgQ.h"
-#include "../../os/Pool.h"
+#include "../../os/buffers/Memory.h"
+#include "../../os/buffers/OsMsgQ.h"
+#include "../../os/buffers/Pool.h"
 #include "../../stack/EipStack.h"
 #include "../../stack/StackDriver.h"
 #include "../../network/StackLayers.h"

@@ -11,11 +11,11 @@
 #include "../../connections/UserConnections.h"
 #include "wire/ByteOrder.h"
 #include "../../os/ErrorCounters.h"
-#include "../../os/Pool.h"
+#include "../../os/buffers/Pool.h"
 #include "../../stack/AppMail.h"
 #include "../../stack/AppTask.h"
 #include "../../stack/EmBlocks.h"
-#include "../../os/Mail.h"
+#include "../../os/buffers/Mail.h"
 #include "../../stack/ScannerDevices.h"
 #include "../../network/StackLayers.h"
 

@@ -3,7 +3,7 @@
 #include "Mail.h"
 
 #include "wire/ByteOrder.h"
-#include "Trace.h"
+#include "../Trace.h"
 
 #include <cstring>
 

@@ -3,8 +3,8 @@
 #include "Memory.h"
 
 #include "wire/ByteOrder.h"
-#include "ErrorCounters.h"
-#include "Trace.h"
+#include "../ErrorCounters.h"
+#include "../Trace.h"
 
 #include <atomic>
 #include <cstdlib>
