@@ -4,6 +4,7 @@
 // caller, and the stack's end gives held mails back.
 
 #include "MessagingTestSupport.h"
+#include "StackTestSupport.h"
 
 #include "../../connections/CipFrame.h"
 #include "../../connections/ConnectionManager.h"
@@ -43,12 +44,6 @@ bool KeepPostedMail(uint32_t event, StackMail* mail)
     else
         MAIL_BufferFree(mail);
     return true;
-}
-
-uint32_t MailsInUse()
-{
-    PoolInfo info{};
-    return POOL_Info(MAIL_Pool(), info) ? info.usedCount : 0xFFFFFFFFu;
 }
 
 class CipLinkRequestRecord : public MessagingFixture

@@ -53,12 +53,6 @@ void ExpectSame(const Resources& before, const char* when)
     EXPECT_EQ(AS_GetStackState(), MODULE_NONEXISTENT) << when;
 }
 
-uint32_t MailsInUse()
-{
-    PoolInfo info{};
-    return POOL_Info(MAIL_Pool(), info) ? info.usedCount : 0xFFFFFFFFu;
-}
-
 class CipLinkStackLifeTest : public StackFixture
 {
 protected:
