@@ -12,7 +12,7 @@
 #include "LinkTable.h"
 #include "RequestContext.h"
 
-#include "wire/ByteOrder.h"
+#include "wire/ByteReader.h"
 #include "../os/ErrorCounters.h"
 #include "../os/Trace.h"
 #include "../os/buffers/Mail.h"
@@ -275,7 +275,7 @@ void UM_SetNetworkData(const uint8_t* data8)
 
 int32_t UM_GetUdpSocket()
 {
-    return static_cast<int32_t>(korvo::wire::LoadU32Le(gNetworkData));
+    return static_cast<int32_t>(korvo::wire::ByteReader(gNetworkData, sizeof gNetworkData).u32());
 }
 
 void UM_SetNetworkMailSink(NetworkMailSink sink)

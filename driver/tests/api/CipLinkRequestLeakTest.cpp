@@ -18,7 +18,7 @@
 #include "../../stack/AppTask.h"
 #include "../../stack/EipStack.h"
 #include "../../stack/EmBlocks.h"
-#include "wire/ByteOrder.h"
+#include "wire/ByteReader.h"
 
 #include <gtest/gtest.h>
 
@@ -62,12 +62,18 @@ int PendingInCacheReport()
 {
     std::vector<uint8_t> report(kReportSize);
     uint32_t length = 0;
-    if (!EIP_DeviceCacheReport(report.data(), kReportSize, length) || length != 1780 ||
-        korvo::wire::LoadU16Le(report.data()) != kReportEntries)
+    if (!EIP_DeviceCacheReport(report.data(), kReportSize, length) || length != 1780)
         return -1;
+    korvo::wire::ByteReader in(report.data(), length);
+    if (in.u16() != kReportEntries)
+        return -1;
+    // The pending count sits at byte 6 of each entry.
     int pending = 0;
-    for (uint16_t entry = 0; entry < kReportEntries; ++entry)
-        pending += korvo::wire::LoadU16Le(report.data() + 2 + entry * kReportEntrySize + 6);
+    for (uint16_t entry = 0; entry < kReportEntries; ++entry) {
+        in.skip(6);
+        pending += in.u16();
+        in.skip(kReportEntrySize - 8);
+    }
     return pending;
 }
 
