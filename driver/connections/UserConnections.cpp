@@ -12,6 +12,7 @@
 #include "LinkTable.h"
 #include "RequestContext.h"
 
+#include "wire/CipVocabulary.h"
 #include "wire/ByteReader.h"
 #include "../os/ErrorCounters.h"
 #include "../os/Trace.h"
@@ -57,7 +58,7 @@ void EndPendingRequest(LinkRecord* link)
     const bool sent = link->wUsedBy == USEDBY_EM_REQUEST;
     if (!connecting && !sent)
         return;
-    link->wGeneralStatus = 0xFB;
+    link->wGeneralStatus = korvo::cip::status::kStackConnectionFailure;
     link->wExtendedStatus = 0;
     if (connecting)
         EIP_Layers().emBlockCnxnError(link);
@@ -330,7 +331,7 @@ bool MR_DispatchResponse(const CipReplyFrame& frame, LinkRecord* link)
     if (!decoded) {
         TRACE_Error("*** MR_DispatchResponse : reply too short (%u bytes)", frame.dwLength);
         if (link->wUsedBy == USEDBY_EM_CONNECTING || link->wUsedBy == USEDBY_WAITING_IO_CONNECTED) {
-            link->wGeneralStatus = 0xFB;
+            link->wGeneralStatus = korvo::cip::status::kStackConnectionFailure;
             link->wExtendedStatus = 0;
             link->dwCnxnPhaseTimeOut = 0;
             UM_ConnectionFailed(link);
@@ -367,7 +368,7 @@ bool UM_ReceiveUnconnectedReply(const CipReplyFrame& frame, const ciplink::Messa
     if (!CM_ReadForwardOpenReply(link, reply)) {
         if (reply.generalStatus == 0) {
             // Accepted but unreadable: treat as a failed open.
-            link->wGeneralStatus = 0xFB;
+            link->wGeneralStatus = korvo::cip::status::kStackConnectionFailure;
             link->wExtendedStatus = 0;
         }
         UM_ConnectionFailed(link);
