@@ -31,12 +31,23 @@ QImage renderDrawing(const QString& file, qreal scale = 1.0)
     return image;
 }
 
-// One picture: a PNG as it is, else a drawing.
+// The raster picture of the path (a PNG, else an XPM); empty for none.
+QString rasterFile(const QString& path)
+{
+    for (const char* suffix : {".png", ".xpm"}) {
+        const QString file = path + QLatin1String(suffix);
+        if (QFile::exists(file))
+            return file;
+    }
+    return QString();
+}
+
+// One picture: a raster picture as it is, else a drawing.
 QImage loadPicture(const QString& path)
 {
-    const QString png = path + QStringLiteral(".png");
-    if (QFile::exists(png))
-        return QImage(png);
+    const QString raster = rasterFile(path);
+    if (!raster.isEmpty())
+        return QImage(raster);
     const QString svg = path + QStringLiteral(".svg");
     return QFile::exists(svg) ? renderDrawing(svg) : QImage();
 }
@@ -100,9 +111,9 @@ QImage LoadEmbeddedImage(const QString& path, QSize cell)
 
 QIcon LoadEmbeddedIcon(const QString& path)
 {
-    const QString png = path + QStringLiteral(".png");
-    if (QFile::exists(png))
-        return QIcon(png);
+    const QString raster = rasterFile(path);
+    if (!raster.isEmpty())
+        return QIcon(raster);
     const QString svg = path + QStringLiteral(".svg");
     QIcon icon;
     if (!QFile::exists(svg))
