@@ -18,7 +18,7 @@
 #include "EdsWizardResources.h"
 #include "IconPictures.h"
 #include "ResourceScript.h"
-#include "baseprotocolmodule.h"
+#include "BaseProtocolModule.h"
 
 #include <gtest/gtest.h>
 
@@ -124,7 +124,7 @@ TEST(IconSet, EveryToolBarButtonHasItsImage)
     }
     // The device toolbar's script ships in the loadable module; its images in
     // the library's core.
-    QFile script(QStringLiteral(KORVO_SOURCE_DIR "/protocol/src/common_src/resources/102"));
+    QFile script(QStringLiteral(KORVO_SOURCE_DIR "/protocol/src/entry/resources/102"));
     ASSERT_TRUE(script.open(QIODevice::ReadOnly));
     ToolBarResource device;
     QString error;
