@@ -42,7 +42,8 @@ bool isPlainFileName(const QString& name)
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
         return false;
     return std::none_of(name.begin(), name.end(), [](QChar unit) {
-        return unit == u'\\' || unit == u'/' || unit == u':' || unit.unicode() < 0x20 || unit.unicode() == 0x7F;
+        return unit == u'\\' || unit == u'/' || unit == u':' || unit.unicode() < 0x20 ||
+               unit.unicode() == 0x7F;
     });
 }
 

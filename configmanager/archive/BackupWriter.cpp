@@ -76,32 +76,39 @@ std::optional<Failure> writeArchiveEntry(const QString& filePath, const QString&
     if (archive.write(reinterpret_cast<const char*>(head.data()), qint64(head.size())) != qint64(head.size()))
         return Failure{Outcome::ArchiveFailed, QString()};
     if (!copyContent(file, length, archive))
-        return Failure{archive.error() != QFileDevice::NoError ? Outcome::ArchiveFailed : Outcome::FileUnreadable,
+        return Failure{archive.error() != QFileDevice::NoError ? Outcome::ArchiveFailed
+                                                               : Outcome::FileUnreadable,
                        filePath};
     return std::nullopt;
 }
 
-std::optional<Failure> writeFolder(const QString& folder, QSaveFile& archive)
+struct PlannedEntry
 {
+    QString path;
+    QString relativeName;
+};
+
+// What the archive of a folder holds: its files, and the entries of its EDS
+// folder. Listed before the archive is made, so that an archive written into
+// the folder never holds itself.
+std::vector<PlannedEntry> planFolder(const QString& folder)
+{
+    std::vector<PlannedEntry> planned;
     const QDir dir(folder);
     for (const QString& name : ListFolderEntries(folder)) {
         const QString path = dir.filePath(name);
-        const QFileInfo info(path);
-        if (info.isDir()) {
-            // Only the EDS folder is kept, and only its own entries.
-            if (name != QString::fromUtf16(backup::kEdsFolder))
-                continue;
-            for (const QString& inner : ListFolderEntries(path)) {
-                if (auto failure = writeArchiveEntry(QDir(path).filePath(inner),
-                                                     QString::fromLatin1(backup::kEdsPrefix) + inner, archive))
-                    return failure;
-            }
+        if (!QFileInfo(path).isDir()) {
+            planned.push_back(PlannedEntry{path, name});
             continue;
         }
-        if (auto failure = writeArchiveEntry(path, name, archive))
-            return failure;
+        // Only the EDS folder is kept, and only its own entries.
+        if (name != QString::fromUtf16(backup::kEdsFolder))
+            continue;
+        for (const QString& inner : ListFolderEntries(path))
+            planned.push_back(
+                PlannedEntry{QDir(path).filePath(inner), QString::fromLatin1(backup::kEdsPrefix) + inner});
     }
-    return std::nullopt;
+    return planned;
 }
 
 int refuse(int* error, int code, const QString& message)
@@ -128,6 +135,11 @@ int BackupConfiguration(const QString& archivePath, const QString& configName, i
     if (!header)
         return refuse(error, cfgmgr::kErrorPathRefused, pathRefused);
     WaitCursor wait;
+    RebuildConfigRoot();
+    // Only a folder directly below the root is a configuration.
+    const QString folder = IsPlainConfigName(configName) ? ConfigFolderOf(configName) : QString();
+    const std::vector<PlannedEntry> planned =
+        !folder.isEmpty() && QFileInfo(folder).isDir() ? planFolder(folder) : std::vector<PlannedEntry>();
     QSaveFile archive(korvo::platform::toNativePath(archivePath));
     if (!archive.open(QIODevice::WriteOnly))
         return refuse(error, cfgmgr::kErrorCannotOpen, pathRefused);
@@ -135,11 +147,8 @@ int BackupConfiguration(const QString& archivePath, const QString& configName, i
     if (archive.write(reinterpret_cast<const char*>(header->data()), qint64(header->size())) !=
         qint64(header->size()))
         failure = Failure{Outcome::ArchiveFailed, QString()};
-    RebuildConfigRoot();
-    // Only a folder directly below the root is a configuration.
-    const QString folder = IsPlainConfigName(configName) ? ConfigFolderOf(configName) : QString();
-    if (!failure && !folder.isEmpty() && QFileInfo(folder).isDir())
-        failure = writeFolder(folder, archive);
+    for (auto entry = planned.begin(); !failure && entry != planned.end(); ++entry)
+        failure = writeArchiveEntry(entry->path, entry->relativeName, archive);
     if (!failure && !archive.commit())
         failure = Failure{Outcome::ArchiveFailed, QString()};
     if (failure) {

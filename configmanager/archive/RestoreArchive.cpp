@@ -46,8 +46,8 @@ bool renamePath(const QString& from, const QString& to)
 
 bool readHead(QFile& archive, qint64 offset, backup::Head& head)
 {
-    return archive.seek(offset) && archive.read(reinterpret_cast<char*>(head.data()), qint64(head.size())) ==
-                                       qint64(head.size());
+    return archive.seek(offset) &&
+           archive.read(reinterpret_cast<char*>(head.data()), qint64(head.size())) == qint64(head.size());
 }
 
 // A name of the folder's own that nothing else uses, reserved by an empty file.

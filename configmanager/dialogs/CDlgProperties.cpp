@@ -38,7 +38,8 @@ void CDlgProperties::SetMode(int mode)
 
 void CDlgProperties::OnInitDialog()
 {
-    setWindowTitle(ConfigManagerString(m_nMode == ModeNew ? cfgmgr::kTitleNewConfig : cfgmgr::kTitleProperties));
+    setWindowTitle(
+        ConfigManagerString(m_nMode == ModeNew ? cfgmgr::kTitleNewConfig : cfgmgr::kTitleProperties));
     m_pName->setText(m_strName);
     m_pDescription->setText(m_strDescription);
     m_pName->setReadOnly(m_nMode == ModeProperties);
@@ -65,7 +66,8 @@ bool CDlgProperties::CreateConfigFolder()
         return false;
     }
     if (ConfigRoot().isEmpty() || !QDir().mkdir(ConfigRoot() + m_strName)) {
-        DialogMessageBox(this, ConfigManagerFormat(cfgmgr::kMsgFailedTo, {ConfigManagerString(cfgmgr::kWordCreate)}));
+        DialogMessageBox(
+            this, ConfigManagerFormat(cfgmgr::kMsgFailedTo, {ConfigManagerString(cfgmgr::kWordCreate)}));
         return false;
     }
     return true;

@@ -4,7 +4,6 @@
 
 #include "DialogParts.h"
 
-
 #include "ConfigManagerIds.h"
 
 #include <QLineEdit>
@@ -15,8 +14,8 @@ CDlgRename::CDlgRename(const QString& oldName, QWidget* parent)
 {
     setObjectName(QStringLiteral("2016"));
     setWindowTitle(QStringLiteral("Rename Configuration"));
-    LayoutFieldsWithOkCancel(*this,
-                             {{QStringLiteral("Old name :"), m_pOldName}, {QStringLiteral("New name :"), m_pNewName}});
+    LayoutFieldsWithOkCancel(
+        *this, {{QStringLiteral("Old name :"), m_pOldName}, {QStringLiteral("New name :"), m_pNewName}});
     m_pOldName->setText(oldName);
     m_pNewName->setFocus();
 }

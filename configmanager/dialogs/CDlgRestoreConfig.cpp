@@ -45,7 +45,8 @@ bool CDlgRestoreConfig::CreateConfig()
     }
     const QString folder = ConfigRoot() + m_strName;
     if (ConfigRoot().isEmpty() || !QDir().mkdir(folder)) {
-        DialogMessageBox(this, ConfigManagerFormat(cfgmgr::kMsgFailedTo, {ConfigManagerString(cfgmgr::kWordCreate)}));
+        DialogMessageBox(
+            this, ConfigManagerFormat(cfgmgr::kMsgFailedTo, {ConfigManagerString(cfgmgr::kWordCreate)}));
         return false;
     }
     const QString file = folder + u'/' + QString::fromUtf16(DescCnfFileName);

@@ -109,7 +109,8 @@ void CDlgSelection::BuildControls()
     m_pList->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_pList->setEditTriggers(QAbstractItemView::SelectedClicked);
     m_pList->setContextMenuPolicy(Qt::CustomContextMenu);
-    m_pList->setItemDelegateForColumn(0, new LabelEditDelegate(this, [this](QString oldText, QString newText) {
+    m_pList->setItemDelegateForColumn(0,
+                                      new LabelEditDelegate(this, [this](QString oldText, QString newText) {
                                           OnEndLabelEdit(oldText, newText);
                                       }));
     m_pList->installEventFilter(this);
@@ -185,8 +186,8 @@ QWidget* CDlgSelection::BuildButtonColumn()
 
 void CDlgSelection::OnInitDialog()
 {
-    const unsigned headers[] = {cfgmgr::kColumnConfigurations, cfgmgr::kColumnCreated, cfgmgr::kColumnModified,
-                                cfgmgr::kColumnDescription, cfgmgr::kColumnBoards};
+    const unsigned headers[] = {cfgmgr::kColumnConfigurations, cfgmgr::kColumnCreated,
+                                cfgmgr::kColumnModified, cfgmgr::kColumnDescription, cfgmgr::kColumnBoards};
     QStringList labels;
     for (unsigned id : headers)
         labels.append(ConfigManagerString(id));
@@ -302,7 +303,8 @@ void CDlgSelection::StoreActiveConfig()
     // that differ in case are different folders.
     const QString folder = ConfigRoot() + active;
     std::array<char16_t, NxSrcWinErrorUnits> error{};
-    NxSrcWin_SetParam(cfgmgr::kParamConfigPath, reinterpret_cast<const char16_t*>(folder.utf16()), error.data());
+    NxSrcWin_SetParam(cfgmgr::kParamConfigPath, reinterpret_cast<const char16_t*>(folder.utf16()),
+                      error.data());
     m_nResult = 1;
 }
 

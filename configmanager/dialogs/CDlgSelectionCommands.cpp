@@ -125,11 +125,14 @@ void CDlgSelection::OnDelete()
     if (DialogMessageBox(this, ConfigManagerString(cfgmgr::kMsgDeleteConfig),
                          cfgbox::kYesNo | cfgbox::kIconQuestion) != cfgbox::kIdYes)
         return;
+    // Deleting another configuration is no change for the caller; what
+    // changed before it still counts.
+    const int resultBefore = m_nResult;
     m_nResult = 1;
     if (DeleteConfigFolder(ConfigRoot() + name))
         delete m_pList->topLevelItem(m_nSelected);
     if (SelectName(m_strStartName, Qt::CaseInsensitive)) {
-        m_nResult = 0;
+        m_nResult = resultBefore;
         return;
     }
     // The active configuration went: the first one becomes active.

@@ -28,7 +28,8 @@ QStringList entriesOf(const QString& folder, QDir::Filters filters)
 {
     if (folder.isEmpty())
         return {};
-    return sortedAsListed(QDir(folder).entryList(filters | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Unsorted));
+    return sortedAsListed(
+        QDir(folder).entryList(filters | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Unsorted));
 }
 
 } // namespace

@@ -49,11 +49,12 @@ void SetConfigManagerHost(ConfigManagerHost* host)
 
 int AppMessageBox(const QString& text, unsigned style)
 {
-    return CurrentConfigManagerHost().ShowMessage(nullptr, text, ConfigManagerString(cfgmgr::kAppTitle), style);
+    return CurrentConfigManagerHost().ShowMessage(nullptr, text, ConfigManagerString(cfgmgr::kAppTitle),
+                                                  style);
 }
 
 int DialogMessageBox(QWidget* owner, const QString& text, unsigned style)
 {
-    return CurrentConfigManagerHost().ShowMessage(owner, text, ConfigManagerString(cfgmgr::kCaptionInformation),
-                                                  style);
+    return CurrentConfigManagerHost().ShowMessage(owner, text,
+                                                  ConfigManagerString(cfgmgr::kCaptionInformation), style);
 }

@@ -7,7 +7,8 @@
 #include <QMenu>
 #include <QMessageBox>
 
-int QtConfigManagerHost::ShowMessage(QWidget* owner, const QString& text, const QString& caption, unsigned style)
+int QtConfigManagerHost::ShowMessage(QWidget* owner, const QString& text, const QString& caption,
+                                     unsigned style)
 {
     QMessageBox box(owner);
     box.setWindowTitle(caption);

@@ -131,7 +131,8 @@ void ScriptedConfigManagerHost::Record(const QString& line)
         file.write(flat.toUtf8() + '\n');
 }
 
-int ScriptedConfigManagerHost::ShowMessage(QWidget*, const QString& text, const QString& caption, unsigned style)
+int ScriptedConfigManagerHost::ShowMessage(QWidget*, const QString& text, const QString& caption,
+                                           unsigned style)
 {
     Record(QStringLiteral("box %1: %2").arg(caption, text));
     const std::optional<QString> answer = Take(QStringLiteral("box"));

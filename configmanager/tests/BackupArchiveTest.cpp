@@ -59,7 +59,8 @@ protected:
 TEST_F(BackupArchiveTest, TheArchiveHoldsTheFilesAndTheEdsFolderByteForByte)
 {
     KORVO_REQUIRE_SHARED_EDS();
-    const QByteArray eds = readTestFile(QString::fromStdString(korvo::test::sharedEdsFiles().front().string()));
+    const QByteArray eds =
+        readTestFile(QString::fromStdString(korvo::test::sharedEdsFiles().front().string()));
     ASSERT_FALSE(eds.isEmpty());
     writeTestFile(Config("PLANT1/A.txt"), "alpha\r\n");
     writeTestFile(Config("PLANT1/EipIOBinV2.10"), QByteArray("\x01\x00\xFF\x7F", 4));
@@ -72,10 +73,11 @@ TEST_F(BackupArchiveTest, TheArchiveHoldsTheFilesAndTheEdsFolderByteForByte)
     EXPECT_TRUE(m_host.boxes.empty());
     // The entries come in the order the platform listed a folder: by
     // upper-cased name, the EDS folder's files where the folder stands.
-    const QByteArray expected = QByteArray("P\0L\0A\0N\0T\0001\0", 12) + zeros(244) + QByteArray("\x0B\0\0\0", 4) +
-                                QByteArray("A.txt") + zeros(251) + QByteArray("\x07\0\0\0", 4) + "alpha\r\n" +
-                                archiveEntryHead("EDS\\x.eds", quint32(eds.size())) + eds + archiveEntryHead("EDS\\z.txt", 0) +
-                                archiveEntryHead("EipIOBinV2.10", 4) + QByteArray("\x01\x00\xFF\x7F", 4);
+    const QByteArray expected =
+        QByteArray("P\0L\0A\0N\0T\0001\0", 12) + zeros(244) + QByteArray("\x0B\0\0\0", 4) +
+        QByteArray("A.txt") + zeros(251) + QByteArray("\x07\0\0\0", 4) + "alpha\r\n" +
+        archiveEntryHead("EDS\\x.eds", quint32(eds.size())) + eds + archiveEntryHead("EDS\\z.txt", 0) +
+        archiveEntryHead("EipIOBinV2.10", 4) + QByteArray("\x01\x00\xFF\x7F", 4);
     const QByteArray written = readTestFile(Archive());
     EXPECT_EQ(written.size(), expected.size());
     EXPECT_TRUE(written == expected);
@@ -96,8 +98,8 @@ TEST_F(BackupArchiveTest, AnIndependentReaderFindsEveryFileOfTheFolder)
     ASSERT_EQ(Backup(Archive(), "Prüfstand"), 1);
 
     QProcess reader;
-    reader.start("python3", {KORVO_SOURCE_DIR "/configmanager/tests/apa_reader.py", Archive(), Config("Prüfstand"),
-                             "Prüfstand"});
+    reader.start("python3", {KORVO_SOURCE_DIR "/configmanager/tests/apa_reader.py", Archive(),
+                             Config("Prüfstand"), "Prüfstand"});
     ASSERT_TRUE(reader.waitForFinished(60000));
     EXPECT_EQ(reader.exitCode(), 0) << reader.readAllStandardOutput().toStdString();
 }
@@ -140,6 +142,13 @@ TEST_F(BackupArchiveTest, NamesKeepTheirCaseAndLettersBeyondTheCodePage)
     std::copy(japanese.begin(), japanese.begin() + 260, head.begin());
     EXPECT_EQ(backup::ReadArchiveName(head), "日本");
     EXPECT_EQ(japanese.mid(260), archiveEntryHead("??.txt", 1) + "x");
+}
+
+TEST_F(BackupArchiveTest, AnArchiveWrittenIntoItsOwnConfigurationDoesNotHoldItself)
+{
+    writeTestFile(Config("PLANT1/A.txt"), "a");
+    ASSERT_EQ(Backup(Config("PLANT1/PLANT1.apa"), "PLANT1"), 1);
+    EXPECT_EQ(readTestFile(Config("PLANT1/PLANT1.apa")).mid(260), archiveEntryHead("A.txt", 1) + "a");
 }
 
 TEST_F(BackupArchiveTest, ArchivePathsOf260CharactersAndLongPathsAreRefused)
@@ -202,10 +211,11 @@ TEST_F(BackupArchiveTest, AFileOfFourGibibytesIsRefused)
     writeTestFile(Archive(), "OLD ARCHIVE");
     EXPECT_EQ(Backup(Archive(), "HUGE"), 0);
     EXPECT_EQ(m_nError, kCannotOpen);
-    EXPECT_EQ(m_host.BoxTexts(),
-              QStringList{QStringLiteral("The file %1 can not be opened. Check access rights on this file. Close "
-                                         "applications using this file and retry to backup the configuration.")
-                              .arg(Config("HUGE/huge.bin"))});
+    EXPECT_EQ(
+        m_host.BoxTexts(),
+        QStringList{QStringLiteral("The file %1 can not be opened. Check access rights on this file. Close "
+                                   "applications using this file and retry to backup the configuration.")
+                        .arg(Config("HUGE/huge.bin"))});
     EXPECT_EQ(readTestFile(Archive()), "OLD ARCHIVE");
     QFile::remove(Config("HUGE/huge.bin"));
 }
@@ -213,7 +223,7 @@ TEST_F(BackupArchiveTest, AFileOfFourGibibytesIsRefused)
 TEST_F(BackupArchiveTest, AFileThatCannotBeReadFailsTheBackupAndKeepsTheOldArchive)
 {
     const std::pair<const char*, const char*> unreadable[] = {
-        {"BROKEN/dangling", "BROKEN/dangling"}, // a link to nothing
+        {"BROKEN/dangling", "BROKEN/dangling"},   // a link to nothing
         {"NESTED/EDS/inner", "NESTED/EDS/inner"}, // a folder inside the EDS folder
     };
     writeTestFile(Config("BROKEN/A.txt"), "a");
@@ -230,7 +240,8 @@ TEST_F(BackupArchiveTest, AFileThatCannotBeReadFailsTheBackupAndKeepsTheOldArchi
         EXPECT_TRUE(m_host.boxes[0].text.startsWith("The file " + Config(file) + " can not be opened."))
             << m_host.boxes[0].text.toStdString();
         EXPECT_EQ(readTestFile(Archive()), "OLD ARCHIVE");
-        EXPECT_EQ(QDir(m_settings.root()).entryList({"*.apa*"}, QDir::Files | QDir::Hidden), QStringList{"backup.apa"});
+        EXPECT_EQ(QDir(m_settings.root()).entryList({"*.apa*"}, QDir::Files | QDir::Hidden),
+                  QStringList{"backup.apa"});
     }
 }
 
@@ -270,11 +281,12 @@ TEST(ConfigManagerArchiveFormat, HeadersAndEntryHeadsDecodeWhatTheyEncode)
 TEST(ConfigManagerArchiveFormat, OnlyPlainNamesAndTheEdsFolderAreSafe)
 {
     const std::pair<const char*, bool> cases[] = {
-        {"EipIOBinV2.10", true}, {"EDS\\x.eds", true},  {"..x", true},    {"a b?*", true},
-        {"", false},             {".", false},          {"..", false},    {"../x", false},
-        {"/x", false},           {"C:\\x", false},      {"C:x", false},   {"EDS\\..\\x", false},
-        {"EDS\\", false},        {"EDS\\..", false},    {"a/b", false},   {"EDS\\a\\b", false},
-        {"eds\\x.eds", false},   {"tab\there", false},
+        {"EipIOBinV2.10", true}, {"EDS\\x.eds", true},  {"..x", true},
+        {"a b?*", true},         {"", false},           {".", false},
+        {"..", false},           {"../x", false},       {"/x", false},
+        {"C:\\x", false},        {"C:x", false},        {"EDS\\..\\x", false},
+        {"EDS\\", false},        {"EDS\\..", false},    {"a/b", false},
+        {"EDS\\a\\b", false},    {"eds\\x.eds", false}, {"tab\there", false},
     };
     for (const auto& [name, safe] : cases)
         EXPECT_EQ(backup::IsSafeEntryName(QString::fromLatin1(name)), safe) << name;

@@ -35,11 +35,13 @@ using korvo::test::TreeSnapshot;
 using korvo::test::typeInto;
 using korvo::test::writeTestFile;
 
-const QString kAlreadyExists = QStringLiteral("New Configuration already exists.\nStart again this operation!");
+const QString kAlreadyExists =
+    QStringLiteral("New Configuration already exists.\nStart again this operation!");
 
 QString failedTo(const char* word)
 {
-    return QStringLiteral("Failed to %1 the configuration. If the configuration name is too long, try to reduce it.")
+    return QStringLiteral(
+               "Failed to %1 the configuration. If the configuration name is too long, try to reduce it.")
         .arg(QLatin1String(word));
 }
 
@@ -176,10 +178,11 @@ TEST_F(ConfigDialogsTest, ADuplicateCopiesTheFilesAndTheEdsFilesOnly)
     EXPECT_TRUE(duplicate.findChild<QLineEdit*>("2047")->isReadOnly());
     m_host.dialogHandlers.push_back(answerName("COPY1"));
     EXPECT_EQ(m_host.RunDialog(duplicate), QDialog::Accepted);
-    EXPECT_EQ(snapshotTree(Config("COPY1")), (TreeSnapshot{{"DescCnf.ini", "[desccnf]\r\nCreate=01.02.2020\r\n"},
-                                                         {"EDS", "<folder>"},
-                                                         {"EDS/x.eds", "eds"},
-                                                         {"EipIOBinV2.10", "bin"}}));
+    EXPECT_EQ(snapshotTree(Config("COPY1")),
+              (TreeSnapshot{{"DescCnf.ini", "[desccnf]\r\nCreate=01.02.2020\r\n"},
+                            {"EDS", "<folder>"},
+                            {"EDS/x.eds", "eds"},
+                            {"EipIOBinV2.10", "bin"}}));
 
     CDlgDuplicate plain("PLAIN", list);
     m_host.dialogHandlers.push_back(answerName("COPY2"));
@@ -193,8 +196,10 @@ TEST_F(ConfigDialogsTest, ADuplicateRefusesDefaultAndListedNames)
     QDir().mkpath(Config("PLANT1"));
     RebuildConfigRoot();
     const std::pair<QString, QString> cases[] = {
-        {"default", failedTo("duplicate")}, {"Default", failedTo("duplicate")},
-        {"DEFAULT", failedTo("duplicate")}, {"plant1", kAlreadyExists},
+        {"default", failedTo("duplicate")},
+        {"Default", failedTo("duplicate")},
+        {"DEFAULT", failedTo("duplicate")},
+        {"plant1", kAlreadyExists},
         {"x:y", "The configuration name contains this forbidden character: :"},
     };
     for (const auto& [name, message] : cases) {

@@ -56,7 +56,8 @@ TEST(ConfigManagerNames, ReservedAndForbiddenNamesAreInvalid)
     for (const char* name : {"", ".", "..", "A/B", "x:y"}) {
         TestConfigManagerHost host;
         EXPECT_FALSE(CheckConfigName(name)) << name;
-        EXPECT_EQ(host.BoxTexts(), QStringList{QStringLiteral("The configuration name %1 is invalid.").arg(name)});
+        EXPECT_EQ(host.BoxTexts(),
+                  QStringList{QStringLiteral("The configuration name %1 is invalid.").arg(name)});
     }
     TestConfigManagerHost host;
     for (const char* name : {"...", "DEFAULT", ".hidden", "PLANT 1"})

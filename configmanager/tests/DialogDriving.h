@@ -77,7 +77,7 @@ inline QStringList listTexts(QTreeWidget* list)
 inline QString currentText(QTreeWidget* list)
 {
     return list && list->currentItem() && list->currentItem()->isSelected() ? list->currentItem()->text(0)
-                                                                          : QString();
+                                                                            : QString();
 }
 
 } // namespace korvo::test

@@ -113,24 +113,46 @@ TEST_F(RestoreTest, HostileArchivesAreRefusedBeforeAnythingIsAskedOrWritten)
     }
 }
 
+TEST_F(RestoreTest, ArchivePathsOf260CharactersAndLongPathsAreRefused)
+{
+    // A sound archive at a path of 260 characters.
+    const QString base = m_settings.root() + u'/';
+    const int fill = 260 - int(base.size()) - int(QStringLiteral("/b.apa").size());
+    ASSERT_GT(fill, 0);
+    const QString path = base + QString(fill, u'd') + "/b.apa";
+    ASSERT_EQ(path.size(), 260);
+    writeTestFile(path, archiveHeader("LONGPATH"));
+    const TreeSnapshot before = snapshotTree(m_settings.configFolder());
+    for (const QString& refused : {path, QStringLiteral("\\\\?\\") + path}) {
+        m_host.boxes.clear();
+        m_host.openAnswers.push_back(refused);
+        CDlgSelection dialog;
+        dialog.OnRestore();
+        EXPECT_EQ(m_host.BoxTexts(), QStringList{kRestoreFailed});
+        EXPECT_TRUE(m_host.dialogs.isEmpty());
+    }
+    EXPECT_TRUE(snapshotTree(m_settings.configFolder()) == before);
+}
+
 TEST_F(RestoreTest, TheOlderChannelFilesGoWithTheirRestore)
 {
-    const QByteArray archive =
-        archiveHeader("Plant1") + archiveEntry("EipIOBin.10", "old form") + archiveEntry("ExtendParamConf.10", "old extend");
+    const QByteArray archive = archiveHeader("Plant1") + archiveEntry("EipIOBin.10", "old form") +
+                               archiveEntry("ExtendParamConf.10", "old extend");
     EXPECT_EQ(Restore(archive, "Plant1"), 1);
     EXPECT_TRUE(m_host.boxes.empty()) << m_host.BoxTexts().join('|').toStdString();
     EXPECT_EQ(snapshotTree(Config("Plant1")), (TreeSnapshot{{"A.txt", "old a"},
-                                                           {"DescCnf.ini", "\xFF\xFE"},
-                                                           {"EipIOBin.10", "old form"},
-                                                           {"ExtendParamConf.10", "old extend"},
-                                                           {"Sub", "<folder>"},
-                                                           {"Sub/inner.txt", "inner"},
-                                                           {"keep.txt", "keep"}}));
+                                                            {"DescCnf.ini", "\xFF\xFE"},
+                                                            {"EipIOBin.10", "old form"},
+                                                            {"ExtendParamConf.10", "old extend"},
+                                                            {"Sub", "<folder>"},
+                                                            {"Sub/inner.txt", "inner"},
+                                                            {"keep.txt", "keep"}}));
 }
 
 TEST_F(RestoreTest, AnExistingNameInAnotherCaseWritesIntoThatConfiguration)
 {
-    const QByteArray archive = archiveHeader("PLANT1") + archiveEntry("A.txt", "new a") + archiveEntry("EDS\\x.eds", "eds");
+    const QByteArray archive =
+        archiveHeader("PLANT1") + archiveEntry("A.txt", "new a") + archiveEntry("EDS\\x.eds", "eds");
     EXPECT_EQ(Restore(archive, "PLANT1"), 1);
     EXPECT_TRUE(m_host.boxes.empty());
     EXPECT_FALSE(QFileInfo::exists(Config("PLANT1")));
@@ -149,10 +171,11 @@ TEST_F(RestoreTest, AFailureWhilePlacingTheFilesLeavesTheConfigurationAsItWas)
 {
     // The entry "Sub" is a file where the configuration has a folder; the
     // entry "EDS" a file where the next entry needs the EDS folder.
-    const QByteArray intoSub = archiveHeader("Plant1") + archiveEntry("A.txt", "new a") + archiveEntry("EipIOBin.10", "bin") +
-                               archiveEntry("Sub", "file over a folder");
-    const QByteArray intoEds = archiveHeader("Plant1") + archiveEntry("A.txt", "new a") + archiveEntry("EipIOBin.10", "bin") +
-                               archiveEntry("EDS", "a file") + archiveEntry("EDS\\x.eds", "eds");
+    const QByteArray intoSub = archiveHeader("Plant1") + archiveEntry("A.txt", "new a") +
+                               archiveEntry("EipIOBin.10", "bin") + archiveEntry("Sub", "file over a folder");
+    const QByteArray intoEds = archiveHeader("Plant1") + archiveEntry("A.txt", "new a") +
+                               archiveEntry("EipIOBin.10", "bin") + archiveEntry("EDS", "a file") +
+                               archiveEntry("EDS\\x.eds", "eds");
     for (const QByteArray& archive : {intoSub, intoEds}) {
         const TreeSnapshot before = snapshotTree(m_settings.configFolder());
         m_host.boxes.clear();
@@ -164,8 +187,8 @@ TEST_F(RestoreTest, AFailureWhilePlacingTheFilesLeavesTheConfigurationAsItWas)
 
 TEST_F(RestoreTest, AFailedRestoreUnderANewNameRemovesTheFolderItMade)
 {
-    const QByteArray archive = archiveHeader("FRESH") + archiveEntry("A.txt", "a") + archiveEntry("EDS", "a file") +
-                               archiveEntry("EDS\\x.eds", "eds");
+    const QByteArray archive = archiveHeader("FRESH") + archiveEntry("A.txt", "a") +
+                               archiveEntry("EDS", "a file") + archiveEntry("EDS\\x.eds", "eds");
     const TreeSnapshot before = snapshotTree(m_settings.configFolder());
     EXPECT_EQ(Restore(archive, "FRESH"), 1); // the name was accepted
     EXPECT_EQ(m_host.BoxTexts(), QStringList{kRestoreFailed});

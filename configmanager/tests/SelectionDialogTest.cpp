@@ -40,7 +40,8 @@ using korvo::test::storedConfigPath;
 using korvo::test::TestConfigManagerHost;
 using korvo::test::writeTestFile;
 
-const QString kListAlreadyHasIt = QStringLiteral("New Configuration already exists.\nStart again this operation!");
+const QString kListAlreadyHasIt =
+    QStringLiteral("New Configuration already exists.\nStart again this operation!");
 
 bool enabled(QWidget& root, const char* controlId)
 {
@@ -148,7 +149,8 @@ TEST_F(SelectionDialogTest, ASelectionOtherThanTheStartIsStoredByOkCloseAndTheTi
 TEST_F(SelectionDialogTest, TheListShowsTheDescriptionFileOfEachConfiguration)
 {
     writeTestFile(Config("Plant1/DescCnf.ini"), "[desccnf]\r\nCreate=05.03.2021\r\nModif=06.03.2021\r\n"
-                                                "Description=Pr\xFC" "fstand\r\nBoard Number=2\r\n");
+                                                "Description=Pr\xFC"
+                                                "fstand\r\nBoard Number=2\r\n");
     CDlgSelection dialog;
     QTreeWidget* list = dialog.List();
     QStringList headers;
@@ -157,7 +159,8 @@ TEST_F(SelectionDialogTest, TheListShowsTheDescriptionFileOfEachConfiguration)
         headers.append(list->headerItem()->text(column));
         widths.append(list->columnWidth(column));
     }
-    EXPECT_EQ(headers, (QStringList{"Available Configurations", "Created", "Modified", "Description", "Boards"}));
+    EXPECT_EQ(headers,
+              (QStringList{"Available Configurations", "Created", "Modified", "Description", "Boards"}));
     EXPECT_EQ(widths, (QList<int>{140, 70, 70, 110, 70}));
     QTreeWidgetItem* plant = list->topLevelItem(1);
     ASSERT_EQ(plant->text(0), "Plant1");
@@ -282,8 +285,7 @@ TEST_F(SelectionDialogTest, RenamingToANameTheListHoldsInAnyCaseIsRefused)
     EXPECT_EQ(m_host.BoxTexts(), QStringList{kListAlreadyHasIt});
     m_host.boxes.clear();
     renameInPlace(m_host, dialog, "a?b");
-    EXPECT_EQ(m_host.BoxTexts(),
-              QStringList{"The configuration name contains this forbidden character: ?"});
+    EXPECT_EQ(m_host.BoxTexts(), QStringList{"The configuration name contains this forbidden character: ?"});
     EXPECT_EQ(listTexts(dialog.List()), (QStringList{"alpha", "Plant1", "PLANT2"}));
     EXPECT_EQ(dialog.Result(), 0);
 }
@@ -398,7 +400,8 @@ TEST_F(SelectionDialogTest, HelpOpensTheHelpDocumentOfTheHelpFolder)
     // The viewer runs on its own: wait for what it wrote, at most 30 s.
     for (int i = 0; i < 300 && !QFileInfo::exists(opened); ++i)
         QTest::qWait(100);
-    EXPECT_EQ(readTestFile(opened), (QString::fromStdString(help.path().string()) + "/EtherNetIP.pdf").toUtf8());
+    EXPECT_EQ(readTestFile(opened),
+              (QString::fromStdString(help.path().string()) + "/EtherNetIP.pdf").toUtf8());
 }
 
 } // namespace

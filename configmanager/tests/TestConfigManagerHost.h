@@ -39,9 +39,9 @@ public:
     std::deque<std::function<QAction*(QMenu&)>> menuHandlers;
 
     std::vector<Box> boxes;
-    QStringList dialogs;      // control ids of the dialogs run
-    QStringList saveOffered;  // initial names of the save dialogs
-    QStringList openFilters;  // filters of the open dialogs
+    QStringList dialogs;     // control ids of the dialogs run
+    QStringList saveOffered; // initial names of the save dialogs
+    QStringList openFilters; // filters of the open dialogs
 
     // The texts of the boxes shown, in order.
     QStringList BoxTexts() const
