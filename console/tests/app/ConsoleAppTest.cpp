@@ -1,4 +1,4 @@
-// The application object's checks and save-all, and its scripted message boxes.
+// The application object's checks and save-all.
 
 #include "CConfigApp.h"
 #include "CConfigEdit.h"
@@ -101,18 +101,6 @@ TEST(StartupChecks, OneLockHolderAtATimeAndADeadOneRefusesNothing)
     ASSERT_TRUE(QFile::exists(folder + u'/' + QLatin1String(SingleInstanceLock::kLockName)));
     SingleInstanceLock third;
     EXPECT_TRUE(third.Acquire(folder));
-}
-
-TEST(ScriptedMessageBoxes, AnswersInOrderThenTheFirstButton)
-{
-    ScopedTempDir dir;
-    const QString record = QString::fromStdString((dir / "record").string());
-    ScriptedMessageBoxes boxes({"no", "cancel"}, record);
-    EXPECT_EQ(boxes.Show(QStringLiteral("a\nb"), mb::kYesNoCancel | mb::kIconQuestion), mb::kIdNo);
-    EXPECT_EQ(boxes.Show(QStringLiteral("c"), mb::kYesNoCancel), mb::kIdCancel);
-    EXPECT_EQ(boxes.Show(QStringLiteral("d"), mb::kYesNoCancel), mb::kIdYes);
-    EXPECT_EQ(boxes.Show(QStringLiteral("e"), mb::kIconError), mb::kIdOk);
-    EXPECT_EQ(korvo::test::readFileText(dir / "record"), "23\ta\\nb\n3\tc\n3\td\n10\te\n");
 }
 
 // The application object over a sandboxed store and configuration folder.

@@ -45,6 +45,20 @@ TEST(PlatformTextCodec, Japanese932RoundTripsAndAccountsForEveryByte)
     EXPECT_EQ(decode("A\x93", CodePage::Japanese932), u"A\uFFFD");
 }
 
+TEST(PlatformTextCodec, Utf16LittleEndianBytesRoundTripUnitByUnit)
+{
+    // 'A', U+00FC, U+20AC and a surrogate pair, each unit low byte first.
+    const std::u16string text = u"A\u00FC\u20AC\U0001F600";
+    const std::string bytes("A\0\xFC\0\xAC\x20\x3D\xD8\x00\xDE", 10);
+    EXPECT_EQ(utf16LittleEndian(text), bytes);
+    EXPECT_EQ(fromUtf16LittleEndian(bytes), text);
+    // An odd last byte is no unit; a lone surrogate stays a unit.
+    EXPECT_EQ(fromUtf16LittleEndian(bytes + 'x'), text);
+    EXPECT_EQ(fromUtf16LittleEndian(std::string("\x3D\xD8", 2)), std::u16string(1, char16_t{0xD83D}));
+    EXPECT_EQ(fromUtf16LittleEndian("x"), u"");
+    EXPECT_EQ(fromUtf16LittleEndian(""), u"");
+}
+
 TEST(PlatformTextCodec, AnsiCodePageIsWindows1252UntilSwitched)
 {
     EXPECT_EQ(ansiCodePage(), CodePage::Windows1252);
