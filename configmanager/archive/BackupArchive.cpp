@@ -67,14 +67,9 @@ QString ReadArchiveName(const Head& header)
     if (ReadVersion(header) == kVersionAnsiName) {
         return QString::fromStdU16String(korvo::textcodec::decode(terminatedText(header, kMaxNameUnits)));
     }
-    korvo::wire::ByteReader reader(header.data(), kNameFieldBytes);
-    std::u16string name;
-    for (int i = 0; i < kMaxNameUnits; ++i) {
-        const char16_t unit = reader.u16le();
-        if (unit == 0)
-            break;
-        name.push_back(unit);
-    }
+    std::u16string name = korvo::textcodec::fromUtf16LittleEndian(
+        std::string(header.begin(), header.begin() + std::ptrdiff_t(2 * kMaxNameUnits)));
+    name.resize(std::min(name.find(u'\0'), name.size()));
     return QString::fromStdU16String(name);
 }
 

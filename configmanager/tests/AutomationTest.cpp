@@ -82,19 +82,21 @@ TEST(ConfigManagerLibrary, ItsDynamicSymbolsAreTheDeclaredFunctionsOnly)
     static const QRegularExpression declaration(QStringLiteral("^KORVO_CONFIGMANAGER_API [^(]*?\\b(\\w+)\\("),
                                                 QRegularExpression::MultilineOption);
     for (const char* header : {"ConfigManagerExports.h", "ConfigManagerAutomation.h"}) {
-        const QString text = QString::fromUtf8(readTestFile(QStringLiteral(KORVO_SOURCE_DIR "/configmanager/") +
-                                                            QLatin1String(header)));
+        const QString text = QString::fromUtf8(
+            readTestFile(QStringLiteral(KORVO_SOURCE_DIR "/configmanager/") + QLatin1String(header)));
         for (auto match = declaration.globalMatch(text); match.hasNext();)
             declared.insert(match.next().captured(1));
     }
-    EXPECT_EQ(declared, (QSet<QString>{"UpdateConfigDLL", "DisplaySelectDlgBoxDLL", "BackupConfigChoice", "NewConfig",
-                                       "ConfigurationProperties", "ConfigManagerCreateObject"}));
+    EXPECT_EQ(declared, (QSet<QString>{"UpdateConfigDLL", "DisplaySelectDlgBoxDLL", "BackupConfigChoice",
+                                       "NewConfig", "ConfigurationProperties", "ConfigManagerCreateObject"}));
     for (const char* library : {"KORVO_ConfigManager", "KORVO_ConfigManager_jp"}) {
         QProcess nm;
-        nm.start(QStringLiteral("nm"), {QStringLiteral("-D"), QStringLiteral("--defined-only"), libraryPath(library)});
+        nm.start(QStringLiteral("nm"),
+                 {QStringLiteral("-D"), QStringLiteral("--defined-only"), libraryPath(library)});
         ASSERT_TRUE(nm.waitForFinished(30000));
         QSet<QString> defined;
-        for (const QString& line : QString::fromUtf8(nm.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts)) {
+        for (const QString& line :
+             QString::fromUtf8(nm.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts)) {
             const QStringList fields = line.split(u' ', Qt::SkipEmptyParts);
             if (fields.size() == 3)
                 defined.insert(fields.at(2));
@@ -181,10 +183,11 @@ TEST(ConfigManagerLibrary, TheExportsRunTheirDialogsAndBoxesThroughTheHost)
     QLibrary loader(libraryPath("KORVO_ConfigManager"));
     ASSERT_TRUE(loader.load());
     auto newConfig = reinterpret_cast<int (*)(char16_t*)>(loader.resolve("NewConfig"));
-    auto properties = reinterpret_cast<int (*)(const char16_t*, int*)>(loader.resolve("ConfigurationProperties"));
+    auto properties =
+        reinterpret_cast<int (*)(const char16_t*, int*)>(loader.resolve("ConfigurationProperties"));
     auto select = reinterpret_cast<int (*)(int)>(loader.resolve("DisplaySelectDlgBoxDLL"));
-    auto backup =
-        reinterpret_cast<int (*)(const char16_t*, const char16_t*, int*)>(loader.resolve("BackupConfigChoice"));
+    auto backup = reinterpret_cast<int (*)(const char16_t*, const char16_t*, int*)>(
+        loader.resolve("BackupConfigChoice"));
     ASSERT_TRUE(newConfig && properties && select && backup);
 
     std::array<char16_t, 129> name{};
@@ -210,9 +213,11 @@ TEST(ConfigManagerLibrary, TheExportsRunTheirDialogsAndBoxesThroughTheHost)
     const QString tooLong = settings.root() + u'/' + QString(300, u'x');
     EXPECT_EQ(backup(reinterpret_cast<const char16_t*>(tooLong.utf16()), u"PLANT7", &error), 0);
     EXPECT_EQ(error, 10078);
-    EXPECT_EQ(run.Recorded(),
-              (QStringList{"dialog 2005", "dialog 2005", "dialog 2000", "save PLANT7.apa",
-                           "box Console: Failed to create the backup. If the file path is too long, try to reduce it."}));
+    EXPECT_EQ(
+        run.Recorded(),
+        (QStringList{
+            "dialog 2005", "dialog 2005", "dialog 2000", "save PLANT7.apa",
+            "box Console: Failed to create the backup. If the file path is too long, try to reduce it."}));
 }
 
 } // namespace

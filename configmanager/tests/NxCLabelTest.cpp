@@ -20,11 +20,19 @@ using korvo::test::writeTestFile;
 TEST(ConfigManagerLabel, StartsInTheDialogColoursAndTakesItsLooks)
 {
     NxCLabel label;
-    EXPECT_EQ(label.palette().color(QPalette::WindowText), QApplication::palette().color(QPalette::WindowText));
+    EXPECT_EQ(label.palette().color(QPalette::WindowText),
+              QApplication::palette().color(QPalette::WindowText));
     EXPECT_EQ(label.palette().color(QPalette::Window), QApplication::palette().color(QPalette::Button));
     EXPECT_EQ(label.font(), QApplication::font());
-    label.SetText("Storage :").SetTextColor(Qt::red).SetBkColor(Qt::yellow).SetFontBold(true).SetFontItalic(true)
-        .SetFontUnderline(true).SetFontSize(14).SetFontName("Monospace").SetBorder(true);
+    label.SetText("Storage :")
+        .SetTextColor(Qt::red)
+        .SetBkColor(Qt::yellow)
+        .SetFontBold(true)
+        .SetFontItalic(true)
+        .SetFontUnderline(true)
+        .SetFontSize(14)
+        .SetFontName("Monospace")
+        .SetBorder(true);
     EXPECT_EQ(label.text(), "Storage :");
     EXPECT_EQ(label.palette().color(QPalette::WindowText), QColor(Qt::red));
     EXPECT_EQ(label.palette().color(QPalette::Window), QColor(Qt::yellow));

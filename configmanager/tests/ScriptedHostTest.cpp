@@ -38,8 +38,9 @@ TEST(ConfigManagerScriptedHost, AnswersInOrderAndFallsBackOnceUsedUpOrOutOfStep)
     EXPECT_EQ(host.ShowMessage(nullptr, "Again?", "Information", cfgbox::kYesNo), cfgbox::kIdYes);
     EXPECT_EQ(host.ShowMessage(nullptr, "Used up", "Console", cfgbox::kYesNo), cfgbox::kIdYes);
     EXPECT_EQ(host.ShowMessage(nullptr, "Line\nbreak", "Console", cfgbox::kOk), cfgbox::kIdOk);
-    const QStringList expected{"box Information: Delete?", "open *.apa", "save PLANT1.apa", "open *.apa", "menu",
-                               "box Information: Again?", "box Console: Used up", "box Console: Line\\nbreak"};
+    const QStringList expected{
+        "box Information: Delete?", "open *.apa",           "save PLANT1.apa",          "open *.apa", "menu",
+        "box Information: Again?",  "box Console: Used up", "box Console: Line\\nbreak"};
     EXPECT_EQ(host.Recorded(), expected);
     EXPECT_EQ(QString::fromUtf8(readTestFile(record)), expected.join(u'\n') + u'\n');
 }
@@ -50,8 +51,8 @@ TEST(ConfigManagerScriptedHost, StepsDriveTheSelectionDialog)
     for (const char* name : {"alpha", "Plant1", "PLANT2"})
         QDir().mkpath(settings.configFolder() + u'/' + QLatin1String(name));
     settings.writeConfigPathIni("ConfigPath=PLANT1\r\n");
-    ScriptedConfigManagerHost host({"dialog 2000 select alpha; label beta; select PLANT2; key 2002 Delete; click 1",
-                                    "box yes"});
+    ScriptedConfigManagerHost host(
+        {"dialog 2000 select alpha; label beta; select PLANT2; key 2002 Delete; click 1", "box yes"});
     SetConfigManagerHost(&host);
     const int result = RunSelectionDialog(nullptr);
     SetConfigManagerHost(nullptr);
