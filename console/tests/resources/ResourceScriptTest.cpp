@@ -102,8 +102,8 @@ TEST(CResourceModule, ConsoleResources)
 // carries them.
 TEST(CResourceModule, ProtocolLibraryResources)
 {
-    QFile menuFile(QStringLiteral(KORVO_SOURCE_DIR "/protocol/src/common_src/resources/100"));
-    QFile toolbarFile(QStringLiteral(KORVO_SOURCE_DIR "/protocol/src/common_src/resources/102"));
+    QFile menuFile(QStringLiteral(KORVO_SOURCE_DIR "/protocol/src/entry/resources/100"));
+    QFile toolbarFile(QStringLiteral(KORVO_SOURCE_DIR "/protocol/src/entry/resources/102"));
     ASSERT_TRUE(menuFile.open(QIODevice::ReadOnly));
     ASSERT_TRUE(toolbarFile.open(QIODevice::ReadOnly));
     MenuResource menu;
@@ -119,9 +119,9 @@ TEST(CResourceModule, ProtocolLibraryResources)
     EXPECT_EQ(ids, (QList<unsigned>{20010, 20003, 20026, 20021, 0, 20017, 20018, 20019, 20020, 0, 20005}));
     EXPECT_EQ(toolbar.buttons, (QList<unsigned>{20003, 20005, 20010, 0, 20006, 20016, 0, 20014, 20015, 20009,
                                                 0, 20022, 20023}));
-    const QImage strip(QStringLiteral(KORVO_SOURCE_DIR "/protocol/src/common_src/resources/102.xpm"), "XPM");
+    const QImage strip(QStringLiteral(KORVO_SOURCE_DIR "/protocol/src/entry/resources/102.xpm"), "XPM");
     EXPECT_EQ(strip.size(), QSize(10 * 16, 15));
-    const QImage tree(QStringLiteral(KORVO_SOURCE_DIR "/protocol/src/common_src/resources/103.xpm"), "XPM");
+    const QImage tree(QStringLiteral(KORVO_SOURCE_DIR "/protocol/src/entry/resources/103.xpm"), "XPM");
     EXPECT_EQ(tree.height(), 16);
     EXPECT_EQ(tree.width() % 16, 0);
 }
