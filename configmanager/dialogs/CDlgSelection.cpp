@@ -22,9 +22,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyledItemDelegate>
+#include <QSvgRenderer>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -40,7 +43,20 @@ static void InitConfigManagerResources()
 namespace {
 
 constexpr int kColumnWidths[] = {140, 70, 70, 110, 70};
-const QString kIconPath = QStringLiteral(":/KORVO_ConfigManager/icon/101.xpm");
+const QString kIconPath = QStringLiteral(":/KORVO_ConfigManager/icon/101.svg");
+
+// The list's icon: the drawing rendered at the list's 16 by 16.
+QIcon configurationIcon()
+{
+    QSvgRenderer renderer(kIconPath);
+    QPixmap picture(16, 16);
+    picture.fill(Qt::transparent);
+    if (!renderer.isValid())
+        return QIcon();
+    QPainter painter(&picture);
+    renderer.render(&painter);
+    return QIcon(picture);
+}
 
 // Items sort by name ignoring case, as the list control sorted them.
 class ConfigItem final : public QTreeWidgetItem
@@ -220,7 +236,7 @@ void CDlgSelection::FillList()
     }
     UpdateFields();
     m_pList->clear();
-    const QIcon icon(kIconPath);
+    const QIcon icon = configurationIcon();
     for (const QString& name : ListConfigurations()) {
         auto* item = new ConfigItem(m_pList);
         item->setText(0, name);
