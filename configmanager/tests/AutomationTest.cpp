@@ -220,4 +220,39 @@ TEST(ConfigManagerLibrary, TheExportsRunTheirDialogsAndBoxesThroughTheHost)
             "box Console: Failed to create the backup. If the file path is too long, try to reduce it."}));
 }
 
+TEST(ConfigManagerLibrary, AConfigurationBackedUpAndRestoredUnderAnotherNameHoldsTheSameFiles)
+{
+    SettingsSandbox settings;
+    const QString plant = settings.configFolder() + "/PLANT1";
+    writeTestFile(plant + "/EipIOBinV2.10", QByteArray("\x0A\x00\x01\x02channel", 11));
+    writeTestFile(plant + "/ExtendParamConfV2.10", "extended");
+    writeTestFile(plant + "/configuration.ini", "[Configuration]\r\nModule_type=absent\r\n");
+    for (const auto& eds : korvo::test::sharedEdsFiles())
+        writeTestFile(plant + "/EDS/" + QString::fromStdString(eds.filename().string()),
+                      readTestFile(QString::fromStdString(eds.string())));
+    settings.writeConfigPathIni("ConfigPath=PLANT1\r\n");
+    const QByteArray archive = settings.root().toUtf8() + "/PLANT1.apa";
+    // One session of the dialog: back up PLANT1, restore it as PLANT1 COPY.
+    ScriptedRun run("dialog 2000 select PLANT1; click 2008; click 2010; click 1\n"
+                    "save " +
+                    archive +
+                    "\n"
+                    "open " +
+                    archive +
+                    "\n"
+                    "dialog 2017 set 2048 PLANT1 COPY; click 1\n");
+    QLibrary loader(libraryPath("KORVO_ConfigManager"));
+    ASSERT_TRUE(loader.load());
+    auto select = reinterpret_cast<int (*)(int)>(loader.resolve("DisplaySelectDlgBoxDLL"));
+    ASSERT_NE(select, nullptr);
+    EXPECT_EQ(select(0), 1);
+    EXPECT_EQ(run.Recorded(), (QStringList{"dialog 2000", "save PLANT1.apa",
+                                           "open Backup Files  (*.apa)|*.apa||", "dialog 2017"}));
+    // The restored configuration is the active one, with the same files.
+    EXPECT_EQ(storedConfigPath(settings), "PLANT1 COPY");
+    EXPECT_TRUE(korvo::test::snapshotTree(plant) ==
+                korvo::test::snapshotTree(settings.configFolder() + "/PLANT1 COPY"));
+    EXPECT_EQ(korvo::test::snapshotTree(plant).size(), korvo::test::sharedEdsFiles().size() + 5);
+}
+
 } // namespace
