@@ -1,6 +1,6 @@
 // AtList lists with their element pools.
 
-#include "../../os/AtList.h"
+#include "../../../os/buffers/AtList.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The installed stack; without one, the stack built into the library.
 
-#include "../stack/CipLinkStack.h"
+#include "CipLinkStack.h"
 
-#include "../stack/StackDriver.h"
+#include "StackDriver.h"
 
 #include <atomic>
 

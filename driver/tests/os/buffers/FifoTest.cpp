@@ -1,6 +1,6 @@
 // The FIFO under the stack's message queues.
 
-#include "../../os/Fifo.h"
+#include "../../../os/buffers/Fifo.h"
 
 #include <gtest/gtest.h>
 

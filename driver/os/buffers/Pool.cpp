@@ -3,7 +3,7 @@
 
 #include "Pool.h"
 
-#include "ErrorCounters.h"
+#include "../ErrorCounters.h"
 #include "Memory.h"
 #include "SlotRings.h"
 

@@ -1,9 +1,9 @@
 // The stack's message queues: wait values, urgent messages, the eventfd
 // wake-up and the mails left in a deleted queue.
 
-#include "../../os/OsMsgQ.h"
-#include "../../os/OsNetwork.h"
-#include "../../os/Pool.h"
+#include "../../../os/buffers/OsMsgQ.h"
+#include "../../../os/OsNetwork.h"
+#include "../../../os/buffers/Pool.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,10 @@
 
 #include "Memory.h"
 
-#include "wire/ByteOrder.h"
-#include "ErrorCounters.h"
-#include "Trace.h"
+#include "wire/ByteReader.h"
+#include "wire/ByteWriter.h"
+#include "../ErrorCounters.h"
+#include "../Trace.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -16,6 +17,22 @@ namespace {
 
 std::atomic<int32_t> gAllocatedBlocks{0};
 std::atomic<uint64_t> gAllocatedBytes{0};
+
+// Copies count values of T, each read little-endian and written big-endian:
+// the bytes of every value reversed. The whole value is read before it is
+// written, so the copy may be made in place.
+template <typename T> void CopyReversed(void* destination, const void* source, uint32_t count)
+{
+    const size_t size = static_cast<size_t>(count) * sizeof(T);
+    korvo::wire::ByteReader in(source, size, korvo::wire::Order::Little);
+    korvo::wire::ByteWriter out(destination, size, korvo::wire::Order::Big);
+    for (uint32_t i = 0; i < count; ++i) {
+        if constexpr (sizeof(T) == 2)
+            out.u16(in.u16());
+        else
+            out.u32(in.u32());
+    }
+}
 
 } // namespace
 
@@ -83,28 +100,19 @@ int AS_CompareBytes(const void* first, const void* second, uint32_t count)
 
 uint16_t AS_Swap16(uint16_t value)
 {
-    return static_cast<uint16_t>((value >> 8) | (value << 8));
+    uint16_t swapped = 0;
+    CopyReversed<uint16_t>(&swapped, &value, 1);
+    return swapped;
 }
 
 void AS_CopySwap16(void* destination, const void* source, uint32_t count)
 {
-    auto* out = static_cast<uint8_t*>(destination);
-    const auto* in = static_cast<const uint8_t*>(source);
-    for (uint32_t i = 0; i < count; ++i) {
-        const uint8_t low = in[2 * i];
-        out[2 * i] = in[2 * i + 1];
-        out[2 * i + 1] = low;
-    }
+    CopyReversed<uint16_t>(destination, source, count);
 }
 
 void AS_CopySwap32(void* destination, const void* source, uint32_t count)
 {
-    auto* out = static_cast<uint8_t*>(destination);
-    const auto* in = static_cast<const uint8_t*>(source);
-    for (uint32_t i = 0; i < count; ++i) {
-        const uint32_t value = korvo::wire::LoadU32Le(in + 4 * i);
-        korvo::wire::StoreU32Be(out + 4 * i, value);
-    }
+    CopyReversed<uint32_t>(destination, source, count);
 }
 
 namespace ciplink {

@@ -1,7 +1,7 @@
 // Fixed-element pools and the mail buffers.
 
-#include "../../os/ErrorCounters.h"
-#include "../../os/Pool.h"
+#include "../../../os/ErrorCounters.h"
+#include "../../../os/buffers/Pool.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include "OsMsgQ.h"
 
 #include "Fifo.h"
-#include "HandOffSpin.h"
-#include "WakeEvent.h"
+#include "../HandOffSpin.h"
+#include "../WakeEvent.h"
 #include "Pool.h"
 
 #include <atomic>

@@ -2,8 +2,8 @@
 
 #include "Mail.h"
 
-#include "wire/ByteOrder.h"
-#include "Trace.h"
+#include "wire/ByteReader.h"
+#include "../Trace.h"
 
 #include <cstring>
 
@@ -13,6 +13,14 @@ constexpr size_t kUdpHandleOffset = 0;
 constexpr size_t kUdpDestinationIpOffset = 8;
 constexpr size_t kUdpDestinationPortOffset = 12;
 constexpr size_t kUdpSenderOffset = 16;
+
+// The mail's UDP parameters from one field on.
+korvo::wire::ByteReader UdpField(const StackMail* mail, size_t offset)
+{
+    korvo::wire::ByteReader field(mail->m_abyUdpParam, sizeof mail->m_abyUdpParam);
+    field.seek(offset);
+    return field;
+}
 
 } // namespace
 
@@ -57,17 +65,17 @@ void MAIL_SetUdpDestination(StackMail* mail, int32_t handle, uint32_t ipAddress,
 
 int32_t MAIL_UdpHandle(const StackMail* mail)
 {
-    return static_cast<int32_t>(korvo::wire::LoadU32Le(mail->m_abyUdpParam + kUdpHandleOffset));
+    return static_cast<int32_t>(UdpField(mail, kUdpHandleOffset).u32le());
 }
 
 uint32_t MAIL_UdpDestinationIp(const StackMail* mail)
 {
-    return korvo::wire::LoadU32Be(mail->m_abyUdpParam + kUdpDestinationIpOffset);
+    return UdpField(mail, kUdpDestinationIpOffset).u32be();
 }
 
 uint16_t MAIL_UdpDestinationPort(const StackMail* mail)
 {
-    return korvo::wire::LoadU16Be(mail->m_abyUdpParam + kUdpDestinationPortOffset);
+    return UdpField(mail, kUdpDestinationPortOffset).u16be();
 }
 
 void MAIL_SetUdpSender(StackMail* mail, uint32_t ipAddress)
@@ -77,7 +85,7 @@ void MAIL_SetUdpSender(StackMail* mail, uint32_t ipAddress)
 
 uint32_t MAIL_UdpSender(const StackMail* mail)
 {
-    return korvo::wire::LoadU32Le(mail->m_abyUdpParam + kUdpSenderOffset);
+    return UdpField(mail, kUdpSenderOffset).u32le();
 }
 
 uint16_t AS_StatusClass(uint32_t mailStatus)

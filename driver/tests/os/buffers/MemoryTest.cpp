@@ -1,7 +1,7 @@
 // Allocation accounting and the copy and byte-order helpers.
 
-#include "../../os/ErrorCounters.h"
-#include "../../os/Memory.h"
+#include "../../../os/ErrorCounters.h"
+#include "../../../os/buffers/Memory.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "Lst.h"
 
-#include "Trace.h"
+#include "../Trace.h"
 
 #include <new>
 #include <vector>

@@ -1,6 +1,6 @@
 // LST lists over a node table.
 
-#include "../../os/Lst.h"
+#include "../../../os/buffers/Lst.h"
 
 #include <gtest/gtest.h>
 

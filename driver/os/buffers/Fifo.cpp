@@ -3,9 +3,9 @@
 
 #include "Fifo.h"
 
-#include "FutexCondition.h"
-#include "HandOffSpin.h"
-#include "OsWait.h"
+#include "../FutexCondition.h"
+#include "../HandOffSpin.h"
+#include "../OsWait.h"
 #include "SlotRings.h"
 
 #include <atomic>

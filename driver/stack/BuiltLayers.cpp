@@ -1,5 +1,6 @@
 // The table of the stack's layers as this build has them. A layer that is
-// built in puts its functions into its entries here.
+// built in puts its functions into its entries here; the table itself is
+// kept below every layer that calls through it (network/StackLayers.cpp).
 
 #include "../network/StackLayers.h"
 
@@ -57,16 +58,11 @@ StackLayers BuiltLayers()
     return layers;
 }
 
-StackLayers gLayers = BuiltLayers();
+// The stack registers its table as the library loads, before any layer
+// calls through it.
+const bool gLayersRegistered = [] {
+    EIP_RegisterLayers(BuiltLayers);
+    return true;
+}();
 
 } // namespace
-
-StackLayers& EIP_Layers()
-{
-    return gLayers;
-}
-
-void EIP_ResetLayers()
-{
-    gLayers = BuiltLayers();
-}
