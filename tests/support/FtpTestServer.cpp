@@ -56,7 +56,8 @@ bool writeAll(int handle, const std::string& text)
 } // namespace
 
 FtpTestServer::FtpTestServer(const std::string& address, const std::string& root, const std::string& log,
-                             const std::string& user, const std::string& password, const std::string& arguments)
+                             const std::string& user, const std::string& password,
+                             const std::string& arguments)
 {
     int input[2] = {-1, -1};
     int output[2] = {-1, -1};

@@ -10,7 +10,8 @@
 
 namespace korvo::test {
 
-LoopbackCapture::LoopbackCapture(const std::string& filter, uint32_t durationSec, const std::string& file) : m_file(file)
+LoopbackCapture::LoopbackCapture(const std::string& filter, uint32_t durationSec, const std::string& file)
+    : m_file(file)
 {
     if (access("/usr/bin/tshark", X_OK) != 0) {
         m_reason = "tshark is not installed";

@@ -61,6 +61,9 @@ class CuttingDTPHandler(DTPHandler):
                 and self.tot_bytes_received >= self.receive_limit):
             self.cut()
 
+    # The base class calls its own reader by this name.
+    handle_read_event = handle_read
+
 
 class LoggingHandler(FTPHandler):
     """Writes every command it receives to the log, the password left out."""
@@ -113,6 +116,8 @@ def main():
     # Plain sends, so that a cut data connection is cut where it is asked.
     LoggingHandler.use_sendfile = False
     LoggingHandler.banner = "Test FTP server ready."
+    # A refused login is answered at once: the tests try wrong passwords.
+    LoggingHandler.auth_failed_timeout = 0
     server = FTPServer((arguments.address, 0), LoggingHandler)
 
     stopping = threading.Event()
