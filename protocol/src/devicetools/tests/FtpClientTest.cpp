@@ -92,8 +92,8 @@ protected:
 
     ::testing::AssertionResult start(const std::string& arguments = "")
     {
-        server = std::make_unique<korvo::test::FtpTestServer>(korvo::test::Ipv4Text(moduleIp), root().string(),
-                                                              logFile().string(), kUser, password, arguments);
+        server = std::make_unique<korvo::test::FtpTestServer>(
+            korvo::test::Ipv4Text(moduleIp), root().string(), logFile().string(), kUser, password, arguments);
         if (server->Port() == 0)
             return ::testing::AssertionFailure() << "the FTP server did not start: " << server->StartError();
         SetFtpServerPort(server->Port());
@@ -172,7 +172,8 @@ TEST_F(FtpClientTest, FilesGoBothWaysByteForByteInActiveBinaryMode)
         korvo::test::writeFileBytes(storedData() / kArchive.toStdString(), binaryContent(10, 99));
         korvo::test::writeFileBytes(configFolder() / kUploaded.toStdString(), binaryContent(20, 98));
         const int fetched = get(c.second, QString(), code);
-        const std::string output = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+        const std::string output =
+            testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
 
         EXPECT_EQ(sent, 1);
         EXPECT_EQ(fetched, 1);
@@ -181,7 +182,8 @@ TEST_F(FtpClientTest, FilesGoBothWaysByteForByteInActiveBinaryMode)
         EXPECT_EQ(korvo::test::readFileBytes(configFolder() / kUploaded.toStdString()), configuration);
         if (c.second.isEmpty()) {
             EXPECT_FALSE(fs::exists(root() / kArchive.toStdString()));
-            EXPECT_EQ(korvo::test::readFileBytes(storedData() / kArchive.toStdString()), binaryContent(10, 99));
+            EXPECT_EQ(korvo::test::readFileBytes(storedData() / kArchive.toStdString()),
+                      binaryContent(10, 99));
         } else {
             EXPECT_EQ(korvo::test::readFileBytes(root() / kArchive.toStdString()), archive);
             EXPECT_EQ(korvo::test::readFileBytes(storedData() / kArchive.toStdString()), archive);
@@ -258,8 +260,8 @@ TEST_F(FtpClientTest, EachFailureHasItsCode)
              fs::create_directories(test.served / "locked");
          },
          kFtpDirectoryError},
-        {"a directory that is not there", "", Operation::Get, QStringLiteral("nowhere"), QString(), remoteFiles,
-         kFtpDirectoryError},
+        {"a directory that is not there", "", Operation::Get, QStringLiteral("nowhere"), QString(),
+         remoteFiles, kFtpDirectoryError},
         {"control characters in the directory", "", Operation::Put,
          QStringLiteral("x\r\nDELE EipConfData.BIN"), QString(), localFiles, kFtpDirectoryError},
         {"a wrong password", "", Operation::Put, QString(), QString(), localFiles, kFtpConnectionError, true},
@@ -283,12 +285,12 @@ TEST_F(FtpClientTest, EachFailureHasItsCode)
              korvo::test::writeFileBytes(test.served / kConfigFile.toStdString(), binaryContent(10, 1));
          },
          kFtpFetchSecondError},
-        {"the data cut during a send", "--drop-stor-after 10000", Operation::Put, QString(), QString(), localFiles,
-         kFtpSendFirstError},
+        {"the data cut during a send", "--drop-stor-after 10000", Operation::Put, QString(), QString(),
+         localFiles, kFtpSendFirstError},
         {"the data cut during a fetch", "--drop-retr-after 10000", Operation::Get, QString(), QString(),
          remoteFiles, kFtpFetchFirstError},
-        {"the data of the second file cut during a fetch", "--drop-retr-after 10000", Operation::Get, QString(),
-         kArchive,
+        {"the data of the second file cut during a fetch", "--drop-retr-after 10000", Operation::Get,
+         QString(), kArchive,
          [](const Places& test) {
              korvo::test::writeFileBytes(test.served / kConfigFile.toStdString(), binaryContent(5000, 1));
              korvo::test::writeFileBytes(test.served / kArchive.toStdString(), binaryContent(200000, 2));
@@ -300,8 +302,9 @@ TEST_F(FtpClientTest, EachFailureHasItsCode)
         SCOPED_TRACE(c.label);
         fs::remove_all(root());
         fs::create_directories(root());
-        for (const fs::path& file : {configFolder() / kConfigFile.toStdString(),
-                                     configFolder() / kUploaded.toStdString(), storedData() / kArchive.toStdString()})
+        for (const fs::path& file :
+             {configFolder() / kConfigFile.toStdString(), configFolder() / kUploaded.toStdString(),
+              storedData() / kArchive.toStdString()})
             fs::remove_all(file);
         fs::remove(logFile());
         c.prepare(Places{configFolder(), storedData(), root()});
@@ -309,7 +312,8 @@ TEST_F(FtpClientTest, EachFailureHasItsCode)
         const Bytes older = binaryContent(777, 42);
         korvo::test::writeFileBytes(configFolder() / kUploaded.toStdString(), older);
         const bool hadArchive = fs::exists(storedData() / kArchive.toStdString());
-        const Bytes olderArchive = hadArchive ? korvo::test::readFileBytes(storedData() / kArchive.toStdString()) : Bytes();
+        const Bytes olderArchive =
+            hadArchive ? korvo::test::readFileBytes(storedData() / kArchive.toStdString()) : Bytes();
         ASSERT_TRUE(start(c.serverArguments));
 
         testing::internal::CaptureStdout();
@@ -318,7 +322,8 @@ TEST_F(FtpClientTest, EachFailureHasItsCode)
         const int result = c.operation == Operation::Put
                                ? put(c.second, c.directory, code, c.wrongPassword ? "wrong" + password : "")
                                : get(c.second, c.directory, code);
-        const std::string output = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+        const std::string output =
+            testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
 
         EXPECT_EQ(result, 0);
         EXPECT_EQ(code, c.expected);
@@ -345,7 +350,8 @@ TEST_F(FtpClientTest, EachFailureHasItsCode)
         const std::string log = commands();
         EXPECT_EQ(log.find("DELE"), std::string::npos) << log;
         if (c.expected == kFtpDirectoryError && c.directory.contains(u'\r')) {
-            EXPECT_EQ(log.find("CWD"), std::string::npos) << "a directory with control characters was sent: " << log;
+            EXPECT_EQ(log.find("CWD"), std::string::npos)
+                << "a directory with control characters was sent: " << log;
         }
         EXPECT_TRUE(links.sink.boxes.isEmpty()) << links.sink.boxes.join(u'|').toStdString();
         expectPasswordNowhere(output);
@@ -379,8 +385,9 @@ TEST_F(FtpClientTest, ALocalFileThatCannotBeReplacedIsNamedAndTheFetchFails)
     EXPECT_EQ(get(QString(), QString(), code), 0);
     EXPECT_EQ(code, kFtpFetchFirstError);
     const QString path = GetConfigPath() + kUploaded;
-    EXPECT_EQ(links.sink.boxes,
-              QStringList{QStringLiteral("Impossible to delete %1. Please delete this file and retry.").arg(path)});
+    EXPECT_EQ(
+        links.sink.boxes,
+        QStringList{QStringLiteral("Impossible to delete %1. Please delete this file and retry.").arg(path)});
     EXPECT_TRUE(fs::is_directory(blocked / "inside"));
 }
 

@@ -69,8 +69,10 @@ TEST(DeviceToolsAddressText, ReadsFourPartsBelow256AndLeavesTheBytesOnARefusal)
 
 TEST(DeviceToolsAddressText, FormatsAHostOrderAddressFromItsHighestByte)
 {
-    const std::pair<quint32, const char*> cases[] = {
-        {0xC0A8010Au, "192.168.1.10"}, {0u, "0.0.0.0"}, {0xFFFFFFFFu, "255.255.255.255"}, {0x7F000001u, "127.0.0.1"}};
+    const std::pair<quint32, const char*> cases[] = {{0xC0A8010Au, "192.168.1.10"},
+                                                     {0u, "0.0.0.0"},
+                                                     {0xFFFFFFFFu, "255.255.255.255"},
+                                                     {0x7F000001u, "127.0.0.1"}};
     for (const auto& [address, expected] : cases) {
         QString text = QStringLiteral("old");
         FormatIpHostOrder(address, text);
@@ -107,7 +109,8 @@ TEST_F(DeviceToolsTree, TagNamesAreComparedWithoutCaseAndTheLeftOutNodeDoesNotCo
 {
     CAppParamGroup* first = target(QStringLiteral("TARGET_A"), QStringLiteral("Conveyor"));
     // A device with the same name is no class 1 tag target.
-    CAppParamGroup* device = AddGroup(scene.root(), QStringLiteral("DEVICE_B"), QStringLiteral("EQUIPMENT_PROFILE_EIP"));
+    CAppParamGroup* device =
+        AddGroup(scene.root(), QStringLiteral("DEVICE_B"), QStringLiteral("EQUIPMENT_PROFILE_EIP"));
     AddText(device, QStringLiteral("TAG_NAME"), QStringLiteral("Press"));
 
     EXPECT_EQ(IsClass1TagNameUnique(nullptr, QStringLiteral("CONVEYOR")), 0);
@@ -153,7 +156,7 @@ TEST_F(DeviceToolsTree, AModuleConnectsThroughItsSlotUnlessItsPlaceIsAnother)
     struct Case
     {
         const char* label;
-        int multiple; // -1: no MULTIPLE_SLOT
+        int multiple;   // -1: no MULTIPLE_SLOT
         int connecting; // -1: no CONNECTING_SLOT
         int expected;
     };
@@ -232,9 +235,9 @@ TEST(DeviceToolsParamTypes, TheDataSizeOfEachParameterKind)
 TEST(DeviceToolsParamTypes, CompareTypes)
 {
     const std::pair<quint16, quint16> cases[] = {
-        {CAppVariant::VT_I2, CAppVariant::VT_I4},   {CAppVariant::VT_I4, CAppVariant::VT_I4},
-        {CAppVariant::VT_I1, CAppVariant::VT_I4},   {CAppVariant::VT_R4, CAppVariant::VT_R4},
-        {CAppVariant::VT_R8, CAppVariant::VT_UI4},  {CAppVariant::VT_UI1, CAppVariant::VT_UI4},
+        {CAppVariant::VT_I2, CAppVariant::VT_I4},    {CAppVariant::VT_I4, CAppVariant::VT_I4},
+        {CAppVariant::VT_I1, CAppVariant::VT_I4},    {CAppVariant::VT_R4, CAppVariant::VT_R4},
+        {CAppVariant::VT_R8, CAppVariant::VT_UI4},   {CAppVariant::VT_UI1, CAppVariant::VT_UI4},
         {CAppVariant::VT_BSTR, CAppVariant::VT_UI4}, {CAppVariant::VT_EMPTY, CAppVariant::VT_UI4},
     };
     for (const auto& [type, expected] : cases)
@@ -255,7 +258,8 @@ TEST(DeviceToolsParamTypes, AGreaterValueFollowsTheVariantsType)
         {"signed, smaller", CAppVariant(qint32(-5)), CAppVariant(qint32(3)), 0},
         {"signed, equal", CAppVariant(qint16(3)), CAppVariant(qint16(3)), 0},
         {"8-bit signed", CAppVariant(qint8(-1)), CAppVariant(qint8(-2)), 1},
-        {"unsigned: the top bit is a large value", CAppVariant(quint32(0xFFFFFFFF)), CAppVariant(quint32(1)), 1},
+        {"unsigned: the top bit is a large value", CAppVariant(quint32(0xFFFFFFFF)), CAppVariant(quint32(1)),
+         1},
         {"unsigned bytes", CAppVariant(quint8(200)), CAppVariant(quint8(100)), 1},
         {"real", CAppVariant(2.5f), CAppVariant(2.25f), 1},
         {"double", CAppVariant(1.0), CAppVariant(1.5), 0},
