@@ -3,7 +3,7 @@
 // and comparisons of parameter values, and the greying of a parameter list
 // driven offscreen.
 
-#include "UserDeviceTools.h"
+#include "UserDeviceHelpers.h"
 #include "UserParamList.h"
 #include "UserTextTools.h"
 #include "UserVariantTools.h"

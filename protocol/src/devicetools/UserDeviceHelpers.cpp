@@ -1,4 +1,4 @@
-#include "UserDeviceTools.h"
+#include "UserDeviceHelpers.h"
 
 #include "UserDeviceKeys.h"
 #include "UserTreeWalk.h"
