@@ -2,6 +2,7 @@
 
 #include "CAppException.h"
 #include "CAppEmptyProfile.h"
+#include "CAppRuleTexts.h"
 #include "CAppSheet.h"
 
 KEL_IMPLEMENT_DYNCREATE(CAppLnkSheet, CAppLnkWnd)
@@ -18,7 +19,4 @@ void CAppLnkSheet::SetSheet(CAppSheet* sheet)
     sheet->AddPage(this);
 }
 
-void CAppLnkSheet::_ResourcesInit(CAppResources* resources)
-{
-    kel::detail::CreateEmptyProfile(resources, QStringLiteral("CAppLnkSheet"));
-}
+KEL_IMPLEMENT_EMPTY_PROFILE(CAppLnkSheet)

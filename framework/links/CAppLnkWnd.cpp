@@ -323,7 +323,4 @@ unsigned CAppLnkWnd::OnProperties(CAppParam* param, CAppSheet* sheet)
     return result;
 }
 
-void CAppLnkWnd::_ResourcesInit(CAppResources* resources)
-{
-    kel::detail::CreateEmptyProfile(resources, QStringLiteral("CAppLnkWnd"));
-}
+KEL_IMPLEMENT_EMPTY_PROFILE(CAppLnkWnd)

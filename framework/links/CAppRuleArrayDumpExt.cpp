@@ -4,6 +4,7 @@
 #include "CAppException.h"
 #include "CAppParamArray.h"
 #include "CAppEmptyProfile.h"
+#include "CAppRuleTexts.h"
 #include "CAppTools.h"
 
 KEL_IMPLEMENT_DYNCREATE(CAppRuleArrayDumpExt, CAppRuleValue)
@@ -18,7 +19,4 @@ QString CAppRuleArrayDumpExt::GetValue(CAppParam* param)
     return CAppTools::Dump(bytes, QStringLiteral("%02X "));
 }
 
-void CAppRuleArrayDumpExt::_ResourcesInit(CAppResources* resources)
-{
-    kel::detail::CreateEmptyProfile(resources, QStringLiteral("CAppRuleArrayDumpExt"));
-}
+KEL_IMPLEMENT_EMPTY_PROFILE(CAppRuleArrayDumpExt)

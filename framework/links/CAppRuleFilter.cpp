@@ -5,6 +5,7 @@
 #include "CAppParam.h"
 #include "CAppParamListKey.h"
 #include "CAppEmptyProfile.h"
+#include "CAppRuleTexts.h"
 
 KEL_IMPLEMENT_DYNCREATE(CAppRuleFilter, CAppRule)
 
@@ -40,7 +41,4 @@ CAppParam* CAppRuleFilter::PassWhenListed(CAppParam* param, bool byAlias)
     return GetList()->Find(byAlias ? param->GetAlias() : param->GetKey()) ? param : nullptr;
 }
 
-void CAppRuleFilter::_ResourcesInit(CAppResources* resources)
-{
-    kel::detail::CreateEmptyProfile(resources, QStringLiteral("CAppRuleFilter"));
-}
+KEL_IMPLEMENT_EMPTY_PROFILE(CAppRuleFilter)

@@ -10,7 +10,4 @@ CAppParam* CAppRuleFilterByAlias::Find(CAppParam* param, unsigned index)
     return PassWhenListed(param, true);
 }
 
-void CAppRuleFilterByAlias::_ResourcesInit(CAppResources* resources)
-{
-    kel::detail::CreateEmptyProfile(resources, QStringLiteral("CAppRuleFilterByAlias"));
-}
+KEL_IMPLEMENT_EMPTY_PROFILE(CAppRuleFilterByAlias)

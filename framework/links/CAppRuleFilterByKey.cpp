@@ -10,7 +10,4 @@ CAppParam* CAppRuleFilterByKey::Find(CAppParam* param, unsigned index)
     return PassWhenListed(param, false);
 }
 
-void CAppRuleFilterByKey::_ResourcesInit(CAppResources* resources)
-{
-    kel::detail::CreateEmptyProfile(resources, QStringLiteral("CAppRuleFilterByKey"));
-}
+KEL_IMPLEMENT_EMPTY_PROFILE(CAppRuleFilterByKey)

@@ -4,6 +4,7 @@
 #include "CAppParamListKey.h"
 #include "CAppParamGroup.h"
 #include "CAppEmptyProfile.h"
+#include "CAppRuleTexts.h"
 
 KEL_IMPLEMENT_DYNCREATE(CAppRuleFilterByKeyInParam, CAppRuleFilter)
 
@@ -18,7 +19,4 @@ CAppParam* CAppRuleFilterByKeyInParam::Find(CAppParam* param, unsigned index)
     return group->GetAt<CAppParam>(GetValue(index), found) && found ? param : nullptr;
 }
 
-void CAppRuleFilterByKeyInParam::_ResourcesInit(CAppResources* resources)
-{
-    kel::detail::CreateEmptyProfile(resources, QStringLiteral("CAppRuleFilterByKeyInParam"));
-}
+KEL_IMPLEMENT_EMPTY_PROFILE(CAppRuleFilterByKeyInParam)

@@ -24,7 +24,4 @@ CAppParam* CAppRuleFilterByValue::Find(CAppParam* param, unsigned index)
     return nullptr;
 }
 
-void CAppRuleFilterByValue::_ResourcesInit(CAppResources* resources)
-{
-    kel::detail::CreateEmptyProfile(resources, QStringLiteral("CAppRuleFilterByValue"));
-}
+KEL_IMPLEMENT_EMPTY_PROFILE(CAppRuleFilterByValue)

@@ -4,6 +4,7 @@
 #include "CAppException.h"
 #include "CAppParamListKey.h"
 #include "CAppEmptyProfile.h"
+#include "CAppRuleTexts.h"
 
 KEL_IMPLEMENT_DYNCREATE(CAppRuleMultiColumns, CAppRule)
 
@@ -63,7 +64,4 @@ CAppParam* CAppRuleMultiColumns::GetParamToEdit(CAppParam* row, int column)
     return nullptr;
 }
 
-void CAppRuleMultiColumns::_ResourcesInit(CAppResources* resources)
-{
-    kel::detail::CreateEmptyProfile(resources, QStringLiteral("CAppRuleMultiColumns"));
-}
+KEL_IMPLEMENT_EMPTY_PROFILE(CAppRuleMultiColumns)

@@ -5,6 +5,7 @@
 #include "CAppParamListKey.h"
 #include "CAppResources.h"
 #include "CAppEmptyProfile.h"
+#include "CAppRuleTexts.h"
 #include "CAppStreamBinClone.h"
 
 #include <memory>
@@ -140,7 +141,4 @@ void CAppRuleMultiColumnsGroup::GetRootName(QString& name)
     name = list->GetAt(1u);
 }
 
-void CAppRuleMultiColumnsGroup::_ResourcesInit(CAppResources* resources)
-{
-    kel::detail::CreateEmptyProfile(resources, QStringLiteral("CAppRuleMultiColumnsGroup"));
-}
+KEL_IMPLEMENT_EMPTY_PROFILE(CAppRuleMultiColumnsGroup)

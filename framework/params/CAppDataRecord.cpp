@@ -10,10 +10,7 @@
 
 KEL_IMPLEMENT_ROOT_DYNCREATE(CAppDataRecord)
 
-void CAppDataRecord::_ResourcesInit(CAppResources* resources)
-{
-    kel::detail::CreateEmptyProfile(resources, QStringLiteral("CAppDataRecord"));
-}
+KEL_IMPLEMENT_EMPTY_PROFILE(CAppDataRecord)
 
 CAppDataRecord::CAppDataRecord(int load) : m_bLoad(load != 0) {}
 

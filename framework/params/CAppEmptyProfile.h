@@ -1,6 +1,6 @@
 #pragma once
-// What the rule and link classes share: the empty profile each makes under
-// its class name, and the text ids of their faults.
+// The profile that the rule, link, control and page classes make in a
+// resources object: an empty one under the class name.
 
 #include <QString>
 
@@ -8,12 +8,16 @@ class CAppResources;
 
 namespace kel::detail {
 
-constexpr unsigned kBaseClassCallText = 57827;
-constexpr unsigned kBadPointerText = 57811;
-constexpr unsigned kBadCountOfElementText = 57826;
-
 // Creates the empty profile of a class; raises "Bad pointer" when it
 // cannot be made.
 void CreateEmptyProfile(CAppResources* resources, const QString& className);
 
 } // namespace kel::detail
+
+// Defines the resources initialiser of a class whose profile is the empty
+// one under its class name.
+#define KEL_IMPLEMENT_EMPTY_PROFILE(ClassName)                                                               \
+    void ClassName::_ResourcesInit(CAppResources* resources)                                                 \
+    {                                                                                                        \
+        kel::detail::CreateEmptyProfile(resources, QStringLiteral(#ClassName));                              \
+    }

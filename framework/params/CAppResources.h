@@ -100,7 +100,9 @@ public:
     // Opens the properties sheet of the parameter (in the given sheet, or a
     // new one): one page per shown link entry. A cancelled sheet leaves the
     // parameter as it was. The dialog result: 2 cancelled or nothing shown,
-    // 1 for a parameter without properties.
+    // 1 for a parameter without properties. This and the developer view are
+    // defined with the links (CAppResourcesSheets.cpp), whose pages they
+    // open.
     unsigned OnProperties(CAppParam* param, CAppSheet* sheet, void* nextItem, void* previousItem);
     // The developer view of the parameter (the page class registered as
     // "Link Debug") in a read-only sheet: the given one, or a new one. 2 for

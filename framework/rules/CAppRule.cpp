@@ -1,7 +1,5 @@
 #include "CAppRule.h"
 
-#include "CAppEmptyProfile.h"
-
 KEL_IMPLEMENT_ROOT_DYNCREATE(CAppRule)
 
 CAppRule::CAppRule() = default;
@@ -26,9 +24,4 @@ void CAppRule::SetResources(CAppResources* resources)
 CAppResources* CAppRule::GetResources()
 {
     return m_pResources;
-}
-
-void CAppRule::_ResourcesInit(CAppResources* resources)
-{
-    kel::detail::CreateEmptyProfile(resources, QStringLiteral("CAppRule"));
 }

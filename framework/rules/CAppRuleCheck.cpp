@@ -1,7 +1,7 @@
 #include "CAppRuleCheck.h"
 
 #include "CAppException.h"
-#include "CAppEmptyProfile.h"
+#include "CAppRuleTexts.h"
 
 KEL_IMPLEMENT_DYNCREATE(CAppRuleCheck, CAppRule)
 
@@ -9,9 +9,4 @@ void CAppRuleCheck::Check(CAppParam* param)
 {
     (void)param;
     KEL_THROW(kel::detail::kBaseClassCallText);
-}
-
-void CAppRuleCheck::_ResourcesInit(CAppResources* resources)
-{
-    kel::detail::CreateEmptyProfile(resources, QStringLiteral("CAppRuleCheck"));
 }

@@ -1,7 +1,5 @@
 #include "CAppRuleCheckParam.h"
 
-#include "CAppEmptyProfile.h"
-
 KEL_IMPLEMENT_DYNCREATE(CAppRuleCheckParam, CAppRule)
 
 int CAppRuleCheckParam::IsDataValid(const QByteArray& bytes)
@@ -25,9 +23,4 @@ int CAppRuleCheckParam::IsEnumMultiValid(const QList<quint32>& values)
 int CAppRuleCheckParam::IsValid()
 {
     return 1;
-}
-
-void CAppRuleCheckParam::_ResourcesInit(CAppResources* resources)
-{
-    kel::detail::CreateEmptyProfile(resources, QStringLiteral("CAppRuleCheckParam"));
 }

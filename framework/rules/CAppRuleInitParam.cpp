@@ -1,7 +1,5 @@
 #include "CAppRuleInitParam.h"
 
-#include "CAppEmptyProfile.h"
-
 KEL_IMPLEMENT_DYNCREATE(CAppRuleInitParam, CAppRule)
 
 void CAppRuleInitParam::InitializePage() {}
@@ -11,9 +9,4 @@ void CAppRuleInitParam::ActivePage() {}
 int CAppRuleInitParam::ShowLink()
 {
     return 1;
-}
-
-void CAppRuleInitParam::_ResourcesInit(CAppResources* resources)
-{
-    kel::detail::CreateEmptyProfile(resources, QStringLiteral("CAppRuleInitParam"));
 }

@@ -1,7 +1,7 @@
 #include "CAppRuleParam.h"
 
 #include "CAppException.h"
-#include "CAppEmptyProfile.h"
+#include "CAppRuleTexts.h"
 
 KEL_IMPLEMENT_DYNCREATE(CAppRuleParam, CAppRule)
 
@@ -9,9 +9,4 @@ int CAppRuleParam::Run(CAppParam* param)
 {
     (void)param;
     KEL_THROW(kel::detail::kBaseClassCallText);
-}
-
-void CAppRuleParam::_ResourcesInit(CAppResources* resources)
-{
-    kel::detail::CreateEmptyProfile(resources, QStringLiteral("CAppRuleParam"));
 }

@@ -1,7 +1,7 @@
 #include "CAppRuleStream.h"
 
 #include "CAppException.h"
-#include "CAppEmptyProfile.h"
+#include "CAppRuleTexts.h"
 
 KEL_IMPLEMENT_DYNCREATE(CAppRuleStream, CAppRule)
 
@@ -11,9 +11,4 @@ int CAppRuleStream::Run(CAppParam* param, const QString& text, unsigned value)
     (void)text;
     (void)value;
     KEL_THROW(kel::detail::kBaseClassCallText);
-}
-
-void CAppRuleStream::_ResourcesInit(CAppResources* resources)
-{
-    kel::detail::CreateEmptyProfile(resources, QStringLiteral("CAppRuleStream"));
 }

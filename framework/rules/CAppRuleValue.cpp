@@ -1,7 +1,7 @@
 #include "CAppRuleValue.h"
 
 #include "CAppException.h"
-#include "CAppEmptyProfile.h"
+#include "CAppRuleTexts.h"
 
 KEL_IMPLEMENT_DYNCREATE(CAppRuleValue, CAppRule)
 
@@ -9,9 +9,4 @@ QString CAppRuleValue::GetValue(CAppParam* param)
 {
     (void)param;
     KEL_THROW(kel::detail::kBaseClassCallText);
-}
-
-void CAppRuleValue::_ResourcesInit(CAppResources* resources)
-{
-    kel::detail::CreateEmptyProfile(resources, QStringLiteral("CAppRuleValue"));
 }

@@ -273,8 +273,5 @@ bool CAppCtrlButton::event(QEvent* event)
     return kel::widgets::AnswerReadOnly(this, event) || QPushButton::event(event);
 }
 
-void CAppCtrlButton::_ResourcesInit(CAppResources* resources)
-{
-    kel::detail::CreateEmptyProfile(resources, QStringLiteral("CAppCtrlButton"));
-}
+KEL_IMPLEMENT_EMPTY_PROFILE(CAppCtrlButton)
 #endif

@@ -50,7 +50,4 @@ bool CAppCtrlCheck::event(QEvent* event)
     return kel::widgets::AnswerReadOnly(this, event) || QCheckBox::event(event);
 }
 
-void CAppCtrlCheck::_ResourcesInit(CAppResources* resources)
-{
-    kel::detail::CreateEmptyProfile(resources, QStringLiteral("CAppCtrlCheck"));
-}
+KEL_IMPLEMENT_EMPTY_PROFILE(CAppCtrlCheck)

@@ -204,8 +204,5 @@ void CAppCtrlCombo::PreSubclassWindow()
     RecordCtrlId(this);
 }
 
-void CAppCtrlCombo::_ResourcesInit(CAppResources* resources)
-{
-    kel::detail::CreateEmptyProfile(resources, QStringLiteral("CAppCtrlCombo"));
-}
+KEL_IMPLEMENT_EMPTY_PROFILE(CAppCtrlCombo)
 #endif

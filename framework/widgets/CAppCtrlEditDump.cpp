@@ -527,8 +527,5 @@ void Dump::SetOffsetAdresse(unsigned offset)
 }
 
 #if !defined(KORVO_CTRL_MFC_BUILD)
-void CAppCtrlEditDump::_ResourcesInit(CAppResources* resources)
-{
-    kel::detail::CreateEmptyProfile(resources, QStringLiteral("CAppCtrlEditDump"));
-}
+KEL_IMPLEMENT_EMPTY_PROFILE(CAppCtrlEditDump)
 #endif

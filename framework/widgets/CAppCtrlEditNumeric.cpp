@@ -522,8 +522,5 @@ void KEL_CTRL_EDIT_NUMERIC::focusOutEvent(QFocusEvent* event)
 }
 
 #if !defined(KORVO_CTRL_MFC_BUILD)
-void CAppCtrlEditNumeric::_ResourcesInit(CAppResources* resources)
-{
-    kel::detail::CreateEmptyProfile(resources, QStringLiteral("CAppCtrlEditNumeric"));
-}
+KEL_IMPLEMENT_EMPTY_PROFILE(CAppCtrlEditNumeric)
 #endif

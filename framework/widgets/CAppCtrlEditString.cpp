@@ -231,8 +231,5 @@ void KEL_CTRL_EDIT_STRING::focusOutEvent(QFocusEvent* event)
 }
 
 #if !defined(KORVO_CTRL_MFC_BUILD)
-void CAppCtrlEditString::_ResourcesInit(CAppResources* resources)
-{
-    kel::detail::CreateEmptyProfile(resources, QStringLiteral("CAppCtrlEditString"));
-}
+KEL_IMPLEMENT_EMPTY_PROFILE(CAppCtrlEditString)
 #endif

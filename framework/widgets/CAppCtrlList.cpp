@@ -672,7 +672,4 @@ void CAppCtrlList::ShowAddressEdit(const QByteArray& bytes, int parts, wchar_t s
     address.release()->setFocus();
 }
 
-void CAppCtrlList::_ResourcesInit(CAppResources* resources)
-{
-    kel::detail::CreateEmptyProfile(resources, QStringLiteral("CAppCtrlList"));
-}
+KEL_IMPLEMENT_EMPTY_PROFILE(CAppCtrlList)

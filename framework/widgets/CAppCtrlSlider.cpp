@@ -70,7 +70,4 @@ bool CAppCtrlSlider::event(QEvent* event)
     return kel::widgets::AnswerReadOnly(this, event) || QSlider::event(event);
 }
 
-void CAppCtrlSlider::_ResourcesInit(CAppResources* resources)
-{
-    kel::detail::CreateEmptyProfile(resources, QStringLiteral("CAppCtrlSlider"));
-}
+KEL_IMPLEMENT_EMPTY_PROFILE(CAppCtrlSlider)

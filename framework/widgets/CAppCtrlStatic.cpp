@@ -22,7 +22,4 @@ void CAppCtrlStatic::PreSubclassWindow()
     RecordCtrlId(this);
 }
 
-void CAppCtrlStatic::_ResourcesInit(CAppResources* resources)
-{
-    kel::detail::CreateEmptyProfile(resources, QStringLiteral("CAppCtrlStatic"));
-}
+KEL_IMPLEMENT_EMPTY_PROFILE(CAppCtrlStatic)

@@ -305,7 +305,4 @@ void CAppCtrlTree::startDrag(Qt::DropActions)
         link->OnUserBeginMove(GetCtrlId());
 }
 
-void CAppCtrlTree::_ResourcesInit(CAppResources* resources)
-{
-    kel::detail::CreateEmptyProfile(resources, QStringLiteral("CAppCtrlTree"));
-}
+KEL_IMPLEMENT_EMPTY_PROFILE(CAppCtrlTree)

@@ -208,7 +208,4 @@ void CAppLnkDebug::SetCtrlText(unsigned controlId, const QString& text)
         kel::widgets::SetWindowText(item, text);
 }
 
-void CAppLnkDebug::_ResourcesInit(CAppResources* resources)
-{
-    kel::detail::CreateEmptyProfile(resources, QStringLiteral("CAppLnkDebug"));
-}
+KEL_IMPLEMENT_EMPTY_PROFILE(CAppLnkDebug)

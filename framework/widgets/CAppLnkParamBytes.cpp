@@ -136,10 +136,7 @@ QString CAppLnkParamArray::OnUserToolTips(unsigned controlId)
     return controlId == kDumpEditId ? loadTip(57743) : nameOrDescriptionTip(controlId);
 }
 
-void CAppLnkParamArray::_ResourcesInit(CAppResources* resources)
-{
-    kel::detail::CreateEmptyProfile(resources, QStringLiteral("CAppLnkParamArray"));
-}
+KEL_IMPLEMENT_EMPTY_PROFILE(CAppLnkParamArray)
 
 // The address page.
 
@@ -227,10 +224,7 @@ QString CAppLnkParamAddress::OnUserToolTips(unsigned controlId)
     return controlId == kAddressId ? loadTip(57742) : QString();
 }
 
-void CAppLnkParamAddress::_ResourcesInit(CAppResources* resources)
-{
-    kel::detail::CreateEmptyProfile(resources, QStringLiteral("CAppLnkParamAddress"));
-}
+KEL_IMPLEMENT_EMPTY_PROFILE(CAppLnkParamAddress)
 
 // The mailbox page. Nothing typed is stored, so its edits and dump are
 // read-only; the dump's exchanger keeps only the display options.
@@ -281,10 +275,7 @@ QString CAppLnkParamMail::OnUserToolTips(unsigned controlId)
     return controlId == kDumpEditId ? loadTip(57766) : nameOrDescriptionTip(controlId);
 }
 
-void CAppLnkParamMail::_ResourcesInit(CAppResources* resources)
-{
-    kel::detail::CreateEmptyProfile(resources, QStringLiteral("CAppLnkParamMail"));
-}
+KEL_IMPLEMENT_EMPTY_PROFILE(CAppLnkParamMail)
 
 // The structure page.
 
@@ -387,7 +378,4 @@ void CAppLnkParamStruct::DefaultValueColumn(QStringList& cells, CAppParam* param
           << param->GetFmtValue(GetResources()) << param->GetUnit(GetResources());
 }
 
-void CAppLnkParamStruct::_ResourcesInit(CAppResources* resources)
-{
-    kel::detail::CreateEmptyProfile(resources, QStringLiteral("CAppLnkParamStruct"));
-}
+KEL_IMPLEMENT_EMPTY_PROFILE(CAppLnkParamStruct)

@@ -176,10 +176,7 @@ QString CAppLnkParamList::OnUserToolTips(unsigned controlId)
     return toolTipOf(controlId, {CAppCtrlList::kOptionButtonId, kListId});
 }
 
-void CAppLnkParamList::_ResourcesInit(CAppResources* resources)
-{
-    kel::detail::CreateEmptyProfile(resources, QStringLiteral("CAppLnkParamList"));
-}
+KEL_IMPLEMENT_EMPTY_PROFILE(CAppLnkParamList)
 
 // The configuration list page.
 
@@ -226,10 +223,7 @@ QString CAppLnkConfigList::OnUserToolTips(unsigned controlId)
         controlId, {CAppCtrlList::kOptionButtonId, 13506, 13508, 13510, 13511, kAvailableId, kConfiguredId});
 }
 
-void CAppLnkConfigList::_ResourcesInit(CAppResources* resources)
-{
-    kel::detail::CreateEmptyProfile(resources, QStringLiteral("CAppLnkConfigList"));
-}
+KEL_IMPLEMENT_EMPTY_PROFILE(CAppLnkConfigList)
 
 // The filter list page.
 
@@ -296,10 +290,7 @@ QString CAppLnkParamListFilter::OnUserToolTips(unsigned controlId)
     return toolTipOf(controlId, {CAppCtrlList::kOptionButtonId, kListId, kComboId});
 }
 
-void CAppLnkParamListFilter::_ResourcesInit(CAppResources* resources)
-{
-    kel::detail::CreateEmptyProfile(resources, QStringLiteral("CAppLnkParamListFilter"));
-}
+KEL_IMPLEMENT_EMPTY_PROFILE(CAppLnkParamListFilter)
 
 // The multi-column list page.
 
@@ -424,7 +415,4 @@ QString CAppLnkParamListMultiColumns::OnUserToolTips(unsigned controlId)
                                  kMoveDownId, 13516, 13515});
 }
 
-void CAppLnkParamListMultiColumns::_ResourcesInit(CAppResources* resources)
-{
-    kel::detail::CreateEmptyProfile(resources, QStringLiteral("CAppLnkParamListMultiColumns"));
-}
+KEL_IMPLEMENT_EMPTY_PROFILE(CAppLnkParamListMultiColumns)

@@ -114,7 +114,4 @@ unsigned CAppLnkParamTree::OnUserGetNodeIcon(QTreeWidgetItem* item)
     return GetResources() ? static_cast<unsigned>(GetResources()->GetImageIndex(param, QString())) : 0;
 }
 
-void CAppLnkParamTree::_ResourcesInit(CAppResources* resources)
-{
-    kel::detail::CreateEmptyProfile(resources, QStringLiteral("CAppLnkParamTree"));
-}
+KEL_IMPLEMENT_EMPTY_PROFILE(CAppLnkParamTree)

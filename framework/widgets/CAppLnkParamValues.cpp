@@ -190,10 +190,7 @@ QString CAppLnkParamNumeric::OnUserToolTips(unsigned controlId)
     return toolTipOf(controlId, NUMERIC);
 }
 
-void CAppLnkParamNumeric::_ResourcesInit(CAppResources* resources)
-{
-    kel::detail::CreateEmptyProfile(resources, QStringLiteral("CAppLnkParamNumeric"));
-}
+KEL_IMPLEMENT_EMPTY_PROFILE(CAppLnkParamNumeric)
 
 // The string page.
 
@@ -247,10 +244,7 @@ QString CAppLnkParamString::OnUserToolTips(unsigned controlId)
     return toolTipOf(controlId, STRING);
 }
 
-void CAppLnkParamString::_ResourcesInit(CAppResources* resources)
-{
-    kel::detail::CreateEmptyProfile(resources, QStringLiteral("CAppLnkParamString"));
-}
+KEL_IMPLEMENT_EMPTY_PROFILE(CAppLnkParamString)
 
 // The single-choice page.
 
@@ -316,10 +310,7 @@ QString CAppLnkParamEnumSingle::OnUserToolTips(unsigned controlId)
     return toolTipOf(controlId, SINGLE);
 }
 
-void CAppLnkParamEnumSingle::_ResourcesInit(CAppResources* resources)
-{
-    kel::detail::CreateEmptyProfile(resources, QStringLiteral("CAppLnkParamEnumSingle"));
-}
+KEL_IMPLEMENT_EMPTY_PROFILE(CAppLnkParamEnumSingle)
 
 // The multiple-choice page.
 
@@ -404,7 +395,4 @@ QString CAppLnkParamEnumMulti::OnUserToolTips(unsigned controlId)
     return toolTipOf(controlId, MULTI);
 }
 
-void CAppLnkParamEnumMulti::_ResourcesInit(CAppResources* resources)
-{
-    kel::detail::CreateEmptyProfile(resources, QStringLiteral("CAppLnkParamEnumMulti"));
-}
+KEL_IMPLEMENT_EMPTY_PROFILE(CAppLnkParamEnumMulti)

@@ -116,10 +116,7 @@ void CAppMaskAddrEdit::focusOutEvent(QFocusEvent* event)
         m_pCtrl->OnChildKillFocus(QApplication::focusWidget());
 }
 
-void CAppMaskAddrEdit::_ResourcesInit(CAppResources* resources)
-{
-    kel::detail::CreateEmptyProfile(resources, QStringLiteral("CAppMaskAddrEdit"));
-}
+KEL_IMPLEMENT_EMPTY_PROFILE(CAppMaskAddrEdit)
 
 // The control.
 
@@ -467,7 +464,4 @@ int CAppMaskAddrCtl::EndCurrentEdit()
     return result;
 }
 
-void CAppMaskAddrCtl::_ResourcesInit(CAppResources* resources)
-{
-    kel::detail::CreateEmptyProfile(resources, QStringLiteral("CAppMaskAddrCtl"));
-}
+KEL_IMPLEMENT_EMPTY_PROFILE(CAppMaskAddrCtl)

@@ -168,7 +168,4 @@ bool CAppPage::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void CAppPage::_ResourcesInit(CAppResources* resources)
-{
-    kel::detail::CreateEmptyProfile(resources, QStringLiteral("CAppPage"));
-}
+KEL_IMPLEMENT_EMPTY_PROFILE(CAppPage)

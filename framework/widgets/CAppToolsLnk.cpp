@@ -1,6 +1,7 @@
 #include "CAppToolsLnk.h"
 
 #include "CAppEmptyProfile.h"
+#include "CAppRuleTexts.h"
 #include "CAppException.h"
 
 #include <stdexcept>

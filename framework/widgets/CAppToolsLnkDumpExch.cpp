@@ -2,6 +2,7 @@
 
 #include "CAppCtrlEditDump.h"
 #include "CAppEmptyProfile.h"
+#include "CAppRuleTexts.h"
 #include "CAppException.h"
 #include "CAppParamArray.h"
 #include "CAppParamListKey.h"

@@ -4,6 +4,7 @@
 #include "CAppCtrlCombo.h"
 #include "CAppCtrlList.h"
 #include "CAppEmptyProfile.h"
+#include "CAppRuleTexts.h"
 #include "CAppException.h"
 #include "CAppParamEnumSingle.h"
 #include "CAppParamGroup.h"

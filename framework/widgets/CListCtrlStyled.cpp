@@ -805,7 +805,4 @@ CListCtrlStyled::ResolvedStyle CListCtrlStyled::ResolveStyle(int row, int column
     return resolved;
 }
 
-void CListCtrlStyled::_ResourcesInit(CAppResources* resources)
-{
-    kel::detail::CreateEmptyProfile(resources, QStringLiteral("CListCtrlStyled"));
-}
+KEL_IMPLEMENT_EMPTY_PROFILE(CListCtrlStyled)

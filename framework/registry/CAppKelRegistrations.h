@@ -1,7 +1,8 @@
 #pragma once
 // The framework's own registration table, in the order its classes are
 // registered (which is also the order of the profiles that a resources
-// object makes for them).
+// object makes for them). The registry reads it when the library loads; it
+// is built with the widgets, since it lists the classes of every unit.
 
 #include "CAppDynamic.h"
 
