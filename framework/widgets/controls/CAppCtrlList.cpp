@@ -9,7 +9,7 @@
 #include "CAppMaskAddrCtl.h"
 #include "CAppParam.h"
 #include "CAppTools.h"
-#include "CAppWidgetsHost.h"
+#include "CAppWidgetsImageList.h"
 
 #include <QApplication>
 #include <QHeaderView>

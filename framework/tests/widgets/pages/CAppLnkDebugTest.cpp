@@ -151,7 +151,7 @@ protected:
     static QByteArray fixture(const char* name)
     {
         QFile file(QString::fromStdString(
-            (korvo::test::sourceDir() / "framework/widgets/tests/data" / name).string()));
+            (korvo::test::sourceDir() / "framework/tests/widgets/data" / name).string()));
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 

@@ -43,7 +43,7 @@ constexpr ListToolTip kListToolTips[] = {
 };
 
 // The text of the control when the page shows tooltips for it.
-QString toolTipOf(unsigned controlId, std::initializer_list<unsigned> shown)
+QString listToolTipOf(unsigned controlId, std::initializer_list<unsigned> shown)
 {
     for (unsigned id : shown) {
         if (id != controlId)
@@ -173,7 +173,7 @@ int CAppLnkParamList::OnUserExit()
 
 QString CAppLnkParamList::OnUserToolTips(unsigned controlId)
 {
-    return toolTipOf(controlId, {CAppCtrlList::kOptionButtonId, kListId});
+    return listToolTipOf(controlId, {CAppCtrlList::kOptionButtonId, kListId});
 }
 
 KEL_IMPLEMENT_EMPTY_PROFILE(CAppLnkParamList)
@@ -219,7 +219,7 @@ int CAppLnkConfigList::OnUserExit()
 
 QString CAppLnkConfigList::OnUserToolTips(unsigned controlId)
 {
-    return toolTipOf(
+    return listToolTipOf(
         controlId, {CAppCtrlList::kOptionButtonId, 13506, 13508, 13510, 13511, kAvailableId, kConfiguredId});
 }
 
@@ -287,7 +287,7 @@ int CAppLnkParamListFilter::OnUserChange(unsigned controlId)
 
 QString CAppLnkParamListFilter::OnUserToolTips(unsigned controlId)
 {
-    return toolTipOf(controlId, {CAppCtrlList::kOptionButtonId, kListId, kComboId});
+    return listToolTipOf(controlId, {CAppCtrlList::kOptionButtonId, kListId, kComboId});
 }
 
 KEL_IMPLEMENT_EMPTY_PROFILE(CAppLnkParamListFilter)
@@ -411,8 +411,8 @@ void CAppLnkParamListMultiColumns::SetButtonContext()
 
 QString CAppLnkParamListMultiColumns::OnUserToolTips(unsigned controlId)
 {
-    return toolTipOf(controlId, {CAppCtrlList::kOptionButtonId, kListId, kAddId, kRemoveId, kMoveUpId,
-                                 kMoveDownId, 13516, 13515});
+    return listToolTipOf(controlId, {CAppCtrlList::kOptionButtonId, kListId, kAddId, kRemoveId, kMoveUpId,
+                                     kMoveDownId, 13516, 13515});
 }
 
 KEL_IMPLEMENT_EMPTY_PROFILE(CAppLnkParamListMultiColumns)

@@ -1,7 +1,7 @@
 #include "CListCtrlStyled.h"
 
 #include "CAppEmptyProfile.h"
-#include "CAppWidgetsHost.h"
+#include "CAppWidgetsImageList.h"
 
 #include <QHeaderView>
 #include <QPainter>

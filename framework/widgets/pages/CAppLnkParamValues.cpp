@@ -43,7 +43,7 @@ constexpr ValuesToolTip kValuesToolTips[] = {
     {kValueId, {57769, 57770, 57744, 57745}},
 };
 
-QString toolTipOf(unsigned controlId, Page page)
+QString valuesToolTipOf(unsigned controlId, Page page)
 {
     for (const ValuesToolTip& tip : kValuesToolTips) {
         if (tip.controlId == controlId && tip.textIds[page])
@@ -187,7 +187,7 @@ int CAppLnkParamNumeric::OnUserExit()
 
 QString CAppLnkParamNumeric::OnUserToolTips(unsigned controlId)
 {
-    return toolTipOf(controlId, NUMERIC);
+    return valuesToolTipOf(controlId, NUMERIC);
 }
 
 KEL_IMPLEMENT_EMPTY_PROFILE(CAppLnkParamNumeric)
@@ -241,7 +241,7 @@ int CAppLnkParamString::OnUserExit()
 
 QString CAppLnkParamString::OnUserToolTips(unsigned controlId)
 {
-    return toolTipOf(controlId, STRING);
+    return valuesToolTipOf(controlId, STRING);
 }
 
 KEL_IMPLEMENT_EMPTY_PROFILE(CAppLnkParamString)
@@ -307,7 +307,7 @@ int CAppLnkParamEnumSingle::OnUserExit()
 
 QString CAppLnkParamEnumSingle::OnUserToolTips(unsigned controlId)
 {
-    return toolTipOf(controlId, SINGLE);
+    return valuesToolTipOf(controlId, SINGLE);
 }
 
 KEL_IMPLEMENT_EMPTY_PROFILE(CAppLnkParamEnumSingle)
@@ -392,7 +392,7 @@ int CAppLnkParamEnumMulti::OnUserExit()
 
 QString CAppLnkParamEnumMulti::OnUserToolTips(unsigned controlId)
 {
-    return toolTipOf(controlId, MULTI);
+    return valuesToolTipOf(controlId, MULTI);
 }
 
 KEL_IMPLEMENT_EMPTY_PROFILE(CAppLnkParamEnumMulti)

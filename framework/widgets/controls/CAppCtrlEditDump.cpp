@@ -24,7 +24,7 @@ using Dump = KEL_CTRL_EDIT_DUMP;
 
 namespace {
 
-constexpr int kOptionButtonSize = 18;
+constexpr int kDumpOptionButtonSize = 18;
 constexpr int kFontPixels = 12;
 constexpr int kNoLimit = -1;
 
@@ -159,7 +159,7 @@ Dump::COptionButton::COptionButton(KEL_CTRL_EDIT_DUMP* editor, QWidget* parent)
     : QPushButton(QStringLiteral("..."), parent), m_pEditor(editor)
 {
     setObjectName(QStringLiteral("1"));
-    setFixedSize(kOptionButtonSize, kOptionButtonSize);
+    setFixedSize(kDumpOptionButtonSize, kDumpOptionButtonSize);
     setFocusPolicy(Qt::NoFocus);
     setStyleSheet(QStringLiteral("QPushButton { border: 1px inset palette(mid); padding: 0px; }"));
     connect(this, &QPushButton::clicked, this, [this] { m_pEditor->PopupMenu(); });

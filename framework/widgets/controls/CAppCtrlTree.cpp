@@ -2,7 +2,7 @@
 
 #include "CAppCtrlMessages.h"
 #include "CAppEmptyProfile.h"
-#include "CAppWidgetsHost.h"
+#include "CAppWidgetsImageList.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>

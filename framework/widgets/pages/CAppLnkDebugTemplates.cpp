@@ -25,7 +25,7 @@ void addMultiLineEdit(QWidget* page, unsigned controlId, const QRect& place)
     edit->setTabChangesFocus(true);
 }
 
-void buildList(QWidget* page)
+void buildDebugList(QWidget* page)
 {
     page->setMinimumSize(kDebugPageWidth, kDebugPageHeight);
     // Room at the right for the list's "..." button.
@@ -33,7 +33,7 @@ void buildList(QWidget* page)
                   QRect(6, 6, kDebugPageWidth - 36, kDebugPageHeight - 12));
 }
 
-void buildTree(QWidget* page)
+void buildDebugTree(QWidget* page)
 {
     page->setMinimumSize(kDebugPageWidth, kDebugPageHeight);
     AddDialogItem(page, CAppLnkDebug::kTreeId, QStringLiteral("SysTreeView32"),
@@ -57,8 +57,8 @@ struct DebugTemplatesRegistrar
 {
     DebugTemplatesRegistrar()
     {
-        kel::widgets::RegisterPageBuilder(CAppLnkDebug::kListDialog, buildList);
-        kel::widgets::RegisterPageBuilder(CAppLnkDebug::kTreeDialog, buildTree);
+        kel::widgets::RegisterPageBuilder(CAppLnkDebug::kListDialog, buildDebugList);
+        kel::widgets::RegisterPageBuilder(CAppLnkDebug::kTreeDialog, buildDebugTree);
         kel::widgets::RegisterPageBuilder(CAppLnkDebug::kVerifyDialog, buildVerify);
     }
 };
