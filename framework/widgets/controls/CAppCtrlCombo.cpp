@@ -1,6 +1,6 @@
 #include "CAppCtrlCombo.h"
 
-#include "CAppInPlaceOwner.h"
+#include "CAppInPlaceEditing.h"
 
 #if !defined(KORVO_CTRL_MFC_BUILD)
 #include "CAppCtrlMessages.h"
@@ -70,7 +70,7 @@ void KEL_CTRL_COMBO::OnSelectionConfirmed(int index)
 {
     m_nCurrentItem = index;
 #if !defined(KORVO_CTRL_MFC_BUILD)
-    if (!m_bIsEditInPlace)
+    if (!m_inPlace.IsEditing())
         ReportChange();
 #endif
 }
@@ -78,12 +78,13 @@ void KEL_CTRL_COMBO::OnSelectionConfirmed(int index)
 void KEL_CTRL_COMBO::FillInPlaceCombo(const QStringList& texts, int selection)
 {
     setFont(QApplication::font());
-    m_pOwnerList = kel::widgets::FindInPlaceOwner(this);
+    m_inPlace.FindOwner(this);
+    const kel::widgets::OwnerRef& owner = m_inPlace.Owner();
     int widest = 0;
     for (const QString& text : texts) {
         addItem(text);
-        if (m_pOwnerList)
-            widest = qMax(widest, m_pOwnerList->GetStringWidth(text));
+        if (owner)
+            widest = qMax(widest, owner->GetStringWidth(text));
     }
     view()->setMinimumWidth(widest + kDropWidthMargin);
     m_nStartSelection = selection;
@@ -93,12 +94,13 @@ void KEL_CTRL_COMBO::FillInPlaceCombo(const QStringList& texts, int selection)
 int KEL_CTRL_COMBO::EndCurrentEdit()
 {
     const QString text = currentText();
-    m_bEnding = 1;
+    m_inPlace.IgnoreFocusLoss(true);
     int result = 1;
-    if (currentIndex() != m_nStartSelection && m_pOwnerList) {
+    const kel::widgets::OwnerRef& owner = m_inPlace.Owner();
+    if (currentIndex() != m_nStartSelection && owner) {
         // The list may take the editor's window away while it stores.
         QPointer<QComboBox> alive(this);
-        const int accepted = m_pOwnerList->EndCurrentEdit(text);
+        const int accepted = owner->EndCurrentEdit(text);
         if (!alive)
             return accepted ? 1 : 0;
         if (!accepted) {
@@ -107,17 +109,17 @@ int KEL_CTRL_COMBO::EndCurrentEdit()
         }
     }
 #if defined(KORVO_CTRL_MFC_BUILD)
-    else if (m_pOwnerList) {
-        m_pOwnerList->ClearInPlaceEditor();
+    else if (owner) {
+        owner->ClearInPlaceEditor();
     }
 #endif
-    m_bEnding = 0;
+    m_inPlace.IgnoreFocusLoss(false);
     return result;
 }
 
 void KEL_CTRL_COMBO::Destroy()
 {
-    kel::widgets::DestroyInPlace(this, m_bDestroyed);
+    m_inPlace.Destroy(this);
 }
 
 bool KEL_CTRL_COMBO::InPlaceKey(int key)
@@ -125,8 +127,7 @@ bool KEL_CTRL_COMBO::InPlaceKey(int key)
     switch (key) {
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
-        if (m_pOwnerList)
-            m_pOwnerList->OnEditInPlaceTab();
+        m_inPlace.Tab();
         return true;
     case Qt::Key_Escape:
         setCurrentIndex(m_nStartSelection);
@@ -146,13 +147,9 @@ bool KEL_CTRL_COMBO::InPlaceKey(int key)
 
 bool KEL_CTRL_COMBO::event(QEvent* event)
 {
-    if (m_bIsEditInPlace && event->type() == QEvent::KeyPress && !m_bDestroyed) {
-        QPointer<QComboBox> alive(this);
-        if (InPlaceKey(static_cast<QKeyEvent*>(event)->key()))
-            return true;
-        if (!alive)
-            return true;
-    }
+    QPointer<QComboBox> alive(this);
+    if (m_inPlace.TakesKey(event, [this](int key) { return InPlaceKey(key); }) || !alive)
+        return true;
 #if !defined(KORVO_CTRL_MFC_BUILD)
     if (kel::widgets::AnswerReadOnly(this, event) || AnswerActivation(event))
         return true;
@@ -163,21 +160,17 @@ bool KEL_CTRL_COMBO::event(QEvent* event)
 void KEL_CTRL_COMBO::focusInEvent(QFocusEvent* event)
 {
     QComboBox::focusInEvent(event);
-    if (!m_bIsEditInPlace)
-        return;
-    m_bEnding = 0;
-    kel::widgets::SelectOwnerRow(m_pOwnerList);
+    m_inPlace.FocusIn();
 }
 
 void KEL_CTRL_COMBO::focusOutEvent(QFocusEvent* event)
 {
     QComboBox::focusOutEvent(event);
     // The open drop-down list takes the focus without ending the edit.
-    if (m_bEnding || !m_bIsEditInPlace || m_bDestroyed || event->reason() == Qt::PopupFocusReason)
+    if (!m_inPlace.IsEditing() || event->reason() == Qt::PopupFocusReason)
         return;
-    if (kel::widgets::EndOnFocusLoss(
-            this, m_pOwnerList, [this] { return EndCurrentEdit(); }, false))
-        Destroy();
+    m_inPlace.FocusOut(
+        this, [this] { return EndCurrentEdit(); }, false, [this] { Destroy(); });
 }
 
 #if !defined(KORVO_CTRL_MFC_BUILD)

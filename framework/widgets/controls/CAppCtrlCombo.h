@@ -24,7 +24,7 @@
 class CAppResources;
 #endif
 
-#include "CAppInPlaceOwner.h"
+#include "CAppInPlaceEditing.h"
 
 class KEL_CTRL_COMBO_EXPORT KEL_CTRL_COMBO : public QComboBox
 #if !defined(KORVO_CTRL_MFC_BUILD)
@@ -63,11 +63,11 @@ public:
 
     void SetIsEditInPlace(int inPlace)
     {
-        m_bIsEditInPlace = inPlace;
+        m_inPlace.SetEditing(inPlace);
     }
     int GetIsEditInPlace() const
     {
-        return m_bIsEditInPlace;
+        return m_inPlace.IsEditing();
     }
     // In place: the texts in order and the starting selection; the owner is
     // the nearest in-place owner among the parents.
@@ -98,9 +98,6 @@ private:
     void Destroy();
 
     int m_nCurrentItem = -1;
-    int m_bIsEditInPlace = 0;
     int m_nStartSelection = 0;
-    kel::widgets::OwnerRef m_pOwnerList;
-    int m_bEnding = 0;
-    bool m_bDestroyed = false;
+    kel::widgets::InPlaceEditing m_inPlace{false};
 };

@@ -1,6 +1,6 @@
 #include "CAppCtrlEditNumeric.h"
 
-#include "CAppInPlaceOwner.h"
+#include "CAppInPlaceEditing.h"
 #include "CAppTools.h"
 
 #if !defined(KORVO_CTRL_MFC_BUILD)
@@ -225,14 +225,14 @@ void KEL_CTRL_EDIT_NUMERIC::Refresh()
     setText(Format(m_Value));
     m_bLock = 0;
 #if !defined(KORVO_CTRL_MFC_BUILD)
-    if (!m_bIsEditInPlace && GetLink())
+    if (!m_inPlace.IsEditing() && GetLink())
         GetLink()->OnUserError(GetCtrlId(), 0);
 #endif
 }
 
 void KEL_CTRL_EDIT_NUMERIC::OnTextChanged()
 {
-    if (m_bIsEditInPlace) {
+    if (m_inPlace.IsEditing()) {
         Widen();
         return;
     }
@@ -257,7 +257,7 @@ void KEL_CTRL_EDIT_NUMERIC::ApplyColours()
 {
     QPalette colours = palette();
     const QPalette system = QPalette();
-    if (m_bError && !m_bIsEditInPlace) {
+    if (m_bError && !m_inPlace.IsEditing()) {
         colours.setColor(QPalette::Base, system.color(QPalette::Highlight));
         colours.setColor(QPalette::Text, system.color(QPalette::HighlightedText));
     } else if (isEnabled()) {
@@ -289,7 +289,7 @@ void KEL_CTRL_EDIT_NUMERIC::OnFormatClicked()
 {
     if (!m_FormatButton)
         return;
-    if (m_bIsEditInPlace) {
+    if (m_inPlace.IsEditing()) {
         const CAppVariant parsed = GetCtrlValue();
         if (!m_bError) {
             m_FormatButton->Next();
@@ -309,7 +309,7 @@ void KEL_CTRL_EDIT_NUMERIC::PlaceButton()
     if (!m_FormatButton || !m_bShowButton || !m_FormatButton->parentWidget())
         return;
     const QRect field = geometry();
-    if (m_bIsEditInPlace)
+    if (m_inPlace.IsEditing())
         m_FormatButton->setGeometry(field.right() + 1, field.top() - 1, field.height() + 2,
                                     field.height() + 2);
     else
@@ -332,20 +332,20 @@ void KEL_CTRL_EDIT_NUMERIC::OnUserCreate()
 
 void KEL_CTRL_EDIT_NUMERIC::PreSubclassWindow()
 {
-    if (!m_bIsEditInPlace)
+    if (!m_inPlace.IsEditing())
         OnUserCreate();
 }
 
 void KEL_CTRL_EDIT_NUMERIC::CreateInPlace(QWidget* listWindow, const QRect& cell, unsigned controlId)
 {
-    m_bIsEditInPlace = 1;
+    m_inPlace.SetEditing(1);
     setParent(listWindow);
     setObjectName(QString::number(controlId));
     setGeometry(cell);
     if (listWindow)
         setFont(listWindow->font());
     OnUserCreate();
-    m_pOwnerList = kel::widgets::FindInPlaceOwner(this);
+    m_inPlace.FindOwner(this);
     m_bNotifyEachChange = 0;
     show();
     setFocus();
@@ -372,100 +372,82 @@ void KEL_CTRL_EDIT_NUMERIC::Widen()
 void KEL_CTRL_EDIT_NUMERIC::moveEvent(QMoveEvent* event)
 {
     QLineEdit::moveEvent(event);
-    if (!m_bIsEditInPlace)
+    if (!m_inPlace.IsEditing())
         PlaceButton();
 }
 
 void KEL_CTRL_EDIT_NUMERIC::resizeEvent(QResizeEvent* event)
 {
     QLineEdit::resizeEvent(event);
-    if (!m_bIsEditInPlace)
+    if (!m_inPlace.IsEditing())
         PlaceButton();
 }
 
 int KEL_CTRL_EDIT_NUMERIC::EndCurrentEdit()
 {
-    if (m_bDone)
+    if (m_inPlace.IsDone())
         return 1;
     m_bError = 0;
     const CAppVariant parsed = GetCtrlValue();
 #if !defined(KORVO_CTRL_MFC_BUILD)
     if (m_bError) {
+        // An unparsable text also ends the edit, without a change.
         CAppTools::MessageBoxW(CAppTools::LoadStringW(kNotNumericText), kMessageBoxOk);
-        m_bDone = 1;
+        m_inPlace.SetDone();
         return 0;
     }
 #endif
-    m_bIgnoreKillFocus = 1;
+    m_inPlace.IgnoreFocusLoss(true);
     const QString typed = m_bError ? text() : Format(parsed);
     int result = 1;
-    const bool changed =
-        typed != m_strInPlaceDefault || (m_pOwnerList && m_pOwnerList->GetInPlaceBase() != GetBase());
-    if (changed && m_pOwnerList) {
+    const kel::widgets::OwnerRef& owner = m_inPlace.Owner();
+    const bool changed = typed != m_strInPlaceDefault || (owner && owner->GetInPlaceBase() != GetBase());
+    if (changed && owner) {
         QPointer<QLineEdit> alive(this);
-        m_pOwnerList->SetInPlaceBase(GetBase());
-        const int accepted = m_pOwnerList->EndCurrentEdit(typed);
+        owner->SetInPlaceBase(GetBase());
+        const int accepted = owner->EndCurrentEdit(typed);
         if (!alive)
             return accepted ? 1 : 0;
         if (accepted) {
-            m_bDone = 1;
+            m_inPlace.SetDone();
         } else {
             selectAll();
             result = 0;
         }
     } else {
-        m_bDone = 1;
+        m_inPlace.SetDone();
     }
-    m_bIgnoreKillFocus = 0;
+    m_inPlace.IgnoreFocusLoss(false);
     return result;
 }
 
 void KEL_CTRL_EDIT_NUMERIC::Destroy()
 {
-    m_bIgnoreKillFocus = 1;
+    m_inPlace.IgnoreFocusLoss(true);
     if (m_FormatButton)
         m_FormatButton->hide();
-    kel::widgets::DestroyInPlace(this, m_bDestroyed);
+    m_inPlace.Destroy(this);
 }
 
 void KEL_CTRL_EDIT_NUMERIC::EscapeEdit()
 {
-    m_bIgnoreKillFocus = 1;
-    m_bLock = 1;
-    setText(m_strInPlaceDefault);
-    m_bLock = 0;
-    Destroy();
+    const auto restore = [this] {
+        m_bLock = 1;
+        setText(m_strInPlaceDefault);
+        m_bLock = 0;
+    };
+    m_inPlace.Escape(restore, [this] { Destroy(); });
 }
 
 bool KEL_CTRL_EDIT_NUMERIC::InPlaceKey(int key)
 {
-    switch (key) {
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-        if (m_pOwnerList)
-            m_pOwnerList->OnEditInPlaceTab();
-        return true;
-    case Qt::Key_Return:
-    case Qt::Key_Enter: {
-        QPointer<QLineEdit> alive(this);
-        const int ended = EndCurrentEdit();
-        // An unparsable text also ends the edit, without a change.
-        if (alive && (ended || m_bDone))
-            Destroy();
-        return true;
-    }
-    case Qt::Key_Escape:
-        EscapeEdit();
-        return true;
-    default:
-        return false;
-    }
+    return m_inPlace.EditKey(
+        this, key, [this] { return EndCurrentEdit(); }, [this] { EscapeEdit(); }, [this] { Destroy(); });
 }
 
 bool KEL_CTRL_EDIT_NUMERIC::event(QEvent* event)
 {
-    if (m_bIsEditInPlace && !m_bDestroyed && event->type() == QEvent::KeyPress &&
-        InPlaceKey(static_cast<QKeyEvent*>(event)->key()))
+    if (m_inPlace.TakesKey(event, [this](int key) { return InPlaceKey(key); }))
         return true;
 #if !defined(KORVO_CTRL_MFC_BUILD)
     if (kel::widgets::AnswerReadOnly(this, event))
@@ -476,12 +458,8 @@ bool KEL_CTRL_EDIT_NUMERIC::event(QEvent* event)
 
 void KEL_CTRL_EDIT_NUMERIC::wheelEvent(QWheelEvent* event)
 {
-    if (m_bIsEditInPlace && !m_bDestroyed) {
-        EscapeEdit();
-        event->accept();
-        return;
-    }
-    QLineEdit::wheelEvent(event);
+    if (!m_inPlace.DropsOnWheel(event, [this] { EscapeEdit(); }))
+        QLineEdit::wheelEvent(event);
 }
 
 void KEL_CTRL_EDIT_NUMERIC::changeEvent(QEvent* event)
@@ -494,31 +472,26 @@ void KEL_CTRL_EDIT_NUMERIC::changeEvent(QEvent* event)
 void KEL_CTRL_EDIT_NUMERIC::focusInEvent(QFocusEvent* event)
 {
     QLineEdit::focusInEvent(event);
-    if (!m_bIsEditInPlace)
-        return;
-    m_bIgnoreKillFocus = 0;
-    kel::widgets::SelectOwnerRow(m_pOwnerList);
+    m_inPlace.FocusIn();
 }
 
 void KEL_CTRL_EDIT_NUMERIC::focusOutEvent(QFocusEvent* event)
 {
     QLineEdit::focusOutEvent(event);
-    if (!m_bIsEditInPlace) {
+    if (!m_inPlace.IsEditing()) {
 #if !defined(KORVO_CTRL_MFC_BUILD)
         if (!m_bNotifyEachChange)
             ReportChange();
 #endif
         return;
     }
+    // The format button takes the focus without ending the edit.
     if (m_FormatButton && QApplication::focusWidget() == m_FormatButton) {
-        m_bIgnoreKillFocus = 1;
+        m_inPlace.IgnoreFocusLoss(true);
         return;
     }
-    if (m_bIgnoreKillFocus || m_bDestroyed)
-        return;
-    if (kel::widgets::EndOnFocusLoss(
-            this, m_pOwnerList, [this] { return EndCurrentEdit(); }, kel::widgets::kForgetOnFocusLoss))
-        Destroy();
+    m_inPlace.FocusOut(
+        this, [this] { return EndCurrentEdit(); }, kel::widgets::kForgetOnFocusLoss, [this] { Destroy(); });
 }
 
 #if !defined(KORVO_CTRL_MFC_BUILD)

@@ -30,7 +30,7 @@
 class CAppResources;
 #endif
 
-#include "CAppInPlaceOwner.h"
+#include "CAppInPlaceEditing.h"
 
 class KEL_CTRL_EDIT_NUMERIC_EXPORT KEL_CTRL_EDIT_NUMERIC : public QLineEdit
 #if !defined(KORVO_CTRL_MFC_BUILD)
@@ -103,11 +103,11 @@ public:
     }
     void SetIsEditInPlace(int inPlace)
     {
-        m_bIsEditInPlace = inPlace;
+        m_inPlace.SetEditing(inPlace);
     }
     int GetIsEditInPlace() const
     {
-        return m_bIsEditInPlace;
+        return m_inPlace.IsEditing();
     }
     void SetInPlaceDefaultText(const QString& text)
     {
@@ -169,10 +169,6 @@ private:
     int m_bShowButton;
     int m_bLock = 0;
     int m_bNotifyEachChange = 1;
-    int m_bIsEditInPlace = 0;
     QString m_strInPlaceDefault;
-    kel::widgets::OwnerRef m_pOwnerList;
-    int m_bIgnoreKillFocus = 0;
-    int m_bDone = 0;
-    bool m_bDestroyed = false;
+    kel::widgets::InPlaceEditing m_inPlace{false};
 };

@@ -1,6 +1,6 @@
 #include "CAppCtrlEditString.h"
 
-#include "CAppInPlaceOwner.h"
+#include "CAppInPlaceEditing.h"
 #include "CAppTools.h"
 
 #if !defined(KORVO_CTRL_MFC_BUILD)
@@ -25,7 +25,7 @@ KEL_CTRL_EDIT_STRING::KEL_CTRL_EDIT_STRING(unsigned maxLength) : m_nMaxLength(ma
     setLineWrapMode(QPlainTextEdit::NoWrap);
     setTabChangesFocus(true);
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
-        if (m_bIsEditInPlace)
+        if (m_inPlace.IsEditing())
             Widen();
     });
 }
@@ -81,7 +81,7 @@ void KEL_CTRL_EDIT_STRING::insertFromMimeData(const QMimeData* source)
 
 void KEL_CTRL_EDIT_STRING::PreSubclassWindow()
 {
-    if (m_bIsEditInPlace)
+    if (m_inPlace.IsEditing())
         return;
 #if !defined(KORVO_CTRL_MFC_BUILD)
     RecordCtrlId(this);
@@ -91,7 +91,7 @@ void KEL_CTRL_EDIT_STRING::PreSubclassWindow()
 void KEL_CTRL_EDIT_STRING::CreateInPlace(QWidget* listWindow, const QRect& cell, unsigned controlId,
                                          const QString& text)
 {
-    m_bIsEditInPlace = 1;
+    m_inPlace.SetEditing(1);
     setParent(listWindow);
     setObjectName(QString::number(controlId));
     setGeometry(cell);
@@ -102,7 +102,7 @@ void KEL_CTRL_EDIT_STRING::CreateInPlace(QWidget* listWindow, const QRect& cell,
 #if !defined(KORVO_CTRL_MFC_BUILD)
     RecordCtrlId(this);
 #endif
-    m_pOwnerList = kel::widgets::FindInPlaceOwner(this);
+    m_inPlace.FindOwner(this);
     SetValue(text);
     show();
     setFocus();
@@ -122,20 +122,21 @@ void KEL_CTRL_EDIT_STRING::Widen()
 
 int KEL_CTRL_EDIT_STRING::EndCurrentEdit()
 {
-    if (m_bDone)
+    if (m_inPlace.IsDone())
         return 1;
     const QString text = GetValue();
-    m_bIgnoreKillFocus = 1;
+    m_inPlace.IgnoreFocusLoss(true);
     int result = 1;
+    const kel::widgets::OwnerRef& owner = m_inPlace.Owner();
     if (text == m_strStart) {
-        m_bDone = 1;
-    } else if (m_pOwnerList) {
+        m_inPlace.SetDone();
+    } else if (owner) {
         QPointer<QPlainTextEdit> alive(this);
-        const int accepted = m_pOwnerList->EndCurrentEdit(text);
+        const int accepted = owner->EndCurrentEdit(text);
         if (!alive)
             return accepted ? 1 : 0;
         if (accepted) {
-            m_bDone = 1;
+            m_inPlace.SetDone();
         } else {
             setPlainText(m_strStart);
             selectAll();
@@ -143,47 +144,29 @@ int KEL_CTRL_EDIT_STRING::EndCurrentEdit()
             result = 0;
         }
     } else {
-        m_bDone = 1;
+        m_inPlace.SetDone();
     }
-    m_bIgnoreKillFocus = 0;
+    m_inPlace.IgnoreFocusLoss(false);
     return result;
 }
 
 void KEL_CTRL_EDIT_STRING::Destroy()
 {
-    m_bIgnoreKillFocus = 1;
-    kel::widgets::DestroyInPlace(this, m_bDestroyed);
+    m_inPlace.Destroy(this);
 }
 
 bool KEL_CTRL_EDIT_STRING::InPlaceKey(int key)
 {
-    switch (key) {
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-        if (m_pOwnerList)
-            m_pOwnerList->OnEditInPlaceTab();
-        return true;
-    case Qt::Key_Return:
-    case Qt::Key_Enter: {
-        QPointer<QPlainTextEdit> alive(this);
-        if (EndCurrentEdit() && alive)
-            Destroy();
-        return true;
-    }
-    case Qt::Key_Escape:
-        m_bIgnoreKillFocus = 1;
-        setPlainText(m_strStart);
-        Destroy();
-        return true;
-    default:
-        return false;
-    }
+    const auto escape = [this] {
+        m_inPlace.Escape([this] { setPlainText(m_strStart); }, [this] { Destroy(); });
+    };
+    return m_inPlace.EditKey(
+        this, key, [this] { return EndCurrentEdit(); }, escape, [this] { Destroy(); });
 }
 
 bool KEL_CTRL_EDIT_STRING::event(QEvent* event)
 {
-    if (m_bIsEditInPlace && !m_bDestroyed && event->type() == QEvent::KeyPress &&
-        InPlaceKey(static_cast<QKeyEvent*>(event)->key()))
+    if (m_inPlace.TakesKey(event, [this](int key) { return InPlaceKey(key); }))
         return true;
 #if !defined(KORVO_CTRL_MFC_BUILD)
     if (kel::widgets::AnswerReadOnly(this, event))
@@ -194,40 +177,31 @@ bool KEL_CTRL_EDIT_STRING::event(QEvent* event)
 
 void KEL_CTRL_EDIT_STRING::wheelEvent(QWheelEvent* event)
 {
-    if (m_bIsEditInPlace && !m_bDestroyed) {
-        m_bIgnoreKillFocus = 1;
-        setPlainText(m_strStart);
-        Destroy();
-        event->accept();
-        return;
-    }
-    QPlainTextEdit::wheelEvent(event);
+    const auto escape = [this] {
+        m_inPlace.Escape([this] { setPlainText(m_strStart); }, [this] { Destroy(); });
+    };
+    if (!m_inPlace.DropsOnWheel(event, escape))
+        QPlainTextEdit::wheelEvent(event);
 }
 
 void KEL_CTRL_EDIT_STRING::focusInEvent(QFocusEvent* event)
 {
     QPlainTextEdit::focusInEvent(event);
-    if (!m_bIsEditInPlace)
-        return;
-    m_bIgnoreKillFocus = 0;
-    kel::widgets::SelectOwnerRow(m_pOwnerList);
+    m_inPlace.FocusIn();
 }
 
 void KEL_CTRL_EDIT_STRING::focusOutEvent(QFocusEvent* event)
 {
     QPlainTextEdit::focusOutEvent(event);
-    if (!m_bIsEditInPlace) {
+    if (!m_inPlace.IsEditing()) {
 #if !defined(KORVO_CTRL_MFC_BUILD)
         if (m_bNotifyOnKillFocus)
             ReportChange();
 #endif
         return;
     }
-    if (m_bIgnoreKillFocus || m_bDestroyed)
-        return;
-    if (kel::widgets::EndOnFocusLoss(
-            this, m_pOwnerList, [this] { return EndCurrentEdit(); }, kel::widgets::kForgetOnFocusLoss))
-        Destroy();
+    m_inPlace.FocusOut(
+        this, [this] { return EndCurrentEdit(); }, kel::widgets::kForgetOnFocusLoss, [this] { Destroy(); });
 }
 
 #if !defined(KORVO_CTRL_MFC_BUILD)

@@ -22,7 +22,7 @@
 class CAppResources;
 #endif
 
-#include "CAppInPlaceOwner.h"
+#include "CAppInPlaceEditing.h"
 
 class KEL_CTRL_EDIT_STRING_EXPORT KEL_CTRL_EDIT_STRING : public QPlainTextEdit
 #if !defined(KORVO_CTRL_MFC_BUILD)
@@ -49,11 +49,11 @@ public:
     }
     void SetIsEditInPlace(int inPlace)
     {
-        m_bIsEditInPlace = inPlace;
+        m_inPlace.SetEditing(inPlace);
     }
     int GetIsEditInPlace() const
     {
-        return m_bIsEditInPlace;
+        return m_inPlace.IsEditing();
     }
     unsigned GetMaxLength() const
     {
@@ -94,10 +94,7 @@ private:
 
     int m_bNotifyOnKillFocus = 0;
     unsigned m_nMaxLength;
-    int m_bIsEditInPlace = 0;
     QString m_strStart;
-    kel::widgets::OwnerRef m_pOwnerList;
-    int m_bIgnoreKillFocus = 1;
-    int m_bDone = 0;
-    bool m_bDestroyed = false;
+    // Losses of the focus count once the focus has come in.
+    kel::widgets::InPlaceEditing m_inPlace{true};
 };
