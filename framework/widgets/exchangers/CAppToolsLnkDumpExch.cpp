@@ -1,8 +1,6 @@
 #include "CAppToolsLnkDumpExch.h"
 
 #include "CAppCtrlEditDump.h"
-#include "CAppEmptyProfile.h"
-#include "CAppRuleTexts.h"
 #include "CAppException.h"
 #include "CAppParamArray.h"
 #include "CAppParamListKey.h"
@@ -19,13 +17,6 @@ using Dump = CAppCtrlEditDump;
 constexpr unsigned kMailDataField = 20;
 constexpr int kMailDataMost = 1536;
 constexpr wchar_t kDefaultFiller = L' ';
-
-template <typename Pointer> Pointer* RequiredDumpPointer(Pointer* pointer)
-{
-    if (!pointer)
-        KEL_THROW(kel::detail::kBadPointerText);
-    return pointer;
-}
 
 // A bit of the options word and the menu item it shows.
 struct MenuBit
@@ -178,18 +169,18 @@ CAppParamGroup* ClassProfile(CAppResources* resources, CAppParam* param)
 
 // Byte array.
 
-DumpExchArray::DumpExchArray(CAppCtrlEditDump* control) : m_pCtrl(RequiredDumpPointer(control)) {}
+DumpExchArray::DumpExchArray(CAppCtrlEditDump* control) : ParamExch(control) {}
 
 DumpExchArray::~DumpExchArray() = default;
 
 void DumpExchArray::SetResources(CAppResources* resources)
 {
-    m_pOwnResources = RequiredDumpPointer(resources);
+    m_pOwnResources = Required(resources);
 }
 
 void DumpExchArray::SetParam(CAppParam* param)
 {
-    m_pParam = RequiredDumpPointer(dynamic_cast<CAppParamArray*>(param));
+    BindParam(param);
 }
 
 void DumpExchArray::SetOptionBit(quint32& allowed, quint32& defaults, quint32 bit, int& first)
@@ -291,14 +282,14 @@ void DumpExchArray::GetMenuOptions(quint32& options)
 
 int DumpExchArray::SetDataToCtrl()
 {
-    RequiredDumpPointer(m_pParam);
-    quint32 options = m_pParam->GetDumpOptions();
+    CAppParamArray* array = BoundParam();
+    quint32 options = array->GetDumpOptions();
     quint32 allowed = 0;
     quint32 defaults = 0;
     wchar_t filler = kDefaultFiller;
     GetMenuOptions(allowed, defaults, filler);
     if (options == 0) {
-        m_pParam->SetDumpOptions(defaults);
+        array->SetDumpOptions(defaults);
         options = defaults;
     }
     SetMenuOptions(allowed, options, filler);
@@ -309,14 +300,14 @@ int DumpExchArray::GetCtrlToData()
 {
     quint32 options = 0;
     GetMenuOptions(options);
-    RequiredDumpPointer(m_pParam)->SetDumpOptions(options);
+    BoundParam()->SetDumpOptions(options);
     return 1;
 }
 
 int DumpExchArray::ParamToCtrl()
 {
     QByteArray bytes;
-    RequiredDumpPointer(m_pParam)->GetData(bytes);
+    BoundParam()->GetData(bytes);
     SetDataToCtrl();
     m_pCtrl->SetData(bytes);
     return 1;
@@ -326,7 +317,7 @@ int DumpExchArray::CtrlToParam()
 {
     QByteArray bytes;
     m_pCtrl->GetData(bytes);
-    RequiredDumpPointer(m_pParam)->SetData(bytes);
+    BoundParam()->SetData(bytes);
     return GetCtrlToData();
 }
 
@@ -338,14 +329,14 @@ DumpExchMail::~DumpExchMail() = default;
 
 void DumpExchMail::SetParam(CAppParam* param)
 {
-    m_pMail = RequiredDumpPointer(dynamic_cast<CAppParamMail*>(param));
+    m_pMail = Required(dynamic_cast<CAppParamMail*>(param));
     DumpExchArray::SetParam(param);
 }
 
 int DumpExchMail::ParamToCtrl()
 {
     QByteArray bytes;
-    RequiredDumpPointer(m_pMail)->GetField(kMailDataField, bytes);
+    Required(m_pMail)->GetField(kMailDataField, bytes);
     SetDataToCtrl();
     m_pCtrl->SetData(bytes);
     m_pCtrl->SetMaxLength(kMailDataMost);
@@ -359,20 +350,20 @@ int DumpExchMail::CtrlToParam()
 
 // Structure.
 
-DumpExchStruct::DumpExchStruct(CAppCtrlEditDump* control) : m_pCtrl(RequiredDumpPointer(control)) {}
+DumpExchStruct::DumpExchStruct(CAppCtrlEditDump* control) : ParamExch(control) {}
 
 DumpExchStruct::~DumpExchStruct() = default;
 
 void DumpExchStruct::SetParam(CAppParam* param)
 {
-    m_pParam = RequiredDumpPointer(param);
+    BindParam(param);
 }
 
 int DumpExchStruct::ParamToCtrl()
 {
     m_Record.SetData(QByteArray());
     m_Record.SetModeLoad(0);
-    RequiredDumpPointer(m_pParam)->DataSerialize(&m_Record);
+    BoundParam()->DataSerialize(&m_Record);
     QByteArray bytes;
     m_Record.GetData(bytes);
     m_pCtrl->SetMinLength(m_Record.GetSize());
@@ -388,7 +379,7 @@ int DumpExchStruct::CtrlToParam()
     m_Record.SetData(bytes);
     m_Record.SetModeLoad(1);
     try {
-        RequiredDumpPointer(m_pParam)->DataSerialize(&m_Record);
+        BoundParam()->DataSerialize(&m_Record);
     } catch (const CAppException&) {
         return 0;
     }

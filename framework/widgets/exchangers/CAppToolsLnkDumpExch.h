@@ -4,7 +4,7 @@
 // raw record edited as a block of fixed length.
 
 #include "CAppDataRecord.h"
-#include "CAppToolsLnk.h"
+#include "CAppToolsLnkParamExch.h"
 #include "KORVO_Kel_export.h"
 
 class CAppCtrlEditDump;
@@ -14,7 +14,7 @@ class CAppResources;
 
 namespace CAppToolsLnk {
 
-class KORVO_KEL_EXPORT DumpExchArray : public RuleExchData
+class KORVO_KEL_EXPORT DumpExchArray : public ParamExch<CAppCtrlEditDump, CAppParamArray>
 {
 public:
     // The options word: bases, byte orders, cell sizes, panes, columns,
@@ -67,8 +67,6 @@ public:
     int GetCtrlToData();
 
 protected:
-    CAppCtrlEditDump* m_pCtrl;
-    CAppParamArray* m_pParam = nullptr;
     CAppResources* m_pOwnResources = nullptr;
 };
 
@@ -88,7 +86,7 @@ private:
     CAppParamMail* m_pMail = nullptr;
 };
 
-class KORVO_KEL_EXPORT DumpExchStruct : public RuleExchData
+class KORVO_KEL_EXPORT DumpExchStruct : public ParamExch<CAppCtrlEditDump, CAppParam>
 {
 public:
     explicit DumpExchStruct(CAppCtrlEditDump* control);
@@ -101,8 +99,6 @@ public:
     int CtrlToParam() override;
 
 private:
-    CAppCtrlEditDump* m_pCtrl;
-    CAppParam* m_pParam = nullptr;
     CAppDataRecord m_Record;
 };
 

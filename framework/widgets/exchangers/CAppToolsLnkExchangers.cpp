@@ -3,9 +3,6 @@
 #include "CAppCtrlCheck.h"
 #include "CAppCtrlCombo.h"
 #include "CAppCtrlList.h"
-#include "CAppEmptyProfile.h"
-#include "CAppRuleTexts.h"
-#include "CAppException.h"
 #include "CAppParamEnumSingle.h"
 #include "CAppParamGroup.h"
 #include "CAppParamNumeric.h"
@@ -17,18 +14,6 @@ namespace {
 
 // No combo box is filled with more numbers than this.
 constexpr quint32 kMostNumbers = 65536;
-
-template <typename Pointer> Pointer* RequiredExchangerPointer(Pointer* pointer)
-{
-    if (!pointer)
-        KEL_THROW(kel::detail::kBadPointerText);
-    return pointer;
-}
-
-template <typename Kind> Kind* RequiredKind(CAppParam* param)
-{
-    return RequiredExchangerPointer(dynamic_cast<Kind*>(param));
-}
 
 QString NumberText(quint32 number)
 {
@@ -63,112 +48,108 @@ void SelectItemWithData(CAppCtrlCombo* combo, quint32 data, int fallback)
 
 // Check box.
 
-CheckExchEnumSingle::CheckExchEnumSingle(CAppCtrlCheck* control) : m_pCtrl(RequiredExchangerPointer(control))
-{
-}
+CheckExchEnumSingle::CheckExchEnumSingle(CAppCtrlCheck* control) : ParamExch(control) {}
 
 CheckExchEnumSingle::~CheckExchEnumSingle() = default;
 
 void CheckExchEnumSingle::SetParam(CAppParam* param)
 {
-    m_pParam = RequiredKind<CAppParamEnumSingle>(param);
+    BindParam(param);
 }
 
 int CheckExchEnumSingle::ParamToCtrl()
 {
-    m_pCtrl->SetValue(RequiredExchangerPointer(m_pParam)->GetVariant().ToULong());
+    m_pCtrl->SetValue(BoundParam()->GetVariant().ToULong());
     return 1;
 }
 
 int CheckExchEnumSingle::CtrlToParam()
 {
-    RequiredExchangerPointer(m_pParam)->SetVariant(CAppVariant(static_cast<quint32>(m_pCtrl->GetValue())));
+    BoundParam()->SetVariant(CAppVariant(static_cast<quint32>(m_pCtrl->GetValue())));
     return 1;
 }
 
 // Choice in a combo box.
 
-ComboExchEnumSingle::ComboExchEnumSingle(CAppCtrlCombo* control) : m_pCtrl(RequiredExchangerPointer(control))
-{
-}
+ComboExchEnumSingle::ComboExchEnumSingle(CAppCtrlCombo* control) : ParamExch(control) {}
 
 ComboExchEnumSingle::~ComboExchEnumSingle() = default;
 
 void ComboExchEnumSingle::SetParam(CAppParam* param)
 {
-    m_pParam = RequiredKind<CAppParamEnumSingle>(param);
+    BindParam(param);
 }
 
 int ComboExchEnumSingle::ParamToCtrl()
 {
-    RequiredExchangerPointer(m_pParam);
+    CAppParamEnumSingle* choice = BoundParam();
     m_pCtrl->RemoveAll();
-    for (unsigned i = 0; i < m_pParam->GetCount(); ++i) {
+    for (unsigned i = 0; i < choice->GetCount(); ++i) {
         quint32 value = 0;
         QString text;
-        m_pParam->GetEntry(i, value, text);
+        choice->GetEntry(i, value, text);
         m_pCtrl->AddItem(i, text);
     }
-    if (m_pParam->GetCurrentIndex() < m_pParam->GetCount())
-        m_pCtrl->SetCurrentItem(m_pParam->GetCurrentIndex());
+    if (choice->GetCurrentIndex() < choice->GetCount())
+        m_pCtrl->SetCurrentItem(choice->GetCurrentIndex());
     return 1;
 }
 
 int ComboExchEnumSingle::CtrlToParam()
 {
-    RequiredExchangerPointer(m_pParam);
+    CAppParamEnumSingle* choice = BoundParam();
     const int index = m_pCtrl->GetCurrentItem();
-    if (index < 0 || static_cast<unsigned>(index) >= m_pParam->GetCount())
+    if (index < 0 || static_cast<unsigned>(index) >= choice->GetCount())
         return 1;
     quint32 value = 0;
     QString text;
-    m_pParam->GetEntry(static_cast<unsigned>(index), value, text);
-    m_pParam->SetValueFromDword(value);
+    choice->GetEntry(static_cast<unsigned>(index), value, text);
+    choice->SetValueFromDword(value);
     return 1;
 }
 
 // Number range in a combo box.
 
-ComboExchNumeric::ComboExchNumeric(CAppCtrlCombo* control) : m_pCtrl(RequiredExchangerPointer(control)) {}
+ComboExchNumeric::ComboExchNumeric(CAppCtrlCombo* control) : ParamExch(control) {}
 
 ComboExchNumeric::~ComboExchNumeric() = default;
 
 void ComboExchNumeric::SetParam(CAppParam* param)
 {
-    m_pParam = RequiredKind<CAppParamNumeric>(param);
+    BindParam(param);
 }
 
 int ComboExchNumeric::ParamToCtrl()
 {
-    RequiredExchangerPointer(m_pParam);
+    CAppParamNumeric* numeric = BoundParam();
     m_pCtrl->RemoveAll();
     quint32 minimum = 0;
     quint32 maximum = 0;
-    NumericRange(m_pParam, minimum, maximum);
+    NumericRange(numeric, minimum, maximum);
     if (maximum < minimum || maximum - minimum > kMostNumbers)
         return 1;
     for (quint32 number = minimum; number < maximum; ++number)
         m_pCtrl->AddItem(number, NumberText(number));
     quint32 current = 0;
-    m_pParam->GetValueAsDword(current);
+    numeric->GetValueAsDword(current);
     SelectItemWithData(m_pCtrl, current, -1);
     return 1;
 }
 
 int ComboExchNumeric::CtrlToParam()
 {
-    RequiredExchangerPointer(m_pParam);
+    CAppParamNumeric* numeric = BoundParam();
     // The item data is the number: index and number differ when the
     // minimum is above 0.
     const int index = m_pCtrl->GetCurrentItem();
     if (index >= 0)
-        m_pParam->SetValueFromDword(m_pCtrl->GetValue(index));
+        numeric->SetValueFromDword(m_pCtrl->GetValue(index));
     return 1;
 }
 
 // Unique number in a combo box.
 
-ComboExchUniqueNum::ComboExchUniqueNum(CAppCtrlCombo* control) : m_pCtrl(RequiredExchangerPointer(control)) {}
+ComboExchUniqueNum::ComboExchUniqueNum(CAppCtrlCombo* control) : ParamExch(control) {}
 
 ComboExchUniqueNum::~ComboExchUniqueNum() = default;
 
@@ -232,19 +213,18 @@ int ComboExchUniqueNum::CtrlToParam()
     return 1;
 }
 
-ListExchGroup::ListExchGroup(CAppCtrlList* control) : m_pCtrl(RequiredExchangerPointer(control)) {}
+ListExchGroup::ListExchGroup(CAppCtrlList* control) : ParamExch(control) {}
 
 ListExchGroup::~ListExchGroup() = default;
 
 void ListExchGroup::SetParam(CAppParam* param)
 {
-    m_pGroup = RequiredExchangerPointer(RequiredExchangerPointer(param)->GetGroup());
+    m_pParam = Required(Required(param)->GetGroup());
 }
 
 int ListExchGroup::ParamToCtrl()
 {
-    RequiredExchangerPointer(m_pCtrl->GetLink())
-        ->SetValue(m_pCtrl, RequiredExchangerPointer(m_pGroup), nullptr, QString());
+    Required(m_pCtrl->GetLink())->SetValue(m_pCtrl, BoundParam(), nullptr, QString());
     return 1;
 }
 

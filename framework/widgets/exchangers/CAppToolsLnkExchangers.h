@@ -3,7 +3,7 @@
 // check box, a choice, a number range and a number unique among sibling
 // groups in a combo box, and a group's children in a parameter list.
 
-#include "CAppToolsLnk.h"
+#include "CAppToolsLnkParamExch.h"
 #include "KORVO_Kel_export.h"
 
 #include <QByteArray>
@@ -18,7 +18,7 @@ class CAppParamNumeric;
 namespace CAppToolsLnk {
 
 // The choice's value is the check state.
-class KORVO_KEL_EXPORT CheckExchEnumSingle : public RuleExchData
+class KORVO_KEL_EXPORT CheckExchEnumSingle : public ParamExch<CAppCtrlCheck, CAppParamEnumSingle>
 {
 public:
     // A null control raises "Bad pointer".
@@ -29,14 +29,10 @@ public:
     void SetParam(CAppParam* param) override;
     int ParamToCtrl() override;
     int CtrlToParam() override;
-
-private:
-    CAppCtrlCheck* m_pCtrl;
-    CAppParamEnumSingle* m_pParam = nullptr;
 };
 
 // One item per entry of the choice, the item data the entry index.
-class KORVO_KEL_EXPORT ComboExchEnumSingle : public RuleExchData
+class KORVO_KEL_EXPORT ComboExchEnumSingle : public ParamExch<CAppCtrlCombo, CAppParamEnumSingle>
 {
 public:
     explicit ComboExchEnumSingle(CAppCtrlCombo* control);
@@ -45,16 +41,12 @@ public:
     void SetParam(CAppParam* param) override;
     int ParamToCtrl() override;
     int CtrlToParam() override;
-
-private:
-    CAppCtrlCombo* m_pCtrl;
-    CAppParamEnumSingle* m_pParam = nullptr;
 };
 
 // One item per number from the minimum up to, not including, the maximum;
 // the item data is the number. A reversed range, or one of more than 65536
 // numbers, offers nothing.
-class KORVO_KEL_EXPORT ComboExchNumeric : public RuleExchData
+class KORVO_KEL_EXPORT ComboExchNumeric : public ParamExch<CAppCtrlCombo, CAppParamNumeric>
 {
 public:
     explicit ComboExchNumeric(CAppCtrlCombo* control);
@@ -63,15 +55,11 @@ public:
     void SetParam(CAppParam* param) override;
     int ParamToCtrl() override;
     int CtrlToParam() override;
-
-private:
-    CAppCtrlCombo* m_pCtrl;
-    CAppParamNumeric* m_pParam = nullptr;
 };
 
 // The numbers of the range that no sibling group uses under the same key,
 // and the current one.
-class KORVO_KEL_EXPORT ComboExchUniqueNum : public RuleExchData
+class KORVO_KEL_EXPORT ComboExchUniqueNum : public ParamExch<CAppCtrlCombo, CAppParam>
 {
 public:
     explicit ComboExchUniqueNum(CAppCtrlCombo* control);
@@ -84,15 +72,11 @@ public:
     // the parameter has no grandparent, no numeric range or a range over
     // 65536 numbers.
     virtual int GetValues(QByteArray& used);
-
-private:
-    CAppCtrlCombo* m_pCtrl;
-    CAppParam* m_pParam = nullptr;
 };
 
 // The list shows the group's children through the list's link, with the
 // default filter and no column rule; nothing goes back.
-class KORVO_KEL_EXPORT ListExchGroup : public RuleExchData
+class KORVO_KEL_EXPORT ListExchGroup : public ParamExch<CAppCtrlList, CAppParamGroup>
 {
 public:
     explicit ListExchGroup(CAppCtrlList* control);
@@ -102,10 +86,6 @@ public:
     void SetParam(CAppParam* param) override;
     // A list without a link raises "Bad pointer".
     int ParamToCtrl() override;
-
-private:
-    CAppCtrlList* m_pCtrl;
-    CAppParamGroup* m_pGroup = nullptr;
 };
 
 } // namespace CAppToolsLnk
