@@ -4,7 +4,8 @@
 #include "CAppException.h"
 #include "CAppVariant.h"
 
-#include <QtEndian>
+#include "wire/ByteReader.h"
+#include "wire/ByteWriter.h"
 
 #include <algorithm>
 
@@ -120,14 +121,14 @@ void CAppDataRecord::Do(CAppVariant& value, unsigned bitCount, int swap)
         quint32 number = value.ToULong();
         if (swap)
             number = SwabData(number, bitCount);
-        qToLittleEndian<quint32>(number, word);
+        korvo::wire::ByteWriter(word, sizeof word).u32le(number);
         CopyData(m_data.data(), word, start, 0, bitCount);
         return;
     }
     if (static_cast<unsigned>(m_data.size()) < endByte)
         KEL_THROW(kSizeErrorText);
     CopyData(word, m_data.constData(), 0, start, bitCount);
-    quint32 number = qFromLittleEndian<quint32>(word);
+    quint32 number = korvo::wire::ByteReader(word, sizeof word).u32le();
     if (swap)
         number = SwabData(number, bitCount);
     value = withType(value.GetType(), number);
