@@ -89,7 +89,8 @@ void InitFolders()
     Folders& all = folders();
     ReadConfigFolder();
     all.install = ReadSettingsValue(kSettingInstallPath);
-    CAppToolsXML::SetSchemaPath(all.install);
+    // The schema's file name is appended to this folder as it stands.
+    CAppToolsXML::SetSchemaPath(FolderWithSeparator(all.install));
     all.xml = JoinFolder(all.install, QStringLiteral("xml/KORVO_Protocol.dll/"));
     all.ini = JoinFolder(all.install, QStringLiteral("ini"));
     all.storedData = FolderWithSeparator(ReadSettingsValue(kSettingStoredData));

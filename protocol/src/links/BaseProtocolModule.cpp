@@ -86,6 +86,19 @@ int attach(void* instance)
 
 } // namespace
 
+// The pictures live in the static core; they are registered by hand, since
+// nothing else pulls their object file in.
+static void InitProtocolPictures()
+{
+    Q_INIT_RESOURCE(protocol_icons);
+}
+
+void RegisterProtocolPictures()
+{
+    static const bool registered = (InitProtocolPictures(), true);
+    (void)registered;
+}
+
 KEL_EXTENSION_MODULE& GetExtensionModule()
 {
     return moduleState().module;
@@ -102,6 +115,7 @@ int LoadProtocolModule(void* instance)
     state.loaded = 0;
     state.error.clear();
     CAppTools::ChainModuleResources(&korvoProtocolStringTable, QStringLiteral(":/KORVO_Protocol/html"));
+    RegisterProtocolPictures();
     try {
         if (!runLoadRows(instance)) {
             fail(state.module.m_Module.m_strError);

@@ -15,6 +15,10 @@ KEL_EXTENSION_MODULE& GetExtensionModule();
 // Makes the library's class register current; an unbound library raises.
 void ActivateModule();
 
+// Makes the library's icons and image strips (":/icons/<number>",
+// ":/KORVO_Protocol/bitmap/<number>") readable; once per process.
+void RegisterProtocolPictures();
+
 // Chains the string table, runs the load sequence, binds the library and
 // sets its folders. A failure is recorded in the developer log and gives 0.
 int LoadProtocolModule(void* instance);

@@ -7,6 +7,7 @@
 #include "BaseFolders.h"
 #include "BaseGlobalEntry.h"
 #include "BaseHostMessages.h"
+#include "BaseProtocolModule.h"
 
 #include "CAppParamListKey.h"
 #include "CAppResources.h"
@@ -234,6 +235,7 @@ int CBaseLnkConfig::OnUserInit()
     m_nodeFilter.Free();
     m_loadSave.Free();
     m_pOptions = nullptr;
+    RegisterProtocolPictures();
     SetResources(new CAppResources);
     LoadDescription();
     CreateLoadSaveRule();

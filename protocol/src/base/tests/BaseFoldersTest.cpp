@@ -63,6 +63,18 @@ TEST(Folders, ComeFromTheInstallationSettings)
     EXPECT_EQ(GetEdsLibraryPath(), sandbox.storedData() + QStringLiteral("/Device Library/ETHERNET_IP_EDS/"));
 }
 
+// The installer's own value has no closing separator: the schema still lies
+// inside the installation folder.
+TEST(Folders, TheSchemaLiesInTheInstallationFolderWrittenWithoutItsSeparator)
+{
+    SettingsSandbox sandbox;
+    const QString install = sandbox.root() + QStringLiteral("/Program");
+    sandbox.setSystemValue(QStringLiteral("Path"), RegistryValue::string(install));
+    InitFolders();
+    EXPECT_EQ(CAppToolsXML::GetSchemaPath(), install + u'/');
+    EXPECT_EQ(GetXmlPath(), install + QStringLiteral("/xml/KORVO_Protocol.dll/"));
+}
+
 TEST(Folders, UnreadableSettingsGiveFoldersFromEmptyTexts)
 {
     SettingsSandbox sandbox;

@@ -8,6 +8,8 @@
 #include "CBaseLnkConfig.h"
 
 #include "CAppException.h"
+#include "CAppIconTable.h"
+#include "CAppImageList.h"
 #include "CAppParamEnumSingle.h"
 #include "CAppParamGroup.h"
 #include "CAppParamNumeric.h"
@@ -188,6 +190,36 @@ TEST_F(UserConfigLoadTest, TheIconsAreRegisteredWithTheLinksResources)
         EXPECT_FALSE(indexes.contains(index)) << name;
         indexes.append(index);
     }
+}
+
+// Every image the configuration tree can show is drawn: the library's own,
+// the framework's, and "Modules" and "Module", which the item declarations of
+// devices and connections ask for by name.
+TEST_F(UserConfigLoadTest, EveryImageOfTheTreeIsDrawn)
+{
+    load();
+    CAppResources* resources = scene.config()->GetResources();
+    CAppImageList* images = resources->GetImageList();
+    ASSERT_NE(images, nullptr);
+    for (int index = 0; index < images->GetImageCount(); ++index) {
+        // The library's icons are numbers; the tree looks each up as the
+        // icon of that number (a program without a display has no QIcon).
+        const CAppIcon icon = images->GetIcon(index);
+        ASSERT_TRUE(icon.m_strFile.isEmpty()) << "image " << index;
+        const QImage drawn =
+            kel::widgets::LoadEmbeddedImage(QStringLiteral(":/icons/%1").arg(icon.m_nResource))
+                .convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(drawn.size(), QSize(16, 16)) << "image " << index << ", icon " << icon.m_nResource;
+        int visible = 0;
+        for (int y = 0; y < drawn.height(); ++y) {
+            for (int x = 0; x < drawn.width(); ++x)
+                visible += qAlpha(drawn.pixel(x, y)) > 0 ? 1 : 0;
+        }
+        EXPECT_GT(visible, 0) << "image " << index << ", icon " << icon.m_nResource;
+    }
+    const int fallback = resources->GetImageIndex(QStringLiteral("no icon of this name"), QString());
+    for (const char* name : {"Modules", "Module"})
+        EXPECT_NE(resources->GetImageIndex(QString::fromLatin1(name), QString()), fallback) << name;
 }
 
 // An older channel file of board 2, channel 3: one device with an 8-bit
