@@ -26,8 +26,8 @@ bool readBudgetValue(CAppParamGroup* group, const QString& key, quint32& value)
 }
 
 // Both values, when both keys name one.
-bool readBudgetPair(CAppParamGroup* group, const QString& currentKey, const QString& maximumKey, quint32& current,
-              quint32& maximum)
+bool readBudgetPair(CAppParamGroup* group, const QString& currentKey, const QString& maximumKey,
+                    quint32& current, quint32& maximum)
 {
     return readBudgetValue(group, currentKey, current) && readBudgetValue(group, maximumKey, maximum);
 }
@@ -85,9 +85,7 @@ int CUserDeviceTools::CheckChannelBudget(int forSave)
     return checkSizes(general, messages);
 }
 
-void CUserDeviceTools::OnDiagnosticCycle()
-{
-}
+void CUserDeviceTools::OnDiagnosticCycle() {}
 
 void InstallUserDeviceTools()
 {

@@ -38,8 +38,8 @@ TEST(ConfDataFile, TheHeaderIsReadFromExactly32Bytes)
         quint16 version;
     };
     const Case cases[] = {
-        {32, 0x12345678u, 0x0300},      {4096, 0x12345678u, 0x0300}, {31, 0xFFFFFFFFu, 0xFFFF},
-        {0, 0xFFFFFFFFu, 0xFFFF},       {-1, 0xFFFFFFFFu, 0xFFFF},
+        {32, 0x12345678u, 0x0300}, {4096, 0x12345678u, 0x0300}, {31, 0xFFFFFFFFu, 0xFFFF},
+        {0, 0xFFFFFFFFu, 0xFFFF},  {-1, 0xFFFFFFFFu, 0xFFFF},
     };
     for (const Case& check : cases) {
         QFile::remove(path);

@@ -79,7 +79,7 @@ bool addDirection(double& packets, CAppParamGroup* connection, const QString& mo
 void addTo(quint32& total, quint32 amount)
 {
     total = amount > std::numeric_limits<quint32>::max() - total ? std::numeric_limits<quint32>::max()
-                                                                  : total + amount;
+                                                                 : total + amount;
 }
 
 bool hasEdsFile(CAppParamGroup* node)
@@ -161,7 +161,8 @@ void AddLocalSlaveTotals(quint32& input, quint32& output, quint32& connections, 
                                 ProtocolString(kErrorGroupConnectionText));
         quint32 type = 0;
         quint32 size = 0;
-        if (!readTotalsValue(assembly, kAssemblyType, type) || !readTotalsValue(assembly, kAssemblySize, size))
+        if (!readTotalsValue(assembly, kAssemblyType, type) ||
+            !readTotalsValue(assembly, kAssemblySize, size))
             continue;
         if (type == kAssemblyInput || type == kAssemblyInputOther)
             addTo(input, size & kSizeBits);

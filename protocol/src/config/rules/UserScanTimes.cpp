@@ -79,8 +79,8 @@ int ReadScanTimeIni(int& margin, int& cpuFree, quint32 packets)
     if (margin == kNoMargin)
         return 0;
     for (int band = 0; band < kMaxScanTimeBands; ++band) {
-        const QString range = profile::readProfileString(path, kValuesSection, QStringLiteral("PPS_%1").arg(band),
-                                                         kBandMissing, kBandBufferUnits);
+        const QString range = profile::readProfileString(
+            path, kValuesSection, QStringLiteral("PPS_%1").arg(band), kBandMissing, kBandBufferUnits);
         quint32 low = 0;
         quint32 high = 0;
         if (range == kBandMissing || !readBand(range, low, high))

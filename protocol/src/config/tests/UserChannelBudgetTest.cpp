@@ -88,17 +88,17 @@ public:
         scene.links.sandbox.setSystemValue(QStringLiteral("Path"), RegistryValue::string(folder));
         InitFolders();
     }
-    void writeTable(const std::string& text) const
-    {
-        writeFileText(ScanTimeIniPath().toStdString(), text);
-    }
+    void writeTable(const std::string& text) const { writeFileText(ScanTimeIniPath().toStdString(), text); }
     quint32 value(const char* key) const
     {
         quint32 read = 0;
         general->GetValue(QString::fromLatin1(key), read);
         return read;
     }
-    void setValue(const char* key, quint32 number) const { general->SetValue(QString::fromLatin1(key), number); }
+    void setValue(const char* key, quint32 number) const
+    {
+        general->SetValue(QString::fromLatin1(key), number);
+    }
     bool scanTimesHidden() const
     {
         return (scene.at(kBudgetGeneral + QStringLiteral("GEN_MINI_SCAN_TIME"))->GetFlags() & 1u) != 0;
@@ -130,8 +130,8 @@ public:
     }
     void tag(const QString& key, quint32 size) const
     {
-        AddUnsigned(AddGroup(scene.root(), key, QStringLiteral("TARGET_CLASS_1_TAG")), QStringLiteral("TAG_SIZE"),
-                    size);
+        AddUnsigned(AddGroup(scene.root(), key, QStringLiteral("TARGET_CLASS_1_TAG")),
+                    QStringLiteral("TAG_SIZE"), size);
     }
     void removeNodes() const
     {
@@ -192,9 +192,12 @@ TEST_F(UserChannelBudgetTest, TotalsAddUpDevicesLocalSlavesAndTags)
         {"the same, alignment 1", 1, twoOfThreeBytes, 0, 2, 1, 6, 0},
         {"an alignment of 0 counts as 1", 0, twoOfThreeBytes, 0, 2, 1, 6, 0},
         {"sizes use their low 16 bits", 1,
-         [&](UserChannelBudgetTest& t) { connect(t.device(QStringLiteral("A")), QStringLiteral("DISPLAY_CONN_1"), wide); },
+         [&](UserChannelBudgetTest& t) {
+             connect(t.device(QStringLiteral("A")), QStringLiteral("DISPLAY_CONN_1"), wide);
+         },
          200, 1, 1, 5, 7},
-        {"a class 1 tag", 2, [](UserChannelBudgetTest& t) { t.tag(QStringLiteral("T"), 12); }, 0, 1, 1, 0, 12},
+        {"a class 1 tag", 2, [](UserChannelBudgetTest& t) { t.tag(QStringLiteral("T"), 12); }, 0, 1, 1, 0,
+         12},
         {"byte totals stop at the largest count instead of wrapping round", 2,
          [](UserChannelBudgetTest& t) {
              t.tag(QStringLiteral("T"), 0xFFFFFFFFu);
@@ -202,7 +205,9 @@ TEST_F(UserChannelBudgetTest, TotalsAddUpDevicesLocalSlavesAndTags)
          },
          0, 2, 2, 0, 0xFFFFFFFFu},
         {"a rack-optimized module connection", 2,
-         [&](UserChannelBudgetTest& t) { connect(t.device(QStringLiteral("A")), QStringLiteral("DISPLAY_CONN_1"), rack); },
+         [&](UserChannelBudgetTest& t) {
+             connect(t.device(QStringLiteral("A")), QStringLiteral("DISPLAY_CONN_1"), rack);
+         },
          200, 1, 1, 0, 0},
         {"RPI 10 both ways", 2,
          [](UserChannelBudgetTest& t) {
@@ -220,11 +225,14 @@ TEST_F(UserChannelBudgetTest, TotalsAddUpDevicesLocalSlavesAndTags)
          },
          0, 1, 1, 0, 0},
         {"an RPI of 0 is more than any module carries", 2,
-         [&](UserChannelBudgetTest& t) { connect(t.device(QStringLiteral("A")), QStringLiteral("DISPLAY_CONN_1"), noRpi); },
+         [&](UserChannelBudgetTest& t) {
+             connect(t.device(QStringLiteral("A")), QStringLiteral("DISPLAY_CONN_1"), noRpi);
+         },
          kBudgetMostPackets, 1, 1, 0, 0},
         {"a local slave's assemblies", 2,
          [](UserChannelBudgetTest& t) {
-             CAppParamGroup* slave = AddGroup(t.scene.root(), QStringLiteral("S"), QStringLiteral("SLAVE_EIP"));
+             CAppParamGroup* slave =
+                 AddGroup(t.scene.root(), QStringLiteral("S"), QStringLiteral("SLAVE_EIP"));
              const quint32 assemblies[][2] = {{1, 5}, {2, 0x10007}, {3, 4}, {9, 100}};
              int index = 0;
              for (const auto& assembly : assemblies) {
@@ -232,7 +240,8 @@ TEST_F(UserChannelBudgetTest, TotalsAddUpDevicesLocalSlavesAndTags)
                  AddUnsigned(group, QStringLiteral("LINK_IO_ASSY_TYPE"), assembly[0]);
                  AddUnsigned(group, QStringLiteral("LINK_IO_ASSY_SIZE"), assembly[1]);
              }
-             AddUnsigned(AddGroup(slave, QStringLiteral("ASSY_NO_SIZE")), QStringLiteral("LINK_IO_ASSY_TYPE"), 1);
+             AddUnsigned(AddGroup(slave, QStringLiteral("ASSY_NO_SIZE")), QStringLiteral("LINK_IO_ASSY_TYPE"),
+                         1);
              AddUnsigned(slave, QStringLiteral("OTHER"), 3);
          },
          0, 1, 1, 12, 4},
@@ -375,7 +384,8 @@ TEST_F(UserChannelBudgetTest, WithoutABandTheScanTimesAreHiddenAndKeepTheirValue
         general->SetValue(QStringLiteral("GEN_MINI_SCAN_TIME"), kBudgetUnchanged);
         UpdateScanTimes(1000, check.packets);
         EXPECT_TRUE(scanTimesHidden()) << check.name;
-        EXPECT_TRUE(scene.at(kBudgetGeneral + QStringLiteral("GEN_PLC_SCAN_TIME"))->GetFlags() & 1u) << check.name;
+        EXPECT_TRUE(scene.at(kBudgetGeneral + QStringLiteral("GEN_PLC_SCAN_TIME"))->GetFlags() & 1u)
+            << check.name;
         EXPECT_EQ(value("GEN_MODULE_EXC_TIME"), kBudgetUnchanged) << check.name;
         EXPECT_EQ(value("GEN_MINI_SCAN_TIME"), kBudgetUnchanged) << check.name;
     }
@@ -491,10 +501,11 @@ TEST_F(UserChannelBudgetTest, SizesAreCheckedWhenAllFourValuesExist)
     setValue("GEN_OUTPUT_MAX_SIZE", 20);
     CUserDeviceTools tools;
     EXPECT_EQ(tools.CheckChannelBudget(0), 0);
-    EXPECT_EQ(boxes(), QStringList{QStringLiteral(
-                           "Your configuration has 30 bytes of Input and 22 bytes of Output and the module is "
-                           "configured to export a maximum of 40 bytes of Input and 20 bytes of Output. So "
-                           "remove connection or change the limit to be allowed to save.")});
+    EXPECT_EQ(boxes(),
+              QStringList{QStringLiteral(
+                  "Your configuration has 30 bytes of Input and 22 bytes of Output and the module is "
+                  "configured to export a maximum of 40 bytes of Input and 20 bytes of Output. So "
+                  "remove connection or change the limit to be allowed to save.")});
     clearSink();
     setValue("GEN_OUTPUT_MAX_SIZE", 22);
     EXPECT_EQ(tools.CheckChannelBudget(1), 1);

@@ -92,9 +92,9 @@ protected:
     static void expectCopiesEqualTheLibrary(const QStringList& files)
     {
         for (const QString& name : files) {
-            const int result = QProcess::execute(
-                QStringLiteral("cmp"), {QStringLiteral("-s"), GetEdsLibraryPath() + name,
-                                        JoinFolder(ProjectEdsFolder(), name)});
+            const int result =
+                QProcess::execute(QStringLiteral("cmp"), {QStringLiteral("-s"), GetEdsLibraryPath() + name,
+                                                          JoinFolder(ProjectEdsFolder(), name)});
             EXPECT_EQ(result, 0) << name.toStdString();
         }
     }
@@ -178,7 +178,8 @@ TEST_F(UserProjectEdsTest, AMissingLibraryFileLeavesTheOldFolderWhole)
     device(QStringLiteral("C"), QStringLiteral("gone.eds"));
     device(QStringLiteral("D"), names[2]);
     BackupProjectEds();
-    EXPECT_EQ(messages(), QStringList{KelFormat(ProtocolString(11623), GetEdsLibraryPath(), ProjectEdsFolder())});
+    EXPECT_EQ(messages(),
+              QStringList{KelFormat(ProtocolString(11623), GetEdsLibraryPath(), ProjectEdsFolder())});
     EXPECT_EQ(scene.links.sink.levels, QList<int>{0});
     EXPECT_EQ(folderFiles(), before);
     EXPECT_FALSE(configEntries().contains(QStringLiteral("EDS.saving")));
@@ -193,8 +194,9 @@ TEST_F(UserProjectEdsTest, ANameThatIsNoPlainFileNameIsNeverJoinedToAFolder)
     device(QStringLiteral("A"), names[0]);
     BackupProjectEds();
     const ProjectEdsBytes before = folderFiles();
-    for (const QString& name : {QStringLiteral("../x.eds"), QStringLiteral("/tmp/x.eds"), QStringLiteral("sub/x.eds"),
-                                QStringLiteral(".."), QStringLiteral("a\\..\\x.eds")}) {
+    for (const QString& name :
+         {QStringLiteral("../x.eds"), QStringLiteral("/tmp/x.eds"), QStringLiteral("sub/x.eds"),
+          QStringLiteral(".."), QStringLiteral("a\\..\\x.eds")}) {
         scene.links.sink.messages.clear();
         scene.root()->RemoveParam(QStringLiteral("B"));
         device(QStringLiteral("B"), name);
