@@ -16,6 +16,7 @@
 #include "EdsWizardService.h"
 
 #include "UserConfigModel.h"
+#include "UserDeviceTools.h"
 #include "UserRegistrations.h"
 
 #include <type_traits>
@@ -31,6 +32,7 @@ struct ProtocolModule
         InstallEdsWizard();
         RegisterUserModelClasses();
         InstallUserConfigModel();
+        InstallUserDeviceTools();
         LoadProtocolModule(this);
     }
     ~ProtocolModule() { UnloadProtocolModule(); }
