@@ -17,6 +17,7 @@
 
 #include "COnlineSession.h"
 #include "UserConfigModel.h"
+#include "UserDeviceTools.h"
 #include "UserRegistrations.h"
 
 #include <type_traits>
@@ -33,6 +34,7 @@ struct ProtocolModule
         RegisterUserModelClasses();
         InstallUserConfigModel();
         InstallOnlineSession();
+        InstallUserDeviceTools();
         LoadProtocolModule(this);
     }
     ~ProtocolModule() { UnloadProtocolModule(); }
