@@ -99,8 +99,13 @@ TEST(UnconnectedSendTicks, TheSmallestExponentWhoseTicksHoldTheTimeOut)
         quint8 ticks;
     };
     const Case cases[] = {
-        {0, 1, 0, 0},         {254, 1, 0, 254},         {255, 1, 1, 127},       {5000, 1, 5, 156},
-        {16711679, 1, 16, 254}, {16711680, 0, 0xEE, 0xEE}, {0xFFFFFFFF, 0, 0xEE, 0xEE},
+        {0, 1, 0, 0},
+        {254, 1, 0, 254},
+        {255, 1, 1, 127},
+        {5000, 1, 5, 156},
+        {16711679, 1, 16, 254},
+        {16711680, 0, 0xEE, 0xEE},
+        {0xFFFFFFFF, 0, 0xEE, 0xEE},
     };
     for (const Case& c : cases) {
         quint8 exponent = 0xEE;
@@ -149,7 +154,8 @@ protected:
         ASSERT_TRUE(device->Ready()) << device->ReadyLine();
         ASSERT_NE(device->Control("attr slot=3 class=4 instance=5 attribute=3 hex=" + slotValue).find("true"),
                   std::string::npos);
-        ASSERT_NE(device->Control("attr class=4 instance=5 attribute=3 hex=ffff").find("true"), std::string::npos);
+        ASSERT_NE(device->Control("attr class=4 instance=5 attribute=3 hex=ffff").find("true"),
+                  std::string::npos);
         SetSelectedAdapterIp(htonl(target - 1));
         ASSERT_EQ(GetOnlineSession()->GoOnline(), 1) << links.sink.boxes.join(u'|').toStdString();
     }
@@ -207,16 +213,51 @@ TEST_F(UnconnectedSendTest, RequestsArePinnedByteForByteAndRepliesUnpacked)
         quint32 general = 0xEEEE;
     };
     const Case cases[] = {
-        {"routed to slot 3: 5000 ms is tick 5 and 156 ticks", get, &kRoute, slot3, {},
-         "52 02 20 06 24 01 05 9C 08 00 0E 03 20 04 24 05 30 03 01 00 01 03", 1, 4 + 3, {0x0A, 0x0B, 0x0C}},
-        {"odd data: one pad byte before the route", set, &kRoute, slot3, {0x11, 0x22, 0x33},
-         "52 02 20 06 24 01 05 9C 0B 00 10 03 20 04 24 05 30 03 11 22 33 00 01 00 01 03", 1, 4, {}},
-        {"the value set is what the slot answers", get, &kRoute, slot3, {},
-         "52 02 20 06 24 01 05 9C 08 00 0E 03 20 04 24 05 30 03 01 00 01 03", 1, 7, {0x11, 0x22, 0x33}},
-        {"plain: no route record and no route path", get, nullptr, {}, {}, "0E 03 20 04 24 05 30 03", 1, 6,
+        {"routed to slot 3: 5000 ms is tick 5 and 156 ticks",
+         get,
+         &kRoute,
+         slot3,
+         {},
+         "52 02 20 06 24 01 05 9C 08 00 0E 03 20 04 24 05 30 03 01 00 01 03",
+         1,
+         4 + 3,
+         {0x0A, 0x0B, 0x0C}},
+        {"odd data: one pad byte before the route",
+         set,
+         &kRoute,
+         slot3,
+         {0x11, 0x22, 0x33},
+         "52 02 20 06 24 01 05 9C 0B 00 10 03 20 04 24 05 30 03 11 22 33 00 01 00 01 03",
+         1,
+         4,
+         {}},
+        {"the value set is what the slot answers",
+         get,
+         &kRoute,
+         slot3,
+         {},
+         "52 02 20 06 24 01 05 9C 08 00 0E 03 20 04 24 05 30 03 01 00 01 03",
+         1,
+         7,
+         {0x11, 0x22, 0x33}},
+        {"plain: no route record and no route path",
+         get,
+         nullptr,
+         {},
+         {},
+         "0E 03 20 04 24 05 30 03",
+         1,
+         6,
          {0xFF, 0xFF}},
-        {"even data with a route: no pad", set, &kRoute, slot3, {0x44, 0x55},
-         "52 02 20 06 24 01 05 9C 0A 00 10 03 20 04 24 05 30 03 44 55 01 00 01 03", 0, 0, {},
+        {"even data with a route: no pad",
+         set,
+         &kRoute,
+         slot3,
+         {0x44, 0x55},
+         "52 02 20 06 24 01 05 9C 0A 00 10 03 20 04 24 05 30 03 44 55 01 00 01 03",
+         0,
+         0,
+         {},
          // Two bytes for a three-byte attribute: "not enough data".
          0x13},
     };
@@ -240,8 +281,9 @@ TEST_F(UnconnectedSendTest, RequestsArePinnedByteForByteAndRepliesUnpacked)
 TEST_F(UnconnectedSendTest, AReplyWithStatusZeroButAdditionalStatusIsAFailure)
 {
     ASSERT_NO_FATAL_FAILURE(start(81));
-    ASSERT_NE(device->Control("fail service=0x0E class=4 instance=5 attribute=3 status=0/0x1234").find("true"),
-              std::string::npos);
+    ASSERT_NE(
+        device->Control("fail service=0x0E class=4 instance=5 attribute=3 status=0/0x1234").find("true"),
+        std::string::npos);
     const EipExpMsgRequest get{0x0E, 3, kAttributePath};
     const Result got = send(get, &kRoute, {0x01, 0x03}, {});
     EXPECT_EQ(got.result, 0);
@@ -251,9 +293,9 @@ TEST_F(UnconnectedSendTest, AReplyWithStatusZeroButAdditionalStatusIsAFailure)
     EXPECT_EQ(got.status, 0u);
 
     // Two words of additional status, and a general status besides.
-    ASSERT_NE(
-        device->Control("fail service=0x0E class=4 instance=5 attribute=3 status=0x1F/0x0102/0x0304").find("true"),
-        std::string::npos);
+    ASSERT_NE(device->Control("fail service=0x0E class=4 instance=5 attribute=3 status=0x1F/0x0102/0x0304")
+                  .find("true"),
+              std::string::npos);
     const Result twoWords = send(get, nullptr, {}, {});
     EXPECT_EQ(twoWords.result, 0);
     EXPECT_EQ(twoWords.general, 0x1Fu);
@@ -301,7 +343,8 @@ TEST_F(UnconnectedSendTest, MissingArgumentsAndOversizedRequestsSendNothing)
         {"no route path pointer", ip, &get, &kRoute, 5000, nullptr, &byte, reply},
         {"no data pointer", ip, &get, &kRoute, 5000, &byte, nullptr, reply},
         {"no reply buffer", ip, &get, &kRoute, 5000, &byte, &byte, nullptr},
-        {"a time-out whose tick does not fit its four bits", ip, &get, &kRoute, 16711679, &byte, &byte, reply},
+        {"a time-out whose tick does not fit its four bits", ip, &get, &kRoute, 16711679, &byte, &byte,
+         reply},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -346,8 +389,8 @@ TEST_F(UnconnectedSendTest, TsharkDecodesTheRoutedExchangeWithoutAWarning)
         GTEST_SKIP() << "tshark not found; the exchange is not decoded";
     const quint32 deviceIp = korvo::test::OwnLoopback(0x7F005502);
     const std::string file = (folder / "routed.pcapng").string();
-    korvo::test::LoopbackCapture capture("host " + korvo::test::Ipv4Text(deviceIp) + " and tcp port 44818", 30,
-                                         file);
+    korvo::test::LoopbackCapture capture("host " + korvo::test::Ipv4Text(deviceIp) + " and tcp port 44818",
+                                         30, file);
     if (!capture.Running())
         GTEST_SKIP() << "tshark cannot capture: " << capture.Reason();
     ASSERT_NO_FATAL_FAILURE(start(85));

@@ -124,8 +124,8 @@ protected:
     }
     std::unique_ptr<korvo::test::EipTestDevice> device(quint32 ip, const std::string& arguments = "")
     {
-        auto started = std::make_unique<korvo::test::EipTestDevice>(
-            "--address " + korvo::test::Ipv4Text(ip) + " --time-limit 60 " + arguments);
+        auto started = std::make_unique<korvo::test::EipTestDevice>("--address " + korvo::test::Ipv4Text(ip) +
+                                                                    " --time-limit 60 " + arguments);
         EXPECT_TRUE(started->Ready()) << started->ReadyLine();
         return started;
     }
@@ -160,12 +160,13 @@ TEST_F(OnlineSessionTest, OfflineEveryNetworkOperationIsRefusedWithOneBox)
         {"SendReceiveUnconnected",
          [&](quint32* status) {
              quint32 extended = 0;
-             return session->SendReceiveUnconnected(stored(loopback(40, 2)), sizeof request, request, &replyLength,
-                                                    reply, status, &extended);
+             return session->SendReceiveUnconnected(stored(loopback(40, 2)), sizeof request, request,
+                                                    &replyLength, reply, status, &extended);
          },
          true},
         {"StartDetection", [&](quint32*) { return session->StartDetection(); }, false},
-        {"GetDeviceDetected", [&](quint32* status) { return session->GetDeviceDetected(&detected, status); }, true},
+        {"GetDeviceDetected", [&](quint32* status) { return session->GetDeviceDetected(&detected, status); },
+         true},
         {"Ping", [&](quint32*) { return session->Ping(stored(loopback(40, 2)), pingText); }, false},
     };
     for (const Case& c : cases) {
@@ -216,9 +217,9 @@ TEST_F(OnlineSessionTest, GoingOnlineOnAnAddressNotOnThisMachineNamesTheDriversF
     EXPECT_EQ(result, 0);
     EXPECT_EQ(stateAfter, 0);
     ASSERT_EQ(links.sink.boxes.size(), 1);
-    const QRegularExpression failure(QStringLiteral(
-        "^Error\\. The function \"CipLink_Init\" returns \\d+\\. Please verify that the local network interface is "
-        "not already used by another application\\.$"));
+    const QRegularExpression failure(QStringLiteral("^Error\\. The function \"CipLink_Init\" returns \\d+\\. "
+                                                    "Please verify that the local network interface is "
+                                                    "not already used by another application\\.$"));
     EXPECT_TRUE(failure.match(links.sink.boxes.front()).hasMatch()) << links.sink.boxes.front().toStdString();
     EXPECT_EQ(messagesAt(0), QStringList{links.sink.boxes.front() + u'\n'});
     EXPECT_TRUE(messagesAt(2).isEmpty());
@@ -257,8 +258,8 @@ TEST_F(OnlineSessionTest, RequestsAndDetectionGoThroughTheDriver)
     quint16 replyLength = sizeof reply;
     quint32 status = 0xEEEE;
     quint32 extended = 0xEEEE;
-    ASSERT_EQ(session->SendReceiveUnconnected(stored(target), sizeof request, request, &replyLength, reply, &status,
-                                              &extended),
+    ASSERT_EQ(session->SendReceiveUnconnected(stored(target), sizeof request, request, &replyLength, reply,
+                                              &status, &extended),
               1)
         << status;
     EXPECT_EQ(status, 0u);
@@ -274,8 +275,9 @@ TEST_F(OnlineSessionTest, RequestsAndDetectionGoThroughTheDriver)
     links.sink.boxAnswers = {2};
     EXPECT_EQ(session->StartDetection(), 0);
     EXPECT_EQ(links.sink.boxes,
-              QStringList{QStringLiteral("This detection of the devices on the network will send a Broadcast request "
-                                         "on the network board(s) of this PC. Click on OK to continue.")});
+              QStringList{
+                  QStringLiteral("This detection of the devices on the network will send a Broadcast request "
+                                 "on the network board(s) of this PC. Click on OK to continue.")});
     EXPECT_EQ(links.sink.boxStyles, QList<unsigned>{0x41u});
     EXPECT_EQ(korvo::test::JsonMemberText(adapter->Control("stats"), "list_identity"), "0");
 }
@@ -287,10 +289,12 @@ TEST_F(OnlineSessionTest, APingNamesTheAddressAndItsRoundTrip)
     QString text;
     if (session->Ping(stored(target), text) != 1)
         GTEST_SKIP() << "no ICMP echo on loopback here: " << text.toStdString();
-    const QString octets = QStringLiteral("127.%1.045.002").arg(korvo::test::LoopbackBlock(), 3, 10, QLatin1Char('0'));
-    const QRegularExpression success(QStringLiteral("^Try %1: Success\\. \\d+ bytes sent in (<1|[1-9]\\d*) ms, "
-                                                    "TTL=\\d+\\.$")
-                                         .arg(QRegularExpression::escape(octets)));
+    const QString octets =
+        QStringLiteral("127.%1.045.002").arg(korvo::test::LoopbackBlock(), 3, 10, QLatin1Char('0'));
+    const QRegularExpression success(
+        QStringLiteral("^Try %1: Success\\. \\d+ bytes sent in (<1|[1-9]\\d*) ms, "
+                       "TTL=\\d+\\.$")
+            .arg(QRegularExpression::escape(octets)));
     EXPECT_TRUE(success.match(text).hasMatch()) << text.toStdString();
     EXPECT_TRUE(links.sink.boxes.isEmpty());
 }
@@ -335,7 +339,8 @@ TEST(OnlineSessionTexts, TransferErrorsNameTheFileOfTheirDirection)
     for (const Case& c : cases) {
         QString download = QStringLiteral("unchanged");
         QString upload = QStringLiteral("unchanged");
-        session.GetDownloadErrorText(c.code, QStringLiteral("first.bin"), QStringLiteral("second.apa"), download);
+        session.GetDownloadErrorText(c.code, QStringLiteral("first.bin"), QStringLiteral("second.apa"),
+                                     download);
         session.GetUploadErrorText(c.code, QStringLiteral("first.bin"), QStringLiteral("second.apa"), upload);
         EXPECT_EQ(download, QString::fromLatin1(c.download)) << c.code;
         EXPECT_EQ(upload, QString::fromLatin1(c.upload)) << c.code;
@@ -362,9 +367,9 @@ protected:
         moduleIp = loopback(block, 2);
         adapter = device(moduleIp);
         std::filesystem::create_directories(folder / "served");
-        ftp = std::make_unique<korvo::test::FtpTestServer>(korvo::test::Ipv4Text(moduleIp),
-                                                           (folder / "served").string(),
-                                                           (folder / "commands.log").string(), "module", password);
+        ftp = std::make_unique<korvo::test::FtpTestServer>(
+            korvo::test::Ipv4Text(moduleIp), (folder / "served").string(), (folder / "commands.log").string(),
+            "module", password);
         ASSERT_NE(ftp->Port(), 0) << ftp->StartError();
         SetFtpServerPort(ftp->Port());
         korvo::test::writeFileText(GetConfigPath().toStdString() + "EipConfData.BIN", "configuration bytes");
@@ -375,9 +380,9 @@ protected:
     std::string resets() const { return korvo::test::JsonMemberText(adapter->Control("stats"), "resets"); }
     int download(const std::string& withPassword, int& code)
     {
-        return session->DownloadAndReboot(moduleIp, QStringLiteral("EipConfData.BIN"),
-                                          QStringLiteral("configuration.apa"), QString(),
-                                          QString::fromStdString(withPassword), QStringLiteral("module"), &code);
+        return session->DownloadAndReboot(
+            moduleIp, QStringLiteral("EipConfData.BIN"), QStringLiteral("configuration.apa"), QString(),
+            QString::fromStdString(withPassword), QStringLiteral("module"), &code);
     }
 
     korvo::test::ScopedTempDir folder;
@@ -396,13 +401,16 @@ TEST_F(DownloadAndRebootTest, TheRebootModuleResetsTheModuleAfterTheFilesWent)
         QStringList boxes;
         const char* resets;
     };
-    const QString missingFunction = QStringLiteral("The function RebootTarget is not found in libKORVO_Rebooter.so.");
+    const QString missingFunction =
+        QStringLiteral("The function RebootTarget is not found in libKORVO_Rebooter.so.");
     korvo::test::ScopedTempDir emptyFolder;
     const Case cases[] = {
         {"the reboot module of the program folder", QString(), {}, "1"},
         {"no reboot module", QString::fromStdString(emptyFolder.path().string()), {kDownloaded}, "0"},
-        {"a reboot module without its function", QStringLiteral(KORVO_REBOOTER_WITHOUT_EXPORT_DIR),
-         {kDownloaded, missingFunction}, "0"},
+        {"a reboot module without its function",
+         QStringLiteral(KORVO_REBOOTER_WITHOUT_EXPORT_DIR),
+         {kDownloaded, missingFunction},
+         "0"},
     };
     quint32 block = 50;
     for (const Case& c : cases) {
@@ -429,8 +437,9 @@ TEST_F(DownloadAndRebootTest, AFailedTransferIsNamedAndRebootsNothing)
     int code = 0;
     EXPECT_EQ(download("wrong" + password, code), 0);
     EXPECT_EQ(code, kFtpConnectionError);
-    const QString text = QStringLiteral("Impossible to download the configuration. Connection error. Please check "
-                                        "with a Ping command if the module is connected.");
+    const QString text =
+        QStringLiteral("Impossible to download the configuration. Connection error. Please check "
+                       "with a Ping command if the module is connected.");
     EXPECT_EQ(links.sink.boxes, QStringList{text});
     EXPECT_EQ(messagesAt(0), QStringList{text});
     EXPECT_TRUE(messagesAt(2).isEmpty());
