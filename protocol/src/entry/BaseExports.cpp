@@ -15,6 +15,7 @@
 #include "EdsLibraryRegistrations.h"
 #include "EdsWizardService.h"
 
+#include "COnlineSession.h"
 #include "UserConfigModel.h"
 #include "UserDeviceTools.h"
 #include "UserRegistrations.h"
@@ -32,6 +33,7 @@ struct ProtocolModule
         InstallEdsWizard();
         RegisterUserModelClasses();
         InstallUserConfigModel();
+        InstallOnlineSession();
         InstallUserDeviceTools();
         LoadProtocolModule(this);
     }
