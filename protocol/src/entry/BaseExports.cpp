@@ -15,6 +15,7 @@
 #include "EdsLibraryRegistrations.h"
 #include "EdsWizardService.h"
 
+#include "CConfigTransfer.h"
 #include "COnlineSession.h"
 #include "UserConfigModel.h"
 #include "UserDeviceTools.h"
@@ -34,6 +35,7 @@ struct ProtocolModule
         RegisterUserModelClasses();
         InstallUserConfigModel();
         InstallOnlineSession();
+        InstallConfigTransfer();
         InstallUserDeviceTools();
         LoadProtocolModule(this);
     }
