@@ -18,6 +18,8 @@
 #include "UserConfigModel.h"
 #include "UserRegistrations.h"
 
+#include "ConfigOutputService.h"
+
 #include <type_traits>
 
 namespace {
@@ -31,6 +33,7 @@ struct ProtocolModule
         InstallEdsWizard();
         RegisterUserModelClasses();
         InstallUserConfigModel();
+        InstallConfigOutput();
         LoadProtocolModule(this);
     }
     ~ProtocolModule() { UnloadProtocolModule(); }

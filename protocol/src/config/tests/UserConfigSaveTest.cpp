@@ -106,8 +106,7 @@ TEST_F(UserConfigSaveTest, ARefusedSaveLeavesTheFolderByteIdentical)
 TEST(UserConfigOutputStandIn, RefusesTheSaveAfterAnError)
 {
     UserConfigScene scene;
-    CWriteXML writer;
-    EXPECT_EQ(writer.WriteXML(), 0);
+    EXPECT_EQ(WriteConfigOutput(), 0);
     ASSERT_EQ(scene.links.sink.levels, QList<int>{0});
     BackupProjectEds(); // nothing to copy, nothing said
     EXPECT_EQ(scene.links.sink.messages.size(), 1);
