@@ -124,7 +124,8 @@ public:
     void fail(const std::string& attribute, const std::string& reason)
     {
         if (m_errors.size() < kMaxErrors)
-            m_errors.push_back("config.xml, " + m_where + ", attribute \"" + attribute + "\": " + reason + ".");
+            m_errors.push_back("config.xml, " + m_where + ", attribute \"" + attribute + "\": " + reason +
+                               ".");
     }
 
     static std::optional<uint64_t> ParseNumber(const std::string& text)
@@ -135,7 +136,8 @@ public:
             return std::nullopt;
         uint64_t value = 0;
         for (size_t i = start; i < text.size(); ++i) {
-            const int digit = hex ? HexDigit(text[i]) : (text[i] >= '0' && text[i] <= '9' ? text[i] - '0' : -1);
+            const int digit =
+                hex ? HexDigit(text[i]) : (text[i] >= '0' && text[i] <= '9' ? text[i] - '0' : -1);
             if (digit < 0)
                 return std::nullopt;
             value = value * (hex ? 16 : 10) + static_cast<uint64_t>(digit);
@@ -210,8 +212,9 @@ xmlNode* OnlyChild(const xmlNode* node, const char* name, const std::string& whe
         return found.front();
     if (errors.size() < kMaxErrors)
         errors.push_back("config.xml, " + where + ": " +
-                         (found.empty() ? "the element <" + std::string(name) + "> is missing."
-                                        : "the element <" + std::string(name) + "> is given more than once."));
+                         (found.empty()
+                              ? "the element <" + std::string(name) + "> is missing."
+                              : "the element <" + std::string(name) + "> is given more than once."));
     return nullptr;
 }
 
@@ -240,7 +243,8 @@ void ReadMaster(const xmlNode* root, ConfMaster& master, std::vector<std::string
     }
 }
 
-void ReadAssemblies(const xmlNode* root, std::vector<ConfAssembly>& assemblies, std::vector<std::string>& errors)
+void ReadAssemblies(const xmlNode* root, std::vector<ConfAssembly>& assemblies,
+                    std::vector<std::string>& errors)
 {
     const xmlNode* list = OnlyChild(root, "LocalSlaveList", "element <EtherNetIP>", errors);
     int index = 0;
@@ -279,7 +283,8 @@ constexpr MarkName kConnectionTypes[] = {
     {"connectionTypeNULL", 0}, {"connectionTypeMulticast", 1}, {"connectionTypePoint2Point", 2}};
 constexpr MarkName kPriorities[] = {
     {"priorityLow", 0}, {"priorityHigh", 1}, {"priorityScheduled", 2}, {"priorityUrgent", 3}};
-constexpr MarkName kTriggers[] = {{"triggerCyclic", 0}, {"triggerChangeOfState", 1}, {"triggerApplication", 2}};
+constexpr MarkName kTriggers[] = {
+    {"triggerCyclic", 0}, {"triggerChangeOfState", 1}, {"triggerApplication", 2}};
 constexpr MarkName kTransports[] = {{"transportTypeListenOnly", 1},
                                     {"transportTypeInputOnly", 2},
                                     {"transportTypeExclusiveOwner", 4},
@@ -288,8 +293,8 @@ constexpr MarkName kTransports[] = {{"transportTypeListenOnly", 1},
 
 // The value of the mark among the names that the element carries; a second
 // mark of the same kind is an error. Unset when none is there.
-std::optional<uint8_t> ReadMark(const xmlNode* node, ElementReader& reader, const MarkName* marks, size_t count,
-                                const char* kind)
+std::optional<uint8_t> ReadMark(const xmlNode* node, ElementReader& reader, const MarkName* marks,
+                                size_t count, const char* kind)
 {
     std::optional<uint8_t> found;
     for (const xmlAttr* attribute = node->properties; attribute; attribute = attribute->next) {
@@ -309,8 +314,8 @@ std::optional<uint8_t> ReadMark(const xmlNode* node, ElementReader& reader, cons
     return found;
 }
 
-void ReadDirection(const xmlNode* connection, const char* name, const std::string& where, ConfDirection& direction,
-                   std::vector<std::string>& errors)
+void ReadDirection(const xmlNode* connection, const char* name, const std::string& where,
+                   ConfDirection& direction, std::vector<std::string>& errors)
 {
     const xmlNode* node = OnlyChild(connection, name, where, errors);
     if (!node)
@@ -324,13 +329,16 @@ void ReadDirection(const xmlNode* connection, const char* name, const std::strin
         const MarkName sizes[] = {{"fixedSize", 0}, {"variableSize", 1}};
         direction.variableSize = ReadMark(parameters, inner, sizes, 2, "size type").value_or(0) == 1;
         direction.connectionType =
-            ReadMark(parameters, inner, kConnectionTypes, std::size(kConnectionTypes), "connection type").value_or(0);
-        direction.priority = ReadMark(parameters, inner, kPriorities, std::size(kPriorities), "priority").value_or(0);
+            ReadMark(parameters, inner, kConnectionTypes, std::size(kConnectionTypes), "connection type")
+                .value_or(0);
+        direction.priority =
+            ReadMark(parameters, inner, kPriorities, std::size(kPriorities), "priority").value_or(0);
     }
     if (const xmlNode* size = OnlyChild(node, "Size", here, errors)) {
         ElementReader inner(size, here + ", <Size>", errors);
         inner.number("Constant", direction.size);
-        direction.hasNetworkSize = xmlHasProp(size, reinterpret_cast<const xmlChar*>("networkSize")) != nullptr;
+        direction.hasNetworkSize =
+            xmlHasProp(size, reinterpret_cast<const xmlChar*>("networkSize")) != nullptr;
         if (direction.hasNetworkSize)
             inner.number("networkSize", direction.networkSize);
     }
@@ -367,7 +375,8 @@ void ReadTriggerAndTransport(const xmlNode* node, const std::string& where, Conf
     if (!trigger)
         reader.fail("trigger", "no trigger of Cyclic, ChangeOfState or Application is given");
     connection.trigger = trigger.value_or(0);
-    connection.transport = ReadMark(node, reader, kTransports, std::size(kTransports), "transport type").value_or(0);
+    connection.transport =
+        ReadMark(node, reader, kTransports, std::size(kTransports), "transport type").value_or(0);
 }
 
 void ReadRackOption(ElementReader& reader, ConfConnection& connection)
@@ -380,8 +389,9 @@ void ReadRackOption(ElementReader& reader, ConfConnection& connection)
         const char* text;
         RackKind kind;
     };
-    for (const Kind& kind : {Kind{"Point_Module", RackKind::PointModule}, Kind{"Flex_Module", RackKind::FlexModule},
-                             Kind{"Point_Device", RackKind::PointDevice}, Kind{"Flex_Device", RackKind::FlexDevice}}) {
+    for (const Kind& kind :
+         {Kind{"Point_Module", RackKind::PointModule}, Kind{"Flex_Module", RackKind::FlexModule},
+          Kind{"Point_Device", RackKind::PointDevice}, Kind{"Flex_Device", RackKind::FlexDevice}}) {
         if (*rack == kind.text) {
             connection.rack = kind.kind;
             return;
@@ -390,8 +400,8 @@ void ReadRackOption(ElementReader& reader, ConfConnection& connection)
     reader.fail("szRackOpt", "\"" + *rack + "\" is no rack option");
 }
 
-void ReadConfigData(const xmlNode* connection, const char* name, const std::string& where, std::vector<uint8_t>& out,
-                    std::vector<std::string>& errors)
+void ReadConfigData(const xmlNode* connection, const char* name, const std::string& where,
+                    std::vector<uint8_t>& out, std::vector<std::string>& errors)
 {
     if (const xmlNode* node = OnlyChild(connection, name, where, errors)) {
         ElementReader reader(node, where + ", <" + name + ">", errors);
@@ -451,17 +461,20 @@ ConfDevice ReadDevice(const xmlNode* node, int index, std::vector<std::string>& 
     const bool sized = reader.number("wPathByteSize", pathSize);
     if (reader.bytes("byPath", device.path) && sized) {
         if (device.path.size() != pathSize)
-            reader.fail("byPath", std::to_string(device.path.size()) + " bytes are given where wPathByteSize says " +
+            reader.fail("byPath", std::to_string(device.path.size()) +
+                                      " bytes are given where wPathByteSize says " +
                                       std::to_string(pathSize));
         else if (pathSize > kDevicePathRoom)
-            reader.fail("wPathByteSize", std::to_string(pathSize) + " bytes do not fit in the 8 of the record");
+            reader.fail("wPathByteSize",
+                        std::to_string(pathSize) + " bytes do not fit in the 8 of the record");
     }
     const xmlNode* list = OnlyChild(node, "ConnectionList", where, errors);
     int connectionIndex = 0;
     for (const xmlNode* connection : Children(list, "Connection")) {
         ++connectionIndex;
-        device.connections.push_back(ReadConnection(
-            connection, where + ", <Connection> " + std::to_string(connectionIndex), connectionIndex, errors));
+        device.connections.push_back(
+            ReadConnection(connection, where + ", <Connection> " + std::to_string(connectionIndex),
+                           connectionIndex, errors));
     }
     return device;
 }
@@ -504,10 +517,9 @@ bool ReadConfDocument(std::u16string_view text, ConfDocument& document, std::vec
         errors.push_back("config.xml could not be read: out of memory.");
         return false;
     }
-    std::unique_ptr<xmlDoc, DocFree> doc(xmlCtxtReadMemory(context.get(), bytes.data(), static_cast<int>(bytes.size()),
-                                                           "config.xml", "UTF-16LE",
-                                                           XML_PARSE_NONET | XML_PARSE_IGNORE_ENC | XML_PARSE_NOERROR |
-                                                               XML_PARSE_NOWARNING));
+    std::unique_ptr<xmlDoc, DocFree> doc(xmlCtxtReadMemory(
+        context.get(), bytes.data(), static_cast<int>(bytes.size()), "config.xml", "UTF-16LE",
+        XML_PARSE_NONET | XML_PARSE_IGNORE_ENC | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
     if (!doc) {
         errors.push_back(ParseErrorText(xmlCtxtGetLastError(context.get())));
         return false;

@@ -92,8 +92,8 @@ bool IsRackModule(RackKind kind)
     return kind == RackKind::PointModule || kind == RackKind::FlexModule;
 }
 
-void WriteParameters(ByteWriter& out, const ConfMaster& master, uint8_t emTick, uint8_t emTicks, uint8_t ioTick,
-                     uint8_t ioTicks, const ImagePlaces& places)
+void WriteParameters(ByteWriter& out, const ConfMaster& master, uint8_t emTick, uint8_t emTicks,
+                     uint8_t ioTick, uint8_t ioTicks, const ImagePlaces& places)
 {
     out.u32le(master.wEIPConnectionsNumber);
     out.u16le(master.byIOEnableDisable);
@@ -196,7 +196,8 @@ void WriteAssembly(ByteWriter& out, const ConfAssembly& assembly, uint16_t place
 }
 
 // The sizes that the records carry in a byte or a word.
-bool CheckConnection(const ConfDevice& device, const ConfConnection& connection, std::vector<std::string>& errors)
+bool CheckConnection(const ConfDevice& device, const ConfConnection& connection,
+                     std::vector<std::string>& errors)
 {
     const std::string where = ConnectionPlace(device, connection);
     const size_t before = errors.size();
@@ -204,8 +205,8 @@ bool CheckConnection(const ConfDevice& device, const ConfConnection& connection,
         Fail(errors, where + ", attribute \"ePath\": " + std::to_string(connection.path.size()) +
                          " bytes do not fit in 255 words.");
     if (connection.name.size() > 0xFF)
-        Fail(errors, where + ", attribute \"connectionNameString\": " + std::to_string(connection.name.size()) +
-                         " characters do not fit in 255.");
+        Fail(errors, where + ", attribute \"connectionNameString\": " +
+                         std::to_string(connection.name.size()) + " characters do not fit in 255.");
     if (connection.config1.size() > 0xFFFF)
         Fail(errors, where + ", <Config1>, attribute \"Value\": more than 65535 bytes.");
     if (connection.config2.size() > 0xFFFF)
@@ -219,11 +220,13 @@ bool PlaceAssemblies(const ConfDocument& document, ImagePlaces& places, std::vec
     for (const ConfAssembly& assembly : document.assemblies) {
         uint16_t place = 0;
         const uint16_t kind = assembly.wAssemblyType & kAssemblyKindMask;
-        const std::string where = "config.xml, element <Assembly> " + std::to_string(assembly.index) +
-                                  ", attribute \"wDataSize\"";
-        if (kind == kAssemblyKindInput && !Take(places.input, assembly.wDataSize, place, where, "input", errors))
+        const std::string where =
+            "config.xml, element <Assembly> " + std::to_string(assembly.index) + ", attribute \"wDataSize\"";
+        if (kind == kAssemblyKindInput &&
+            !Take(places.input, assembly.wDataSize, place, where, "input", errors))
             return false;
-        if (kind == kAssemblyKindOutput && !Take(places.output, assembly.wDataSize, place, where, "output", errors))
+        if (kind == kAssemblyKindOutput &&
+            !Take(places.output, assembly.wDataSize, place, where, "output", errors))
             return false;
         at.push_back(place);
     }
@@ -264,8 +267,8 @@ bool SplitTimeout(uint32_t milliseconds, const char* attribute, uint8_t& tick, u
 {
     if (SplitOpenTimeout(milliseconds, tick, ticks))
         return true;
-    Fail(errors, std::string("config.xml, element <Master>, attribute \"") + attribute + "\": " +
-                     std::to_string(milliseconds) + " ms is longer than 255 ticks of 65536 ms.");
+    Fail(errors, std::string("config.xml, element <Master>, attribute \"") + attribute +
+                     "\": " + std::to_string(milliseconds) + " ms is longer than 255 ticks of 65536 ms.");
     return false;
 }
 
@@ -283,7 +286,8 @@ bool SplitOpenTimeout(uint32_t milliseconds, uint8_t& tick, uint8_t& ticks)
     return false;
 }
 
-bool WriteConfImage(const ConfDocument& document, std::vector<uint8_t>& image, std::vector<std::string>& errors)
+bool WriteConfImage(const ConfDocument& document, std::vector<uint8_t>& image,
+                    std::vector<std::string>& errors)
 {
     image.clear();
     const ConfMaster& master = document.master;

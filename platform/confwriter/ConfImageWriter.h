@@ -40,6 +40,7 @@ inline constexpr uint32_t kConfMaxImageSize = 5000;
 bool SplitOpenTimeout(uint32_t milliseconds, uint8_t& tick, uint8_t& ticks);
 
 // The image, or false with the errors of what does not fit.
-bool WriteConfImage(const ConfDocument& document, std::vector<uint8_t>& image, std::vector<std::string>& errors);
+bool WriteConfImage(const ConfDocument& document, std::vector<uint8_t>& image,
+                    std::vector<std::string>& errors);
 
 } // namespace confwriter

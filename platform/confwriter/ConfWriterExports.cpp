@@ -39,7 +39,7 @@ int Refuse(const std::vector<std::string>& errors, KORVO_BSTR* out)
 } // namespace
 
 extern "C" KORVO_CONFWRITER_EXPORT int Conf_WriteConfiguration(KORVO_BSTR document, uint8_t** configuration,
-                                                                uint32_t* size, KORVO_BSTR* errors)
+                                                               uint32_t* size, KORVO_BSTR* errors)
 {
     try {
         WriterState& state = State();
@@ -73,6 +73,6 @@ extern "C" KORVO_CONFWRITER_EXPORT void Conf_FreeConfigurationFile(uint8_t** con
 {
     if (configuration == nullptr)
         return;
-    delete[] *configuration;
+    delete[] * configuration;
     *configuration = nullptr;
 }

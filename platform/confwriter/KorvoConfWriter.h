@@ -31,8 +31,8 @@ extern "C" {
 // "<Messages>" whose children each carry one message in their attribute
 // "Value"; that text belongs to the writer and stays valid until its next
 // call. The document stays the caller's.
-KORVO_CONFWRITER_EXPORT int Conf_WriteConfiguration(KORVO_BSTR document, uint8_t** configuration, uint32_t* size,
-                                                    KORVO_BSTR* errors);
+KORVO_CONFWRITER_EXPORT int Conf_WriteConfiguration(KORVO_BSTR document, uint8_t** configuration,
+                                                    uint32_t* size, KORVO_BSTR* errors);
 
 // Releases a binary configuration that Conf_WriteConfiguration returned and
 // sets the pointer to null; a null pointer is passed over.

@@ -80,12 +80,13 @@ int LoadXmlString(const QString& text, std::unique_ptr<XmlDomDocument>& document
     std::unique_ptr<xmlParserCtxt, ParserContextFree> context(xmlNewParserCtxt());
     if (!context)
         return 0;
-    xmlDoc* doc = xmlCtxtReadMemory(context.get(), bytes.constData(), int(bytes.size()), nullptr, "UTF-16LE",
-                                    XML_PARSE_NONET | XML_PARSE_IGNORE_ENC | XML_PARSE_NOERROR |
-                                        XML_PARSE_NOWARNING);
+    xmlDoc* doc =
+        xmlCtxtReadMemory(context.get(), bytes.constData(), int(bytes.size()), nullptr, "UTF-16LE",
+                          XML_PARSE_NONET | XML_PARSE_IGNORE_ENC | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
     if (!doc) {
         const xmlError* error = xmlCtxtGetLastError(context.get());
-        ShowParseError(error ? error->line : 0, error ? error->int2 : 0, error ? error->code : 0, MessageOf(error));
+        ShowParseError(error ? error->line : 0, error ? error->int2 : 0, error ? error->code : 0,
+                       MessageOf(error));
         return 0;
     }
     document = std::make_unique<XmlDomDocument>(doc);

@@ -74,7 +74,8 @@ private:
     quint32 m_wInstanceHeartbeat = 240;
 };
 
-template <typename T> void CWriteXML::ReadValue(T* value, CAppParamGroup* group, const QString& key, int mandatory)
+template <typename T>
+void CWriteXML::ReadValue(T* value, CAppParamGroup* group, const QString& key, int mandatory)
 {
     static_assert(std::is_unsigned_v<T> && sizeof(T) <= 4);
     quint32 number = 0;

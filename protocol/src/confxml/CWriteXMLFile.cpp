@@ -101,7 +101,8 @@ int CWriteXML::WriteFile()
         const QString folder = GetConfigPath();
         const QByteArray document = Utf16LittleEndian(m_strOutput);
         // Without a configuration folder the file would land in the current one.
-        if (folder.isEmpty() || !SaveWhole(folder + QStringLiteral("config.xml"), document.constData(), document.size()))
+        if (folder.isEmpty() ||
+            !SaveWhole(folder + QStringLiteral("config.xml"), document.constData(), document.size()))
             KEL_THROW(QStringLiteral("config.xml could not be written"));
         ConfBstr text(reinterpret_cast<const char16_t*>(m_strOutput.utf16()), size_t(m_strOutput.size()));
         ConvertedConfiguration binary;

@@ -112,7 +112,8 @@ int CWriteXML::ReadNumber(CAppParamGroup* group, const QString& key, int mandato
         return 1;
     }
     if (mandatory)
-        throw CAppException(QStringLiteral("WriteXML"), kMissingKeyLine, ProtocolString(kMissingKeyText), key);
+        throw CAppException(QStringLiteral("WriteXML"), kMissingKeyLine, ProtocolString(kMissingKeyText),
+                            key);
     return 0;
 }
 
@@ -138,25 +139,29 @@ int CWriteXML::WriteMaster()
         ReadValue(&requestTimeout, m_pRoot, ethernetIp + QStringLiteral("EM_REQ_TIMEOUT"), 1);
         ReadValue(&emRpi, m_pRoot, ethernetIp + QStringLiteral("EM_CONN_RPI"), 1);
         ReadValue(&addressMode, m_pRoot, QStringLiteral("TCPIP\\ADDR_MODE"), 1);
+        // Without a port setting nothing is forced, as for a setting the
+        // module does not know.
         quint32 portSetting = 0;
-        if (m_pRoot)
-            m_pRoot->GetValue(QStringLiteral("CHANNEL\\GEN_GROUP_ETHERNET\\ETH_BAUD_RATE"), portSetting);
-        PortSetting port{portSetting, 0, 0};
-        for (const PortSetting& known : kPortSettings) {
-            if (known.setting == portSetting)
-                port = known;
+        PortSetting port{0, 0, 0};
+        if (m_pRoot &&
+            m_pRoot->GetValue(QStringLiteral("CHANNEL\\GEN_GROUP_ETHERNET\\ETH_BAUD_RATE"), portSetting)) {
+            for (const PortSetting& known : kPortSettings) {
+                if (known.setting == portSetting)
+                    port = known;
+            }
         }
-        AppendTemplate(m_strMasterTemplate, kHeaderVersion, kHeaderVersion, kProductType, quint32(m_wAddressIn),
-                       quint32(m_wAddressControl), quint32(m_wAddressOut), 0u, 0u, 0u, allowReset, kIoEnabled,
-                       quint32(GetDataAlignment()), ioOpen, emOpen, requestTimeout,
-                       quint32(emRpi * kMicrosecondsPerMillisecond), FormattedValue(QStringLiteral("TCPIP\\GEN_IPADDR")),
+        AppendTemplate(m_strMasterTemplate, kHeaderVersion, kHeaderVersion, kProductType,
+                       quint32(m_wAddressIn), quint32(m_wAddressControl), quint32(m_wAddressOut), 0u, 0u, 0u,
+                       allowReset, kIoEnabled, quint32(GetDataAlignment()), ioOpen, emOpen, requestTimeout,
+                       quint32(emRpi * kMicrosecondsPerMillisecond),
+                       FormattedValue(QStringLiteral("TCPIP\\GEN_IPADDR")),
                        FormattedValue(QStringLiteral("TCPIP\\GEN_IPMASK")),
                        FormattedValue(QStringLiteral("TCPIP\\GEN_IPGATEWAY")),
                        FormattedValue(QStringLiteral("TCPIP\\GEN_PRIMARY_DNS")),
                        FormattedValue(QStringLiteral("TCPIP\\GEN_SECONDARY_DNS")),
                        FormattedValue(QStringLiteral("TCPIP\\GEN_HOST_NAME")),
-                       FormattedValue(QStringLiteral("TCPIP\\GEN_DOMAIN_NAME")), addressMode, port.controlBits,
-                       port.speed);
+                       FormattedValue(QStringLiteral("TCPIP\\GEN_DOMAIN_NAME")), addressMode,
+                       port.controlBits, port.speed);
         return 1;
     });
 }
@@ -165,7 +170,8 @@ int CWriteXML::WriteIOEnable()
 {
     return RunStep("WriteIOEnable", [&] {
         quint16 connections = 0;
-        ReadValue(&connections, m_pRoot, QStringLiteral("CHANNEL\\GEN_GROUP_GENERAL\\GEN_CURRENT_CONNECTIONS"), 1);
+        ReadValue(&connections, m_pRoot,
+                  QStringLiteral("CHANNEL\\GEN_GROUP_GENERAL\\GEN_CURRENT_CONNECTIONS"), 1);
         m_strOutput += KelFormat(QStringLiteral("     <CommonScanner wEIPConnectionsNumber=\"%lu\"/>\r\n"),
                                  quint32(connections));
         return 1;
@@ -196,7 +202,8 @@ int CWriteXML::WriteUserData()
 {
     return RunStep("WriteUserData", [&] {
         CAppParamGroup* userData = nullptr;
-        if (!m_pRoot || !m_pRoot->GetAt<CAppParamGroup>(QStringLiteral("CHANNEL\\GEN_GROUP_USER_DATA"), userData) ||
+        if (!m_pRoot ||
+            !m_pRoot->GetAt<CAppParamGroup>(QStringLiteral("CHANNEL\\GEN_GROUP_USER_DATA"), userData) ||
             !userData)
             return 1;
         QList<quint32> values;
@@ -206,7 +213,8 @@ int CWriteXML::WriteUserData()
                 break;
             values.append(value);
         }
-        m_strOutput += KelFormat(QStringLiteral("     <UserData dwUserDataSize=\"%lu\" "), quint32(4 * values.size()));
+        m_strOutput +=
+            KelFormat(QStringLiteral("     <UserData dwUserDataSize=\"%lu\" "), quint32(4 * values.size()));
         for (qsizetype j = 0; j < values.size(); ++j)
             m_strOutput += KelFormat(QStringLiteral(" dwUserData%lu=\"%lu\""), quint32(j + 1), values[j]);
         m_strOutput += QStringLiteral(" />");

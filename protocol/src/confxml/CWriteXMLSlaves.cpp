@@ -130,7 +130,8 @@ int CWriteXML::WriteLocalSlaveList()
 int CWriteXML::WriteTargetClass1Tag()
 {
     return RunStep("WriteTargetClass1Tag", [&] {
-        AppendTemplate(m_strAssemblyTemplate, m_wInstanceConfiguration, 1u, kNoRealTimeFormat, 0u, 0u, 0u, 0u);
+        AppendTemplate(m_strAssemblyTemplate, m_wInstanceConfiguration, 1u, kNoRealTimeFormat, 0u, 0u, 0u,
+                       0u);
         AppendTemplate(m_strAssemblyTemplate, m_wInstanceHeartbeat, 35u, 3u, 0u, 0u, 0u, 0u);
         QList<CAppParamGroup*> tags;
         CollectDevicesByNumber(tags, m_pRoot, kTagTargetAlias, QString(), QString());
@@ -147,8 +148,8 @@ int CWriteXML::WriteTargetClass1Tag()
             tag->GetValue(kStateKey, state);
             quint32 connectionId = 0;
             tag->GetValue(kConnectionIdKey, connectionId);
-            AppendTemplate(m_strAssemblyTagTemplate, quint32(kTagInstanceBase + connectionId - 1), 2u, 2u, size,
-                           quint32(m_wLocalSlaveId), connectionId, quint32(state == 0 ? 1 : 0), name);
+            AppendTemplate(m_strAssemblyTagTemplate, quint32(kTagInstanceBase + connectionId - 1), 2u, 2u,
+                           size, quint32(m_wLocalSlaveId), connectionId, quint32(state == 0 ? 1 : 0), name);
             ++m_wLocalSlaveId;
         }
         return 1;

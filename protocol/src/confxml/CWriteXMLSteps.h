@@ -21,10 +21,12 @@ template <typename Body> int CWriteXML::RunStep(const char* name, Body body)
     }
 }
 
-template <typename... Arguments> void CWriteXML::AppendTemplate(const QString& text, const Arguments&... arguments)
+template <typename... Arguments>
+void CWriteXML::AppendTemplate(const QString& text, const Arguments&... arguments)
 {
     bool complete = false;
-    const QString filled = CAppFormat::Format(text, QList<CAppFormatArg>{CAppFormatArg(arguments)...}, &complete);
+    const QString filled =
+        CAppFormat::Format(text, QList<CAppFormatArg>{CAppFormatArg(arguments)...}, &complete);
     if (!complete)
         KEL_THROW(QStringLiteral("A template does not take %d values"), int(sizeof...(Arguments)));
     m_strOutput += filled;

@@ -1,6 +1,9 @@
 #include "ConfXmlScene.h"
 
 #include "BaseGlobalEntry.h"
+#include "BaseHostMessages.h"
+
+#include "CAppTools.h"
 
 #include "CAppParamGroup.h"
 #include "CAppParamValue.h"
@@ -48,9 +51,9 @@ struct Text
 };
 
 constexpr Text kChannelTexts[] = {
-    {"TCPIP\\GEN_IPADDR", "192.168.1.1"},       {"TCPIP\\GEN_IPMASK", "255.255.255.0"},
-    {"TCPIP\\GEN_IPGATEWAY", "192.168.1.254"},  {"TCPIP\\GEN_PRIMARY_DNS", "0.0.0.0"},
-    {"TCPIP\\GEN_SECONDARY_DNS", "0.0.0.0"},    {"TCPIP\\GEN_HOST_NAME", "scanner"},
+    {"TCPIP\\GEN_IPADDR", "192.168.1.1"},        {"TCPIP\\GEN_IPMASK", "255.255.255.0"},
+    {"TCPIP\\GEN_IPGATEWAY", "192.168.1.254"},   {"TCPIP\\GEN_PRIMARY_DNS", "0.0.0.0"},
+    {"TCPIP\\GEN_SECONDARY_DNS", "0.0.0.0"},     {"TCPIP\\GEN_HOST_NAME", "scanner"},
     {"TCPIP\\GEN_DOMAIN_NAME", "plant.example"},
 };
 
@@ -107,6 +110,13 @@ ConfXmlScene::ConfXmlScene() : m_root(std::make_unique<CAppParamGroup>(QStringLi
         SetNumber(m_root.get(), QString::fromLatin1(key.path), key.value);
     for (const Text& text : kChannelTexts)
         SetText(m_root.get(), QString::fromLatin1(text.path), QString::fromLatin1(text.text));
+    // The library's resources, as its load chains them.
+    if (CAppTools::ChainedResourceFolder(&korvoProtocolStringTable).isEmpty()) {
+        m_wasChained = CAppTools::ChainedStringTables().contains(&korvoProtocolStringTable);
+        CAppTools::UnchainModuleResources(&korvoProtocolStringTable);
+        CAppTools::ChainModuleResources(&korvoProtocolStringTable, QStringLiteral(":/KORVO_Protocol/html"));
+        m_chained = true;
+    }
     m_formerAlignment = GetDataAlignmentValue();
     SetDataAlignment(4);
 }
@@ -114,6 +124,11 @@ ConfXmlScene::ConfXmlScene() : m_root(std::make_unique<CAppParamGroup>(QStringLi
 ConfXmlScene::~ConfXmlScene()
 {
     SetDataAlignment(m_formerAlignment);
+    if (m_chained) {
+        CAppTools::UnchainModuleResources(&korvoProtocolStringTable);
+        if (m_wasChained)
+            CAppTools::ChainModuleResources(&korvoProtocolStringTable, QString());
+    }
 }
 
 QString ConfXmlScene::file(const QString& name) const
@@ -191,8 +206,8 @@ QString XmlLintVerdict(const QByteArray& utf16Bytes)
         QStandardPaths::findExecutable(QStringLiteral("iconv")).isEmpty())
         return QStringLiteral("skipped");
     QProcess iconv;
-    iconv.start(QStringLiteral("iconv"), {QStringLiteral("-f"), QStringLiteral("UTF-16LE"), QStringLiteral("-t"),
-                                          QStringLiteral("UTF-8")});
+    iconv.start(QStringLiteral("iconv"), {QStringLiteral("-f"), QStringLiteral("UTF-16LE"),
+                                          QStringLiteral("-t"), QStringLiteral("UTF-8")});
     iconv.write(utf16Bytes);
     iconv.closeWriteChannel();
     if (!iconv.waitForFinished(30000) || iconv.exitCode() != 0)
@@ -200,7 +215,8 @@ QString XmlLintVerdict(const QByteArray& utf16Bytes)
     QByteArray utf8 = iconv.readAllStandardOutput();
     utf8.replace("encoding= \"ISO-8859-1\"", "encoding=\"UTF-8\"");
     QProcess lint;
-    lint.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("--nonet"), QStringLiteral("-")});
+    lint.start(QStringLiteral("xmllint"),
+               {QStringLiteral("--noout"), QStringLiteral("--nonet"), QStringLiteral("-")});
     lint.write(utf8);
     lint.closeWriteChannel();
     if (!lint.waitForFinished(30000))

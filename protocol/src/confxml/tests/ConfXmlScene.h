@@ -33,14 +33,16 @@ public:
     // A local slave with the assemblies of the shipped template (kinds 1 to
     // 5, instances 102, 100, 101, 199, 198).
     CAppParamGroup* addLocalSlave(const QString& key, quint32 number, quint32 connectionId, quint32 storedId);
-    CAppParamGroup* addTagTarget(const QString& key, quint32 number, quint32 connectionId, const QString& name,
-                                 quint32 size);
+    CAppParamGroup* addTagTarget(const QString& key, quint32 number, quint32 connectionId,
+                                 const QString& name, quint32 size);
 
     LinkScene links;
 
 private:
     std::unique_ptr<CAppParamGroup> m_root;
     quint8 m_formerAlignment = 0;
+    bool m_chained = false;
+    bool m_wasChained = false;
 };
 
 // Builders of one value.
