@@ -90,11 +90,11 @@ TEST(ConfWriter, TwoDevicesThreeConnectionsAndARackModuleArePinnedByteForByte)
     EXPECT_EQ(Le(b, 42, 4), 64u);
     EXPECT_EQ(Le(b, 46, 4), 86u);
     EXPECT_EQ(Le(b, 50, 4), 86u + 2 * 46);
-    EXPECT_EQ(Le(b, 64, 4), 3u);           // connections
-    EXPECT_EQ(Le(b, 72, 2), 10u);          // 9500 ms in seconds, rounded up
-    EXPECT_EQ(Le(b, 74, 4), 2000000u);     // explicit RPI
-    EXPECT_EQ(Le(b, 78, 2), 0x9C05u);      // 5000 ms: 156 ticks of 32 ms
-    EXPECT_EQ(Le(b, 80, 2), 0x9C06u);      // 10000 ms: 156 ticks of 64 ms
+    EXPECT_EQ(Le(b, 64, 4), 3u);       // connections
+    EXPECT_EQ(Le(b, 72, 2), 10u);      // 9500 ms in seconds, rounded up
+    EXPECT_EQ(Le(b, 74, 4), 2000000u); // explicit RPI
+    EXPECT_EQ(Le(b, 78, 2), 0x9C05u);  // 5000 ms: 156 ticks of 32 ms
+    EXPECT_EQ(Le(b, 80, 2), 0x9C06u);  // 10000 ms: 156 ticks of 64 ms
     // The images: the slave's input (2) and output (6), the tag's output
     // (8); then, aligned to 4, connection 1 (input 9 at 4, output 4 at 16),
     // connection 2 (input 6 at 16); the rack module takes no room.
@@ -119,8 +119,8 @@ TEST(ConfWriter, AReaderWrittenFromTheLayoutFindsTheIdsAndValues)
     file.close();
     QProcess reader;
     reader.start(QStringLiteral("python3"),
-                 {QStringLiteral("-B"), QStringLiteral(KORVO_SOURCE_DIR "/platform/tests/confwriter/read_confdata.py"),
-                  path});
+                 {QStringLiteral("-B"),
+                  QStringLiteral(KORVO_SOURCE_DIR "/platform/tests/confwriter/read_confdata.py"), path});
     ASSERT_TRUE(reader.waitForFinished(60000));
     ASSERT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
     const QJsonObject read = QJsonDocument::fromJson(reader.readAllStandardOutput()).object();
@@ -129,7 +129,8 @@ TEST(ConfWriter, AReaderWrittenFromTheLayoutFindsTheIdsAndValues)
     EXPECT_TRUE(read[QStringLiteral("crc_ok")].toBool());
     EXPECT_EQ(read[QStringLiteral("connections")].toInt(), 3);
     EXPECT_EQ(read[QStringLiteral("assemblies")].toInt(), 5);
-    EXPECT_EQ(read[QStringLiteral("end")].toInt(), conversion.binary.size()) << "the records end with the file";
+    EXPECT_EQ(read[QStringLiteral("end")].toInt(), conversion.binary.size())
+        << "the records end with the file";
     const QJsonArray expected = QJsonDocument::fromJson(R"([["connection", 1, 16], ["connection", 2, 20],
         ["connection", 3, 20], ["assembly", 4, 0], ["assembly", 5, 6]])")
                                     .array();
@@ -161,21 +162,25 @@ TEST(ConfWriter, WhatCannotBeStoredAsWrittenIsRefusedByElementAndAttribute)
          "element <Device> 1, attribute \"byPath\": \"20 2 24 01\" is not a list of hexadecimal bytes."},
         {"wPathByteSize=\"4\"", "wPathByteSize=\"3\"",
          "element <Device> 1, attribute \"byPath\": 4 bytes are given where wPathByteSize says 3."},
-        {"wPathByteSize=\"4\" byPath=\"20 02 24 01\"", "wPathByteSize=\"9\" byPath=\"20 02 24 01 2C 01 2C 02 00\"",
+        {"wPathByteSize=\"4\" byPath=\"20 02 24 01\"",
+         "wPathByteSize=\"9\" byPath=\"20 02 24 01 2C 01 2C 02 00\"",
          "element <Device> 1, attribute \"wPathByteSize\": 9 bytes do not fit in the 8 of the record."},
         {"byTimeOutMultiplier=\"2\"", "byTimeOutMultiplier=\"256\"",
-         "element <Device> 1, <Connection> 1, attribute \"byTimeOutMultiplier\": 256 does not fit in 8 bits."},
+         "element <Device> 1, <Connection> 1, attribute \"byTimeOutMultiplier\": 256 does not fit in 8 "
+         "bits."},
         {"dwRPIOT=\"2000000\" dwNetOTConnId", "dwRPIOT=\"4294967296\" dwNetOTConnId",
          "element <Device> 1, attribute \"dwRPIOT\": 4294967296 does not fit in 32 bits."},
         {"<Size Constant=\"9\" />", "<Size Constant=\"4990\" />",
-         "element <Device> 1, <Connection> 2, <Target2OriginatorParameters>, <Size>, attribute \"Constant\": the "
+         "element <Device> 1, <Connection> 2, <Target2OriginatorParameters>, <Size>, attribute \"Constant\": "
+         "the "
          "input image would need 5002 bytes; the module holds 5000."},
         {"<Target2OriginatorParameters rpi=\"20000\">", "<Target2OriginatorParameters>",
          "element <Device> 1, <Connection> 1, <Target2OriginatorParameters>, attribute \"rpi\": is missing."},
         {"szRackOpt=\"Point_Module\"", "szRackOpt=\"Point_Rack\"",
          "element <Device> 2, <Connection> 1, attribute \"szRackOpt\": \"Point_Rack\" is no rack option."},
         {"triggerApplication=\"1\"", "trigger=\"1\"",
-         "element <Device> 2, <Connection> 1, <TriggerAndTransport>, attribute \"trigger\": no trigger of Cyclic, "
+         "element <Device> 2, <Connection> 1, <TriggerAndTransport>, attribute \"trigger\": no trigger of "
+         "Cyclic, "
          "ChangeOfState or Application is given."},
         {"class3=\"1\"", "class3=\"1\" class2=\"1\"",
          "<TriggerAndTransport>, attribute \"class2\": a second transport class."},
@@ -188,11 +193,14 @@ TEST(ConfWriter, WhatCannotBeStoredAsWrittenIsRefusedByElementAndAttribute)
         {"wDeviceNumber=\"5\"", "wDeviceNumber=\"65535\"",
          "element <Device> 2, attribute \"wDeviceNumber\": 65535 is no device number."},
         {"dwFWEMOpenTimeout = \"5000\"", "dwFWEMOpenTimeout = \"16711680\"",
-         "element <Master>, attribute \"dwFWEMOpenTimeout\": 16711680 ms is longer than 255 ticks of 65536 ms."},
-        {"<CommonScanner wEIPConnectionsNumber=\"3\"/>", "", "element <EtherNetIP>: the element <CommonScanner> is "
-                                                           "missing."},
+         "element <Master>, attribute \"dwFWEMOpenTimeout\": 16711680 ms is longer than 255 ticks of 65536 "
+         "ms."},
+        {"<CommonScanner wEIPConnectionsNumber=\"3\"/>", "",
+         "element <EtherNetIP>: the element <CommonScanner> is "
+         "missing."},
         {"</DeviceList>", "", "config.xml is not well-formed XML (line "},
-        {"<EtherNetIP>\n", "<!DOCTYPE EtherNetIP>\n<EtherNetIP>\n", "config.xml holds a document type declaration"},
+        {"<EtherNetIP>\n", "<!DOCTYPE EtherNetIP>\n<EtherNetIP>\n",
+         "config.xml holds a document type declaration"},
     };
     const QString base = Document(QStringLiteral("two-devices.xml"));
     for (const Case& check : cases) {
@@ -201,8 +209,10 @@ TEST(ConfWriter, WhatCannotBeStoredAsWrittenIsRefusedByElementAndAttribute)
         text.replace(QString::fromUtf8(check.from), QString::fromUtf8(check.to));
         const Conversion conversion = Convert(text);
         EXPECT_EQ(conversion.result, CONF_WRITER_REFUSED) << check.to;
-        EXPECT_TRUE(conversion.errors.startsWith(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?>")));
-        EXPECT_TRUE(conversion.errors.contains(QString::fromUtf8(check.message).replace(u'"', QStringLiteral("&quot;"))
+        EXPECT_TRUE(
+            conversion.errors.startsWith(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?>")));
+        EXPECT_TRUE(conversion.errors.contains(QString::fromUtf8(check.message)
+                                                   .replace(u'"', QStringLiteral("&quot;"))
                                                    .replace(u'<', QStringLiteral("&lt;"))
                                                    .replace(u'>', QStringLiteral("&gt;"))))
             << check.to << "\n"
@@ -219,12 +229,13 @@ TEST(ConfWriter, OpenTimeOutsBecomeTheLeastTickThatHoldsThem)
         uint8_t tick;
         uint8_t ticks;
     };
-    const Case cases[] = {{0, true, 0, 0},        {254, true, 0, 254},          {255, true, 1, 127},
-                          {5000, true, 5, 156},   {10000, true, 6, 156},        {60000, true, 8, 234},
+    const Case cases[] = {{0, true, 0, 0},           {254, true, 0, 254},    {255, true, 1, 127},
+                          {5000, true, 5, 156},      {10000, true, 6, 156},  {60000, true, 8, 234},
                           {16711679, true, 16, 254}, {16711680, false, 0, 0}};
     for (const Case& check : cases) {
         uint8_t tick = 0, ticks = 0;
-        EXPECT_EQ(confwriter::SplitOpenTimeout(check.milliseconds, tick, ticks), check.fits) << check.milliseconds;
+        EXPECT_EQ(confwriter::SplitOpenTimeout(check.milliseconds, tick, ticks), check.fits)
+            << check.milliseconds;
         if (check.fits) {
             EXPECT_EQ(tick, check.tick) << check.milliseconds;
             EXPECT_EQ(ticks, check.ticks) << check.milliseconds;
