@@ -14,7 +14,6 @@ public:
         CWriteXML writer;
         return writer.WriteXML();
     }
-    void BackupProjectEds() override {}
 };
 
 } // namespace

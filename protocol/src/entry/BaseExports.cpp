@@ -16,6 +16,7 @@
 #include "EdsWizardService.h"
 
 #include "UserConfigModel.h"
+#include "UserDeviceTools.h"
 #include "UserRegistrations.h"
 
 #include "ConfigOutputService.h"
@@ -34,6 +35,7 @@ struct ProtocolModule
         RegisterUserModelClasses();
         InstallUserConfigModel();
         InstallConfigOutput();
+        InstallUserDeviceTools();
         LoadProtocolModule(this);
     }
     ~ProtocolModule() { UnloadProtocolModule(); }
