@@ -184,6 +184,9 @@ private:
                     return false;
                 ++at;
             }
+            // The display form pads each part with blanks ("192.168.  1. 10").
+            while (at < text.size() && text[at] == ' ')
+                ++at;
             const size_t start = at;
             uint32_t number = 0;
             while (at < text.size() && text[at] >= '0' && text[at] <= '9' && at - start < 3)

@@ -24,10 +24,12 @@ constexpr int kTargets = 128;
 
 void AddDevice(CAppParamGroup* root, int index)
 {
-    CAppParamGroup* device = AddGroup(root, QStringLiteral("DEVICE_%1").arg(index), QStringLiteral("EQUIPMENT_PROFILE_EIP"));
+    CAppParamGroup* device =
+        AddGroup(root, QStringLiteral("DEVICE_%1").arg(index), QStringLiteral("EQUIPMENT_PROFILE_EIP"));
     SetNumber(device, QStringLiteral("NEXILANE NUMBER"), quint32(index + 1));
     SetNumber(device, QStringLiteral("EQUIPMENT STATE"), 1);
-    SetText(device, QStringLiteral("NET_IPADDR"), QStringLiteral("192.168.%1.%2").arg(index / 200).arg(index % 200 + 1));
+    SetText(device, QStringLiteral("NET_IPADDR"),
+            QStringLiteral("192.168.%1.%2").arg(index / 200).arg(index % 200 + 1));
     CAppParamGroup* connection =
         AddGroup(AddGroup(device, QStringLiteral("DISPLAYGRP_CONN")), QStringLiteral("DISPLAY_CONN_1"));
     SetNumber(connection, QStringLiteral("GEN_CONN_ID"), quint32(index + 1));
@@ -74,10 +76,10 @@ int main(int argc, char** argv)
             return 1;
         alone += Milliseconds(timer);
     }
-    std::printf("configoutput: %d devices, %d tags; config.xml %lld bytes, EipConfData.BIN %lld bytes\n", kDevices,
-                kTargets, static_cast<long long>(documentSize), static_cast<long long>(binarySize));
-    std::printf("configoutput: save through WriteXML   %8.2f ms per save (%d rounds; limit 1000 ms)\n", save / rounds,
-                rounds);
+    std::printf("configoutput: %d devices, %d tags; config.xml %lld bytes, EipConfData.BIN %lld bytes\n",
+                kDevices, kTargets, static_cast<long long>(documentSize), static_cast<long long>(binarySize));
+    std::printf("configoutput: save through WriteXML   %8.2f ms per save (%d rounds; limit 1000 ms)\n",
+                save / rounds, rounds);
     std::printf("configoutput: config.xml text alone   %8.2f ms per save (floor)\n", alone / rounds);
     return save / rounds < 1000.0 ? 0 : 1;
 }
