@@ -44,8 +44,8 @@ TEST(ShippedChannel, ANewChannelOfTheShippedDescriptionIsWrittenAndConverted)
     ASSERT_GE(binary.size(), 86);
     EXPECT_EQ(WordAt(binary, 0, 2), 0x300u);
     EXPECT_EQ(WordAt(binary, 12, 4), quint32(binary.size()));
-    EXPECT_EQ(WordAt(binary, 8, 4),
-              quint32(crc32(0, reinterpret_cast<const Bytef*>(binary.constData()) + 32, uInt(binary.size() - 32))));
+    EXPECT_EQ(WordAt(binary, 8, 4), quint32(crc32(0, reinterpret_cast<const Bytef*>(binary.constData()) + 32,
+                                                  uInt(binary.size() - 32))));
 }
 
 } // namespace
