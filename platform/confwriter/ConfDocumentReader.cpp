@@ -1,6 +1,7 @@
 #include "ConfDocumentReader.h"
 
 #include "ConfText.h"
+#include "TextCodec.h"
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -510,11 +511,7 @@ bool ReadConfDocument(std::u16string_view text, ConfDocument& document, std::vec
         errors.push_back(text.empty() ? "config.xml is empty." : "config.xml is too large.");
         return false;
     }
-    std::string bytes(text.size() * 2, '\0');
-    for (size_t i = 0; i < text.size(); ++i) {
-        bytes[2 * i] = static_cast<char>(text[i] & 0xFF);
-        bytes[2 * i + 1] = static_cast<char>(text[i] >> 8);
-    }
+    const std::string bytes = korvo::textcodec::utf16LittleEndian(text);
     std::unique_ptr<xmlParserCtxt, ContextFree> context(xmlNewParserCtxt());
     if (!context) {
         errors.push_back("config.xml could not be read: out of memory.");

@@ -4,6 +4,8 @@
 
 #include "CAppTools.h"
 
+#include "TextCodec.h"
+
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/xpath.h>
@@ -71,17 +73,12 @@ int LoadXmlString(const QString& text, std::unique_ptr<XmlDomDocument>& document
 {
     document.reset();
     // The text's own code units, whatever its declaration names.
-    QByteArray bytes;
-    bytes.reserve(text.size() * 2);
-    for (const QChar unit : text) {
-        bytes.append(static_cast<char>(unit.unicode() & 0xFF));
-        bytes.append(static_cast<char>(unit.unicode() >> 8));
-    }
+    const std::string bytes = korvo::textcodec::utf16LittleEndian(text.toStdU16String());
     std::unique_ptr<xmlParserCtxt, ParserContextFree> context(xmlNewParserCtxt());
     if (!context)
         return 0;
     xmlDoc* doc =
-        xmlCtxtReadMemory(context.get(), bytes.constData(), int(bytes.size()), nullptr, "UTF-16LE",
+        xmlCtxtReadMemory(context.get(), bytes.data(), int(bytes.size()), nullptr, "UTF-16LE",
                           XML_PARSE_NONET | XML_PARSE_IGNORE_ENC | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
     if (!doc) {
         const xmlError* error = xmlCtxtGetLastError(context.get());

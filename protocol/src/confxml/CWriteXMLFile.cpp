@@ -13,6 +13,7 @@
 #include "BaseXmlDom.h"
 
 #include "ConfBstr.h"
+#include "TextCodec.h"
 
 #include "CAppException.h"
 #include "CAppTools.h"
@@ -44,18 +45,6 @@ bool SaveWhole(const QString& path, const char* bytes, qint64 size)
         return false;
     }
     return file.commit();
-}
-
-// The document's UTF-16 code units, little-endian, two bytes a character.
-QByteArray Utf16LittleEndian(const QString& text)
-{
-    QByteArray bytes;
-    bytes.reserve(text.size() * 2);
-    for (const QChar unit : text) {
-        bytes.append(static_cast<char>(unit.unicode() & 0xFF));
-        bytes.append(static_cast<char>(unit.unicode() >> 8));
-    }
-    return bytes;
 }
 
 // A converted configuration, released once through the calls that made
@@ -99,10 +88,10 @@ int CWriteXML::WriteFile()
 {
     return RunStep("WriteFile", [&] {
         const QString folder = GetConfigPath();
-        const QByteArray document = Utf16LittleEndian(m_strOutput);
+        const std::string document = korvo::textcodec::utf16LittleEndian(m_strOutput.toStdU16String());
         // Without a configuration folder the file would land in the current one.
         if (folder.isEmpty() ||
-            !SaveWhole(folder + QStringLiteral("config.xml"), document.constData(), document.size()))
+            !SaveWhole(folder + QStringLiteral("config.xml"), document.data(), qint64(document.size())))
             KEL_THROW(QStringLiteral("config.xml could not be written"));
         ConfBstr text(reinterpret_cast<const char16_t*>(m_strOutput.utf16()), size_t(m_strOutput.size()));
         ConvertedConfiguration binary;

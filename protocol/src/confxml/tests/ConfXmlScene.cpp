@@ -5,6 +5,8 @@
 
 #include "CAppTools.h"
 
+#include "TextCodec.h"
+
 #include "CAppParamGroup.h"
 #include "CAppParamValue.h"
 
@@ -152,10 +154,8 @@ void ConfXmlScene::write(const QString& name, const QByteArray& bytes) const
 QString ConfXmlScene::document() const
 {
     const QByteArray bytes = read(QStringLiteral("config.xml"));
-    QString text;
-    for (qsizetype i = 0; i + 1 < bytes.size(); i += 2)
-        text += QChar(char16_t(quint8(bytes[i]) | (quint8(bytes[i + 1]) << 8)));
-    return text;
+    return QString::fromStdU16String(
+        korvo::textcodec::fromUtf16LittleEndian(std::string_view(bytes.constData(), size_t(bytes.size()))));
 }
 
 CAppParamGroup* ConfXmlScene::addLocalSlave(const QString& key, quint32 number, quint32 connectionId,
@@ -192,12 +192,7 @@ CAppParamGroup* ConfXmlScene::addTagTarget(const QString& key, quint32 number, q
 
 QByteArray Utf16Bytes(const QString& text)
 {
-    QByteArray bytes;
-    for (const QChar unit : text) {
-        bytes.append(char(unit.unicode() & 0xFF));
-        bytes.append(char(unit.unicode() >> 8));
-    }
-    return bytes;
+    return QByteArray::fromStdString(korvo::textcodec::utf16LittleEndian(text.toStdU16String()));
 }
 
 QString XmlLintVerdict(const QByteArray& utf16Bytes)
