@@ -15,6 +15,7 @@
 #include "EdsLibraryRegistrations.h"
 #include "EdsWizardService.h"
 
+#include "COnlineSession.h"
 #include "UserConfigModel.h"
 #include "UserDeviceTools.h"
 #include "UserRegistrations.h"
@@ -34,6 +35,7 @@ struct ProtocolModule
         InstallEdsWizard();
         RegisterUserModelClasses();
         InstallUserConfigModel();
+        InstallOnlineSession();
         InstallConfigOutput();
         InstallUserDeviceTools();
         LoadProtocolModule(this);
