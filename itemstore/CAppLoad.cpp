@@ -40,7 +40,8 @@ template <typename Text> bool CAppLoadT<Text>::Fail()
 }
 
 template <typename Text>
-bool CAppLoadT<Text>::OpenFiles(const QString& dictionaryFile, const QString& recordFile, bool dictionaryMustExist)
+bool CAppLoadT<Text>::OpenFiles(const QString& dictionaryFile, const QString& recordFile,
+                                bool dictionaryMustExist)
 {
     Reset();
     m_bEndOfFile = 0;

@@ -15,8 +15,8 @@
 
 namespace {
 
-using korvo::wire::ByteWriter;
 using itemstore::WideText;
+using korvo::wire::ByteWriter;
 
 // A file as it was before a save: absent, or its bytes.
 struct PreviousFile

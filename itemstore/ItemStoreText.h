@@ -41,7 +41,10 @@ struct AnsiText
         return QByteArray(reinterpret_cast<const char*>(bytes), qsizetype(units));
     }
     static size_t Units(const String& text) { return size_t(text.size()); }
-    static void Append(std::vector<uint8_t>& out, const String& text) { out.insert(out.end(), text.begin(), text.end()); }
+    static void Append(std::vector<uint8_t>& out, const String& text)
+    {
+        out.insert(out.end(), text.begin(), text.end());
+    }
     static uint32_t UnitAt(const uint8_t* bytes) { return bytes[0]; }
 };
 

@@ -33,8 +33,9 @@ void WriteAnsiStore(const std::filesystem::path& def, const std::filesystem::pat
     AppendName(dictionary, 5, u"empty", 50, true);
     writeFileBytes(def, dictionary);
     Bytes elements;
-    AppendElement(elements, 1, 2, AnsiTexts({"PR\xDC"
-                                             "F"}));
+    AppendElement(elements, 1, 2,
+                  AnsiTexts({"PR\xDC"
+                             "F"}));
     AppendElement(elements, 1, 3, Word(12));
     AppendElement(elements, 2, 4, AnsiTexts({"A", "BC"}));
     AppendElement(elements, 0, 5, {});

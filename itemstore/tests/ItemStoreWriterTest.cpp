@@ -41,11 +41,11 @@ TEST_F(ItemStoreWriter, WritesBothFilesByteForByte)
     // Names are numbered on first use: the list's key, the record's name,
     // the word's key. The list holds 2 texts in 10 bytes.
     const Bytes expectedBin = {
-        0x22, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0,         // L 34, a 0, b 0, "R"
-        10, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0,                       // n 10, 2 texts, "L"
-        'A', 0, 0, 0, 'B', 0, 'C', 0, 0, 0,                        // "A" NUL "BC" NUL
-        0x1C, 0, 0, 0, 2, 0, 0, 0, 5, 0, 0, 0, 2, 0, 0, 0,         // L 28, a 2 (counter), b 5, "R"
-        4, 0, 0, 0, 1, 0, 0, 0, 3, 0, 0, 0, 7, 0, 0, 0};           // n 4, 1 value, "V", 7
+        0x22, 0, 0, 0, 0,   0, 0,   0, 0, 0, 0, 0, 2, 0, 0, 0,  // L 34, a 0, b 0, "R"
+        10,   0, 0, 0, 2,   0, 0,   0, 1, 0, 0, 0,              // n 10, 2 texts, "L"
+        'A',  0, 0, 0, 'B', 0, 'C', 0, 0, 0,                    // "A" NUL "BC" NUL
+        0x1C, 0, 0, 0, 2,   0, 0,   0, 5, 0, 0, 0, 2, 0, 0, 0,  // L 28, a 2 (counter), b 5, "R"
+        4,    0, 0, 0, 1,   0, 0,   0, 3, 0, 0, 0, 7, 0, 0, 0}; // n 4, 1 value, "V", 7
     EXPECT_EQ(bin(), expectedBin);
     Bytes expectedDef;
     AppendName(expectedDef, 1, u"L");
@@ -72,22 +72,18 @@ TEST_F(ItemStoreWriter, AnIndependentReaderReadsEveryKindOfElement)
     ASSERT_TRUE(save.Close());
 
     QProcess reader;
-    reader.start("python3", {QString::fromStdString((sourceDir() / "itemstore/tests/ItemStoreReader.py").string()),
-                             "--texts", "m_szName,m_szSyntaxe,list",
-                             QString::fromStdString(m_folder.file("ConfTag1_0.Def").string()),
-                             QString::fromStdString(m_folder.file("ConfTag1_0.Bin").string())});
+    reader.start("python3",
+                 {QString::fromStdString((sourceDir() / "itemstore/tests/ItemStoreReader.py").string()),
+                  "--texts", "m_szName,m_szSyntaxe,list",
+                  QString::fromStdString(m_folder.file("ConfTag1_0.Def").string()),
+                  QString::fromStdString(m_folder.file("ConfTag1_0.Bin").string())});
     ASSERT_TRUE(reader.waitForFinished(60000));
     ASSERT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
     EXPECT_EQ(QString::fromUtf8(reader.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts),
-              (QStringList{"TOPIC a=9 b=0",
-                           "  m_szName count=1 n=14 PUMP-\u00c9",
-                           "  m_szSyntaxe count=1 n=2 ",
-                           "  m_nEquip count=1 n=4 04030201",
-                           "  words count=2 n=8 01000000ffffffff",
-                           "  list count=3 n=12 A||BC",
-                           "  raw count=1 n=3 010203",
-                           "BLOCK a=2 b=9",
-                           "  m_nEquip count=1 n=4 02000000"}));
+              (QStringList{"TOPIC a=9 b=0", "  m_szName count=1 n=14 PUMP-\u00c9",
+                           "  m_szSyntaxe count=1 n=2 ", "  m_nEquip count=1 n=4 04030201",
+                           "  words count=2 n=8 01000000ffffffff", "  list count=3 n=12 A||BC",
+                           "  raw count=1 n=3 010203", "BLOCK a=2 b=9", "  m_nEquip count=1 n=4 02000000"}));
 }
 
 TEST_F(ItemStoreWriter, WhatIsWrittenReadsBackAlsoAcrossTheReadBuffer)
