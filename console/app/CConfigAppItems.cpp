@@ -31,11 +31,13 @@ int CConfigApp::GetRackSlots(const QString& deviceKey, QList<st_module_elt>& slo
         return 0;
     QList<void*> records;
     isRackOptimised = 0;
-    const int result = binding->UserConfigGetROModule(deviceKey.toLatin1().constData(), &records, &isRackOptimised);
+    const int result =
+        binding->UserConfigGetROModule(deviceKey.toLatin1().constData(), &records, &isRackOptimised);
     // The records are the console's to delete.
     for (void* record : records) {
         const auto* module = static_cast<const ST_RO_MODULE*>(record);
-        slotList.append(st_module_elt{module->moduleKey, qint32(module->slotWidth), qint32(module->slotIndex)});
+        slotList.append(
+            st_module_elt{module->moduleKey, qint32(module->slotWidth), qint32(module->slotIndex)});
         delete module;
     }
     return result;

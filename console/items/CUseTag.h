@@ -51,7 +51,8 @@ public:
     void DeclareModule(const QString& moduleName, int image, const QString& moduleKey, int inputBits,
                        int outputBits) override;
     void EndDeclaration() override;
-    int InsertItem(const QString& itemName, const ST_ITEM_DESC* description, const QString& moduleKey) override;
+    int InsertItem(const QString& itemName, const ST_ITEM_DESC* description,
+                   const QString& moduleKey) override;
     void RenameModule(const QString& newRoot, int renameItems) override;
     int SetDeviceName(HTREEITEM device, QString& name) override;
     int GetDeviceName(HTREEITEM device, QString* name) override;

@@ -165,7 +165,8 @@ void CUseTag::DeclareModule(const QString& moduleName, int image, const QString&
         m_pFirstModule = module;
 }
 
-st_module* CUseTag::NewModule(const QString& name, int image, const QString& key, int inputBits, int outputBits)
+st_module* CUseTag::NewModule(const QString& name, int image, const QString& key, int inputBits,
+                              int outputBits)
 {
     auto module = std::make_unique<st_module>();
     module->strRoot = NextModuleRoot();
@@ -182,7 +183,8 @@ st_module* CUseTag::NewModule(const QString& name, int image, const QString& key
         module->pNode = std::make_unique<CModuleNode>(module.get());
         module->pNode->m_nDeviceNumber = m_nEquip;
         module->pNode->m_nIndex = m_nModulesDeclared;
-        module->hItem = m_pTree->InsertItem(nodeInsertion(m_hDeviceNode, TVI_LAST, image, module->pNode.get()));
+        module->hItem =
+            m_pTree->InsertItem(nodeInsertion(m_hDeviceNode, TVI_LAST, image, module->pNode.get()));
         if (!module->hItem)
             return nullptr;
     }
@@ -277,7 +279,8 @@ void CUseTag::ShowSelectedItems()
 
 bool CUseTag::IsRackOptimisedTags() const
 {
-    return m_host.ItemProtocol() == kRackProtocol && m_host.HasProtocolBinding() && m_host.IsRackOptimisedTags();
+    return m_host.ItemProtocol() == kRackProtocol && m_host.HasProtocolBinding() &&
+           m_host.IsRackOptimisedTags();
 }
 
 void CUseTag::RemoveModuleItems()

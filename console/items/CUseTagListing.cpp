@@ -134,24 +134,29 @@ void CUseTag::WriteListingImage(QString& out) const
             QString inputRows;
             QString outputRows;
             for (const auto& module : device->modules) {
-                const QString name =
-                    QStringLiteral("\r\n       ") + module->strName.left(kListedNameMost).leftJustified(kListedNameWidth);
+                const QString name = QStringLiteral("\r\n       ") +
+                                     module->strName.left(kListedNameMost).leftJustified(kListedNameWidth);
                 if (module->nInputSize > 0) {
-                    inputRows += name + KelFormat(QStringLiteral("%3d    %3d"), input, bytesOf(module->nInputSize));
+                    inputRows +=
+                        name + KelFormat(QStringLiteral("%3d    %3d"), input, bytesOf(module->nInputSize));
                     input += bytesOf(module->nInputSize);
                 }
                 if (module->nOutputSize > 0) {
-                    outputRows += name + KelFormat(QStringLiteral("%3d    %3d"), output, bytesOf(module->nOutputSize));
+                    outputRows +=
+                        name + KelFormat(QStringLiteral("%3d    %3d"), output, bytesOf(module->nOutputSize));
                     output += bytesOf(module->nOutputSize);
                 }
             }
             out += kModuleLine + QStringLiteral("\r\n");
             if (input > 0)
-                out += KelFormat(QStringLiteral("       Input  =  %3d byte(s)                      Offset  Size"), input) +
+                out += KelFormat(
+                           QStringLiteral("       Input  =  %3d byte(s)                      Offset  Size"),
+                           input) +
                        kModuleLine + inputRows;
             out += kModuleLine + QStringLiteral("\r\n");
             if (output > 0)
-                out += KelFormat(QStringLiteral("\r\n       Output =  %3d byte(s)                      Offset  Size"),
+                out += KelFormat(QStringLiteral(
+                                     "\r\n       Output =  %3d byte(s)                      Offset  Size"),
                                  output) +
                        kModuleLine + outputRows;
             out += QStringLiteral("\r\n");
@@ -195,7 +200,8 @@ void CUseTag::WriteListing()
         std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size())));
     QSaveFile file(m_host.ItemConfigDir() + QStringLiteral("/item configuration.lst"));
     const bool written = file.open(QIODevice::WriteOnly) &&
-                         file.write(bytes.data(), qint64(bytes.size())) == qint64(bytes.size()) && file.commit();
+                         file.write(bytes.data(), qint64(bytes.size())) == qint64(bytes.size()) &&
+                         file.commit();
     if (!written)
         m_host.ShowItemMessage(ConsoleString(kListingErrorText), mb::kOk | mb::kIconError);
 }

@@ -73,13 +73,14 @@ int CUseTag::SaveItems()
                                                         m_nChannel, itemstore::kRecordExtension);
     bool saved = m_save.Open(m_strStoreBase, m_nBoard, m_nChannel);
     saved = saved && m_save.PutString(kVersionKey, m_host.ItemVersionText()) &&
-            m_save.PutDWord(kServicePackKey, uint32_t(m_host.ItemServicePack())) && m_save.PutDWord(kIoFileKey, 1) &&
-            m_save.WriteRecord(kHeaderRecord, 0, 0);
+            m_save.PutDWord(kServicePackKey, uint32_t(m_host.ItemServicePack())) &&
+            m_save.PutDWord(kIoFileKey, 1) && m_save.WriteRecord(kHeaderRecord, 0, 0);
     for (const auto& device : m_devices.Devices())
         saved = saved && SaveDevice(*device);
     // Close also fails after any failed write: the files saved before stay.
     if (!m_save.Close() || !saved) {
-        m_host.ShowItemMessage(KelFormat(ConsoleString(kItemsNotSavedText), recordFile), mb::kOk | mb::kIconError);
+        m_host.ShowItemMessage(KelFormat(ConsoleString(kItemsNotSavedText), recordFile),
+                               mb::kOk | mb::kIconError);
         return 0;
     }
     WriteListing();
@@ -90,7 +91,8 @@ bool CUseTag::SaveDevice(const st_topic& device)
 {
     if (!m_save.PutString(kNameKey, device.strName) || !m_save.PutDWord(kEquipKey, uint32_t(device.nEquip)) ||
         !m_save.PutDWord(kActiveKey, uint32_t(device.nState)) ||
-        !m_save.PutDWord(kRefreshKey, uint32_t(device.nRefreshPeriod)) || !m_save.WriteNextRecord(kTopicRecord, 0))
+        !m_save.PutDWord(kRefreshKey, uint32_t(device.nRefreshPeriod)) ||
+        !m_save.WriteNextRecord(kTopicRecord, 0))
         return false;
     const uint32_t deviceId = m_save.GetRecordCounter();
     for (const auto& module : device.modules)
@@ -103,7 +105,8 @@ bool CUseTag::SaveModule(const st_module& module, uint32_t deviceId)
 {
     if (!m_save.PutString(kRootKey, module.strRoot) || !m_save.PutString(kModuleKey, module.strKey) ||
         !m_save.PutDWord(kInputKey, uint32_t(module.nInputSize)) ||
-        !m_save.PutDWord(kOutputKey, uint32_t(module.nOutputSize)) || !m_save.WriteNextRecord(kBlockRecord, deviceId))
+        !m_save.PutDWord(kOutputKey, uint32_t(module.nOutputSize)) ||
+        !m_save.WriteNextRecord(kBlockRecord, deviceId))
         return false;
     const uint32_t moduleId = m_save.GetRecordCounter();
     for (st_tag* item : storeOrder(module)) {
@@ -114,7 +117,8 @@ bool CUseTag::SaveModule(const st_module& module, uint32_t deviceId)
         item->strSyntax.clear();
         const auto description = EncodeItemDesc(item->desc);
         if (!m_save.PutString(kNameKey, item->strName) || !m_save.PutString(kSyntaxKey, item->strSyntax) ||
-            !m_save.PutDWord(kOffsetKey, item->desc.dwPlace) || !m_save.PutDWord(kReadOnlyKey, item->byReadOnly) ||
+            !m_save.PutDWord(kOffsetKey, item->desc.dwPlace) ||
+            !m_save.PutDWord(kReadOnlyKey, item->byReadOnly) ||
             !m_save.PutData(kDescriptionKey, description.data(), uint32_t(description.size())) ||
             !m_save.WriteNextRecord(kTagRecord, moduleId))
             return false;
@@ -154,8 +158,8 @@ void CUseTag::LoadRecord(const QString& record, st_topic*& device, st_module*& m
         if (!m_load.GetLong(kRefreshKey, refresh))
             refresh = kDefaultRefreshPeriod;
         const auto& devices = m_devices.Devices();
-        const auto found =
-            std::find_if(devices.begin(), devices.end(), [&](const auto& other) { return other->nEquip == number; });
+        const auto found = std::find_if(devices.begin(), devices.end(),
+                                        [&](const auto& other) { return other->nEquip == number; });
         if (found == devices.end()) {
             stop = true;
             return;

@@ -30,7 +30,8 @@ public:
     virtual int IsRackOptimisedTags() = 0;
     // The device's rack slots and whether it is rack-optimised; 0 when the
     // library cannot tell.
-    virtual int GetRackSlots(const QString& deviceKey, QList<st_module_elt>& slotList, int& isRackOptimised) = 0;
+    virtual int GetRackSlots(const QString& deviceKey, QList<st_module_elt>& slotList,
+                             int& isRackOptimised) = 0;
 
     // The active configuration folder, without a trailing separator.
     virtual QString ItemConfigDir() const = 0;

@@ -21,8 +21,8 @@ st_topic* CDeviceMap::SetAt(std::unique_ptr<st_topic> device)
 
 bool CDeviceMap::RemoveKey(const QString& key)
 {
-    const auto found =
-        std::find_if(m_devices.begin(), m_devices.end(), [&](const auto& device) { return device->strKey == key; });
+    const auto found = std::find_if(m_devices.begin(), m_devices.end(),
+                                    [&](const auto& device) { return device->strKey == key; });
     if (found == m_devices.end())
         return false;
     m_devices.erase(found);

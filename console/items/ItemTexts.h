@@ -8,12 +8,14 @@ inline constexpr unsigned kItemsNotSavedText = 33050;
 inline constexpr unsigned kListingErrorText = 312;
 
 inline constexpr char16_t kDeviceNotInMapText[] = u"Error: the device is not found in the map.";
-inline constexpr char16_t kItemNameTooLongText[] = u"Error: the item name cannot be longer than %lu characters.";
-inline constexpr char16_t kDeviceNameFirstText[] = u"Error: the device name must begin with an uppercase letter.";
+inline constexpr char16_t kItemNameTooLongText[] =
+    u"Error: the item name cannot be longer than %lu characters.";
+inline constexpr char16_t kDeviceNameFirstText[] =
+    u"Error: the device name must begin with an uppercase letter.";
 inline constexpr char16_t kItemNameFirstText[] = u"Error: the item name must begin with an uppercase letter.";
-inline constexpr char16_t kDeviceNameInvalidText[] =
-    u"Error: the topic name is not valid. The topic name must only contain uppercase letters, numbers and the "
-    u"characters \".\", \"_\" and \"-\".";
+inline constexpr char16_t kDeviceNameInvalidText[] = u"Error: the topic name is not valid. The topic name "
+                                                     u"must only contain uppercase letters, numbers and the "
+                                                     u"characters \".\", \"_\" and \"-\".";
 inline constexpr char16_t kItemNameInvalidText[] =
     u"Error: the item name is not valid. The item name must only contain uppercase letters, numbers and the "
     u"character \"-\".";

@@ -24,7 +24,8 @@ struct TypeCodes
 
 // By data type: bit, byte, word, dword, real.
 constexpr TypeCodes kTypeCodes[kItemTypeCount] = {
-    {4100, 4186, 8, 9}, {4200, 4202, 10, 11}, {4102, 4197, 12, 13}, {4400, 4401, 14, 15}, {4402, 4403, 16, 17},
+    {4100, 4186, 8, 9},   {4200, 4202, 10, 11}, {4102, 4197, 12, 13},
+    {4400, 4401, 14, 15}, {4402, 4403, 16, 17},
 };
 constexpr quint32 kTypeBits[kItemTypeCount] = {1, 8, 16, 32, 32};
 constexpr quint32 kUpperDefaults[kItemTypeCount] = {1, 255, 65535, 4294967295u, 0};
@@ -115,7 +116,8 @@ bool IsSignedFormat(quint32 format)
 
 ItemIntegerRange IntegerRangeOf(quint32 format, quint32 dataType)
 {
-    if (dataType < kItemByte || dataType > kItemDword || format == kFormatDefault || format >= kItemFormatCount)
+    if (dataType < kItemByte || dataType > kItemDword || format == kFormatDefault ||
+        format >= kItemFormatCount)
         return {};
     const int bits = int(DataTypeBits(dataType));
     if (IsSignedFormat(format)) {
@@ -153,7 +155,9 @@ QString ItemDataTypeText(const st_tag& item)
     if (item.desc.dwKind == kItemKindSingle)
         return ConsoleString(input ? kInputText : kOutputText) + DataTypeName(item.dwDataType);
     const quint32 count = item.desc.array.dwCount;
-    return QStringLiteral("Array of %1 %2 %3").arg(count).arg(input ? "input" : "output", DataTypeName(item.dwDataType)) +
+    return QStringLiteral("Array of %1 %2 %3")
+               .arg(count)
+               .arg(input ? "input" : "output", DataTypeName(item.dwDataType)) +
            (count > 1 ? QStringLiteral("s") : QString());
 }
 
@@ -168,8 +172,9 @@ std::array<uint8_t, kItemDescSize> EncodeItemDesc(const ST_ITEM_DESC& descriptio
     if (description.dwKind != kItemKindSingle)
         writer.u32le(description.array.dwCount);
     const ST_ITEM_PROPS& props = description.Props();
-    for (quint32 word : {props.dwFlags, props.dwFormat, std::bit_cast<quint32>(props.fDeadband), props.dwReal,
-                         props.lower.dwValue, props.upper.dwValue, props.scaling.dwValue, props.constant.dwValue})
+    for (quint32 word :
+         {props.dwFlags, props.dwFormat, std::bit_cast<quint32>(props.fDeadband), props.dwReal,
+          props.lower.dwValue, props.upper.dwValue, props.scaling.dwValue, props.constant.dwValue})
         writer.u32le(word);
     return bytes;
 }

@@ -167,8 +167,9 @@ TEST_F(UseTagDeclare, ItemsFollowTheirRackSlotAndGoWithIt)
         places.insert(item->strName, item->desc.dwPlace);
     EXPECT_EQ(places, (QMap<QString, quint32>{{"SLOT04-B", 99}, {"SLOT02-W", 8}, {"FREE", 0}}));
     ASSERT_EQ(host.outputs.size(), 1);
-    EXPECT_EQ(host.outputs.front(),
-              "The item SLOT01-A is deleted because it was linked to a deleted Rack Optimization connection.\n");
+    EXPECT_EQ(
+        host.outputs.front(),
+        "The item SLOT01-A is deleted because it was linked to a deleted Rack Optimization connection.\n");
     EXPECT_EQ(device->rackSlots.size(), 2);
 
     // Other protocols and a library that cannot tell leave the slots.

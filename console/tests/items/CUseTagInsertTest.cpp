@@ -52,7 +52,13 @@ TEST_F(UseTagInsert, EveryRefusalComesInTheOrderOfItsCheck)
         {"array of 5 bytes", ArrayItem(kByteInputArray, 5, 0), 4},
         {"bit array", ArrayItem(8, 1, 0), 3},
         {"no such type", SingleItem(1234, 0), 3},
-        {"kind 3", [] { auto item = ArrayItem(kByteInputArray, 1, 0); item.dwKind = 3; return item; }(), 5},
+        {"kind 3",
+         [] {
+             auto item = ArrayItem(kByteInputArray, 1, 0);
+             item.dwKind = 3;
+             return item;
+         }(),
+         5},
         {"format 6", WithProps(SingleItem(kByteInput, 0), 0, 6), 7},
     };
     const auto deadband = [](float value) {
@@ -72,8 +78,8 @@ TEST_F(UseTagInsert, EveryRefusalComesInTheOrderOfItsCheck)
     cases.push_back({"signed byte -5 to 100", signedByte(-5, 100), 0});
     cases.push_back({"signed byte up to 200", signedByte(-5, 200), 11});
     cases.push_back({"signed byte from -200", signedByte(-200, 200), 10});
-    ST_ITEM_DESC scaled = WithProps(SingleItem(kByteInput, 8), kItemFormatSet | kItemScalingSet | kItemConstantSet,
-                                    kFormatUnsigned);
+    ST_ITEM_DESC scaled = WithProps(SingleItem(kByteInput, 8),
+                                    kItemFormatSet | kItemScalingSet | kItemConstantSet, kFormatUnsigned);
     scaled.Props().scaling.dwValue = 300;
     scaled.Props().constant.dwValue = 300;
     cases.push_back({"scaling above a byte comes first", scaled, 8});
@@ -82,7 +88,8 @@ TEST_F(UseTagInsert, EveryRefusalComesInTheOrderOfItsCheck)
     ST_ITEM_DESC unchecked = scaled;
     unchecked.Props().dwFlags &= ~kItemFormatSet;
     cases.push_back({"no format: no value is checked", unchecked, 0});
-    ST_ITEM_DESC dword = WithProps(SingleItem(kDwordInput, 0), kItemFormatSet | kItemLowerSet, kFormatPercent);
+    ST_ITEM_DESC dword =
+        WithProps(SingleItem(kDwordInput, 0), kItemFormatSet | kItemLowerSet, kFormatPercent);
     dword.Props().lower.lValue = -2147483647;
     cases.push_back({"signed dword from -2147483647", dword, 0});
     dword.Props().lower.lValue = std::numeric_limits<qint32>::min();
@@ -122,7 +129,8 @@ TEST_F(UseTagInsert, NothingIsInsertedBeforeLoadingNorForACopiedDevice)
     items.DeclareModule("Module", 8, "IO", 32, 16);
     EXPECT_EQ(items.InsertItem("A", &item, "IO"), 0);
     items.EndDeclaration();
-    EXPECT_TRUE(ModuleOf(devices.Lookup(CUseTag::DeviceKey(tree.Children(TVI_ROOT).last())), "IO")->items.empty())
+    EXPECT_TRUE(
+        ModuleOf(devices.Lookup(CUseTag::DeviceKey(tree.Children(TVI_ROOT).last())), "IO")->items.empty())
         << "a device made from another gets its items by copy only";
 }
 
@@ -173,8 +181,8 @@ TEST_F(UseTagInsert, ANameOutsideTheRootIsMadeUniqueInTheDevice)
     ASSERT_EQ(items.InsertItem(long50, &item, "IO"), 0);
     ASSERT_EQ(items.InsertItem(long50, &item, "IO"), 0);
     // A new item goes before the items of its data type.
-    EXPECT_EQ(ItemNames(module), (QStringList{QString(49, u'L') + u'A', long50, "INVALID", "LOWER-CASE-", "BB",
-                                              "BA", "B"}));
+    EXPECT_EQ(ItemNames(module),
+              (QStringList{QString(49, u'L') + u'A', long50, "INVALID", "LOWER-CASE-", "BB", "BA", "B"}));
 }
 
 TEST_F(UseTagInsert, ANameOfTheRootIsTakenAsItIsUntilTheRootIsInUse)
@@ -247,11 +255,13 @@ TEST_F(UseTagInsert, NamesAreCheckedWithTheirMessages)
     };
     for (const Case& check : cases) {
         host.boxes.clear();
-        EXPECT_EQ(items.CheckName(QString::fromUtf8(check.name), check.allowStar, check.isDevice), check.result)
+        EXPECT_EQ(items.CheckName(QString::fromUtf8(check.name), check.allowStar, check.isDevice),
+                  check.result)
             << check.name;
         if (check.box) {
             ASSERT_EQ(host.boxes.size(), 1) << check.name;
-            EXPECT_TRUE(host.boxes.front().startsWith(QString::fromUtf8(check.box))) << host.boxes.front().toStdString();
+            EXPECT_TRUE(host.boxes.front().startsWith(QString::fromUtf8(check.box)))
+                << host.boxes.front().toStdString();
         } else {
             EXPECT_TRUE(host.boxes.isEmpty()) << check.name;
         }

@@ -117,16 +117,17 @@ TEST_F(ItemPersistence, ItemsComeBackOntoFreshlyDeclaredDevices)
         for (size_t index = 0; index < copy->items.size(); ++index) {
             for (const auto* item : {original->items[index].get(), copy->items[index].get()})
                 (item == original->items[index].get() ? before : after)
-                    .append(QStringLiteral("%1 kind %2 type %3 count %4 place %5 ro %6 dir %7 flags %8 format %9")
-                                .arg(item->strName)
-                                .arg(item->desc.dwKind)
-                                .arg(item->desc.wType)
-                                .arg(item->desc.Count())
-                                .arg(item->desc.dwPlace)
-                                .arg(item->byReadOnly)
-                                .arg(item->dwDirection)
-                                .arg(item->desc.Props().dwFlags)
-                                .arg(item->desc.Props().dwFormat));
+                    .append(
+                        QStringLiteral("%1 kind %2 type %3 count %4 place %5 ro %6 dir %7 flags %8 format %9")
+                            .arg(item->strName)
+                            .arg(item->desc.dwKind)
+                            .arg(item->desc.wType)
+                            .arg(item->desc.Count())
+                            .arg(item->desc.dwPlace)
+                            .arg(item->byReadOnly)
+                            .arg(item->dwDirection)
+                            .arg(item->desc.Props().dwFlags)
+                            .arg(item->desc.Props().dwFormat));
         }
         EXPECT_EQ(after, before);
     }
@@ -154,8 +155,8 @@ TEST_F(ItemPersistence, RecordsFollowTheirDevicesWithIdentifiersOfTheirOwners)
     // at 0 before the array: same first bit, later in the module's list),
     // then the output bit.
     EXPECT_EQ(order, (QStringList{"HEADER", "TOPIC PUMP", "BLOCK", "TAG BLOCKA-REAL", "TAG BLOCKA-ARRAY",
-                                  "TAG BLOCKA-W", "TAG BLOCKA-BIT", "BLOCK", "TAG BLOCKB-BYTE", "TOPIC DEVICE-A",
-                                  "BLOCK", "TAG VALVE--V"}));
+                                  "TAG BLOCKA-W", "TAG BLOCKA-BIT", "BLOCK", "TAG BLOCKB-BYTE",
+                                  "TOPIC DEVICE-A", "BLOCK", "TAG VALVE--V"}));
     QSet<uint32_t> identifiers;
     uint32_t device = 0;
     uint32_t module = 0;
@@ -189,10 +190,10 @@ TEST_F(ItemPersistence, RecordsFollowTheirDevicesWithIdentifiersOfTheirOwners)
         names.append(name);
     }
     EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), names.size());
-    for (const char* key : {"HEADER", "TOPIC", "BLOCK", "TAG", "m_szVersion", "m_dwServicePack", "m_bIsIOFile",
-                            "m_szName", "m_nEquip", "m_bActif", "m_nRefreshPeriod", "m_szTagNameRoot", "m_szIDModule",
-                            "m_nInputSize", "m_nOutputSize", "m_szSyntaxe", "m_dwOffset", "m_byIsReadOnly",
-                            "m_stItemDesc"})
+    for (const char* key :
+         {"HEADER", "TOPIC", "BLOCK", "TAG", "m_szVersion", "m_dwServicePack", "m_bIsIOFile", "m_szName",
+          "m_nEquip", "m_bActif", "m_nRefreshPeriod", "m_szTagNameRoot", "m_szIDModule", "m_nInputSize",
+          "m_nOutputSize", "m_szSyntaxe", "m_dwOffset", "m_byIsReadOnly", "m_stItemDesc"})
         EXPECT_TRUE(names.contains(key)) << key;
 }
 
@@ -266,7 +267,8 @@ TEST_F(ItemPersistence, AnItemRecordThatCannotBeAnItemIsLeftOut)
     ASSERT_TRUE(save.WriteNextRecord("TOPIC", 0));
     save.PutString("m_szIDModule", "A");
     ASSERT_TRUE(save.WriteNextRecord("BLOCK", 2));
-    const auto tag = [&](const QString& name, std::optional<ST_ITEM_DESC> item, uint32_t place, size_t cut = 0) {
+    const auto tag = [&](const QString& name, std::optional<ST_ITEM_DESC> item, uint32_t place,
+                         size_t cut = 0) {
         save.PutString("m_szName", name);
         save.PutDWord("m_dwOffset", place);
         if (item) {

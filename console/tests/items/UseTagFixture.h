@@ -101,7 +101,9 @@ protected:
     QString Label(HTREEITEM item)
     {
         if (auto* module = tree.NodeAt<CModuleNode>(item))
-            return QStringLiteral("Position: %1  %2").arg(module->m_nIndex, 3, 10, QLatin1Char('0')).arg(module->m_pModule->strName);
+            return QStringLiteral("Position: %1  %2")
+                .arg(module->m_nIndex, 3, 10, QLatin1Char('0'))
+                .arg(module->m_pModule->strName);
         if (auto* device = tree.NodeAt<CTagConfigNode>(item))
             return QStringLiteral("Device: ") + device->m_pDevice->strName;
         return QString();

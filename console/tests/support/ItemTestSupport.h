@@ -156,8 +156,9 @@ public:
         Node* node = NodeOf(item);
         if (!node)
             return false;
-        std::stable_sort(node->children.begin(), node->children.end(),
-                         [this](const auto& left, const auto& right) { return Text(left.get()) < Text(right.get()); });
+        std::stable_sort(
+            node->children.begin(), node->children.end(),
+            [this](const auto& left, const auto& right) { return Text(left.get()) < Text(right.get()); });
         ++sorts;
         return true;
     }
@@ -208,7 +209,10 @@ private:
         return m_live.contains(node) ? node : nullptr;
     }
     Node* NodeOf(HTREEITEM item) { return item == TVI_ROOT || !item ? &m_root : Live(item); }
-    QString Text(Node* node) { return node->item.textCallback && labels ? labels(Handle(node)) : node->item.text; }
+    QString Text(Node* node)
+    {
+        return node->item.textCallback && labels ? labels(Handle(node)) : node->item.text;
+    }
     void Forget(Node* node)
     {
         for (const auto& child : node->children)
