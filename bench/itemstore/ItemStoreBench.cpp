@@ -54,7 +54,8 @@ void declare(CUseTag& items, FakeItemTree& tree, QList<HTREEITEM>& handles, bool
         handles.append(tree.AddLibraryItem(QStringLiteral("Device %1").arg(device)));
         items.DeclareDevice(handles.last(), device + 1, -1, 1, 7);
         for (int module = 0; module < kModules; ++module) {
-            items.DeclareModule(QStringLiteral("Module %1").arg(module), 8, moduleKey(module), kModuleBits, 0);
+            items.DeclareModule(QStringLiteral("Module %1").arg(module), 8, moduleKey(module), kModuleBits,
+                                0);
             for (int item = 0; fill && item < kItemsPerModule; ++item) {
                 ST_ITEM_DESC description{};
                 description.dwKind = kItemKindSingle;

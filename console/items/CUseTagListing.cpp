@@ -53,13 +53,15 @@ int bytesOf(qint32 bits)
     return bits <= 0 ? 0 : (bits + 7) / 8;
 }
 
-QString limitText(const st_tag& item, const ITEM_VALUE& value)
+// The descriptor is packed: its values are copied out before a format
+// takes them by reference.
+QString limitText(const st_tag& item, ITEM_VALUE value)
 {
     if (item.dwDataType == kItemReal)
         return KelFormat(QStringLiteral("%g"), double(value.fValue));
     if (IsSignedFormat(item.desc.Props().dwFormat))
-        return KelFormat(QStringLiteral("%d"), value.lValue);
-    return KelFormat(QStringLiteral("%u"), value.dwValue);
+        return KelFormat(QStringLiteral("%d"), qint32(value.lValue));
+    return KelFormat(QStringLiteral("%u"), quint32(value.dwValue));
 }
 
 void appendItemValues(QString& out, const st_tag& item)
@@ -75,10 +77,10 @@ void appendItemValues(QString& out, const st_tag& item)
     if (props.dwFlags & kItemScalingSet)
         out += QStringLiteral("   SCALING COEFFICIENT = ") +
                (real ? KelFormat(QStringLiteral("%g"), double(props.scaling.fValue))
-                     : KelFormat(QStringLiteral("%d"), props.scaling.lValue));
+                     : KelFormat(QStringLiteral("%d"), qint32(props.scaling.lValue)));
     if (props.dwFlags & kItemConstantSet)
         out += real ? KelFormat(QStringLiteral("   CONSTANT = %g\r\n"), double(props.constant.fValue))
-                    : KelFormat(QStringLiteral("   CONSTANT = %d\r\n"), props.constant.lValue);
+                    : KelFormat(QStringLiteral("   CONSTANT = %d\r\n"), qint32(props.constant.lValue));
 }
 
 void appendItem(QString& out, const st_tag& item)

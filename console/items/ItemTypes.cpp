@@ -172,9 +172,11 @@ std::array<uint8_t, kItemDescSize> EncodeItemDesc(const ST_ITEM_DESC& descriptio
     if (description.dwKind != kItemKindSingle)
         writer.u32le(description.array.dwCount);
     const ST_ITEM_PROPS& props = description.Props();
+    // A copy: the packed member is never bound to a reference.
+    const float deadband = props.fDeadband;
     for (quint32 word :
-         {props.dwFlags, props.dwFormat, std::bit_cast<quint32>(props.fDeadband), props.dwReal,
-          props.lower.dwValue, props.upper.dwValue, props.scaling.dwValue, props.constant.dwValue})
+         {props.dwFlags, props.dwFormat, std::bit_cast<quint32>(deadband), props.dwReal, props.lower.dwValue,
+          props.upper.dwValue, props.scaling.dwValue, props.constant.dwValue})
         writer.u32le(word);
     return bytes;
 }

@@ -164,7 +164,7 @@ TEST_F(UseTagDeclare, ItemsFollowTheirRackSlotAndGoWithIt)
     ASSERT_EQ(module->items.size(), 3u);
     QMap<QString, quint32> places;
     for (const auto& item : module->items)
-        places.insert(item->strName, item->desc.dwPlace);
+        places.insert(item->strName, Unpacked(item->desc.dwPlace));
     EXPECT_EQ(places, (QMap<QString, quint32>{{"SLOT04-B", 99}, {"SLOT02-W", 8}, {"FREE", 0}}));
     ASSERT_EQ(host.outputs.size(), 1);
     EXPECT_EQ(

@@ -49,15 +49,15 @@ TEST(EmptyItems, AcceptsEverythingAndLeavesWhatItIsHandedAlone)
 
 TEST(ItemDocument, KeepsTheEmptyInterfaceUntilGivenTheFullOne)
 {
+    FakeItemHost host;
+    FakeItemTree tree;
     CDocTag document(1, 0);
     ASSERT_NE(dynamic_cast<COrvaTag*>(document.GetInterfaceTag()), nullptr);
     EXPECT_EQ(document.GetFullItems(), nullptr);
 
-    FakeItemHost host;
     document.UseFullItems(host);
     ASSERT_NE(document.GetFullItems(), nullptr);
     EXPECT_EQ(document.GetInterfaceTag(), document.GetFullItems());
-    FakeItemTree tree;
     document.SetItemTree(&tree, {});
     const HTREEITEM device = tree.AddLibraryItem("Device");
     document.GetInterfaceTag()->DeclareDevice(device, 3, -1, 1, 7);
@@ -104,7 +104,8 @@ TEST(ItemChoice, OnlyTheValueOneChoosesTheFullItems)
     };
     for (const auto& entry : cases) {
         settings.setSystemValue(QString::fromUtf16(kFullItemsValue), entry.value);
-        EXPECT_EQ(IsFullItemsChosen(), entry.chosen) << entry.value.number << " " << entry.value.text.toStdString();
+        EXPECT_EQ(IsFullItemsChosen(), entry.chosen)
+            << entry.value.number << " " << entry.value.text.toStdString();
     }
 }
 

@@ -76,7 +76,8 @@ protected:
     // low byte first; a stray byte shows as a question mark at the end.
     QString Listed() const
     {
-        const std::vector<unsigned char> bytes = readFileBytes((Folder() + "/item configuration.lst").toStdString());
+        const std::vector<unsigned char> bytes =
+            readFileBytes((Folder() + "/item configuration.lst").toStdString());
         QString text;
         for (size_t index = 0; index + 1 < bytes.size(); index += 2)
             text.append(QChar(char16_t(bytes[index] | bytes[index + 1] << 8)));
@@ -90,7 +91,8 @@ protected:
 
 const QString kFrame = "+" + QString(63, u'-') + "+\r\n";
 const QString kBlank = "|" + QString(63, u' ') + "|\r\n";
-const QString kHeader = kFrame + kBlank + "| Item configuration listing                                    |\r\n" + kBlank +
+const QString kHeader = kFrame + kBlank +
+                        "| Item configuration listing                                    |\r\n" + kBlank +
                         kFrame +
                         "| COMPANY = Halvorn Industries, a Division of Zintrel\r\n"
                         "| DATE    = Tue Mar  5 14:07:09 2024\r\n"
@@ -110,11 +112,11 @@ QString Row(const QString& name, int offset, int size)
            QStringLiteral("%1    %2").arg(offset, 3).arg(size, 3);
 }
 const QString kTables = kDevice + "Pump [2]" + kRule + "\r\n" +
-                        "       Input  =    9 byte(s)                      Offset  Size" + kRule + Row("Head", 0, 2) +
-                        Row(kLongName, 2, 7) + kRule + "\r\n" +
+                        "       Input  =    9 byte(s)                      Offset  Size" + kRule +
+                        Row("Head", 0, 2) + Row(kLongName, 2, 7) + kRule + "\r\n" +
                         "\r\n       Output =    4 byte(s)                      Offset  Size" + kRule +
-                        Row("Head", 0, 1) + Row("Outputs", 1, 3) + "\r\n" + kDevice + "Valve [5]" + kRule + "\r\n" +
-                        "       Input  =    2 byte(s)                      Offset  Size" + kRule +
+                        Row("Head", 0, 1) + Row("Outputs", 1, 3) + "\r\n" + kDevice + "Valve [5]" + kRule +
+                        "\r\n" + "       Input  =    2 byte(s)                      Offset  Size" + kRule +
                         Row("Valve body", 0, 2) + kRule + "\r\n" + "\r\n" + kTotals;
 // Items of a module stay in the order of their data types.
 const QString kDetails = "\r\n  <Equipment 2 >\r\n"

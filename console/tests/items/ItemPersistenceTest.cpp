@@ -135,9 +135,9 @@ TEST_F(ItemPersistence, ItemsComeBackOntoFreshlyDeclaredDevices)
     const auto real = std::find_if(realModule->items.begin(), realModule->items.end(),
                                    [](const auto& item) { return item->strName == "BLOCKA-REAL"; });
     ASSERT_NE(real, realModule->items.end());
-    EXPECT_EQ((*real)->desc.Props().fDeadband, 2.5f);
-    EXPECT_EQ((*real)->desc.Props().lower.fValue, -12.5f);
-    EXPECT_EQ((*real)->desc.Props().upper.fValue, FLT_MAX);
+    EXPECT_EQ(Unpacked((*real)->desc.Props().fDeadband), 2.5f);
+    EXPECT_EQ(Unpacked((*real)->desc.Props().lower.fValue), -12.5f);
+    EXPECT_EQ(Unpacked((*real)->desc.Props().upper.fValue), FLT_MAX);
     const st_topic* newValve = otherDevices.Lookup(CUseTag::DeviceKey(otherTree.Children(TVI_ROOT).last()));
     EXPECT_EQ(ModuleOf(const_cast<st_topic*>(newValve), "A")->strRoot, "VALVE-");
     EXPECT_EQ(ItemNames(ModuleOf(const_cast<st_topic*>(newValve), "A")), QStringList{"VALVE--V"});
@@ -254,7 +254,7 @@ TEST_F(ItemPersistence, LoadingStopsAtAnUnknownDeviceAndSkipsAnUnknownModule)
     EXPECT_EQ(device->nRefreshPeriod, 200) << "a missing refresh period reads 200";
     EXPECT_EQ(ModuleOf(device, "A")->strRoot, "ROOT-");
     EXPECT_EQ(ItemNames(ModuleOf(device, "A")), QStringList{"KEPT"});
-    EXPECT_EQ(ModuleOf(device, "A")->items.front()->desc.dwPlace, 1u);
+    EXPECT_EQ(Unpacked(ModuleOf(device, "A")->items.front()->desc.dwPlace), 1u);
     EXPECT_EQ(ModuleOf(device, "A")->items.front()->dwOrigin, 0u);
 }
 

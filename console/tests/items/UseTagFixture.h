@@ -40,6 +40,13 @@ inline ST_ITEM_DESC ArrayItem(quint16 type, quint32 count, quint32 placeBits)
     return item;
 }
 
+// A member of a descriptor as a value: the descriptor is packed, so its
+// members are compared as copies, never bound to a reference.
+template <typename Value> Value Unpacked(Value value)
+{
+    return value;
+}
+
 // Type codes of single values and arrays the tests use.
 inline constexpr quint16 kBitInput = 4100;
 inline constexpr quint16 kBitOutput = 4186;

@@ -256,15 +256,16 @@ TEST_F(UserInterfaceTagDeviceTest, AConnectionThatAsksForItemsGetsOneByteArrayPe
     ASSERT_EQ(scene.tags.items.size(), 2);
     const ST_ITEM_DESC& input = scene.tags.items.at(0);
     const ST_ITEM_DESC& output = scene.tags.items.at(1);
-    EXPECT_EQ(input.dwKind, kItemKindArray);
-    EXPECT_EQ(input.wType, 10);
-    EXPECT_EQ(input.array.dwCount, 4u);
-    EXPECT_EQ(output.wType, 11);
-    EXPECT_EQ(output.array.dwCount, 2u);
+    // The descriptor is packed: its members are compared as copies.
+    EXPECT_EQ(quint32(input.dwKind), kItemKindArray);
+    EXPECT_EQ(quint16(input.wType), 10);
+    EXPECT_EQ(quint32(input.array.dwCount), 4u);
+    EXPECT_EQ(quint16(output.wType), 11);
+    EXPECT_EQ(quint32(output.array.dwCount), 2u);
     for (const ST_ITEM_DESC& item : scene.tags.items) {
-        EXPECT_EQ(item.dwPlace, 0u);
-        EXPECT_EQ(item.dwReadOnly, 0u);
-        EXPECT_EQ(item.array.props.dwFlags, 0u);
+        EXPECT_EQ(quint32(item.dwPlace), 0u);
+        EXPECT_EQ(quint32(item.dwReadOnly), 0u);
+        EXPECT_EQ(quint32(item.array.props.dwFlags), 0u);
     }
 
     // Asked once: the next declaration generates nothing more.
