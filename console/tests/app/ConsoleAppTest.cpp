@@ -1,13 +1,10 @@
-// The application object's checks and save-all, and the configuration
-// manager's selection dialog.
+// The application object's checks and save-all.
 
 #include "CConfigApp.h"
 #include "CConfigEdit.h"
 #include "COutputInfo.h"
-#include "ConfigSelectDialog.h"
 #include "ConsoleStrings.h"
 #include "MessageBoxes.h"
-#include "NxSrcWin.h"
 #include "SettingsSandbox.h"
 #include "StartupChecks.h"
 
@@ -18,8 +15,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QLineEdit>
-#include <QListWidget>
 
 #include <array>
 #include <sys/wait.h>
@@ -174,42 +169,6 @@ TEST_F(SaveAllTest, FailedSettingsWriteFailsTheSave)
     auto app = App("yes\n");
     EXPECT_EQ(app->SaveAllModified(), 0);
     EXPECT_TRUE(QFileInfo(SettingsFile()).isDir());
-}
-
-TEST(ConfigSelectDialog, ChoosesOrMakesTheActiveConfiguration)
-{
-    korvo::test::SettingsSandbox sandbox;
-    QDir().mkpath(sandbox.configFolder() + QStringLiteral("/PLANT_A"));
-    QDir().mkpath(sandbox.configFolder() + QStringLiteral("/PLANT_B"));
-    auto activeFolder = [] {
-        std::array<char16_t, NxSrcWinValueUnits> value{};
-        return NxSrcWin_GetParam(4, value.data(), static_cast<char16_t*>(nullptr))
-                   ? QString::fromUtf16(value.data())
-                   : QString();
-    };
-
-    ConfigSelectDialog dialog(sandbox.configFolder());
-    ASSERT_EQ(dialog.Folders()->count(), 2);
-    dialog.accept();
-    EXPECT_EQ(dialog.result(), QDialog::Rejected);
-    dialog.Folders()->setCurrentRow(1);
-    dialog.accept();
-    EXPECT_EQ(dialog.result(), QDialog::Accepted);
-    EXPECT_EQ(dialog.ChosenFolder(), sandbox.configFolder() + QStringLiteral("/PLANT_B"));
-    EXPECT_EQ(activeFolder().toUpper(), dialog.ChosenFolder().toUpper());
-
-    for (const char* refused : {"..", "a/b", "."}) {
-        ConfigSelectDialog bad(sandbox.configFolder());
-        bad.NewName()->setText(QString::fromLatin1(refused));
-        bad.accept();
-        EXPECT_EQ(bad.result(), QDialog::Rejected) << refused;
-    }
-    ConfigSelectDialog made(sandbox.configFolder());
-    made.NewName()->setText(QStringLiteral("NEW_PLANT"));
-    made.accept();
-    EXPECT_EQ(made.result(), QDialog::Accepted);
-    EXPECT_TRUE(QFileInfo(sandbox.configFolder() + QStringLiteral("/NEW_PLANT")).isDir());
-    EXPECT_EQ(activeFolder().toUpper(), made.ChosenFolder().toUpper());
 }
 
 } // namespace

@@ -30,6 +30,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -647,6 +648,36 @@ TEST(ConsoleStatus, WordsAndColoursOfThePanes)
     EXPECT_TRUE(outside.mode.word.isEmpty());
     EXPECT_FALSE(outside.mode.color.isValid());
     EXPECT_TRUE(outside.configuration.word.isEmpty());
+}
+
+TEST_F(MainFrameTest, TheFrameItsToolbarsAndItsChannelWindowsShowTheirIcons)
+{
+    const auto drawn = [](const QIcon& icon) {
+        if (icon.isNull())
+            return false;
+        const QImage picture = icon.pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                if (qAlpha(picture.pixel(x, y)) > 0)
+                    return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(drawn(frame->windowIcon()));
+    for (const char* bar : {"167", "186"}) {
+        auto* toolbar = frame->findChild<QToolBar*>(QString::fromLatin1(bar));
+        ASSERT_NE(toolbar, nullptr) << bar;
+        for (QAction* action : toolbar->actions()) {
+            if (!action->isSeparator()) {
+                EXPECT_TRUE(drawn(action->icon())) << bar << ", command " << action->data().toUInt();
+            }
+        }
+    }
+    QMdiSubWindow* child = frame->AddChannelWindow(new FakeChannelWindow(1, 0));
+    ASSERT_NE(child, nullptr);
+    EXPECT_TRUE(drawn(child->windowIcon()));
+    EXPECT_NE(child->windowIcon().cacheKey(), frame->windowIcon().cacheKey());
 }
 
 } // namespace

@@ -84,8 +84,8 @@ TEST(CResourceModule, ConsoleResources)
     ASSERT_TRUE(console.LoadToolBar(186, items));
     EXPECT_EQ(main.buttons, (QList<unsigned>{20202, 0, 20201, 0, 32787, 0, 20220, 20227, 32067, 57664}));
     EXPECT_EQ(items.buttons, (QList<unsigned>{33073, 32087, 32080}));
-    EXPECT_EQ(console.LoadBitmap(167).size(), QSize(7 * 16, 15));
-    EXPECT_EQ(console.LoadBitmap(186).size(), QSize(3 * 16, 15));
+    EXPECT_EQ(console.LoadBitmap(167, main.imageSize).size(), QSize(7 * 16, 15));
+    EXPECT_EQ(console.LoadBitmap(186, items.imageSize).size(), QSize(3 * 16, 15));
     for (unsigned id : {20003u, 20201u, 57664u, 32788u})
         EXPECT_EQ(console.LoadIcon(QString::number(id)).size(), QSize(16, 16)) << id;
     EXPECT_TRUE(console.LoadIcon(QStringLiteral("../menu/150")).isNull());
@@ -98,12 +98,12 @@ TEST(CResourceModule, ConsoleResources)
     EXPECT_TRUE(CResourceModule::RootOfChainedFolder(QString()).isEmpty());
 }
 
-// The protocol library's menu, toolbar and bitmaps as the library's folder
-// carries them.
+// The protocol library's menu and toolbar as the library's folder carries
+// them (their images are checked with the icon set).
 TEST(CResourceModule, ProtocolLibraryResources)
 {
-    QFile menuFile(QStringLiteral(KORVO_SOURCE_DIR "/protocol/src/common_src/resources/100"));
-    QFile toolbarFile(QStringLiteral(KORVO_SOURCE_DIR "/protocol/src/common_src/resources/102"));
+    QFile menuFile(QStringLiteral(KORVO_SOURCE_DIR "/protocol/src/entry/resources/100"));
+    QFile toolbarFile(QStringLiteral(KORVO_SOURCE_DIR "/protocol/src/entry/resources/102"));
     ASSERT_TRUE(menuFile.open(QIODevice::ReadOnly));
     ASSERT_TRUE(toolbarFile.open(QIODevice::ReadOnly));
     MenuResource menu;
@@ -119,11 +119,6 @@ TEST(CResourceModule, ProtocolLibraryResources)
     EXPECT_EQ(ids, (QList<unsigned>{20010, 20003, 20026, 20021, 0, 20017, 20018, 20019, 20020, 0, 20005}));
     EXPECT_EQ(toolbar.buttons, (QList<unsigned>{20003, 20005, 20010, 0, 20006, 20016, 0, 20014, 20015, 20009,
                                                 0, 20022, 20023}));
-    const QImage strip(QStringLiteral(KORVO_SOURCE_DIR "/protocol/src/common_src/resources/102.xpm"), "XPM");
-    EXPECT_EQ(strip.size(), QSize(10 * 16, 15));
-    const QImage tree(QStringLiteral(KORVO_SOURCE_DIR "/protocol/src/common_src/resources/103.xpm"), "XPM");
-    EXPECT_EQ(tree.height(), 16);
-    EXPECT_EQ(tree.width() % 16, 0);
 }
 
 } // namespace
