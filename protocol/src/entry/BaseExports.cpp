@@ -21,6 +21,8 @@
 #include "UserDeviceTools.h"
 #include "UserRegistrations.h"
 
+#include "ConfigOutputService.h"
+
 #include <type_traits>
 
 namespace {
@@ -36,6 +38,7 @@ struct ProtocolModule
         InstallUserConfigModel();
         InstallOnlineSession();
         InstallConfigTransfer();
+        InstallConfigOutput();
         InstallUserDeviceTools();
         LoadProtocolModule(this);
     }
