@@ -284,16 +284,13 @@ TEST_F(ModelReaders, DeviceCatalogFillsAnEmptyCatalogNumber)
     }
 }
 
-// The EnumPar section: a table in which "Enum" is a parameter entry (type 5)
-// and EnumPar a section, so that its entries complete the parameters.
+// The EnumPar section, with "Enum" the one keyword of both sections of
+// enumerations (the value and text pairs of Params, the texts of EnumPar):
+// its entries complete the parameters.
 class EnumParSection : public ::testing::Test
 {
 protected:
-    EnumParSection()
-        : analysis(WithKeyword(WithKeyword(ModelKeywords(), {"Enum", 5, "Enumeration"}),
-                               {"EnumPar", 0, "EnumPar"}))
-    {
-    }
+    EnumParSection() : analysis(WithKeyword(ModelKeywords(), {"EnumPar", 0, "EnumPar"})) {}
     void SetUp() override { ASSERT_EQ(analysis.initialised, 1); }
 
     FullAnalysis analysis;
@@ -309,6 +306,20 @@ TEST_F(EnumParSection, TextsAreNumberedFromTheParameterMinimum)
     EXPECT_EQ(EntriesOf(mode),
               (QStringList{QStringLiteral("2=Low"), QStringLiteral("3=Mid"), QStringLiteral("4=High")}));
     EXPECT_EQ(analysis.At<CAppParam>(QStringLiteral("Params\\Enum4")), nullptr);
+}
+
+// The same keyword reads pairs in the Params section and texts in EnumPar;
+// a parameter that both enumerate keeps the pairs of Params.
+TEST_F(EnumParSection, PairsOfParamsAndTextsOfEnumParInOneFile)
+{
+    ASSERT_EQ(analysis.Analyse(ParamsSection() + "  Enum4 = 2, \"Two\", 9, \"Nine\";\n" +
+                               "[EnumPar]\n  Enum4 = \"Low\", \"Mid\";\n"),
+              1)
+        << analysis.host.messages.join('\n').toStdString();
+    EXPECT_EQ(EntriesOf(analysis.At<CUserParamEnumSingleEIP>(QStringLiteral("Params\\Param4"))),
+              (QStringList{QStringLiteral("2=Two"), QStringLiteral("9=Nine")}));
+    EXPECT_EQ(analysis.MessagesWith(0, QStringLiteral("The parameter Param4 has two enumerations")).size(), 1)
+        << analysis.host.messages.join('\n').toStdString();
 }
 
 TEST_F(EnumParSection, SecondEnumerationIsReportedAndIgnored)
