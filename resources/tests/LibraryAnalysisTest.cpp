@@ -22,17 +22,6 @@
 namespace korvo::shipped {
 namespace {
 
-// The analyser's host with the shipped library as its device library.
-class LibraryHost : public eds::test::Host
-{
-public:
-    explicit LibraryHost(CAppParamGroup* library) : m_library(library) {}
-    CAppParamGroup* GetLibraryRootGroup() override { return m_library; }
-
-private:
-    CAppParamGroup* m_library;
-};
-
 struct Analysis
 {
     int result = 0;
@@ -72,7 +61,7 @@ protected:
     }
 
     LibraryLink library;
-    LibraryHost host{library.root()};
+    eds::test::LibraryHost host{library.root()};
 };
 
 TEST_F(LibraryAnalysis, EveryRealFileAnalysesInBothModes)
