@@ -250,9 +250,9 @@ int CConfigTransfer::Download()
     }
     const kel::detail::WaitCursor wait;
     int code = 0;
-    const int sent =
-        session->DownloadAndReboot(m_dwModuleIp, fields.strFileName, withArchive ? fields.strArchiveName : QString(),
-                                   m_strFtpDirectory, m_strPassword, m_strUserName, &code);
+    const int sent = session->DownloadAndReboot(m_dwModuleIp, fields.strFileName,
+                                                withArchive ? fields.strArchiveName : QString(),
+                                                m_strFtpDirectory, m_strPassword, m_strUserName, &code);
     if (withArchive)
         QFile::remove(archivePath);
     return sent;
@@ -275,15 +275,16 @@ void CConfigTransfer::Upload()
         return;
     }
     if (code == 0) {
-        CAppTools::MessageBoxW(QStringLiteral("EipConfDataUploaded.BIN uploaded in the configuration directory."),
-                               kTransferInformationBox);
+        CAppTools::MessageBoxW(
+            QStringLiteral("EipConfDataUploaded.BIN uploaded in the configuration directory."),
+            kTransferInformationBox);
         return;
     }
     QString reason;
     if (COnlineSession* session = GetOnlineSession())
         session->GetUploadErrorText(code, confDataFileName(), archiveName, reason);
-    showTransferError(KelFormat(QStringLiteral("Impossible to get configuration from %s. "), ModuleAddressText()) +
-              reason);
+    showTransferError(
+        KelFormat(QStringLiteral("Impossible to get configuration from %s. "), ModuleAddressText()) + reason);
 }
 
 void CConfigTransfer::Verify()
@@ -293,7 +294,8 @@ void CConfigTransfer::Verify()
     if (!RunDialog(kFtpDialogVerify, fields))
         return;
     if (Fetch(fields.strFileName, kVerifyFile, QString()) != 0) {
-        showTransferError(KelFormat(QStringLiteral("Impossible to get configuration from %s. "), ModuleAddressText()));
+        showTransferError(
+            KelFormat(QStringLiteral("Impossible to get configuration from %s. "), ModuleAddressText()));
         return;
     }
     const QString notFound = QStringLiteral("%s not found. Save the configuration to create this file.");

@@ -67,7 +67,8 @@ CAppParamGroup* connectionHolder(CAppParamGroup* node, int mode)
 
 CUserParamConnection* asConnection(CAppParam* param)
 {
-    return static_cast<CUserParamConnection*>(CAppDynamic::GetPtrClass(CUserParamConnection::GetThisClass(), param));
+    return static_cast<CUserParamConnection*>(
+        CAppDynamic::GetPtrClass(CUserParamConnection::GetThisClass(), param));
 }
 
 struct ConnectionTally

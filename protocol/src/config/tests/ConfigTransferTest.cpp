@@ -228,8 +228,8 @@ protected:
         while (files.hasNext()) {
             const QString path = files.next();
             EXPECT_FALSE(fileBytes(path).contains(secret.toUtf8())) << path.toStdString();
-            EXPECT_FALSE(fileBytes(path).contains(QByteArray(reinterpret_cast<const char*>(secret.utf16()),
-                                                             secret.size() * 2)))
+            EXPECT_FALSE(fileBytes(path).contains(
+                QByteArray(reinterpret_cast<const char*>(secret.utf16()), secret.size() * 2)))
                 << path.toStdString();
         }
     }
@@ -267,8 +267,8 @@ protected:
         SetFtpServerPort(ftp->Port());
         SetSelectedAdapterIp(htonl(transferLoopback(block, 1)));
         ASSERT_EQ(GetOnlineSession()->GoOnline(), 1) << sink().boxes.join(u'|').toStdString();
-        dialog.answer = FakeFtpDialog::Answer{moduleIp, QStringLiteral("module"), QString::fromStdString(password),
-                                              QString(), 1};
+        dialog.answer = FakeFtpDialog::Answer{moduleIp, QStringLiteral("module"),
+                                              QString::fromStdString(password), QString(), 1};
         clearHost();
     }
     // The configuration's folder as a save leaves it: the module's file, the
@@ -277,8 +277,10 @@ protected:
     {
         writeBytes(configFile(kModuleFile), savedModuleFile);
         writeBytes(configFile(QStringLiteral("EipIOBinV2.10")), QByteArray("\x0A\x00\x01\x02channel", 11));
-        writeBytes(configFile(QStringLiteral("EDS/0001000C00010100.eds")), "[File]\r\nDescText = \"one\";\r\n");
-        writeBytes(configFile(QStringLiteral("EDS/0001000C00020100.eds")), "[File]\r\nDescText = \"two\";\r\n");
+        writeBytes(configFile(QStringLiteral("EDS/0001000C00010100.eds")),
+                   "[File]\r\nDescText = \"one\";\r\n");
+        writeBytes(configFile(QStringLiteral("EDS/0001000C00020100.eds")),
+                   "[File]\r\nDescText = \"two\";\r\n");
     }
     fs::path served() const { return folder / "served"; }
     fs::path log() const { return folder / "commands.log"; }
@@ -298,7 +300,8 @@ protected:
     std::unique_ptr<korvo::test::FtpTestServer> ftp;
     std::string password = korvo::test::RandomPassword();
     quint32 moduleIp = 0;
-    const QByteArray savedModuleFile = QByteArray("\x0A\x00\x00\x00\x2A\x00\x00\x00\x10\x20\x30\x40\xFF\x00module", 20);
+    const QByteArray savedModuleFile =
+        QByteArray("\x0A\x00\x00\x00\x2A\x00\x00\x00\x10\x20\x30\x40\xFF\x00module", 20);
 };
 
 TEST_F(ConfigTransferModuleTest, ADownloadWithTheArchiveSendsBothFilesAndResetsTheModuleOnce)
@@ -316,8 +319,8 @@ TEST_F(ConfigTransferModuleTest, ADownloadWithTheArchiveSendsBothFilesAndResetsT
     EXPECT_EQ(runJudge(QStringLiteral("cmp"), {configFile(kModuleFile), servedFile(kModuleFile)}, output), 0)
         << output.toStdString();
     EXPECT_EQ(runJudge(QStringLiteral("python3"),
-                       {QStringLiteral(KORVO_SOURCE_DIR "/configmanager/tests/apa_reader.py"), servedFile(kArchive),
-                        GetConfigPath(), kConfigName},
+                       {QStringLiteral(KORVO_SOURCE_DIR "/configmanager/tests/apa_reader.py"),
+                        servedFile(kArchive), GetConfigPath(), kConfigName},
                        output),
               0)
         << output.toStdString();
@@ -359,14 +362,30 @@ TEST_F(ConfigTransferModuleTest, ADownloadStoppedBeforeTheTransferSendsNothingAn
     };
     const std::vector<Case> cases = {
         {"cancelled", std::nullopt, QString(), QString(), nullptr, {}},
-        {"a configuration folder without separator", dialog.answer, kConfigName, QString(), nullptr,
+        {"a configuration folder without separator",
+         dialog.answer,
+         kConfigName,
+         QString(),
+         nullptr,
          {QStringLiteral("Error in configuration name.")}},
-        {"the backup fails after writing part of the archive", dialog.answer, QString(),
-         QStringLiteral(KORVO_FAILING_CONFIGMANAGER_DIR), "result", {noArchive}},
-        {"the backup says it wrote the archive but sets its error word", dialog.answer, QString(),
-         QStringLiteral(KORVO_FAILING_CONFIGMANAGER_DIR), "word", {noArchive}},
-        {"no configuration manager", dialog.answer, QString(), QString::fromStdString(emptyFolder.path().string()),
-         nullptr, {noArchive}},
+        {"the backup fails after writing part of the archive",
+         dialog.answer,
+         QString(),
+         QStringLiteral(KORVO_FAILING_CONFIGMANAGER_DIR),
+         "result",
+         {noArchive}},
+        {"the backup says it wrote the archive but sets its error word",
+         dialog.answer,
+         QString(),
+         QStringLiteral(KORVO_FAILING_CONFIGMANAGER_DIR),
+         "word",
+         {noArchive}},
+        {"no configuration manager",
+         dialog.answer,
+         QString(),
+         QString::fromStdString(emptyFolder.path().string()),
+         nullptr,
+         {noArchive}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -381,7 +400,8 @@ TEST_F(ConfigTransferModuleTest, ADownloadStoppedBeforeTheTransferSendsNothingAn
         qunsetenv("KORVO_FAILING_BACKUP");
         ReadConfigFolder();
         EXPECT_EQ(sink().boxes, c.boxes);
-        EXPECT_FALSE(QFileInfo::exists(storedFile(kArchive))) << "an archive is left in the stored-data folder";
+        EXPECT_FALSE(QFileInfo::exists(storedFile(kArchive)))
+            << "an archive is left in the stored-data folder";
     }
     EXPECT_EQ(serverLog(), QString()) << "something reached the module";
     EXPECT_EQ(resets(), "0");
@@ -403,9 +423,10 @@ TEST_F(ConfigTransferModuleTest, AnUploadFetchesTheModulesFileAndTheArchiveWhenA
     EXPECT_EQ(dialog.offered.front().strArchiveName, kArchive);
     QString storedData = GetStoredDataPath();
     storedData.chop(1);
-    EXPECT_EQ(sink().boxes, QStringList{QStringLiteral("EipConfDataUploaded.BIN uploaded in the configuration "
-                                                       "directory. Configuration.apa uploaded in %1.")
-                                            .arg(storedData)});
+    EXPECT_EQ(sink().boxes,
+              QStringList{QStringLiteral("EipConfDataUploaded.BIN uploaded in the configuration "
+                                         "directory. Configuration.apa uploaded in %1.")
+                              .arg(storedData)});
     EXPECT_EQ(fileBytes(uploaded), moduleFile);
     EXPECT_EQ(fileBytes(storedFile(kArchive)), archive);
     EXPECT_EQ(cursor.changes, (QList<int>{1, 0}));
@@ -415,8 +436,8 @@ TEST_F(ConfigTransferModuleTest, AnUploadFetchesTheModulesFileAndTheArchiveWhenA
     QFile::remove(storedFile(kArchive));
     dialog.answer->archive = 0;
     transfer->Upload();
-    EXPECT_EQ(sink().boxes,
-              QStringList{QStringLiteral("EipConfDataUploaded.BIN uploaded in the configuration directory.")});
+    EXPECT_EQ(sink().boxes, QStringList{QStringLiteral(
+                                "EipConfDataUploaded.BIN uploaded in the configuration directory.")});
     EXPECT_EQ(fileBytes(uploaded), moduleFile);
     EXPECT_FALSE(QFileInfo::exists(storedFile(kArchive)));
     expectNowhere(QString::fromStdString(password));
@@ -478,7 +499,8 @@ TEST_F(ConfigTransferModuleTest, AVerifyComparesTheModulesFileByteForByte)
         {"one byte changed", true, oneByteChanged, mismatch, false},
         {"another length", true, savedModuleFile + "x", mismatch, true},
         {"never saved", false, savedModuleFile,
-         QStringLiteral("%1 not found. Save the configuration to create this file.").arg(configFile(kModuleFile)),
+         QStringLiteral("%1 not found. Save the configuration to create this file.")
+             .arg(configFile(kModuleFile)),
          true},
     };
     for (const Case& c : cases) {
@@ -492,7 +514,8 @@ TEST_F(ConfigTransferModuleTest, AVerifyComparesTheModulesFileByteForByte)
         const qsizetype fetchesBefore = serverLog().count(QStringLiteral("RETR"));
         transfer->Verify();
         EXPECT_EQ(sink().boxes, QStringList{c.box});
-        EXPECT_EQ(serverLog().count(QStringLiteral("RETR")), fetchesBefore + 1) << "the module's file was not fetched";
+        EXPECT_EQ(serverLog().count(QStringLiteral("RETR")), fetchesBefore + 1)
+            << "the module's file was not fetched";
         EXPECT_EQ(QFileInfo::exists(fetched), c.fetchedStays);
         if (c.fetchedStays) {
             EXPECT_EQ(fileBytes(fetched), c.onModule);

@@ -90,8 +90,9 @@ quint32 stateOf(CAppParamGroup* node, const CipProbeModuleInfo& info, int mode)
 TEST(DeviceToolsDiagStates, TableBitsOutsideTheTableReadAsNotSet)
 {
     const quint8 table[3] = {0x01, 0x80, 0xFF};
-    const std::pair<quint32, int> cases[] = {{0, 1}, {1, 0}, {15, 1}, {14, 0}, {16, 1}, {23, 1}, {24, 0},
-                                             {300, 0}, {2048, 0}, {2048 + 16, 0}, {0xFFFFFFFFu, 0}};
+    const std::pair<quint32, int> cases[] = {{0, 1},    {1, 0},         {15, 1},         {14, 0},
+                                             {16, 1},   {23, 1},        {24, 0},         {300, 0},
+                                             {2048, 0}, {2048 + 16, 0}, {0xFFFFFFFFu, 0}};
     for (const auto& [bit, expected] : cases)
         EXPECT_EQ(TestTableBit(table, sizeof table, bit), expected) << bit;
     EXPECT_EQ(TestTableBit(nullptr, 4, 0), 0);

@@ -17,8 +17,9 @@ TEST(DeviceToolsStatusTexts, EveryFunctionStatusWithATextGivesItAndAnyOtherLeave
     korvo::test::UserConfigScene scene;
     const std::pair<quint32, const char*> cases[] = {
         {0, "OK"},
-        {1, "Function can not be processed. Because CipLink_Init was not called before or a receive function is "
-            "pending when trying to call CipLink_Exit."},
+        {1,
+         "Function can not be processed. Because CipLink_Init was not called before or a receive function is "
+         "pending when trying to call CipLink_Exit."},
         {4, "No access to the data."},
         {32, "A bad parameter is passed to the function (ie: NULL pointer)"},
         {33, "Timeout on the EM request"},
@@ -26,16 +27,18 @@ TEST(DeviceToolsStatusTexts, EveryFunctionStatusWithATextGivesItAndAnyOtherLeave
         {65, "The Fw_Open response contains an error"},
         {66, "Not enough Operating System to process the function."},
         {70, "Not connected"},
-        {1025, "EtherNet/IP module was not correctly initialized, please check the ip address parameter or if the "
-               "port 0xAF12 is available on the PC"},
+        {1025,
+         "EtherNet/IP module was not correctly initialized, please check the ip address parameter or if the "
+         "port 0xAF12 is available on the PC"},
         {1026, "No more station present in the internal list"},
         {1027, "No more connection available"},
         {1028, "The connection was not created before"},
         {1029, "Too much pending request sent, need to process receiving by calling receive functions"},
         {1030, "Bad transaction Id"},
         {1031, "Receiving function mode incompatible with selected mode at initialization (SMR or FMR)."},
-        {quint32(-2), "Buffer too small, the function was correctly processed but not all the data was copied "
-                      "into the buffer."},
+        {quint32(-2),
+         "Buffer too small, the function was correctly processed but not all the data was copied "
+         "into the buffer."},
         // No text of their own: the caller's stays.
         {7, "untouched"},
         {52, "untouched"},
@@ -80,8 +83,9 @@ TEST(DeviceToolsStatusTexts, TheStatusLineNamesBothNumbersWithTheCipStatusCutToI
         {0, 0x1208, " Function Status: OK (0).  CIP Status: Service not supported (8)."},
         {33, 0, " Function Status: Timeout on the EM request (33).  CIP Status: OK (0)."},
         {7, 22, " Function Status:  (7).  CIP Status: Object does not exist (22)."},
-        {quint32(-2), 0x2B, " Function Status: Buffer too small, the function was correctly processed but not all "
-                            "the data was copied into the buffer. (-2).  CIP Status: Unknown CIP Status (43)."},
+        {quint32(-2), 0x2B,
+         " Function Status: Buffer too small, the function was correctly processed but not all "
+         "the data was copied into the buffer. (-2).  CIP Status: Unknown CIP Status (43)."},
     };
     for (const auto& c : cases)
         EXPECT_EQ(QString::fromUtf16(FormatFunctionStatus(c.status, c.cip)), QString::fromLatin1(c.line))
