@@ -21,6 +21,8 @@
 #include "UserDeviceTools.h"
 #include "UserRegistrations.h"
 
+#include "UserCommandRegistrations.h"
+
 #include "ConfigOutputService.h"
 
 #include <type_traits>
@@ -35,6 +37,7 @@ struct ProtocolModule
         AddRowRegistrationSource(&GetDeviceLibraryRegistration);
         InstallEdsWizard();
         RegisterUserModelClasses();
+        RegisterUserCommandClasses();
         InstallUserConfigModel();
         InstallOnlineSession();
         InstallConfigTransfer();
