@@ -223,7 +223,7 @@ int CUserRuleCommandDeleteAllEdsFile::OnCommand(CBaseLnkConfig* link)
     for (HTREEITEM child = tree->GetChildItem(selected); child;) {
         const HTREEITEM next = tree->GetNextSiblingItem(child);
         CAppParam* entry = node.GetItemParam(child);
-        if (!isGenericEntry(entry->GetKey()))
+        if (entry && !isGenericEntry(entry->GetKey()))
             removeLibraryEntry(link, entry);
         child = next;
     }
