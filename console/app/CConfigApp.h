@@ -13,6 +13,7 @@
 #include "ConfigSettings.h"
 #include "ConfigSettingsHost.h"
 #include "ConsoleViews.h"
+#include "DialogRunner.h"
 #include "MainFrameHost.h"
 #include "MessageBoxes.h"
 #include "OutputInfoHost.h"
@@ -41,7 +42,9 @@ class CConfigApp final : public ProtocolBindingHost,
                          public ChannelHost
 {
 public:
-    CConfigApp();
+    // Boxes and dialogs go to the screen unless given (tests answer them).
+    explicit CConfigApp(std::unique_ptr<MessageBoxes> boxes = nullptr,
+                        std::unique_ptr<DialogRunner> runner = nullptr);
     ~CConfigApp();
     CConfigApp(const CConfigApp&) = delete;
     CConfigApp& operator=(const CConfigApp&) = delete;
@@ -51,7 +54,8 @@ public:
     void ExitInstance();
     int SaveAllModified() override;
 
-    // The help document EtherNetIP.pdf of the help folder; failures ignored.
+    // The help document EtherNetIP.pdf of the help folder; a document that
+    // cannot be opened is said in a box.
     void OpenHelpFile() override;
     // The common controls' version that Qt's controls stand for (6.0).
     static quint32 GetCommonControlsVersion();

@@ -8,6 +8,7 @@
 #include "baseglobalentry.h"
 #include "basehostmessages.h"
 
+#include "CAppException.h"
 #include "CAppParamListKey.h"
 #include "CAppResources.h"
 #include "CAppRuleFilter.h"
@@ -188,6 +189,8 @@ int CBaseLnkConfig::CanShowParam(CAppParam* param, CAppRuleFilter* filter)
 void CBaseLnkConfig::LoadDescription()
 {
     try {
+        if (m_strDescName.isEmpty())
+            KEL_THROW(QStringLiteral("The protocol description names no description file for this tree"));
         std::unique_ptr<CAppParamGroup> group(
             CAppStreamXML::Load(m_strDescName, m_resources.get(), m_node.GetRootKey()));
         if (group && (IsLibraryLink() || IsConfigLink())) {
@@ -196,6 +199,12 @@ void CBaseLnkConfig::LoadDescription()
         }
         SetRootGroup(group.get());
         group.release();
+    } catch (const CAppException& error) {
+        // The fault says which file could not be read, and where it was
+        // looked for.
+        WarnMessage(ProtocolString(kLoadingErrorText) + QStringLiteral(": %s"), m_strDescName,
+                    error.GetMessageW());
+        throw;
     } catch (...) {
         WarnMessage(ProtocolString(kLoadingErrorText), m_strDescName);
         throw;

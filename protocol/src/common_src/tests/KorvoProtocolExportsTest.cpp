@@ -4,6 +4,7 @@
 // export returns.
 #include "KorvoProtocolExports.h"
 
+#include "ModuleExports.h"
 #include "ProtocolTestDoubles.h"
 #include "SettingsSandbox.h"
 
@@ -88,9 +89,8 @@ protected:
         ASSERT_TRUE(QDir().mkpath(xml));
         for (const QString& name : QDir(fixtureFolder()).entryList({QStringLiteral("*.xml")}))
             ASSERT_TRUE(QFile::copy(fixtureFolder() + name, xml + name));
-        ASSERT_TRUE(QFile::copy(
-            QStringLiteral(KORVO_SOURCE_DIR "/resources/KORVO_Protocol/program/KORVO_schDescription.xdr"),
-            install + QStringLiteral("KORVO_schDescription.xdr")));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(KORVO_BIN_DIR "/KORVO_schDescription.xdr"),
+                                install + QStringLiteral("KORVO_schDescription.xdr")));
         edsLibrary = sandbox.storedData() + QStringLiteral("/Device Library/ETHERNET_IP_EDS/");
         ASSERT_TRUE(QDir().mkpath(edsLibrary));
         library.setFileName(modulePath());
@@ -106,9 +106,7 @@ protected:
 
     template <typename Function> Function call(const char* name)
     {
-        auto function = reinterpret_cast<Function>(library.resolve(name));
-        EXPECT_NE(function, nullptr) << name;
-        return function;
+        return korvo::test::moduleExport<Function>(library, name);
     }
 
     ST_CONFIG_INFO record(qint32 protocol)

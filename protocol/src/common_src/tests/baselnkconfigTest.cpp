@@ -125,17 +125,31 @@ TEST_F(LinkTest, DisplayOptionsGroupLibraryNodesUnderSharedItems)
 
 TEST_F(LinkTest, AnUnloadableDescriptionShowsOneFatalErrorNode)
 {
-    for (const char* description : {"lnk_broken", "no_such_file"}) {
-        SCOPED_TRACE(description);
+    // The message names the description and why it could not be read: the
+    // file tried, or the fault inside it.
+    const std::string fixtures = LinkScene::fixtureFolder().toStdString();
+    const struct
+    {
+        const char* description;
+        std::string reason;
+    } cases[] = {
+        {"lnk_broken", "Exception >Bad name :NoSuchTag"},
+        {"no_such_file", "Exception >(" + fixtures +
+                             "no_such_file.xml) The file cannot be opened: No such file or "
+                             "directory"},
+        {"", "Exception >The protocol description names no description file for this tree"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.description);
         scene.sink.messages.clear();
-        EXPECT_FALSE(scene.open(scene.config(), scene.configTree, 1, QString::fromUtf8(description)));
+        EXPECT_FALSE(scene.open(scene.config(), scene.configTree, 1, QString::fromUtf8(c.description)));
         EXPECT_EQ(text(namedDump(scene.config(), scene.configTree)), "Fatal Error\n");
         CAppParam* error = scene.at(scene.config(), QStringLiteral("ERREUR"));
         ASSERT_NE(error, nullptr);
         EXPECT_TRUE(error->IsFlagsEnable(CAppParam::FLAG_NO_PROPERTIES));
         ASSERT_FALSE(scene.sink.messages.isEmpty());
         EXPECT_EQ(text(scene.sink.messages.first()),
-                  "Error during loading of " + std::string(description) + "\n");
+                  "Error during loading of " + std::string(c.description) + ": " + c.reason + "\n");
     }
 }
 
