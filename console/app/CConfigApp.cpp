@@ -29,6 +29,7 @@
 
 #include "CAppFormat.h"
 #include "CAppTools.h"
+#include "CAppWidgetsHost.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -124,6 +125,8 @@ CConfigApp::~CConfigApp()
 
 bool CConfigApp::InitInstance(const QStringList& arguments)
 {
+    m_pWidgetsHost = std::make_unique<CAppWidgetsHost>();
+    CAppHostInterface::SetPtr(m_pWidgetsHost.get());
     ReadInstallation();
     m_strAppName = ConsoleString(57344);
     utsname system = {};
@@ -368,6 +371,9 @@ void CConfigApp::ExitInstance()
         m_pXmlDoc = nullptr;
     }
     theOutputInfo.SetHost(nullptr);
+    if (m_pWidgetsHost && CAppHostInterface::GetPtr() == m_pWidgetsHost.get())
+        CAppHostInterface::SetPtr(nullptr);
+    m_pWidgetsHost.reset();
 }
 
 void CConfigApp::OpenHelpFile()

@@ -28,6 +28,7 @@
 
 #include <memory>
 
+class CAppWidgetsHost;
 class CMainFrame;
 class CMainEquipView;
 class CMainOnLineView;
@@ -223,4 +224,7 @@ private:
     std::unique_ptr<DialogRunner> m_pRunner;
     std::unique_ptr<ConsoleDialogBoxes> m_pDialogs;
     std::unique_ptr<WorkspaceBarMaker> m_pWorkspaceBar;
+    // The framework's windows (property sheets, progress, wait cursor) of
+    // the console and of the libraries it loads, while it runs.
+    std::unique_ptr<CAppWidgetsHost> m_pWidgetsHost;
 };

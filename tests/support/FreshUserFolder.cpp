@@ -9,7 +9,8 @@ namespace korvo::test {
 namespace {
 
 // The console's test switches: a user's start has none of them.
-const char* const kTestSwitches[] = {"KORVO_REGISTRY", "KORVO_CONSOLE_BOX_SCRIPT", "KORVO_CONSOLE_BOX_RECORD"};
+const char* const kTestSwitches[] = {"KORVO_REGISTRY", "KORVO_CONSOLE_BOX_SCRIPT",
+                                     "KORVO_CONSOLE_BOX_RECORD"};
 
 } // namespace
 
@@ -18,7 +19,8 @@ FreshUserFolder::FreshUserFolder()
     for (const QString& folder : {home(), configHome(), dataHome(), runtime()})
         QDir().mkpath(folder);
     // The runtime folder is the user's alone, as the platform makes it.
-    QFile::setPermissions(runtime(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(runtime(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 FreshUserFolder::~FreshUserFolder()
@@ -92,8 +94,8 @@ void FreshUserFolder::apply()
             continue;
         const QByteArray key = name.toLocal8Bit();
         if (!m_former.contains(key))
-            m_former[key] = current.contains(name) ? std::optional(current.value(name).toLocal8Bit())
-                                                   : std::nullopt;
+            m_former[key] =
+                current.contains(name) ? std::optional(current.value(name).toLocal8Bit()) : std::nullopt;
         if (wanted.contains(name))
             qputenv(key.constData(), value.toLocal8Bit());
         else

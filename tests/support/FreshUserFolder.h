@@ -37,8 +37,8 @@ public:
     // The environment of a program started in this folder: `base` with the
     // folders' variables set and the test switches of the console (a named
     // registry store, scripted boxes) taken out.
-    QProcessEnvironment environment(
-        QProcessEnvironment base = QProcessEnvironment::systemEnvironment()) const;
+    QProcessEnvironment
+    environment(QProcessEnvironment base = QProcessEnvironment::systemEnvironment()) const;
     // The same variables for this process, for a program started in it.
     void apply();
 

@@ -167,8 +167,9 @@ TEST(KelMaskAddr, AnAddressTypedKeyByKeyOverShownPartsIsStoredAsTyped)
             first->clearFocus();
             QApplication::processEvents();
             const QRect box = first->rect();
-            const QPoint where =
-                QByteArray(entry).contains("before") ? QPoint(box.left() + 1, box.center().y()) : box.center();
+            const QPoint where = QByteArray(entry).contains("before")
+                                     ? QPoint(box.left() + 1, box.center().y())
+                                     : box.center();
             QTest::mouseClick(first, Qt::LeftButton, Qt::NoModifier, where);
         }
         ASSERT_EQ(a.FocusedPart(), 1);
@@ -183,8 +184,9 @@ TEST(KelMaskAddr, APartAboveTheLimitIsRefusedWithTheControlsMessage)
     Address a(4, QStringLiteral("%d"), 255);
     a.Type("25");
     a.Type("6");
-    EXPECT_EQ(a.sink.boxes,
-              QStringList{"256 is not a valid entry.  Please specify a value between 0 and 255 for this field."});
+    EXPECT_EQ(
+        a.sink.boxes,
+        QStringList{"256 is not a valid entry.  Please specify a value between 0 and 255 for this field."});
     EXPECT_EQ(a.control->GetEditControl(1)->text(), "25");
     EXPECT_EQ(a.FocusedPart(), 1) << "the part keeps the focus";
     // The part is selected again: the next digits replace it.

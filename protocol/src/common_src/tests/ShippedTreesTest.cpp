@@ -106,13 +106,17 @@ std::map<QString, QString> descriptionsOfTheProtocol()
     return names;
 }
 
+QString keyOf(FakeTreeCtrl& tree, HTREEITEM item)
+{
+    const auto* node = reinterpret_cast<const CTreeNode*>(tree.GetItemData(item));
+    return node && node->GetParam() ? node->GetParam()->GetKey().toUpper() : QStringLiteral("?");
+}
+
 QStringList topKeys(FakeTreeCtrl& tree)
 {
     QStringList keys;
-    for (HTREEITEM item = tree.GetRootItem(); item; item = tree.GetNextSiblingItem(item)) {
-        const auto* node = reinterpret_cast<const CTreeNode*>(tree.GetItemData(item));
-        keys.append(node && node->GetParam() ? node->GetParam()->GetKey().toUpper() : QStringLiteral("?"));
-    }
+    for (HTREEITEM item = tree.GetRootItem(); item; item = tree.GetNextSiblingItem(item))
+        keys.append(keyOf(tree, item));
     return keys;
 }
 
@@ -187,7 +191,8 @@ TEST_F(ShippedTrees, EveryTopGroupOfEachDescriptionIsAtTheTopOfItsTree)
     const Case cases[] = {
         {"SYS_CONFIG", &ShippedTrees::configTree,
          [](ShippedTrees& t) {
-             ASSERT_EQ(t.call<decltype(&::UserConfigOpen)>("UserConfigOpen")(1, 0, 0, &t.configTree, &t.items), 1);
+             ASSERT_EQ(
+                 t.call<decltype(&::UserConfigOpen)>("UserConfigOpen")(1, 0, 0, &t.configTree, &t.items), 1);
          }},
         {"SYS_LIBRARY", &ShippedTrees::libraryTree,
          [](ShippedTrees& t) {
@@ -211,11 +216,35 @@ TEST_F(ShippedTrees, EveryTopGroupOfEachDescriptionIsAtTheTopOfItsTree)
         c.open(*this);
         const QStringList shown = topKeys(this->*c.tree);
         for (const QString& key : topGroups(name))
-            EXPECT_TRUE(shown.contains(key)) << name.toStdString() << ": " << key.toStdString()
-                                             << " is not at the top of the tree ("
-                                             << shown.join(u' ').toStdString() << ")";
+            EXPECT_TRUE(shown.contains(key))
+                << name.toStdString() << ": " << key.toStdString() << " is not at the top of the tree ("
+                << shown.join(u' ').toStdString() << ")";
         EXPECT_TRUE(errors().isEmpty()) << errors().join(u'\n').toStdString();
     }
+}
+
+// Commands whose window this version lacks say so instead of doing nothing.
+TEST_F(ShippedTrees, PropertiesWithoutPagesAndTheAdapterChoiceSayWhatIsMissing)
+{
+    ASSERT_EQ(call<decltype(&::UserConfigOpen)>("UserConfigOpen")(1, 0, 0, &configTree, &items), 1);
+    HTREEITEM tcpip = configTree.GetRootItem();
+    while (tcpip && keyOf(configTree, tcpip) != u"TCPIP")
+        tcpip = configTree.GetNextSiblingItem(tcpip);
+    ASSERT_NE(tcpip, nullptr);
+    configTree.SelectItem(tcpip);
+    call<decltype(&::UserConfigOnCommand)>("UserConfigOnCommand")(20005);
+    call<decltype(&::NetConfigInit)>("NetConfigInit")(&networkTree);
+    call<decltype(&::NetChooseAdapter)>("NetChooseAdapter")();
+    ASSERT_EQ(sink.boxes.size(), 2) << sink.boxes.join(u'\n').toStdString();
+    EXPECT_TRUE(sink.boxes.at(0).startsWith(QStringLiteral("The properties of TCP/IP")));
+    EXPECT_TRUE(sink.boxes.at(0).endsWith(
+        QStringLiteral(" cannot be shown: its pages (Big_Group, QOS) are not part of this version.")))
+        << sink.boxes.at(0).toStdString();
+    EXPECT_EQ(
+        sink.boxes.at(1),
+        QStringLiteral("The network adapter cannot be chosen yet: the adapter dialog is not part of this "
+                       "version."));
+    EXPECT_EQ(sink.boxStyles, (QList<unsigned>{0x30, 0x30}));
 }
 
 // The test's own reading of a description finds what a user sees on top.
