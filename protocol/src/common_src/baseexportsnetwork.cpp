@@ -45,7 +45,7 @@ KORVO_PROTOCOL_EXPORT void NetConfigInit(CTreeCtrlInterface* tree)
         initNetwork(tree);
         return;
     } catch (...) {
-        ReportFatalError(kOpenFailedText);
+        ReportFatalError(kOpenFailedText, CurrentExceptionText());
     }
     GuardedExport(kOpenFailedText, [] { networkLink()->SetErrorRoot(); });
 }

@@ -342,6 +342,7 @@ void CBaseLnkConfig::SetErrorRoot()
         error->ModifyFlags(0, CAppParam::FLAG_NO_PROPERTIES);
         if (m_root->SetAt(QStringLiteral("ERREUR"), error.get(), CAppParamGroup::ADD_KEY))
             error.release();
+        m_bErrorRoot = true;
         OnUserActive();
     } catch (...) {
         // The error root is the last resort: nothing more can be shown.

@@ -15,6 +15,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QLibrary>
+#include <QRandomGenerator>
 #include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
@@ -160,6 +161,7 @@ public:
     {
         return korvo::test::moduleExport<Function>(library, name);
     }
+    void OpenDamagedChannel(const QByteArray& damaged);
     QStringList errors() const
     {
         QStringList found;
@@ -245,6 +247,42 @@ TEST_F(ShippedTrees, PropertiesWithoutPagesAndTheAdapterChoiceSayWhatIsMissing)
         QStringLiteral("The network adapter cannot be chosen yet: the adapter dialog is not part of this "
                        "version."));
     EXPECT_EQ(sink.boxStyles, (QList<unsigned>{0x30, 0x30}));
+}
+
+// A channel file that cannot be read is named with the reason, the channel
+// shows the error node, and a save leaves the file byte for byte.
+void ShippedTrees::OpenDamagedChannel(const QByteArray& damaged)
+{
+    const QString file = sandbox.configFolder() + QStringLiteral("/CONFIG01/EipIOBinV2.10");
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(out.write(damaged), damaged.size());
+    out.close();
+    EXPECT_EQ(call<decltype(&::UserConfigOpen)>("UserConfigOpen")(1, 0, 0, &configTree, &items), 0);
+    ASSERT_FALSE(errors().isEmpty());
+    EXPECT_TRUE(errors().constFirst().startsWith(QStringLiteral(
+        "FATAL : Error opening configuration. The files in the configuration may be corrupt. ")))
+        << errors().constFirst().toStdString();
+    EXPECT_TRUE(errors().constFirst().contains(file)) << errors().constFirst().toStdString();
+    EXPECT_EQ(topKeys(configTree), QStringList{QStringLiteral("ERREUR")});
+    EXPECT_EQ(call<decltype(&::UserConfigSave)>("UserConfigSave")(), 1);
+    QFile in(file);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    EXPECT_EQ(in.readAll(), damaged);
+}
+
+TEST_F(ShippedTrees, AnEmptyChannelFileIsNamedAndKeptByteForByte)
+{
+    OpenDamagedChannel(QByteArray());
+}
+
+TEST_F(ShippedTrees, ARandomChannelFileIsNamedAndKeptByteForByte)
+{
+    QByteArray random(512, '\0');
+    QRandomGenerator bytes(7);
+    for (char& byte : random)
+        byte = static_cast<char>(bytes.bounded(256));
+    OpenDamagedChannel(random);
 }
 
 // The test's own reading of a description finds what a user sees on top.

@@ -153,6 +153,27 @@ TEST_F(LinkTest, AnUnloadableDescriptionShowsOneFatalErrorNode)
     }
 }
 
+// A tree whose files could not be read shows the error node; saving it
+// writes nothing over those files, and a tree read again saves as before.
+TEST_F(LinkTest, ATreeShownAsAnErrorIsNotSavedOverItsFiles)
+{
+    ASSERT_TRUE(scene.open(scene.config(), scene.configTree, 1, QStringLiteral("lnk_cfg")));
+    scene.config()->SetErrorRoot();
+    ruleScript().log.clear();
+    scene.sink.messages.clear();
+    EXPECT_EQ(scene.config()->Save(), 1);
+    EXPECT_FALSE(ruleScript().log.contains(QStringLiteral("Save"))) << text(ruleScript().log.join(u' '));
+    EXPECT_EQ(scene.sink.messages,
+              QStringList{QStringLiteral("The files of this tree could not be read: they are "
+                                         "kept as they are and nothing is saved over them.")});
+    EXPECT_EQ(scene.sink.levels, QList<int>{COutputInfoInterface::Warning});
+
+    ASSERT_TRUE(scene.open(scene.config(), scene.configTree, 1, QStringLiteral("lnk_cfg")));
+    ruleScript().log.clear();
+    EXPECT_EQ(scene.config()->Save(), 1);
+    EXPECT_TRUE(ruleScript().log.contains(QStringLiteral("Save")));
+}
+
 TEST_F(LinkTest, ReferenceLoopsAndMissingParentsAreNotShown)
 {
     ASSERT_TRUE(scene.open(scene.config(), scene.configTree, 0, QStringLiteral("lnk_loops")));
