@@ -180,24 +180,15 @@ GzMemberReader::HeaderResult GzMemberReader::parseHeader(GzMemberHeader& header)
     header.operatingSystem = rest.u8();
 
     bool complete = true;
-    if (header.flags & kFlagExtra) {
-        unsigned char length[2];
-        complete = nextBytes(length, sizeof length);
-        if (complete) {
-            header.extraLength = korvo::wire::LoadU16Le(length);
-            complete = skipBytes(header.extraLength, &header.extra, kKeptFieldLength);
-        }
-    }
+    if (header.flags & kFlagExtra)
+        complete =
+            nextU16le(header.extraLength) && skipBytes(header.extraLength, &header.extra, kKeptFieldLength);
     if (complete && (header.flags & kFlagName))
         complete = readText(header.name, &header.fullName, kMaxStoredNameLength, &header.fullNameTooLong);
     if (complete && (header.flags & kFlagComment))
         complete = readText(header.comment, nullptr, 0, nullptr);
-    if (complete && (header.flags & kFlagHeaderCrc)) {
-        unsigned char crc[2];
-        complete = nextBytes(crc, sizeof crc);
-        if (complete)
-            header.headerCrc = korvo::wire::LoadU16Le(crc);
-    }
+    if (complete && (header.flags & kFlagHeaderCrc))
+        complete = nextU16le(header.headerCrc);
     if (!complete)
         return m_inputError ? HeaderResult::InputError : cutOff;
     return HeaderResult::Member;
@@ -280,6 +271,15 @@ bool GzMemberReader::nextBytes(unsigned char* out, std::size_t count)
             return false;
         out[i] = static_cast<unsigned char>(byte);
     }
+    return true;
+}
+
+bool GzMemberReader::nextU16le(std::uint16_t& value)
+{
+    unsigned char bytes[2];
+    if (!nextBytes(bytes, sizeof bytes))
+        return false;
+    value = korvo::wire::ByteReader(bytes, sizeof bytes).u16le();
     return true;
 }
 

@@ -71,6 +71,8 @@ private:
     int nextByte();
     // The next `count` bytes of the input; false when it ends first.
     bool nextBytes(unsigned char* out, std::size_t count);
+    // The next two bytes as a little-endian value; false when the input ends first.
+    bool nextU16le(std::uint16_t& value);
     bool skipBytes(std::size_t count, std::string* keep, std::size_t keepLimit);
     bool readText(std::string& kept, std::string* whole, std::size_t wholeLimit, bool* wholeTooLong);
 

@@ -5,12 +5,12 @@
 // beside the binary stream's own save and load of the same tree.
 #include "UserConfigScene.h"
 
-#include "userconfigoutput.h"
-#include "userconnectionids.h"
-#include "usersavechecks.h"
+#include "UserConfigOutput.h"
+#include "UserConnectionIds.h"
+#include "UserSaveChecks.h"
 
-#include "baselnkconfig.h"
-#include "baseneighbours.h"
+#include "CBaseLnkConfig.h"
+#include "BaseNeighbours.h"
 
 #include "CAppParamAddress.h"
 #include "CAppParamGroup.h"

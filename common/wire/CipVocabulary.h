@@ -51,6 +51,7 @@ constexpr uint16_t kAdapterDiagnostic = 0x302;
 
 namespace status {
 constexpr uint8_t kSuccess = 0x00;
+constexpr uint8_t kConnectionFailure = 0x01;
 constexpr uint8_t kResourceUnavailable = 0x02;
 constexpr uint8_t kNoMoreEntries = 0x03; // used by listings that walk a table
 constexpr uint8_t kPathSegmentError = 0x04;
@@ -66,6 +67,10 @@ constexpr uint8_t kAttributeNotSupported = 0x14;
 constexpr uint8_t kTooMuchData = 0x15;
 constexpr uint8_t kEmbeddedServiceError = 0x1E;
 constexpr uint8_t kPathSizeInvalid = 0x26;
+// Not a CIP code: the driver's own status of a connection it could not
+// open or keep and of a request that ended without its reply (the extended
+// status tells which: 0xFB01 to 0xFB0E, or 0).
+constexpr uint8_t kStackConnectionFailure = 0xFB;
 } // namespace status
 
 } // namespace korvo::cip

@@ -69,6 +69,7 @@ void SplitPrompt(const QString& text, QString& prompt, QString& tip)
 CMainFrame::CMainFrame(MainFrameHost& host, QWidget* parent) : QMainWindow(parent), m_host(host)
 {
     setObjectName(QString::number(kFrameMenu));
+    setWindowIcon(CResourceModule::Console().LoadWindowIcon(kFrameMenu));
     TheFrame() = this;
     m_idleTimer.setInterval(250);
     connect(&m_idleTimer, &QTimer::timeout, this, &CMainFrame::UpdateAllCommands);
@@ -152,7 +153,7 @@ bool CMainFrame::FillToolBar(QToolBar* toolbar, const CResourceModule& module, u
     }
     toolbar->clear();
     toolbar->setIconSize(resource.imageSize);
-    const QImage strip = module.LoadBitmap(toolbarId);
+    const QImage strip = module.LoadBitmap(toolbarId, resource.imageSize);
     int image = 0;
     for (unsigned id : resource.buttons) {
         if (id == 0) {

@@ -414,6 +414,7 @@ QMdiSubWindow* CMainFrame::AddChannelWindow(QWidget* window)
 {
     QMdiSubWindow* child = m_pMdiArea->addSubWindow(window);
     child->setAttribute(Qt::WA_DeleteOnClose);
+    child->setWindowIcon(CResourceModule::Console().LoadWindowIcon(kChannelMenu));
     child->showMaximized();
     m_pMdiArea->setActiveSubWindow(child);
     OnActiveChildChanged();

@@ -3,7 +3,7 @@
 #include "TreeCtrlControl.h"
 
 #include "CAppImageList.h"
-#include "CResourceModule.h"
+#include "CAppIconTable.h"
 
 #include <QTreeWidget>
 
@@ -241,11 +241,9 @@ void TreeCtrlControl::SetImageList(CAppImageList* images)
         return;
     for (int index = 0; index < images->GetImageCount(); ++index) {
         const CAppIcon icon = images->GetIcon(index);
-        if (!icon.m_strFile.isEmpty())
-            m_images.append(QIcon(icon.m_strFile));
-        else
-            m_images.append(QIcon(
-                QPixmap::fromImage(CResourceModule::Current().LoadIcon(QString::number(icon.m_nResource)))));
+        // An icon by number is one of the loaded libraries' icons.
+        m_images.append(icon.m_strFile.isEmpty() ? kel::widgets::FindIcon(icon.m_nResource)
+                                                 : QIcon(icon.m_strFile));
     }
 }
 

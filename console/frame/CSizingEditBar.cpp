@@ -2,6 +2,8 @@
 
 #include "CSizingEditBar.h"
 
+#include "CAppIconTable.h"
+
 #include <QApplication>
 #include <QBitmap>
 #include <QTabBar>
@@ -54,7 +56,8 @@ bool CSizingEditBar::Create(QMainWindow* frame, const QSize& defaultSize, unsign
 void CSizingEditBar::LoadImages()
 {
     initFrameResources();
-    QPixmap strip(QStringLiteral(":/KORVO_Console/%1.xpm").arg(kTabBitmapId));
+    QPixmap strip = QPixmap::fromImage(
+        kel::widgets::LoadEmbeddedImage(QStringLiteral(":/KORVO_Console/bitmap/%1").arg(kTabBitmapId)));
     if (strip.isNull())
         return;
     strip.setMask(strip.createMaskFromColor(kTransparentColour));

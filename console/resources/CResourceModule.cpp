@@ -2,6 +2,7 @@
 
 #include "CResourceModule.h"
 
+#include "CAppIconTable.h"
 #include "ConsoleStrings.h"
 
 #include <QFile>
@@ -63,19 +64,22 @@ bool CResourceModule::LoadToolBar(unsigned number, ToolBarResource& toolbar, QSt
     return false;
 }
 
-QImage CResourceModule::LoadBitmap(unsigned number) const
+QImage CResourceModule::LoadBitmap(unsigned number, QSize cell) const
 {
-    const QString path =
-        FilePath(QStringLiteral("bitmap/") + QString::number(number) + QStringLiteral(".xpm"));
-    return path.isEmpty() ? QImage() : QImage(path, "XPM");
+    return kel::widgets::LoadEmbeddedImage(FilePath(QStringLiteral("bitmap/") + QString::number(number)),
+                                           cell);
 }
 
 QImage CResourceModule::LoadIcon(const QString& name) const
 {
     if (name.isEmpty() || name.contains(u'/') || name.contains(QStringLiteral("..")))
         return QImage();
-    const QString path = FilePath(QStringLiteral("icon/") + name + QStringLiteral(".xpm"));
-    return path.isEmpty() ? QImage() : QImage(path, "XPM");
+    return kel::widgets::LoadEmbeddedImage(FilePath(QStringLiteral("icon/") + name));
+}
+
+QIcon CResourceModule::LoadWindowIcon(unsigned number) const
+{
+    return kel::widgets::LoadEmbeddedIcon(FilePath(QStringLiteral("icon/") + QString::number(number)));
 }
 
 QString CResourceModule::RootOfChainedFolder(const QString& chainedFolder)
@@ -91,6 +95,7 @@ QString CResourceModule::RootOfChainedFolder(const QString& chainedFolder)
 static void InitConsoleResources()
 {
     Q_INIT_RESOURCE(console);
+    Q_INIT_RESOURCE(console_icons);
 }
 
 const CResourceModule& CResourceModule::Console()

@@ -1,14 +1,17 @@
 #pragma once
 // The resources of one library as the console reads them: its string table
 // and its resource folder, one sub-folder per kind: "menu/<n>" and
-// "toolbar/<n>" (resource scripts), "bitmap/<n>.xpm", "icon/<name>.xpm"; the
+// "toolbar/<n>" (resource scripts), "bitmap/<n>" and "icon/<name>" (pictures,
+// a PNG or an SVG drawing; a bitmap may be a strip of numbered ones); the
 // embedded HTML and XML files that the framework reads lie in "html/". One module is current at a time:
 // the console's own, or the protocol library's while the console reads what
 // that library carries.
 
 #include "ResourceScript.h"
 
+#include <QIcon>
 #include <QImage>
+#include <QSize>
 #include <QString>
 
 #include <utility>
@@ -25,10 +28,15 @@ public:
     // Menu and toolbar resources; false with the reason when missing or bad.
     bool LoadMenu(unsigned number, MenuResource& menu, QString* error = nullptr) const;
     bool LoadToolBar(unsigned number, ToolBarResource& toolbar, QString* error = nullptr) const;
-    // An image resource ("<number>.xpm"); a null image when missing.
-    QImage LoadBitmap(unsigned number) const;
-    // An icon by number or by name ("icons/<name>.xpm"); null when missing.
+    // An image resource ("bitmap/<number>"); a strip gets one cell of the
+    // given size per picture (each picture's own size when none is given).
+    // A null image when missing.
+    QImage LoadBitmap(unsigned number, QSize cell = QSize()) const;
+    // An icon by number or by name ("icon/<name>"); null when missing.
     QImage LoadIcon(const QString& name) const;
+    // The icon of a window ("icon/<number>"), at every size it is drawn for;
+    // null when missing.
+    QIcon LoadWindowIcon(unsigned number) const;
 
     // The resource folder of a library whose "html" folder is chained into
     // the framework; empty for none.

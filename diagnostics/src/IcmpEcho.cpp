@@ -29,11 +29,13 @@ std::atomic<uint16_t> g_nextSequence{1};
 
 uint16_t internetChecksum(const uint8_t* bytes, size_t size)
 {
+    // Big-endian 16-bit words; an odd last byte is the high half of one.
+    korvo::wire::ByteReader in(bytes, size, korvo::wire::Order::Big);
     uint32_t sum = 0;
-    for (size_t i = 0; i + 1 < size; i += 2)
-        sum += static_cast<uint32_t>((bytes[i] << 8) | bytes[i + 1]);
-    if (size % 2 != 0)
-        sum += static_cast<uint32_t>(bytes[size - 1] << 8);
+    while (in.remaining() >= 2)
+        sum += in.u16();
+    if (in.remaining() == 1)
+        sum += static_cast<uint32_t>(in.u8() << 8);
     while (sum >> 16)
         sum = (sum & 0xFFFF) + (sum >> 16);
     return static_cast<uint16_t>(~sum);

@@ -10,6 +10,7 @@
 #include "EipTestDevice.h"
 #include "TestLoopback.h"
 #include "TestSupport.h"
+#include "wire/ByteReader.h"
 
 #include <gtest/gtest.h>
 
@@ -52,11 +53,6 @@ template <typename T> T valueOf(T value)
     return value;
 }
 
-uint16_t littleU16(const Bytes& bytes, size_t at)
-{
-    return static_cast<uint16_t>(bytes[at] | bytes[at + 1] << 8);
-}
-
 Bytes fromHex(const std::string& text)
 {
     Bytes bytes;
@@ -71,20 +67,19 @@ Bytes unconnectedRequestOf(const Bytes& packet)
 {
     constexpr size_t kHeaderSize = 24;
     constexpr size_t kItemCountOffset = kHeaderSize + 6;
-    if (packet.size() < kItemCountOffset + 2 || littleU16(packet, 0) != 0x6F)
+    korvo::wire::ByteReader in(packet.data(), packet.size());
+    if (packet.size() < kItemCountOffset + 2 || in.u16() != 0x6F)
         return {};
-    const uint16_t items = littleU16(packet, kItemCountOffset);
-    size_t at = kItemCountOffset + 2;
-    for (uint16_t item = 0; item < items && at + 4 <= packet.size(); ++item) {
-        const uint16_t type = littleU16(packet, at);
-        const uint16_t length = littleU16(packet, at + 2);
-        at += 4;
-        if (at + length > packet.size())
+    in.seek(kItemCountOffset);
+    const uint16_t items = in.u16();
+    for (uint16_t item = 0; item < items && in.remaining() >= 4; ++item) {
+        const uint16_t type = in.u16();
+        const uint16_t length = in.u16();
+        if (length > in.remaining())
             return {};
         if (type == 0xB2)
-            return Bytes(packet.begin() + static_cast<long>(at),
-                         packet.begin() + static_cast<long>(at + length));
-        at += length;
+            return Bytes(in.current(), in.current() + length);
+        in.skip(length);
     }
     return {};
 }

@@ -3,6 +3,7 @@
 
 #include "CipProbe.h"
 #include "FakeCipDevice.h"
+#include "wire/ByteReader.h"
 
 #include <gtest/gtest.h>
 
@@ -173,10 +174,13 @@ TEST(CipProbeDiagStatTest, BlockAfterTheCheckingWordFillsTheRecord)
     // Spot checks that the fields sit where the block puts them.
     EXPECT_EQ(0x0801u, valueOf(stat.wConnectionErrors));
     const Bytes bytes = pattern(182);
-    EXPECT_EQ(static_cast<uint32_t>(bytes[30] | bytes[31] << 8 | bytes[32] << 16 | bytes[33] << 24),
-              valueOf(stat.dwOTConnectionId));
-    EXPECT_EQ(static_cast<uint16_t>(bytes[102] | bytes[103] << 8), valueOf(stat.stProduced.wInUse));
-    EXPECT_EQ(static_cast<uint16_t>(bytes[180] | bytes[181] << 8), valueOf(stat.wConfigWord));
+    korvo::wire::ByteReader in(bytes.data(), bytes.size());
+    in.seek(30);
+    EXPECT_EQ(in.u32(), valueOf(stat.dwOTConnectionId));
+    in.seek(102);
+    EXPECT_EQ(in.u16(), valueOf(stat.stProduced.wInUse));
+    in.seek(180);
+    EXPECT_EQ(in.u16(), valueOf(stat.wConfigWord));
 
     device.answerData(diagnosticBlock());
     ASSERT_EQ(1u, CipProbe_GetLocalSlaveStat(kModuleIp, 256, &stat, &size, &cipStatus, &status));

@@ -4,6 +4,7 @@
 // pending requests), the counters of requests in flight, and the receive
 // thread that moves what the stack hands over into the stores.
 
+#include "CipLink.h"
 #include "CipLinkConnections.h"
 #include "../stack/CipLinkStack.h"
 #include "CipLinkSync.h"

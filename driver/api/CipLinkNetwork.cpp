@@ -6,7 +6,7 @@
 #include "CipLinkStatus.h"
 #include "ReadyApiLock.h"
 
-#include "../os/Memory.h"
+#include "../os/buffers/Memory.h"
 
 #include <algorithm>
 #include <cstring>

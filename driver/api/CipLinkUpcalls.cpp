@@ -5,7 +5,7 @@
 #include "CipLinkApi.h"
 #include "CipLinkRecords.h"
 
-#include "../os/Memory.h"
+#include "../os/buffers/Memory.h"
 
 #include <cstdio>
 #include <cstdlib>

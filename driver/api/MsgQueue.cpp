@@ -6,7 +6,7 @@
 
 #include "../os/HandOffSpin.h"
 #include "../os/OsMonitor.h"
-#include "../os/SlotRings.h"
+#include "../os/buffers/SlotRings.h"
 
 #include <algorithm>
 #include <atomic>

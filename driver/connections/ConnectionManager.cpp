@@ -13,9 +13,10 @@
 #include "RequestContext.h"
 #include "UserConnections.h"
 
+#include "wire/CipVocabulary.h"
 #include "../os/ErrorCounters.h"
 #include "../os/Trace.h"
-#include "../os/Mail.h"
+#include "../os/buffers/Mail.h"
 #include "../network/NetMail.h"
 #include "ScnDeviceRecord.h"
 #include "../network/StackLayers.h"
@@ -36,7 +37,6 @@ constexpr uint32_t kErrorDeleteWithoutCnxn = 126;
 
 constexpr uint32_t kTimerStepUs = 10000;
 constexpr uint16_t kCidSequenceLast = 4095;
-constexpr uint16_t kConnectionFailure = 0xFB;
 constexpr uint16_t kDetailConnectingTimeout = 0xFB01;
 
 constexpr CmTickPair kDefaultIoTicks{5, 155};
@@ -412,7 +412,7 @@ void CM_EM_Timeout_Connecting(LinkRecord* link)
     switch (link->wUsedBy) {
     case USEDBY_EM_CONNECTING: {
         TRACE_Error("TimeOut on Exp Msg Connecting");
-        link->wGeneralStatus = kConnectionFailure;
+        link->wGeneralStatus = korvo::cip::status::kStackConnectionFailure;
         link->wExtendedStatus = kDetailConnectingTimeout;
         ScnDevice* owner = OwnerDevice(link);
         EIP_Layers().emBlockCnxnTimeOut(link);
@@ -422,7 +422,7 @@ void CM_EM_Timeout_Connecting(LinkRecord* link)
     }
     case USEDBY_WAITING_IO_CONNECTED: {
         TRACE_Error("TimeOut on IO Connecting");
-        link->wGeneralStatus = kConnectionFailure;
+        link->wGeneralStatus = korvo::cip::status::kStackConnectionFailure;
         link->wExtendedStatus = kDetailConnectingTimeout;
         // No originator or target connection records are built into this
         // stack: the attempt just ends.

@@ -4,7 +4,7 @@
 
 #include "wire/ByteOrder.h"
 #include "../os/ErrorCounters.h"
-#include "../os/Memory.h"
+#include "../os/buffers/Memory.h"
 #include "../os/Trace.h"
 
 #include <cstring>

@@ -9,7 +9,7 @@
 #include "../network/PfFrame.h"
 #include "../os/ErrorCounters.h"
 #include "../os/Trace.h"
-#include "../os/Mail.h"
+#include "../os/buffers/Mail.h"
 #include "../network/NetMail.h"
 #include "ScnDeviceRecord.h"
 #include "../network/StackLayers.h"

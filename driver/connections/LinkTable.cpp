@@ -11,7 +11,7 @@
 #include "wire/ByteReader.h"
 #include "wire/ByteWriter.h"
 #include "../os/ErrorCounters.h"
-#include "../os/Memory.h"
+#include "../os/buffers/Memory.h"
 #include "../os/Trace.h"
 #include "ScnDeviceRecord.h"
 #include "../network/StackLayers.h"
@@ -169,12 +169,19 @@ bool LNK_GetLinkInfo(const LinkRecord* link, uint8_t* out, uint32_t* size)
     PutImage16(at, link->wForeignPort);
     PutImage32(at, link->dwLocalIp);
     PutImage16(at, link->wLocalPort);
-    const uint8_t* socket = link->abyIoSocketData;
-    PutImage32(at, korvo::wire::LoadU32Le(socket));
-    PutImage32(at, korvo::wire::LoadU32Le(socket + 8));
-    PutImage16(at, korvo::wire::LoadU16Le(socket + 12));
-    PutImage32(at, korvo::wire::LoadU32Le(socket + 16));
-    PutImage16(at, korvo::wire::LoadU16Le(socket + 14));
+    // From the socket data: bytes 0-3, 8-11, 12-13, then 16-19 before 14-15.
+    korvo::wire::ByteReader socket(link->abyIoSocketData, sizeof link->abyIoSocketData);
+    const uint32_t first = socket.u32();
+    socket.skip(4);
+    const uint32_t ninth = socket.u32();
+    const uint16_t thirteenth = socket.u16();
+    const uint16_t fifteenth = socket.u16();
+    const uint32_t seventeenth = socket.u32();
+    PutImage32(at, first);
+    PutImage32(at, ninth);
+    PutImage16(at, thirteenth);
+    PutImage32(at, seventeenth);
+    PutImage16(at, fifteenth);
     if (size != nullptr)
         *size = static_cast<uint32_t>(at - out);
     return true;

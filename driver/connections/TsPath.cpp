@@ -3,6 +3,7 @@
 
 #include "TsPath.h"
 
+#include "wire/CipVocabulary.h"
 #include "wire/ByteReader.h"
 #include "../os/Trace.h"
 
@@ -10,8 +11,6 @@
 
 namespace {
 
-constexpr uint16_t kStatusPathError = 4;
-constexpr uint16_t kStatusFailure = 1;
 constexpr uint16_t kExtendedBadKey = 0x0315;
 
 enum class Step { Next, Stop, Fail };
@@ -49,7 +48,7 @@ private:
 
     Step Fail(uint16_t extended = 0)
     {
-        AS_SetCipStatus(m_status, kStatusPathError, extended);
+        AS_SetCipStatus(m_status, korvo::cip::status::kPathSegmentError, extended);
         return Step::Fail;
     }
 
@@ -183,7 +182,7 @@ private:
         const uint8_t format = Peek(1);
         if (format != 4) {
             TRACE_Error("TS_DecodePaddedPath Electronic Key Format Unknown (%u)", format);
-            AS_SetCipStatus(m_status, kStatusFailure, kExtendedBadKey);
+            AS_SetCipStatus(m_status, korvo::cip::status::kConnectionFailure, kExtendedBadKey);
             return Step::Fail;
         }
         if (Left() < kKeySize)
@@ -246,7 +245,7 @@ int TS_DecodePaddedPath(TS_PathInfo* info, uint16_t sizeInWords, const uint8_t* 
     std::memset(info, 0, sizeof *info);
     info->wConnectionPoint1 = 0xFFFF;
     info->wConnectionPoint2 = 0xFFFF;
-    AS_SetCipStatus(status, kStatusFailure, 0);
+    AS_SetCipStatus(status, korvo::cip::status::kConnectionFailure, 0);
     info->wPathSize = static_cast<uint16_t>(2u * sizeInWords);
     if (sizeInWords == 0)
         return 1;

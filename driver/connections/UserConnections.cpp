@@ -12,10 +12,11 @@
 #include "LinkTable.h"
 #include "RequestContext.h"
 
-#include "wire/ByteOrder.h"
+#include "wire/CipVocabulary.h"
+#include "wire/ByteReader.h"
 #include "../os/ErrorCounters.h"
 #include "../os/Trace.h"
-#include "../os/Mail.h"
+#include "../os/buffers/Mail.h"
 #include "../network/NetMail.h"
 #include "ScnDeviceRecord.h"
 #include "../network/StackLayers.h"
@@ -57,7 +58,7 @@ void EndPendingRequest(LinkRecord* link)
     const bool sent = link->wUsedBy == USEDBY_EM_REQUEST;
     if (!connecting && !sent)
         return;
-    link->wGeneralStatus = 0xFB;
+    link->wGeneralStatus = korvo::cip::status::kStackConnectionFailure;
     link->wExtendedStatus = 0;
     if (connecting)
         EIP_Layers().emBlockCnxnError(link);
@@ -275,7 +276,7 @@ void UM_SetNetworkData(const uint8_t* data8)
 
 int32_t UM_GetUdpSocket()
 {
-    return static_cast<int32_t>(korvo::wire::LoadU32Le(gNetworkData));
+    return static_cast<int32_t>(korvo::wire::ByteReader(gNetworkData, sizeof gNetworkData).u32());
 }
 
 void UM_SetNetworkMailSink(NetworkMailSink sink)
@@ -330,7 +331,7 @@ bool MR_DispatchResponse(const CipReplyFrame& frame, LinkRecord* link)
     if (!decoded) {
         TRACE_Error("*** MR_DispatchResponse : reply too short (%u bytes)", frame.dwLength);
         if (link->wUsedBy == USEDBY_EM_CONNECTING || link->wUsedBy == USEDBY_WAITING_IO_CONNECTED) {
-            link->wGeneralStatus = 0xFB;
+            link->wGeneralStatus = korvo::cip::status::kStackConnectionFailure;
             link->wExtendedStatus = 0;
             link->dwCnxnPhaseTimeOut = 0;
             UM_ConnectionFailed(link);
@@ -367,7 +368,7 @@ bool UM_ReceiveUnconnectedReply(const CipReplyFrame& frame, const ciplink::Messa
     if (!CM_ReadForwardOpenReply(link, reply)) {
         if (reply.generalStatus == 0) {
             // Accepted but unreadable: treat as a failed open.
-            link->wGeneralStatus = 0xFB;
+            link->wGeneralStatus = korvo::cip::status::kStackConnectionFailure;
             link->wExtendedStatus = 0;
         }
         UM_ConnectionFailed(link);

@@ -17,7 +17,7 @@
 #include "../os/ErrorCounters.h"
 #include "../os/OsWait.h"
 #include "../os/Trace.h"
-#include "../os/Mail.h"
+#include "../os/buffers/Mail.h"
 #include "StackLayers.h"
 #include "StackCodes.h"
 

@@ -4,14 +4,14 @@
 
 #include "NetMail.h"
 
-#include "../os/Mail.h"
+#include "../os/buffers/Mail.h"
 #include "Ntw.h"
 #include "SocketTask.h"
 #include "StackCodes.h"
 #include "StackLayers.h"
 
 #include "../os/ErrorCounters.h"
-#include "../os/OsMsgQ.h"
+#include "../os/buffers/OsMsgQ.h"
 #include "../os/OsSocketCalls.h"
 #include "../os/Trace.h"
 

@@ -6,7 +6,7 @@
 #include "../os/WakeEvent.h"
 #include "../os/OsWait.h"
 #include "../os/Trace.h"
-#include "../os/Mail.h"
+#include "../os/buffers/Mail.h"
 #include "StackLayers.h"
 
 #include <algorithm>

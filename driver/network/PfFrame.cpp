@@ -8,7 +8,7 @@
 #include "wire/ByteWriter.h"
 #include "../os/ErrorCounters.h"
 #include "../os/Trace.h"
-#include "../os/Mail.h"
+#include "../os/buffers/Mail.h"
 #include "NetMail.h"
 
 #include <cstring>

@@ -5,10 +5,10 @@
 #include "Ntw.h"
 
 #include "../os/HandOffSpin.h"
-#include "../os/OsMsgQ.h"
+#include "../os/buffers/OsMsgQ.h"
 #include "../os/OsWait.h"
 #include "../os/OsTask.h"
-#include "../os/Mail.h"
+#include "../os/buffers/Mail.h"
 #include "NetMail.h"
 
 #include <atomic>

@@ -6,8 +6,8 @@
 // empty entry means the layer is not built in and the step does what an
 // empty layer would (succeeds, or refuses where work is asked of it).
 // The layers below the stack reach the stack's own services through it too:
-// the table is declared here, below every layer that calls through it, and
-// filled by the stack (stack/StackLayers.cpp).
+// the table is kept here, below every layer that calls through it, and
+// filled by the stack (stack/BuiltLayers.cpp).
 
 #include <cstdint>
 
@@ -191,8 +191,12 @@ struct StackLayers
 };
 
 // The table the stack uses. A layer that is built in sets its entries in
-// BuiltLayers() of StackLayers.cpp (one call of its own registration
+// BuiltLayers() of stack/BuiltLayers.cpp (one call of its own registration
 // function there); tests replace entries and call EIP_ResetLayers after.
 StackLayers& EIP_Layers();
-// Restores the table as built (tests that replaced entries call it).
+// Restores the table as built (tests that replaced entries call it); with
+// no builder registered every entry is empty.
 void EIP_ResetLayers();
+// Registers how the table is built and builds it: the stack, once, as the
+// library loads.
+void EIP_RegisterLayers(StackLayers (*build)());

@@ -4,7 +4,7 @@
 
 #include "MrRequest.h"
 
-#include "../os/Mail.h"
+#include "../os/buffers/Mail.h"
 
 #include <cstring>
 

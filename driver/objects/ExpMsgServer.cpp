@@ -8,9 +8,9 @@
 
 #include "../network/PfFrame.h"
 #include "wire/ByteReader.h"
-#include "../os/Memory.h"
+#include "../os/buffers/Memory.h"
 #include "../os/Trace.h"
-#include "../os/Mail.h"
+#include "../os/buffers/Mail.h"
 #include "../network/NetMail.h"
 
 #include <algorithm>

@@ -7,7 +7,7 @@
 #include "ObjectApi.h"
 #include "StandardClassLevel.h"
 
-#include "wire/ByteOrder.h"
+#include "wire/ByteReader.h"
 #include "../os/OsSharedLock.h"
 #include "../network/StackLayers.h"
 #include "../network/StackCodes.h"
@@ -54,18 +54,20 @@ bool AskStackTask(uint16_t& summary)
 
 IdentitySummaryQuery gSummaryQuery = AskStackTask;
 
+// The store holds the fields in this order, from offset 0 on.
 IdentityFields FieldsFromBytes(const uint8_t* store)
 {
+    korvo::wire::ByteReader in(store, kIdentityValuesSize);
     IdentityFields fields;
-    fields.wVendorId = korvo::wire::LoadU16Le(store + kIdentityVendorOffset);
-    fields.wDeviceType = korvo::wire::LoadU16Le(store + kIdentityDeviceTypeOffset);
-    fields.wProductCode = korvo::wire::LoadU16Le(store + kIdentityProductCodeOffset);
-    fields.byMajorRevision = store[kIdentityMajorRevisionOffset];
-    fields.byMinorRevision = store[kIdentityMinorRevisionOffset];
-    fields.wStatus = korvo::wire::LoadU16Le(store + kIdentityStatusOffset);
-    fields.dwSerialNumber = korvo::wire::LoadU32Le(store + kIdentitySerialOffset);
-    fields.byNameLength = std::min(store[kIdentityNameLengthOffset], kIdentityMaxName);
-    std::memcpy(fields.abyName, store + kIdentityNameOffset, fields.byNameLength);
+    fields.wVendorId = in.u16();
+    fields.wDeviceType = in.u16();
+    fields.wProductCode = in.u16();
+    fields.byMajorRevision = in.u8();
+    fields.byMinorRevision = in.u8();
+    fields.wStatus = in.u16();
+    fields.dwSerialNumber = in.u32();
+    fields.byNameLength = std::min(in.u8(), kIdentityMaxName);
+    in.bytes(fields.abyName, fields.byNameLength);
     return fields;
 }
 
@@ -131,7 +133,9 @@ void ID_ClearIdentityValues()
 void ID_SetStatusBits(uint16_t mask, uint16_t bits, bool set)
 {
     ciplink::OsExclusiveLockHolder hold(gStoreLock);
-    uint16_t status = korvo::wire::LoadU16Le(gStore + kIdentityStatusOffset);
+    korvo::wire::ByteReader in(gStore, sizeof gStore);
+    in.seek(kIdentityStatusOffset);
+    uint16_t status = in.u16();
     if (set)
         status = static_cast<uint16_t>((status & ~mask) | (bits & mask));
     else

@@ -12,7 +12,7 @@
 #include "wire/ByteReader.h"
 #include "wire/ByteWriter.h"
 #include "../os/Trace.h"
-#include "../os/Mail.h"
+#include "../os/buffers/Mail.h"
 #include "../network/StackLayers.h"
 #include "../network/StackCodes.h"
 

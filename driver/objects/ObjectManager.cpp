@@ -5,7 +5,7 @@
 #include "wire/CipVocabulary.h"
 #include "ObjReplyWriter.h"
 
-#include "../os/AtList.h"
+#include "../os/buffers/AtList.h"
 #include "../os/Trace.h"
 
 #include <cstring>

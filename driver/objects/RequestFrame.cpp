@@ -8,7 +8,7 @@
 
 #include "../network/PfFrame.h"
 #include "../os/Trace.h"
-#include "../os/Mail.h"
+#include "../os/buffers/Mail.h"
 #include "../network/NetMail.h"
 
 #include <cstring>

@@ -3,7 +3,7 @@
 
 #include "AppDeviceCache.h"
 
-#include "CipLink.h"
+#include "CipLinkTypes.h"
 
 #include "wire/ByteOrder.h"
 #include "../os/Trace.h"

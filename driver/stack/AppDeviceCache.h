@@ -4,7 +4,7 @@
 // (numbers 129..256) that requests are routed through, reused per peer and
 // connection kind and evicted least recently used.
 
-#include "CipLink.h"
+#include "CipLinkTypes.h"
 
 #include <cstdint>
 #include <functional>

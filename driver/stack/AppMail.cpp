@@ -2,12 +2,13 @@
 
 #include "AppMail.h"
 
-#include "CipLink.h"
+#include "CipLinkTypes.h"
 
 #include "EipStack.h"
-#include "../os/Mail.h"
+#include "../os/buffers/Mail.h"
 #include "NetworkSwitch.h"
 #include "../network/StackLayers.h"
+#include "wire/CipVocabulary.h"
 #include "StackState.h"
 
 #include "../os/ErrorCounters.h"
@@ -34,7 +35,6 @@ constexpr uint32_t kReplyNetworkError = CIPLINK_STATUS_NETWORK_ERROR;
 constexpr uint32_t kReplyRefused = CIPLINK_STATUS_FORWARD_OPEN_REFUSED;
 constexpr uint32_t kReplyEncapsulationError = CIPLINK_STATUS_NOT_CONNECTED;
 
-constexpr uint16_t kLinkConnectionFailure = 251;
 constexpr uint16_t kLinkLocalError = 252;
 constexpr uint16_t kLinkEncapsulationError = 253;
 constexpr uint16_t kLinkNetworkError = 254;
@@ -165,7 +165,7 @@ ExpMsgOutcome AS_MapExpMsgOutcome(bool replyReceived, bool replyTimedOut, uint16
         AS_CountError(kErrorNoBlockState);
         outcome.replyStatus = 0;
         break;
-    case kLinkConnectionFailure:
+    case korvo::cip::status::kStackConnectionFailure:
         outcome.replyStatus = replyTimedOut ? kReplyTimedOut : kReplyRefused;
         break;
     case kLinkStatusPassedOn1:

@@ -2,13 +2,13 @@
 
 #include "AppTask.h"
 
-#include "CipLink.h"
+#include "CipLinkTypes.h"
 
 #include "AppDeviceCache.h"
 #include "AppMail.h"
 #include "EipStack.h"
 #include "EmBlocks.h"
-#include "../os/Mail.h"
+#include "../os/buffers/Mail.h"
 #include "ScannerDevices.h"
 #include "../network/StackLayers.h"
 #include "StackState.h"
@@ -26,10 +26,11 @@
 #include "../objects/IdentityObject.h"
 #include "../objects/ObjectApi.h"
 #include "wire/ByteOrder.h"
+#include "wire/ByteReader.h"
 #include "../os/ErrorCounters.h"
-#include "../os/OsMsgQ.h"
+#include "../os/buffers/OsMsgQ.h"
 #include "../os/OsTask.h"
-#include "../os/Pool.h"
+#include "../os/buffers/Pool.h"
 #include "../os/Trace.h"
 
 #include <algorithm>
@@ -221,10 +222,10 @@ bool HandleCacheEvent(uint32_t code, uint8_t*& mail)
         ReceiveReply(mail);
         return true;
     case EVT_EIP_APP_REMOVE_DEVICE:
-        AnswerRemove(ClearConnection(korvo::wire::LoadU16Le(mail)));
+        AnswerRemove(ClearConnection(korvo::wire::ByteReader(mail, kMailBufferSize).u16()));
         return true;
     case EVT_EIP_APP_ABORT_DEVICE:
-        AbortDeviceOf(korvo::wire::LoadU16Le(mail));
+        AbortDeviceOf(korvo::wire::ByteReader(mail, kMailBufferSize).u16());
         return true;
     default:
         return false;
@@ -502,7 +503,7 @@ bool EIP_PostRemoveDevice(uint16_t slot, uint32_t timeoutMs)
         return false;
     if (!OS_MsgQReceiveTimed(state.responses, &code, &data, &length, timeoutMs))
         return false;
-    const uint32_t result = data != nullptr ? korvo::wire::LoadU32Le(static_cast<uint8_t*>(data)) : 0;
+    const uint32_t result = korvo::wire::ByteReader(data, length).u32();
     MAIL_BufferFree(data);
     return result != 0;
 }
@@ -520,8 +521,10 @@ void AbortPendingDevice(uint16_t apiTransaction)
 
 void EIP_AbortDeviceCommand(const uint8_t* bytes, uint32_t length)
 {
-    if (bytes != nullptr && length >= 2)
-        UM_AbortConnection(SCN_Device(korvo::wire::LoadU16Le(bytes)));
+    korvo::wire::ByteReader command(bytes, length);
+    const uint16_t deviceNumber = command.u16();
+    if (command.ok())
+        UM_AbortConnection(SCN_Device(deviceNumber));
 }
 
 bool EIP_DeviceCacheReport(uint8_t* buffer, uint32_t capacity, uint32_t& length)
@@ -570,20 +573,20 @@ uint32_t EIP_SetDeviceCommand(const void* data, uint32_t length)
 {
     if (data == nullptr || length < kAddDeviceCommandSize)
         return 0;
-    const auto* bytes = static_cast<const uint8_t*>(data);
+    // Device number, IP address, then the connection record.
+    korvo::wire::ByteReader command(data, length);
+    const uint16_t deviceNumber = command.u16();
+    const uint32_t ip = command.u32();
     CipLinkConnectionParams parameters{};
-    std::memcpy(&parameters, bytes + 6, sizeof parameters);
-    return SCN_SetDeviceConfiguration(korvo::wire::LoadU16Le(bytes), korvo::wire::LoadU32Le(bytes + 2),
-                                      parameters)
-               ? 1
-               : 0;
+    command.bytes(&parameters, sizeof parameters);
+    return SCN_SetDeviceConfiguration(deviceNumber, ip, parameters) ? 1 : 0;
 }
 
 uint32_t EIP_ClearDeviceCommand(const void* data, uint32_t length)
 {
-    if (data == nullptr || length < 2)
-        return 0;
-    return SCN_ClearDeviceConfiguration(korvo::wire::LoadU16Le(static_cast<const uint8_t*>(data))) ? 1 : 0;
+    korvo::wire::ByteReader command(data, length);
+    const uint16_t deviceNumber = command.u16();
+    return command.ok() && SCN_ClearDeviceConfiguration(deviceNumber) ? 1 : 0;
 }
 
 void MSG_FillLayers(StackLayers& layers)

@@ -5,7 +5,7 @@
 // task's side of a request (command 12) and the device commands 10 and 11.
 
 #include "AppMail.h"
-#include "CipLink.h"
+#include "CipLinkTypes.h"
 
 #include <cstdint>
 

@@ -5,7 +5,7 @@
 // CipLinkUpcalls.h. The stack built into the library is used unless a test
 // installs another.
 
-#include "../api/CipLink.h"
+#include "CipLinkTypes.h"
 
 #include <cstdint>
 

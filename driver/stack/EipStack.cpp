@@ -11,11 +11,11 @@
 #include "../network/Ntw.h"
 #include "../network/SocketTask.h"
 #include "../os/ErrorCounters.h"
-#include "../os/Memory.h"
-#include "../os/OsMsgQ.h"
+#include "../os/buffers/Memory.h"
+#include "../os/buffers/OsMsgQ.h"
 #include "../os/OsTask.h"
 #include "../os/OsWait.h"
-#include "../os/Pool.h"
+#include "../os/buffers/Pool.h"
 #include "../os/Trace.h"
 
 #include <atomic>

@@ -2,7 +2,7 @@
 
 #include "EmBlocks.h"
 
-#include "CipLink.h"
+#include "CipLinkTypes.h"
 
 #include "AppMail.h"
 #include "ScannerDevices.h"
@@ -13,9 +13,10 @@
 #include "../connections/LinkRecord.h"
 #include "../connections/LinkTable.h"
 #include "../connections/UserConnections.h"
+#include "wire/CipVocabulary.h"
 #include "../os/ErrorCounters.h"
-#include "../os/Mail.h"
-#include "../os/Memory.h"
+#include "../os/buffers/Mail.h"
+#include "../os/buffers/Memory.h"
 #include "../os/Trace.h"
 
 #include <algorithm>
@@ -32,7 +33,6 @@ constexpr uint32_t kErrorBadConnectionState = 91;
 constexpr uint32_t kErrorBlockWrongState = 92;
 constexpr uint32_t kErrorTxErrorNoReply = 93;
 
-constexpr uint16_t kLinkConnectionFailure = 251;
 constexpr uint16_t kDetailConnectingTimeout = 0xFB01;
 constexpr uint32_t kHalfSecondUs = 500000;
 // Streams (links) of a device: unconnected requests, class 3 requests.
@@ -249,7 +249,7 @@ bool EM_EMBlockCnxnDone(LinkRecord* link)
     case kCnxnStateEstablished:
         if (EM_SendExpMsg(block))
             return true;
-        link->wGeneralStatus = kLinkConnectionFailure;
+        link->wGeneralStatus = korvo::cip::status::kStackConnectionFailure;
         link->wExtendedStatus = 0;
         return Finish(block, kEmBlockTxError);
     case kCnxnStateError:
@@ -281,7 +281,7 @@ bool EM_EMBlockCnxnTimeOut(LinkRecord* link)
     link->dwLinkTTL = 0;
     LeaveUsedList(link);
     ReleaseConnection(link);
-    link->wGeneralStatus = kLinkConnectionFailure;
+    link->wGeneralStatus = korvo::cip::status::kStackConnectionFailure;
     link->wExtendedStatus = kDetailConnectingTimeout;
     return Finish(block, kEmBlockConnectionTimeout);
 }
@@ -311,7 +311,7 @@ bool EM_EMBlockTimeOut(LinkRecord* link)
         return false;
     link->dwLinkTTL = 0;
     LeaveUsedList(link);
-    link->wGeneralStatus = kLinkConnectionFailure;
+    link->wGeneralStatus = korvo::cip::status::kStackConnectionFailure;
     link->wExtendedStatus = 0;
     return Finish(block, kEmBlockReplyTimeout);
 }

@@ -2,7 +2,7 @@
 
 #include "ScannerDevices.h"
 
-#include "CipLink.h"
+#include "CipLinkTypes.h"
 
 #include "../connections/CcoConnectionRecord.h"
 #include "../connections/ConnectionManager.h"
@@ -11,7 +11,7 @@
 #include "../connections/UserConnections.h"
 #include "wire/ByteOrder.h"
 #include "../os/ErrorCounters.h"
-#include "../os/Memory.h"
+#include "../os/buffers/Memory.h"
 #include "../os/Trace.h"
 
 #include <cstring>

@@ -2,13 +2,13 @@
 
 #include "ScannerImage.h"
 
-#include "CipLink.h"
+#include "CipLinkTypes.h"
 #include "EipStack.h"
 #include "EmBlocks.h"
 #include "ScannerDevices.h"
 
 #include "../connections/ConnectionManager.h"
-#include "wire/ByteOrder.h"
+#include "wire/ByteReader.h"
 #include "../os/Trace.h"
 
 #include <algorithm>
@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr uint32_t kHeaderSize = 28;
 constexpr uint32_t kConfigurationSectionSize = 26;
 constexpr uint32_t kParameterSectionSize = 22;
 constexpr uint32_t kDevicePathOffset = 38;
@@ -31,51 +30,44 @@ ScnExchangeArea gExchange{};
 bool gExchangeActive = false;
 uint32_t gInputSize = 0;
 
-// A view of the image that refuses every read past its end.
-class ImageReader
+// Moves the reader to the section of `length` bytes at `offset`; false when
+// the image does not hold all of it.
+bool SeekSection(korvo::wire::ByteReader& image, uint32_t offset, uint32_t length)
 {
-public:
-    ImageReader(const uint8_t* image, uint32_t size) : m_image(image), m_size(size) {}
-    bool Has(uint32_t offset, uint32_t length) const { return offset <= m_size && length <= m_size - offset; }
-    uint16_t U16(uint32_t offset) const { return korvo::wire::LoadU16Le(m_image + offset); }
-    uint32_t U32(uint32_t offset) const { return korvo::wire::LoadU32Le(m_image + offset); }
-    uint32_t U32Be(uint32_t offset) const { return korvo::wire::LoadU32Be(m_image + offset); }
-    const uint8_t* At(uint32_t offset) const { return m_image + offset; }
+    return image.seek(offset) && image.remaining() >= length;
+}
 
-private:
-    const uint8_t* m_image;
-    uint32_t m_size;
-};
-
-bool ReadDevice(const ImageReader& image, uint32_t at)
+// One device record of kImageDeviceRecordSize bytes: number, IP address,
+// the class 3 parameters, then the path with its length.
+bool ReadDevice(const uint8_t* bytes)
 {
-    const uint16_t number = image.U16(at);
-    const uint32_t ip = image.U32Be(at + 2);
+    korvo::wire::ByteReader record(bytes, kImageDeviceRecordSize);
+    const uint16_t number = record.u16();
+    const uint32_t ip = record.u32be();
     if (ip == 0 || number == 0 || number > kImageDeviceLast)
         return false;
     CipLinkConnectionParams parameters{};
-    const uint8_t* p = image.At(at + 6);
-    parameters.byPriorityTimeTick = p[0];
-    parameters.byTimeOutTicks = p[1];
-    parameters.wVendorId = korvo::wire::LoadU16Le(p + 2);
-    parameters.dwOriSerialNum = korvo::wire::LoadU32Le(p + 4);
-    parameters.dwRPIOT = korvo::wire::LoadU32Le(p + 8);
-    parameters.dwNetOTConnId = korvo::wire::LoadU32Le(p + 12);
-    parameters.wNetOTConnParam = korvo::wire::LoadU16Le(p + 16);
-    parameters.dwRPITO = korvo::wire::LoadU32Le(p + 18);
-    parameters.dwNetTOConnId = korvo::wire::LoadU32Le(p + 22);
-    parameters.wNetTOConnParam = korvo::wire::LoadU16Le(p + 26);
-    parameters.byConnTimeOutX = p[28];
-    parameters.byTransClass = p[29];
+    parameters.byPriorityTimeTick = record.u8();
+    parameters.byTimeOutTicks = record.u8();
+    parameters.wVendorId = record.u16();
+    parameters.dwOriSerialNum = record.u32();
+    parameters.dwRPIOT = record.u32();
+    parameters.dwNetOTConnId = record.u32();
+    parameters.wNetOTConnParam = record.u16();
+    parameters.dwRPITO = record.u32();
+    parameters.dwNetTOConnId = record.u32();
+    parameters.wNetTOConnParam = record.u16();
+    parameters.byConnTimeOutX = record.u8();
+    parameters.byTransClass = record.u8();
     // The path follows the fixed fields inside the record.
-    const uint16_t pathLength = image.U16(at + 36);
+    const uint16_t pathLength = record.u16();
     if (pathLength > kDevicePathRoom) {
         TRACE_Error("EIP_SetDevice, stAbCip.lpstConnPathPtr == EIP_NULL Failed !");
         return false;
     }
     uint8_t pathRecord[2 + kDevicePathRoom] = {};
     korvo::wire::StoreU16Le(pathRecord, pathLength);
-    std::memcpy(pathRecord + 2, image.At(at + kDevicePathOffset), pathLength);
+    record.bytes(pathRecord + 2, pathLength);
     parameters.lpConnectionPath = pathRecord;
     if (!SCN_SetDeviceConfiguration(number, ip, parameters)) {
         TRACE_Error("EIP_SetDevice, Fatal error: configure device %d failed!", number);
@@ -112,35 +104,40 @@ bool SCN_LoadConfiguration(const uint8_t* bytes, uint32_t size, const void* exch
     SCN_CleanConfiguration();
     if (bytes == nullptr)
         return false;
-    const ImageReader image(bytes, size);
-    if (!image.Has(0, kHeaderSize))
+    korvo::wire::ByteReader image(bytes, size);
+    const uint16_t version = image.u16();
+    image.skip(22);
+    const uint32_t configuration = image.u32();
+    if (image.failed())
         return false;
-    const uint16_t version = image.U16(0);
     if (version != kImageFileVersion) {
         TRACE_Error("EIP_Configure() : wFileVersion %x is not good, CONFIGURATION_FILE_VERSION = %x", version,
                     kImageFileVersion);
         return false;
     }
-    const uint32_t configuration = image.U32(24);
-    if (!image.Has(configuration, kConfigurationSectionSize))
+    if (!SeekSection(image, configuration, kConfigurationSectionSize))
         return false;
-    const uint16_t devices = image.U16(configuration + 2);
-    const uint16_t connections = image.U16(configuration + 4);
-    const uint16_t assemblies = image.U16(configuration + 6);
-    const uint32_t parameterOffset = image.U32(configuration + 10);
-    const uint32_t deviceOffset = image.U32(configuration + 14);
-    if (!image.Has(parameterOffset, kParameterSectionSize))
+    image.skip(2);
+    const uint16_t devices = image.u16();
+    const uint16_t connections = image.u16();
+    const uint16_t assemblies = image.u16();
+    image.skip(2);
+    const uint32_t parameterOffset = image.u32();
+    const uint32_t deviceOffset = image.u32();
+    if (!SeekSection(image, parameterOffset, kParameterSectionSize))
         return false;
     ScnImageParameters parameters{};
-    parameters.wIoControl = image.U16(parameterOffset + 4);
-    parameters.wGeneralEmTimeoutSec = image.U16(parameterOffset + 8);
-    parameters.dwDefaultExplicitRpi = image.U32(parameterOffset + 10);
-    parameters.byEmTick = *image.At(parameterOffset + 14);
-    parameters.byEmTicks = *image.At(parameterOffset + 15);
-    parameters.byIoTick = *image.At(parameterOffset + 16);
-    parameters.byIoTicks = *image.At(parameterOffset + 17);
-    parameters.wInputLimit = image.U16(parameterOffset + 18);
-    parameters.wOutputLimit = image.U16(parameterOffset + 20);
+    image.skip(4);
+    parameters.wIoControl = image.u16();
+    image.skip(2);
+    parameters.wGeneralEmTimeoutSec = image.u16();
+    parameters.dwDefaultExplicitRpi = image.u32();
+    parameters.byEmTick = image.u8();
+    parameters.byEmTicks = image.u8();
+    parameters.byIoTick = image.u8();
+    parameters.byIoTicks = image.u8();
+    parameters.wInputLimit = image.u16();
+    parameters.wOutputLimit = image.u16();
     if (parameters.wInputLimit > kImageMaxDataSize || parameters.wOutputLimit > kImageMaxDataSize) {
         TRACE_Error("EIP_Configure Max OUT_DATA_SIZE, IN_DATA_SIZE Failed !");
         return false;
@@ -149,7 +146,7 @@ bool SCN_LoadConfiguration(const uint8_t* bytes, uint32_t size, const void* exch
         TRACE_Error("EIP_SetConnection FAILED !");
         return false;
     }
-    if (!image.Has(deviceOffset, static_cast<uint32_t>(devices) * kImageDeviceRecordSize)) {
+    if (!SeekSection(image, deviceOffset, static_cast<uint32_t>(devices) * kImageDeviceRecordSize)) {
         TRACE_Error("EIP_SetDevice FAILED !");
         return false;
     }
@@ -159,7 +156,7 @@ bool SCN_LoadConfiguration(const uint8_t* bytes, uint32_t size, const void* exch
     gParameters = parameters;
     TakeExchangeArea(exchangeArea);
     for (uint16_t i = 0; i < devices; ++i) {
-        if (!ReadDevice(image, deviceOffset + i * kImageDeviceRecordSize)) {
+        if (!ReadDevice(bytes + deviceOffset + i * kImageDeviceRecordSize)) {
             TRACE_Error("EIP_SetDevice FAILED !");
             return false; // the next load or the exit cleans what was made
         }

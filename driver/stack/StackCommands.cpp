@@ -2,12 +2,12 @@
 
 #include "EipStack.h"
 
-#include "../os/Mail.h"
+#include "../os/buffers/Mail.h"
 #include "StackState.h"
 
-#include "wire/ByteOrder.h"
+#include "wire/ByteReader.h"
 #include "../os/ErrorCounters.h"
-#include "../os/OsMsgQ.h"
+#include "../os/buffers/OsMsgQ.h"
 #include "../os/OsTask.h"
 #include "../os/OsWait.h"
 #include "../os/Trace.h"
@@ -46,9 +46,9 @@ bool AwaitAnswer(OsMsgQ* responses, uint32_t answerCode, uint32_t& result)
             MAIL_Free(mail);
             continue;
         }
-        const uint8_t* bytes = mail->m_lpbyData;
-        result =
-            length >= 4 ? korvo::wire::LoadU32Le(bytes) : (length >= 2 ? korvo::wire::LoadU16Le(bytes) : 0);
+        // A u32 answer, or a u16 one; shorter answers read as 0.
+        korvo::wire::ByteReader answer(mail->m_lpbyData, length);
+        result = length >= 4 ? answer.u32() : answer.u16();
         MAIL_Free(mail);
         return true;
     }

@@ -5,12 +5,12 @@
 
 #include "AppMail.h"
 #include "EipStack.h"
-#include "../os/Mail.h"
+#include "../os/buffers/Mail.h"
 #include "NetworkSwitch.h"
 #include "../network/StackLayers.h"
 
 #include "../network/Ntw.h"
-#include "wire/ByteOrder.h"
+#include "wire/ByteReader.h"
 #include "../os/ErrorCounters.h"
 #include "../os/Trace.h"
 
@@ -102,12 +102,13 @@ const uint8_t* CommandBytes(void* data, uint32_t length, uint32_t needed)
 
 void HandleOnlineReport(void* data, uint32_t length)
 {
-    const uint8_t* bytes = CommandBytes(data, length, 4 + kNetworkDataSize);
-    uint32_t result = bytes != nullptr ? korvo::wire::LoadU32Le(bytes) : 0;
+    // The result, then the network data.
+    korvo::wire::ByteReader report(CommandBytes(data, length, 4 + kNetworkDataSize), 4 + kNetworkDataSize);
+    uint32_t result = report.u32();
     if (result == 1) {
         const StackLayers& layers = EIP_Layers();
         if (layers.storeNetworkData != nullptr)
-            layers.storeNetworkData(bytes + 4);
+            layers.storeNetworkData(report.current());
         AS_SetStackState(kEventSocketsOpen);
         AS_SetStackState(kEventStackConfigured);
         if (gState.state.load() != MODULE_STATE_STANDBY) {
@@ -122,8 +123,7 @@ void HandleOnlineReport(void* data, uint32_t length)
 
 void HandleOfflineReport(void* data, uint32_t length)
 {
-    const uint8_t* bytes = CommandBytes(data, length, 4);
-    const uint32_t result = bytes != nullptr ? korvo::wire::LoadU32Le(bytes) : 0;
+    const uint32_t result = korvo::wire::ByteReader(CommandBytes(data, length, 4), 4).u32();
     if (result == 1) {
         gState.handlerOnline.store(false);
         AS_SetStackState(kEventReady);
@@ -142,9 +142,7 @@ uint32_t DeviceCommand(uint32_t (*handler)(const void*, uint32_t), const void* d
 {
     const uint32_t result = handler != nullptr ? handler(data, length) : 0;
     if (result == 0)
-        TRACE_Error(failureText, data != nullptr && length >= 2
-                                     ? korvo::wire::LoadU16Le(static_cast<const uint8_t*>(data))
-                                     : 0);
+        TRACE_Error(failureText, korvo::wire::ByteReader(data, length).u16());
     return result;
 }
 

@@ -4,9 +4,7 @@ api -> stack -> objects -> connections -> network -> os.
 
 A lower layer reaches a higher one only through a registered table of entry
 points (network/StackLayers.h, network/UserUpcalls.h), never by an include.
-The exported interface api/CipLink.h (records and status codes every layer
-speaks) may be included from anywhere. Prints each upward include and exits
-with 1 when there is one.
+Prints each upward include and exits with 1 when there is one.
 """
 
 import os
@@ -14,7 +12,6 @@ import re
 import sys
 
 LAYERS = ["os", "network", "connections", "objects", "stack", "api"]
-SHARED = {"api/CipLink.h"}
 # Folders searched for includes by bare file name, as the build sets them.
 INCLUDE_DIRS = ["api"]
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
@@ -46,7 +43,7 @@ def upward_includes(driver):
                     text = handle.read()
                 for included in INCLUDE.findall(text):
                     target = resolve(driver, source, included)
-                    if target is None or target in SHARED:
+                    if target is None:
                         continue
                     to = layer_of(target)
                     if to is not None and LAYERS.index(to) > LAYERS.index(layer):

@@ -6,6 +6,7 @@
 #include "CAppCtrlMessages.h"
 #include "CAppEmptyProfile.h"
 #include "CAppException.h"
+#include "CAppIconTable.h"
 #include "CAppMaskAddrCtl.h"
 #include "CAppParam.h"
 #include "CAppTools.h"
@@ -15,7 +16,6 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QPainter>
 #include <QScrollBar>
 
 #include <memory>
@@ -34,8 +34,8 @@ constexpr int kComboWidening = 20;
 constexpr int kComboDropHeight = 5000;
 constexpr int kAddressPartWidth = 45;
 
-// The check images of every list in check mode: 0 unticked, 1 ticked,
-// painted once for the process.
+// The check images of every list in check mode, bitmap 13566: 0 unticked,
+// 1 ticked, loaded once for the process.
 class CheckImages : public CAppWidgetsImageList
 {
 public:
@@ -43,8 +43,11 @@ public:
     {
         Add(CAppIcon{1, QString()});
         Add(CAppIcon{1, QString()});
-        m_Pictures[0] = Paint(false);
-        m_Pictures[1] = Paint(true);
+        const QPixmap strip =
+            QPixmap::fromImage(kel::widgets::LoadEmbeddedImage(QStringLiteral(":/KORVO_Kel/bitmap/13566")));
+        for (int index = 0; index < 2; ++index)
+            m_Pictures[index] =
+                QIcon(strip.copy(index * kCheckImageSize, 0, kCheckImageSize, kCheckImageSize));
     }
     QIcon GetQIcon(int index) const override
     {
@@ -52,20 +55,7 @@ public:
     }
 
 private:
-    static QIcon Paint(bool ticked)
-    {
-        QPixmap picture(16, 16);
-        picture.fill(Qt::white);
-        QPainter painter(&picture);
-        painter.setPen(QPen(Qt::black, 1));
-        painter.drawRect(2, 2, 11, 11);
-        if (ticked) {
-            painter.setPen(QPen(Qt::black, 2));
-            painter.drawLine(4, 8, 7, 11);
-            painter.drawLine(7, 11, 12, 4);
-        }
-        return QIcon(picture);
-    }
+    static constexpr int kCheckImageSize = 16;
     QIcon m_Pictures[2];
 };
 

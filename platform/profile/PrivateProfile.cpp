@@ -86,16 +86,9 @@ std::optional<LoadedProfile> loadBytes(const QString& nativePath, QString* error
 QString decodeText(const LoadedProfile& loaded)
 {
     if (loaded.encoding == ProfileEncoding::Utf16LittleEndian) {
-        // An odd last byte is no character and is dropped.
-        qsizetype units = (loaded.bytes.size() - 2) / 2;
-        QString text(units, Qt::Uninitialized);
-        const QByteArray& bytes = loaded.bytes;
-        for (qsizetype i = 0; i < units; ++i) {
-            auto low = static_cast<unsigned char>(bytes[2 + 2 * i]);
-            auto high = static_cast<unsigned char>(bytes[3 + 2 * i]);
-            text[i] = QChar(static_cast<char16_t>(low | (high << 8)));
-        }
-        return text;
+        // The units after the byte-order mark.
+        std::string_view units(loaded.bytes.constData() + 2, static_cast<size_t>(loaded.bytes.size() - 2));
+        return QString::fromStdU16String(textcodec::fromUtf16LittleEndian(units));
     }
     std::u16string decoded = textcodec::decode(
         std::string_view(loaded.bytes.constData(), static_cast<size_t>(loaded.bytes.size())));

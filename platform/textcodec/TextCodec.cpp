@@ -3,6 +3,9 @@
 
 #include "TextCodec.h"
 
+#include "wire/ByteReader.h"
+#include "wire/ByteWriter.h"
+
 #include <atomic>
 #include <cerrno>
 #include <iconv.h>
@@ -51,22 +54,6 @@ private:
     iconv_t m_handle;
 };
 
-void appendUnit(std::string& utf16Bytes, char16_t unit)
-{
-    utf16Bytes.push_back(static_cast<char>(unit & 0xFF));
-    utf16Bytes.push_back(static_cast<char>(unit >> 8));
-}
-
-std::u16string fromUtf16Bytes(const std::string& bytes)
-{
-    std::u16string text;
-    text.reserve(bytes.size() / 2);
-    for (size_t i = 0; i + 1 < bytes.size(); i += 2)
-        text.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
-                                             (static_cast<unsigned char>(bytes[i + 1]) << 8)));
-    return text;
-}
-
 // Windows-1252 leaves five bytes undefined; the platform gave them the C1
 // control of the same number, and took those controls back to the bytes.
 bool isUndefined1252(unsigned value)
@@ -100,11 +87,12 @@ std::u16string decode(std::string_view bytes, CodePage codePage)
         // that every byte read is accounted for.
         unsigned value = static_cast<unsigned char>(*in);
         bool c1 = codePage == CodePage::Windows1252 && isUndefined1252(value);
-        appendUnit(out, c1 ? static_cast<char16_t>(value) : u'\uFFFD');
+        const char16_t replacement = c1 ? static_cast<char16_t>(value) : u'\uFFFD';
+        out += utf16LittleEndian(std::u16string_view(&replacement, 1));
         ++in;
         --inLeft;
     }
-    return fromUtf16Bytes(out);
+    return fromUtf16LittleEndian(out);
 }
 
 std::u16string decode(std::string_view bytes)
@@ -114,11 +102,21 @@ std::u16string decode(std::string_view bytes)
 
 std::string utf16LittleEndian(std::u16string_view text)
 {
-    std::string bytes;
-    bytes.reserve(text.size() * 2);
+    std::string bytes(text.size() * 2, '\0');
+    wire::ByteWriter writer(bytes.data(), bytes.size());
     for (char16_t unit : text)
-        appendUnit(bytes, unit);
+        writer.u16le(unit);
     return bytes;
+}
+
+std::u16string fromUtf16LittleEndian(std::string_view bytes)
+{
+    wire::ByteReader reader(bytes.data(), bytes.size());
+    std::u16string text;
+    text.reserve(bytes.size() / 2);
+    while (reader.remaining() >= 2)
+        text.push_back(static_cast<char16_t>(reader.u16le()));
+    return text;
 }
 
 std::string encode(std::u16string_view text, CodePage codePage, bool* lossless)
@@ -134,10 +132,11 @@ std::string encode(std::u16string_view text, CodePage codePage, bool* lossless)
         int stop = converter.valid() ? converter.run(in, inLeft, out) : EILSEQ;
         if (stop == 0)
             break;
-        unsigned unit = static_cast<unsigned char>(in[0]) | (static_cast<unsigned char>(in[1]) << 8);
+        wire::ByteReader units(in, inLeft);
+        const unsigned unit = units.u16le();
         size_t skip = 2;
         if (unit >= 0xD800 && unit <= 0xDBFF && inLeft >= 4) {
-            unsigned next = static_cast<unsigned char>(in[2]) | (static_cast<unsigned char>(in[3]) << 8);
+            const unsigned next = units.u16le();
             if (next >= 0xDC00 && next <= 0xDFFF)
                 skip = 4;
         }

@@ -1,7 +1,8 @@
 #pragma once
 // Conversions between UTF-16 and the 8-bit "ANSI" code pages (Windows-1252,
 // and CP932 for the Japanese builds), the one place where 8-bit text of files
-// and peers is turned into UTF-16 and back.
+// and peers is turned into UTF-16 and back, and where UTF-16 text is read from
+// and written to the little-endian bytes of files.
 
 #include <string>
 #include <string_view>
@@ -31,5 +32,8 @@ std::string encode(std::u16string_view text);
 
 // The UTF-16 units as little-endian bytes, as UTF-16 files hold them.
 std::string utf16LittleEndian(std::u16string_view text);
+// The UTF-16 units that little-endian bytes hold; an odd last byte is no
+// unit and is dropped.
+std::u16string fromUtf16LittleEndian(std::string_view bytes);
 
 } // namespace korvo::textcodec

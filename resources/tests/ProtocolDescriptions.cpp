@@ -37,7 +37,7 @@ QString pageAliasesPath()
 
 QString protocolFixturePath()
 {
-    return QStringLiteral(KORVO_SOURCE_DIR "/protocol/src/common_src/tests/data/registrations.tsv");
+    return QStringLiteral(KORVO_SOURCE_DIR "/protocol/src/links/tests/data/registrations.tsv");
 }
 
 CAppParam* findBelow(CAppParamGroup* group, const QString& path)

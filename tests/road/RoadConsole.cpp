@@ -32,6 +32,7 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <utility>
 
 namespace korvo::road {
 namespace {
@@ -40,6 +41,8 @@ namespace {
 constexpr int kLibraryDialogPollMs = 20;
 // A library dialog that never comes stops being looked for.
 constexpr int kLibraryDialogBoundMs = 60000;
+// A modal window open this long is one no step answers.
+constexpr int kStrayModalBoundMs = 30000;
 
 void AddTreeLines(const QTreeWidgetItem* item, int depth, QStringList& lines)
 {
@@ -70,11 +73,40 @@ bool IsErrorLine(const OutputLine& line)
 RoadConsole::RoadConsole()
 {
     m_user.apply();
+    auto* watch = new QTimer(qApp);
+    auto seen = std::make_shared<std::pair<QPointer<QWidget>, QDeadlineTimer>>();
+    QObject::connect(watch, &QTimer::timeout, watch, [this, seen] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) {
+            seen->first = nullptr;
+            return;
+        }
+        if (seen->first != modal) {
+            *seen = {modal, QDeadlineTimer(kStrayModalBoundMs)};
+            return;
+        }
+        if (!seen->second.hasExpired())
+            return;
+        m_strayModals.append(modal->objectName() + QStringLiteral(" \"") + modal->windowTitle() + u'"');
+        seen->first = nullptr;
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+        else
+            modal->close();
+    });
+    watch->start(kLibraryDialogPollMs * 10);
+    m_strayWatch = watch;
+}
+
+QStringList RoadConsole::TakeStrayModals()
+{
+    return std::exchange(m_strayModals, {});
 }
 
 RoadConsole::~RoadConsole()
 {
     Exit();
+    delete m_strayWatch;
 }
 
 bool RoadConsole::Start(const QStringList& arguments)
@@ -175,7 +207,7 @@ void RoadConsole::AnswerLibraryDialog(const QString& objectName, std::function<v
 
 void RoadConsole::AnswerModal(std::function<bool(QWidget&)> isIt, std::function<void(QWidget&)> answer)
 {
-    m_libraryDialogAnswered = false;
+    ++m_libraryDialogsAsked;
     auto* poll = new QTimer(qApp);
     auto deadline = std::make_shared<QDeadlineTimer>(kLibraryDialogBoundMs);
     QObject::connect(poll, &QTimer::timeout, poll, [this, poll, isIt, answer, deadline] {
@@ -185,7 +217,7 @@ void RoadConsole::AnswerModal(std::function<bool(QWidget&)> isIt, std::function<
             poll->deleteLater();
             QPointer<QWidget> dialog(modal);
             answer(*modal);
-            m_libraryDialogAnswered = true;
+            ++m_libraryDialogsAnswered;
             if (auto* open = qobject_cast<QDialog*>(dialog.data()); open && open->isVisible())
                 open->reject();
         } else if (deadline->hasExpired()) {
@@ -258,14 +290,16 @@ void RoadConsole::Shot(const QString& name)
         return;
     Settle();
     QPixmap picture;
-    if (QScreen* screen = QGuiApplication::primaryScreen(); screen && QGuiApplication::platformName() != u"offscreen")
+    if (QScreen* screen = QGuiApplication::primaryScreen();
+        screen && QGuiApplication::platformName() != u"offscreen")
         picture = screen->grabWindow(0);
-    QWidget* window = QApplication::activeModalWidget() ? QApplication::activeModalWidget()
-                                                        : QApplication::activeWindow();
+    QWidget* window =
+        QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow();
     if (picture.isNull() && (window || Frame()))
         picture = (window ? window : Frame())->grab();
     QDir().mkpath(folder);
-    picture.save(QDir(folder).filePath(QStringLiteral("%1-%2.png").arg(++m_shots, 2, 10, QChar(u'0')).arg(name)));
+    picture.save(
+        QDir(folder).filePath(QStringLiteral("%1-%2.png").arg(++m_shots, 2, 10, QChar(u'0')).arg(name)));
 }
 
 QList<OutputLine> RoadConsole::Output() const

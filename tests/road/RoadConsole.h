@@ -20,6 +20,7 @@ class CChannelPane;
 class CConfigApp;
 class CMainConfigView;
 class CMainFrame;
+class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QWidget;
@@ -73,17 +74,23 @@ public:
     int DialogsRun() const;
     // The next modal dialog of that object name that a library the console
     // loads runs in its own loop: answered from inside that loop, and
-    // cancelled if the answer leaves it open. False from Answered() until
-    // it came.
+    // cancelled if the answer leaves it open. An answer may ask for the
+    // dialog its clicks open in turn.
     void AnswerLibraryDialog(const QString& objectName, std::function<void(QWidget&)> answer);
     // The same for the next modal window the test tells by its own check
     // (the framework's sheets have no object name).
     void AnswerModal(std::function<bool(QWidget&)> isIt, std::function<void(QWidget&)> answer);
-    bool LibraryDialogAnswered() const { return m_libraryDialogAnswered; }
+    // Every library dialog asked for came and was answered.
+    bool LibraryDialogAnswered() const { return m_libraryDialogsAnswered == m_libraryDialogsAsked; }
 
     // Clicks the tab of the workspace bar (0 the device library, 1 the
     // network) and gives its view the focus; false without it.
     bool ShowWorkspaceTab(int index);
+
+    // Modal windows that no step answered: each is closed once it stayed
+    // open past a bound (so that the test fails instead of waiting for its
+    // time-out), and named here until taken.
+    QStringList TakeStrayModals();
 
     // The windows a user sees.
     CMainConfigView* ConfigurationView() const;
@@ -124,8 +131,11 @@ private:
     QStringList m_pendingBoxAnswers;
     std::deque<ScriptedDialogRunner::Answer> m_pendingDialogs;
     QStringList m_expectedErrors;
-    bool m_libraryDialogAnswered = true;
+    int m_libraryDialogsAsked = 0;
+    int m_libraryDialogsAnswered = 0;
     int m_shots = 0;
+    QStringList m_strayModals;
+    QTimer* m_strayWatch = nullptr;
 };
 
 // Tree items as a user reads them: one line per item without the blanks

@@ -39,12 +39,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QStringDecoder>
@@ -106,7 +104,6 @@ void ClickOk(QDialog& dialog)
     QTest::mouseClick(ok, Qt::LeftButton);
 }
 
-
 QString ModuleLine(const QString& address = QStringLiteral("000.000.000.000"))
 {
     return kModule + QStringLiteral(": ") + address;
@@ -117,7 +114,8 @@ QTreeWidgetItem* ModuleItem()
 {
     CMainConfigView* view = Console().ConfigurationView();
     const QList<QTreeWidgetItem*> found =
-        view ? view->findItems(kModule + u':', Qt::MatchContains | Qt::MatchRecursive) : QList<QTreeWidgetItem*>();
+        view ? view->findItems(kModule + u':', Qt::MatchContains | Qt::MatchRecursive)
+             : QList<QTreeWidgetItem*>();
     return found.isEmpty() ? nullptr : found.constFirst();
 }
 
@@ -140,7 +138,8 @@ void StoreSettings()
 QString StoredSetting(const QString& section, const QString& key)
 {
     QStringDecoder decode(QStringDecoder::Utf16);
-    const QString text = decode(FileBytes(QDir(Console().ConfigFolder()).filePath(QStringLiteral("configuration.ini"))));
+    const QString text =
+        decode(FileBytes(QDir(Console().ConfigFolder()).filePath(QStringLiteral("configuration.ini"))));
     QString current;
     for (const QString& raw : text.split(u'\n')) {
         const QString line = raw.trimmed();
@@ -173,6 +172,8 @@ protected:
         const ::testing::TestInfo* step = ::testing::UnitTest::GetInstance()->current_test_info();
         Console().Shot(QString::fromLatin1(step->name()));
         EXPECT_TRUE(Console().UnexpectedErrors().isEmpty()) << Text(Console().UnexpectedErrors());
+        const QStringList stray = Console().TakeStrayModals();
+        EXPECT_TRUE(stray.isEmpty()) << "windows no step answered: " << Text(stray);
     }
 
     // The console started with its module in the configuration; the first
@@ -235,14 +236,14 @@ TEST_F(Road, FirstStartAddsTheModule)
         << road.LibraryFolder().toStdString();
     EXPECT_TRUE(QFileInfo(road.ConfigFolder()).isDir()) << road.ConfigFolder().toStdString();
 
-    EXPECT_EQ(TreeLines(road.ConfigurationView()),
-              (QStringList{QStringLiteral("Configuration (config01)"), QStringLiteral("  Boards Configuration"),
-                           QStringLiteral("    ") + ModuleLine(), QStringLiteral("      ") + kChannel}))
+    EXPECT_EQ(
+        TreeLines(road.ConfigurationView()),
+        (QStringList{QStringLiteral("Configuration (config01)"), QStringLiteral("  Boards Configuration"),
+                     QStringLiteral("    ") + ModuleLine(), QStringLiteral("      ") + kChannel}))
         << Text(TreeLines(road.ConfigurationView()));
     EXPECT_FALSE(OutputLineWith(road.OutputTexts(), QStringLiteral("Element added")).isEmpty())
         << Text(road.OutputTexts());
 }
-
 
 TEST_F(Road, TheChannelWindowShowsTheConfigurationAndTheLibrary)
 {
@@ -289,7 +290,6 @@ void TypeModuleAddress(const QString& keys, QStringList* shown = nullptr)
     ASSERT_TRUE(road.RunCommand(kBoardProperties));
     EXPECT_EQ(road.DialogsRun(), before + 1);
 }
-
 
 TEST_F(Road, AnAddressTypedKeyByKeyIsStoredAsTyped)
 {
@@ -358,9 +358,10 @@ TEST_F(Road, CommandsWhoseWindowIsMissingSayWhy)
     // The adapter dialog of the network view is not there yet.
     ASSERT_TRUE(road.ShowWorkspaceTab(1));
     ASSERT_TRUE(road.RunCommand(kChooseAdapter));
-    EXPECT_EQ(road.Boxes().constLast(),
-              QStringLiteral("The network adapter cannot be chosen yet: the adapter dialog is not part of this "
-                             "version."));
+    EXPECT_EQ(
+        road.Boxes().constLast(),
+        QStringLiteral("The network adapter cannot be chosen yet: the adapter dialog is not part of this "
+                       "version."));
     ASSERT_TRUE(road.ShowWorkspaceTab(0));
 
     // Nor is the help document.
@@ -370,6 +371,20 @@ TEST_F(Road, CommandsWhoseWindowIsMissingSayWhy)
                   QStringLiteral(" cannot be opened: the file does not exist."));
 }
 
+// The configuration manager's dialogs, by their object names.
+const QString kManagerDialog = QStringLiteral("2000");
+const QString kManagerList = QStringLiteral("2002");
+const QString kManagerNew = QStringLiteral("2003");
+const QString kNewConfigurationDialog = QStringLiteral("2005");
+const QString kNewConfigurationName = QStringLiteral("2048");
+
+void ClickButton(QWidget& dialog, const QString& name)
+{
+    auto* button = dialog.findChild<QPushButton*>(name);
+    ASSERT_NE(button, nullptr) << name.toStdString();
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
 TEST_F(Road, TheConfigurationManagerCreatesAndSelectsAConfiguration)
 {
     ReachStoredModule();
@@ -377,16 +392,23 @@ TEST_F(Road, TheConfigurationManagerCreatesAndSelectsAConfiguration)
     const QString configurations = QFileInfo(road.ConfigFolder()).absolutePath();
     const QString first = QFileInfo(road.ConfigFolder()).fileName();
     // Nothing is saved before the manager opens (the configuration's
-    // settings were stored by the address step).
+    // settings are stored already).
     road.AnswerBoxes({QStringLiteral("no")});
-    road.AnswerLibraryDialog(QStringLiteral("ConfigSelectDialog"), [](QWidget& dialog) {
-        auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("newName"));
-        ASSERT_NE(name, nullptr);
-        QTest::mouseClick(name, Qt::LeftButton);
-        Focus(name);
-        TypeKeys(QStringLiteral("PLANT_A"));
+    road.AnswerLibraryDialog(kManagerDialog, [](QWidget& manager) {
+        // New asks the name in a dialog of its own.
+        Console().AnswerLibraryDialog(kNewConfigurationDialog, [](QWidget& properties) {
+            auto* name = properties.findChild<QLineEdit*>(kNewConfigurationName);
+            ASSERT_NE(name, nullptr);
+            Focus(&properties);
+            QTest::mouseClick(name, Qt::LeftButton);
+            TypeKeys(QStringLiteral("PLANT_A"));
+            Console().Shot(QStringLiteral("new-configuration"));
+            ClickButton(properties, QStringLiteral("1"));
+        });
+        Focus(&manager);
+        ClickButton(manager, kManagerNew);
         Console().Shot(QStringLiteral("configuration-manager"));
-        QTest::mouseClick(dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        ClickButton(manager, QStringLiteral("1"));
     });
     ASSERT_TRUE(road.RunCommand(kConfigurationManager));
     EXPECT_TRUE(road.LibraryDialogAnswered());
@@ -397,14 +419,14 @@ TEST_F(Road, TheConfigurationManagerCreatesAndSelectsAConfiguration)
         << Text(TreeLines(road.ConfigurationView()));
 
     // Back to the first one, chosen from the list.
-    road.AnswerLibraryDialog(QStringLiteral("ConfigSelectDialog"), [first](QWidget& dialog) {
-        auto* list = dialog.findChild<QListWidget*>(QStringLiteral("folders"));
+    road.AnswerLibraryDialog(kManagerDialog, [first](QWidget& manager) {
+        auto* list = manager.findChild<QTreeWidget*>(kManagerList);
         ASSERT_NE(list, nullptr);
-        const QList<QListWidgetItem*> found = list->findItems(first, Qt::MatchFixedString);
-        ASSERT_EQ(found.size(), 1);
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
-                          list->visualItemRect(found.constFirst()).center());
-        QTest::mouseClick(dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        const QList<QTreeWidgetItem*> found = list->findItems(first, Qt::MatchFixedString);
+        ASSERT_EQ(found.size(), 1) << Text(TreeLines(list));
+        Focus(&manager);
+        ClickItem(list, found.constFirst());
+        ClickButton(manager, QStringLiteral("1"));
     });
     ASSERT_TRUE(road.RunCommand(kConfigurationManager));
     EXPECT_TRUE(road.LibraryDialogAnswered());
@@ -433,8 +455,9 @@ TEST_F(Road, AnEmptyOrRandomChannelFileIsReportedAndKeptByteForByte)
             ASSERT_EQ(out.write(damaged), damaged.size());
         }
         ASSERT_TRUE(road.Start());
-        road.ExpectError(QStringLiteral("FATAL : Error opening configuration. The files in the configuration may be "
-                                        "corrupt. Exception >"));
+        road.ExpectError(
+            QStringLiteral("FATAL : Error opening configuration. The files in the configuration may be "
+                           "corrupt. Exception >"));
         QTreeWidgetItem* channel = FindTreeItem(road.ConfigurationView(), kChannel);
         ASSERT_NE(channel, nullptr);
         DoubleClickItem(road.ConfigurationView(), channel);
@@ -448,10 +471,12 @@ TEST_F(Road, AnEmptyOrRandomChannelFileIsReportedAndKeptByteForByte)
 
         // A save keeps the file as it is and says so.
         ASSERT_TRUE(road.RunCommand(kSave));
-        EXPECT_FALSE(OutputLineWith(road.OutputTexts(), QStringLiteral("nothing is saved over them")).isEmpty())
+        EXPECT_FALSE(
+            OutputLineWith(road.OutputTexts(), QStringLiteral("nothing is saved over them")).isEmpty())
             << Text(road.OutputTexts());
         EXPECT_EQ(FileBytes(file), damaged);
-        road.Shot(damaged.isEmpty() ? QStringLiteral("empty-channel-file") : QStringLiteral("random-channel-file"));
+        road.Shot(damaged.isEmpty() ? QStringLiteral("empty-channel-file")
+                                    : QStringLiteral("random-channel-file"));
         road.Exit();
         EXPECT_EQ(FileBytes(file), damaged);
     }
@@ -484,11 +509,13 @@ TEST_F(Road, ADamagedDeviceListIsReportedAndKeptAside)
     ReachChannelOpen();
     const QString kept = list + QStringLiteral(".damaged");
     const QString said = OutputLineWith(road.OutputTexts(), QStringLiteral("edslist.xml"));
-    EXPECT_TRUE(said.endsWith(QStringLiteral(" The file is kept as %1.").arg(QDir::toNativeSeparators(kept))) ||
-                said.endsWith(QStringLiteral(" The file is kept as %1.").arg(kept)))
+    EXPECT_TRUE(
+        said.endsWith(QStringLiteral(" The file is kept as %1.").arg(QDir::toNativeSeparators(kept))) ||
+        said.endsWith(QStringLiteral(" The file is kept as %1.").arg(kept)))
         << Text(road.OutputTexts());
     EXPECT_EQ(FileBytes(kept), damaged);
-    EXPECT_NE(FindTreeItem(road.LibraryTree(), kGenericDevices.at(0)), nullptr) << Text(TreeLines(road.LibraryTree()));
+    EXPECT_NE(FindTreeItem(road.LibraryTree(), kGenericDevices.at(0)), nullptr)
+        << Text(TreeLines(road.LibraryTree()));
 }
 
 TEST_F(Road, ExitAsksToSave)
@@ -515,7 +542,8 @@ TEST_F(Road, ExitAsksToSave)
     EXPECT_EQ(OutputLineWith(road.OutputTexts(), QStringLiteral("The configuration output is not available")),
               QStringLiteral("The configuration output is not available: config.xml and the module's "
                              "configuration were not written."));
-    EXPECT_FALSE(OutputLineWith(road.OutputTexts(), QStringLiteral("The configuration is not saved")).isEmpty());
+    EXPECT_FALSE(
+        OutputLineWith(road.OutputTexts(), QStringLiteral("The configuration is not saved")).isEmpty());
     EXPECT_TRUE(road.Frame()->isVisible());
     EXPECT_EQ(StoredAddress(), stored);
     road.Shot(QStringLiteral("exit-save-refused"));

@@ -5,7 +5,7 @@
 #include "CipLinkApiTestSupport.h"
 #include "CipLinkUpcalls.h"
 
-#include "../../os/Memory.h"
+#include "../../os/buffers/Memory.h"
 
 #include <gtest/gtest.h>
 

@@ -12,13 +12,13 @@
 
 #include "../../api/CipLinkApi.h"
 #include "../../connections/LinkTable.h"
-#include "../../os/OsMsgQ.h"
+#include "../../os/buffers/OsMsgQ.h"
 #include "../../os/OsTask.h"
-#include "../../os/Pool.h"
+#include "../../os/buffers/Pool.h"
 #include "../../stack/AppTask.h"
 #include "../../stack/EipStack.h"
 #include "../../stack/EmBlocks.h"
-#include "wire/ByteOrder.h"
+#include "wire/ByteReader.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +36,7 @@ namespace {
 
 const uint32_t kRequestLeakLocalIp = OwnLoopback(0x7F0E0001); // 127.B.0.1
 const uint32_t kFirstDevice = OwnLoopback(0x7F0E0101);        // 127.B.1.1-4
-constexpr int kDevices = 4, kThreads = 8, kPerThread = 1250;
+constexpr int kLeakDevices = 4, kLeakThreads = 8, kLeakPerThread = 1250;
 // The cache report: its buffer, then u16 127 and 14 bytes per entry.
 constexpr uint32_t kReportSize = 1794;
 constexpr uint16_t kReportEntries = 127;
@@ -62,19 +62,19 @@ int PendingInCacheReport()
 {
     std::vector<uint8_t> report(kReportSize);
     uint32_t length = 0;
-    if (!EIP_DeviceCacheReport(report.data(), kReportSize, length) || length != 1780 ||
-        korvo::wire::LoadU16Le(report.data()) != kReportEntries)
+    if (!EIP_DeviceCacheReport(report.data(), kReportSize, length) || length != 1780)
         return -1;
+    korvo::wire::ByteReader in(report.data(), length);
+    if (in.u16() != kReportEntries)
+        return -1;
+    // The pending count sits at byte 6 of each entry.
     int pending = 0;
-    for (uint16_t entry = 0; entry < kReportEntries; ++entry)
-        pending += korvo::wire::LoadU16Le(report.data() + 2 + entry * kReportEntrySize + 6);
+    for (uint16_t entry = 0; entry < kReportEntries; ++entry) {
+        in.skip(6);
+        pending += in.u16();
+        in.skip(kReportEntrySize - 8);
+    }
     return pending;
-}
-
-uint32_t MailsInUse()
-{
-    PoolInfo info{};
-    return POOL_Info(MAIL_Pool(), info) ? info.usedCount : 0xFFFFFFFFu;
 }
 
 // Client blocks and used links, read under the stack task's lock.
@@ -122,12 +122,12 @@ TEST_F(CipLinkRequestLeak, TenThousandRequestsLeaveNothingInUse)
     const RunningDriver driver;
     ASSERT_TRUE(driver.started) << driver.status;
     EipDevice devices(std::string("--addresses ") + IpText(kFirstDevice) + "-" +
-                      IpText(kFirstDevice + kDevices - 1) +
+                      IpText(kFirstDevice + kLeakDevices - 1) +
                       " --time-limit 120 --product-name \"Device {index}\"");
     ASSERT_TRUE(devices.Ready()) << devices.ReadyLine();
     // The first request to each device makes its slot and session, which
     // stay; they hold no mail.
-    for (int index = 0; index < kDevices; ++index)
+    for (int index = 0; index < kLeakDevices; ++index)
         ASSERT_TRUE(NameRequest(index)) << "device " << index + 1;
     ASSERT_TRUE(WaitUntil([] { return MailsInUse() == 0; })) << MailsInUse() << " mails in use when idle";
 
@@ -137,16 +137,16 @@ TEST_F(CipLinkRequestLeak, TenThousandRequestsLeaveNothingInUse)
     std::thread reader([&] {
         while (running.load()) {
             const int pending = PendingInCacheReport();
-            if (pending < 0 || pending > kThreads)
+            if (pending < 0 || pending > kLeakThreads)
                 ++badReports;
         }
     });
     std::atomic<int> wrong{0};
     std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t)
+    for (int t = 0; t < kLeakThreads; ++t)
         threads.emplace_back([&wrong, t] {
-            for (int i = 0; i < kPerThread; ++i)
-                if (!NameRequest((t + i) % kDevices))
+            for (int i = 0; i < kLeakPerThread; ++i)
+                if (!NameRequest((t + i) % kLeakDevices))
                     ++wrong;
         });
     for (std::thread& thread : threads)

@@ -3,7 +3,7 @@
 
 #include "../../connections/ConnectionManagerObject.h"
 #include "../../connections/ConnectionObjects.h"
-#include "wire/ByteOrder.h"
+#include "wire/ByteReader.h"
 #include "../../os/ErrorCounters.h"
 
 #include <gtest/gtest.h>
@@ -60,8 +60,10 @@ TEST_F(CipLinkConnectionObjects, CountsAndPeaksFollowCreateAndDelete)
     EXPECT_EQ(records[1], nullptr);
     uint8_t counters[8];
     CN_GetCounters(counters);
-    EXPECT_EQ(korvo::wire::LoadU16Le(counters + 4), 3); // explicit peak
-    EXPECT_EQ(korvo::wire::LoadU16Le(counters + 6), 2); // explicit current
+    korvo::wire::ByteReader in(counters, sizeof counters);
+    in.skip(4);
+    EXPECT_EQ(in.u16(), 3); // explicit peak
+    EXPECT_EQ(in.u16(), 2); // explicit current
     CN_Delete(&records[1]);
     EXPECT_EQ(AS_GetErrorCounter(132), 1);
     EXPECT_EQ(CN_Create(kCnxnSideOriginator, 7, 0), nullptr);
@@ -102,8 +104,11 @@ TEST(CipLinkConnectionManagerObject, ServicesAnswerFromTheCounters)
     EXPECT_EQ(Ask(0x54, 1, -1), (std::vector<uint8_t>{0xD4, 0, 0x08, 0}));
     const std::vector<uint8_t> all = Ask(0x01, 1, -1);
     ASSERT_EQ(all.size(), 4u + 16u);
-    EXPECT_EQ(korvo::wire::LoadU16Le(all.data() + 4 + 2), 1);  // format rejects
-    EXPECT_EQ(korvo::wire::LoadU16Le(all.data() + 4 + 14), 1); // time-outs
+    korvo::wire::ByteReader counts(all.data(), all.size());
+    counts.skip(4 + 2);
+    EXPECT_EQ(counts.u16(), 1); // format rejects
+    counts.skip(10);
+    EXPECT_EQ(counts.u16(), 1); // time-outs
     EXPECT_EQ(Ask(0x0E, 0, 1), (std::vector<uint8_t>{0x8E, 0, 0, 0, 1, 0}));
     CmObjectRequest noInstance{0x0E, false, 0, false, 0};
     EXPECT_EQ(CM_ObjectRequest(noInstance)[2], 0x04);

@@ -13,7 +13,7 @@
 #include "../../connections/LinkTable.h"
 #include "../../connections/OriginatorSerial.h"
 #include "../../connections/UserConnections.h"
-#include "wire/ByteOrder.h"
+#include "wire/ByteReader.h"
 #include "../../os/ErrorCounters.h"
 #include "../../stack/AppTask.h"
 #include "../../stack/EmBlocks.h"
@@ -63,8 +63,10 @@ TEST_F(CipLinkExplicitRequest, UnconnectedRoundTrip)
     const SentFrame& frame = Sent()[0];
     EXPECT_EQ(frame.cipType, kCipUnconnected);
     EXPECT_EQ(frame.bytes, ProductNameRequest());
-    EXPECT_EQ(korvo::wire::LoadU16Le(frame.senderContext), 11);
-    EXPECT_EQ(korvo::wire::LoadU16Le(frame.senderContext + 6), SCN_DeviceLink(129, 2)->dwLinkId);
+    korvo::wire::ByteReader context(frame.senderContext, sizeof frame.senderContext);
+    EXPECT_EQ(context.u16(), 11);
+    context.skip(4);
+    EXPECT_EQ(context.u16(), SCN_DeviceLink(129, 2)->dwLinkId);
     EXPECT_TRUE(LNK_IsUsedLink(SCN_DeviceLink(129, 2)));
 
     ASSERT_TRUE(PF_ReceiveResponseFrame(ReplyTo(frame, kExplicitRequestNameReply)));
@@ -104,8 +106,9 @@ TEST_F(CipLinkExplicitRequest, ReplyStatusIsCopiedIntoTheLink)
         uint8_t image[76] = {};
         uint32_t size = 0;
         ASSERT_TRUE(LNK_GetLinkInfo(link, image, &size));
-        EXPECT_EQ(korvo::wire::LoadU16Le(image), c.general);
-        EXPECT_EQ(korvo::wire::LoadU16Le(image + 2), c.extended);
+        korvo::wire::ByteReader status(image, size);
+        EXPECT_EQ(status.u16(), c.general);
+        EXPECT_EQ(status.u16(), c.extended);
         ++transaction;
     }
 }
@@ -315,25 +318,32 @@ TEST_F(CipLinkExplicitRequest, DefaultForwardOpenFieldByField)
     ASSERT_EQ(Start(1, 5), 0u);
     const std::vector<uint8_t>& open = Sent()[0].bytes;
     ASSERT_EQ(open.size(), 6u + 40u);
-    const uint8_t* data = open.data() + 6;
     EXPECT_EQ(open[0], 0x54);
-    EXPECT_EQ(data[0], 7);
-    EXPECT_EQ(data[1], 234);
-    EXPECT_EQ(korvo::wire::LoadU32Le(data + 2), 0u); // O->T chosen by the target
-    const uint16_t serial = korvo::wire::LoadU16Le(data + 10);
+    // The Forward Open's fields behind the 6-byte header, in their order.
+    korvo::wire::ByteReader in(open.data() + 6, open.size() - 6);
+    EXPECT_EQ(in.u8(), 7);
+    EXPECT_EQ(in.u8(), 234);
+    EXPECT_EQ(in.u32(), 0u); // O->T chosen by the target
+    const uint32_t toId = in.u32();
+    const uint16_t serial = in.u16();
     EXPECT_GE(serial, 152);
     EXPECT_LE(serial, 279);
-    EXPECT_EQ(korvo::wire::LoadU32Le(data + 6), ((101u & 0x0FFF) | 0x4000u) << 16 | serial);
-    EXPECT_EQ(korvo::wire::LoadU32Le(data + 14), OriginatorSerialNumber());
-    EXPECT_NE(korvo::wire::LoadU32Le(data + 14), 0xFFFFFFFFu);
-    EXPECT_EQ(data[18], 0);
-    EXPECT_EQ(korvo::wire::LoadU32Le(data + 22), 10000000u);
-    EXPECT_EQ(korvo::wire::LoadU16Le(data + 26), 0x43FF);
-    EXPECT_EQ(korvo::wire::LoadU32Le(data + 28), 10000000u);
-    EXPECT_EQ(korvo::wire::LoadU16Le(data + 32), 0x43FF);
-    EXPECT_EQ(data[34], 0xA3);
-    EXPECT_EQ(data[35], 2);
-    EXPECT_EQ(std::vector<uint8_t>(data + 36, data + 40), (std::vector<uint8_t>{0x20, 0x02, 0x24, 0x01}));
+    EXPECT_EQ(toId, ((101u & 0x0FFF) | 0x4000u) << 16 | serial);
+    in.skip(2); // the originator vendor
+    const uint32_t originatorSerial = in.u32();
+    EXPECT_EQ(originatorSerial, OriginatorSerialNumber());
+    EXPECT_NE(originatorSerial, 0xFFFFFFFFu);
+    EXPECT_EQ(in.u8(), 0);
+    in.skip(3);
+    EXPECT_EQ(in.u32(), 10000000u);
+    EXPECT_EQ(in.u16(), 0x43FF);
+    EXPECT_EQ(in.u32(), 10000000u);
+    EXPECT_EQ(in.u16(), 0x43FF);
+    EXPECT_EQ(in.u8(), 0xA3);
+    EXPECT_EQ(in.u8(), 2);
+    std::vector<uint8_t> path(4);
+    in.bytes(path.data(), path.size());
+    EXPECT_EQ(path, (std::vector<uint8_t>{0x20, 0x02, 0x24, 0x01}));
 }
 
 TEST_F(CipLinkExplicitRequest, TimersCountABadStateOnEveryPass)
@@ -354,9 +364,11 @@ TEST_F(CipLinkExplicitRequest, ConnectionIdsFollowTheConnectionTypes)
     ASSERT_NE(MakeDevice(131, kExplicitRequestDeviceIp + 7, parameters), nullptr);
     const std::vector<uint8_t> request = ProductNameRequest();
     ASSERT_EQ(AS_ExpMsgMail({131, 1, 3, request.data(), 8}), 0u);
-    const uint8_t* data = Sent().back().bytes.data() + 6;
-    EXPECT_EQ(korvo::wire::LoadU32Le(data + 2), 0u);
-    EXPECT_EQ(korvo::wire::LoadU32Le(data + 6), 0u);
+    const std::vector<uint8_t>& open = Sent().back().bytes;
+    korvo::wire::ByteReader in(open.data(), open.size());
+    in.skip(6 + 2);
+    EXPECT_EQ(in.u32(), 0u);
+    EXPECT_EQ(in.u32(), 0u);
 }
 
 TEST(CipLinkConnectionManager, CidSequenceWrapsAndTimesAreComputed)

@@ -5,7 +5,7 @@
 #include "../../connections/CipFrame.h"
 #include "../../connections/LinkRecord.h"
 #include "../../connections/LinkTable.h"
-#include "wire/ByteOrder.h"
+#include "wire/ByteReader.h"
 #include "../../os/ErrorCounters.h"
 #include "../../stack/ScannerDevices.h"
 
@@ -91,23 +91,27 @@ TEST_F(CipLinkLinkTable, LinkImageIsByteExact)
     uint32_t size = 0;
     ASSERT_TRUE(LNK_GetLinkInfo(&link, image, &size));
     ASSERT_EQ(size, kLinkImageSize);
-    EXPECT_EQ(korvo::wire::LoadU16Le(image), 0x01);
-    EXPECT_EQ(korvo::wire::LoadU16Le(image + 2), 0x0100);
-    EXPECT_EQ(korvo::wire::LoadU32Le(image + 4), 0x11223344u);
-    EXPECT_EQ(korvo::wire::LoadU32Le(image + 28), 0x43FFu);
-    EXPECT_EQ(korvo::wire::LoadU32Le(image + 32), 0x4200u);
-    EXPECT_EQ(korvo::wire::LoadU16Le(image + 36), 0x98);
-    EXPECT_EQ(korvo::wire::LoadU32Le(image + 40), 0xA1B2C3D4u);
-    EXPECT_EQ(korvo::wire::LoadU32Le(image + 44), 0x04030201u);
-    EXPECT_EQ(korvo::wire::LoadU32Le(image + 48), 0x0A000001u);
-    EXPECT_EQ(korvo::wire::LoadU16Le(image + 52), 2222);
-    EXPECT_EQ(korvo::wire::LoadU32Le(image + 54), 0xEFC00101u);
-    EXPECT_EQ(korvo::wire::LoadU16Le(image + 58), 2223);
-    EXPECT_EQ(korvo::wire::LoadU32Le(image + 60), 0xA3A2A1A0u); // socket data from byte 0
-    EXPECT_EQ(korvo::wire::LoadU32Le(image + 64), 0xABAAA9A8u); // from its 9th byte
-    EXPECT_EQ(korvo::wire::LoadU16Le(image + 68), 0xADACu);     // from its 13th
-    EXPECT_EQ(korvo::wire::LoadU32Le(image + 70), 0xB3B2B1B0u); // from its 17th
-    EXPECT_EQ(korvo::wire::LoadU16Le(image + 74), 0xAFAEu);     // from its 15th
+    korvo::wire::ByteReader in(image, size);
+    EXPECT_EQ(in.u16(), 0x01);
+    EXPECT_EQ(in.u16(), 0x0100);
+    EXPECT_EQ(in.u32(), 0x11223344u);
+    in.seek(28);
+    EXPECT_EQ(in.u32(), 0x43FFu);
+    EXPECT_EQ(in.u32(), 0x4200u);
+    EXPECT_EQ(in.u16(), 0x98);
+    in.skip(2);
+    EXPECT_EQ(in.u32(), 0xA1B2C3D4u);
+    EXPECT_EQ(in.u32(), 0x04030201u);
+    EXPECT_EQ(in.u32(), 0x0A000001u);
+    EXPECT_EQ(in.u16(), 2222);
+    EXPECT_EQ(in.u32(), 0xEFC00101u);
+    EXPECT_EQ(in.u16(), 2223);
+    EXPECT_EQ(in.u32(), 0xA3A2A1A0u); // socket data from byte 0
+    EXPECT_EQ(in.u32(), 0xABAAA9A8u); // from its 9th byte
+    EXPECT_EQ(in.u16(), 0xADACu);     // from its 13th
+    EXPECT_EQ(in.u32(), 0xB3B2B1B0u); // from its 17th
+    EXPECT_EQ(in.u16(), 0xAFAEu);     // from its 15th
+    EXPECT_TRUE(in.ok());
     EXPECT_FALSE(LNK_GetLinkInfo(nullptr, image, &size));
 }
 

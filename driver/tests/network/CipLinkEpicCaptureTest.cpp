@@ -11,7 +11,7 @@
 #include "../../network/EpicHeader.h"
 #include "../../network/EpicLayer.h"
 #include "../../network/PfFrame.h"
-#include "../../os/Mail.h"
+#include "../../os/buffers/Mail.h"
 #include "../../stack/NetworkSwitch.h"
 #include "../../network/StackLayers.h"
 

@@ -14,7 +14,7 @@
 #include "../../network/EpicLayer.h"
 #include "../../network/PfFrame.h"
 #include "../../os/OsSocketCalls.h"
-#include "../../os/Mail.h"
+#include "../../os/buffers/Mail.h"
 #include "../../stack/NetworkSwitch.h"
 #include "../../network/StackLayers.h"
 

@@ -2,10 +2,10 @@
 // requests, and the application reply record.
 
 #include "../../stack/AppMail.h"
-#include "../../os/Mail.h"
+#include "../../os/buffers/Mail.h"
 
 #include "../../os/ErrorCounters.h"
-#include "../../os/Pool.h"
+#include "../../os/buffers/Pool.h"
 
 #include <gtest/gtest.h>
 

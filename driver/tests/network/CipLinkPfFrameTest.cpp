@@ -5,8 +5,8 @@
 
 #include "../../network/PfFrame.h"
 #include "../../os/ErrorCounters.h"
-#include "../../os/Pool.h"
-#include "../../os/Mail.h"
+#include "../../os/buffers/Pool.h"
+#include "../../os/buffers/Mail.h"
 
 #include <gtest/gtest.h>
 

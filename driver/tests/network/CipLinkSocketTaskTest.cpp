@@ -12,7 +12,7 @@
 #include "../../os/OsSocketCalls.h"
 #include "../../stack/AppMail.h"
 #include "../../stack/EipStack.h"
-#include "../../os/Mail.h"
+#include "../../os/buffers/Mail.h"
 #include "../../stack/NetworkSwitch.h"
 #include "../../network/StackLayers.h"
 #include "../../stack/StackState.h"

@@ -7,7 +7,7 @@
 #include "wire/CipVocabulary.h"
 #include "../../objects/ExpMsgServer.h"
 #include "../../objects/ObjectApi.h"
-#include "../../os/Mail.h"
+#include "../../os/buffers/Mail.h"
 #include "../../network/StackLayers.h"
 #include "../../stack/StackState.h"
 

@@ -14,9 +14,9 @@
 #include "../../objects/ObjectApi.h"
 #include "../../objects/ObjectManager.h"
 #include "../../objects/TcpIpObject.h"
-#include "../../os/Pool.h"
+#include "../../os/buffers/Pool.h"
 #include "../../stack/EipStack.h"
-#include "../../os/Mail.h"
+#include "../../os/buffers/Mail.h"
 #include "../../network/StackLayers.h"
 #include "../../stack/StackState.h"
 

@@ -3,10 +3,10 @@
 // spin that finds nothing gives up within its budget, and a queue deleted
 // under a spinning receiver still ends its receive.
 
-#include "../../os/Fifo.h"
+#include "../../os/buffers/Fifo.h"
 #include "../../os/HandOffSpin.h"
 #include "../../os/OsEvent.h"
-#include "../../os/OsMsgQ.h"
+#include "../../os/buffers/OsMsgQ.h"
 #include "../../os/OsSemaphore.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // Trace datagrams captured by a listener on loopback.
 
-#include "wire/ByteOrder.h"
+#include "wire/ByteReader.h"
 #include "../../os/ErrorCounters.h"
 #include "../../os/UdpSocket.h"
 #include "../../os/Trace.h"
@@ -46,8 +46,9 @@ protected:
         if (received < 9)
             return datagram;
         datagram.length = static_cast<size_t>(received);
-        datagram.sequence = korvo::wire::LoadU32Le(buffer);
-        datagram.kind = korvo::wire::LoadU32Le(buffer + 4);
+        korvo::wire::ByteReader header(buffer, datagram.length);
+        datagram.sequence = header.u32();
+        datagram.kind = header.u32();
         EXPECT_EQ(buffer[received - 1], 0) << "text ends with its zero";
         datagram.text.assign(reinterpret_cast<const char*>(buffer + 8));
         return datagram;
@@ -94,7 +95,7 @@ TEST_F(CipLinkTrace, DatagramIsByteExact)
     uint8_t buffer[64];
     const long received = m_listener.ReceiveFrom(buffer, sizeof buffer, 1000);
     ASSERT_EQ(received, 11);
-    const uint32_t sequence = korvo::wire::LoadU32Le(buffer);
+    const uint32_t sequence = korvo::wire::ByteReader(buffer, sizeof buffer).u32();
     const std::vector<uint8_t> expected{static_cast<uint8_t>(sequence),
                                         static_cast<uint8_t>(sequence >> 8),
                                         static_cast<uint8_t>(sequence >> 16),

@@ -2,7 +2,7 @@
 // byte and the default parameters.
 
 #include "../../connections/OriginatorSerial.h"
-#include "wire/ByteOrder.h"
+#include "wire/ByteReader.h"
 #include "../../stack/AppDeviceCache.h"
 #include "../../stack/AppTask.h"
 
@@ -146,11 +146,12 @@ TEST_F(CipLinkAppDeviceCache, ReportListsEntries1To127)
     EXPECT_FALSE(cache.Report(buffer.data(), kCacheReportMinimum - 1, length));
     ASSERT_TRUE(cache.Report(buffer.data(), kCacheReportMinimum, length));
     EXPECT_EQ(length, 1780u);
-    EXPECT_EQ(korvo::wire::LoadU16Le(buffer.data()), 127);
-    EXPECT_EQ(korvo::wire::LoadU32Le(buffer.data() + 2), 0x7F0D0301u);
-    EXPECT_EQ(korvo::wire::LoadU16Le(buffer.data() + 6), 3);
-    EXPECT_EQ(korvo::wire::LoadU16Le(buffer.data() + 8), 1);
-    EXPECT_EQ(korvo::wire::LoadU16Le(buffer.data() + 10), 9);
+    korvo::wire::ByteReader in(buffer.data(), length);
+    EXPECT_EQ(in.u16(), 127);
+    EXPECT_EQ(in.u32(), 0x7F0D0301u);
+    EXPECT_EQ(in.u16(), 3);
+    EXPECT_EQ(in.u16(), 1);
+    EXPECT_EQ(in.u16(), 9);
 }
 
 TEST(CipLinkAppDeviceSlots, SlotsKeepTheirOwnPathCopy)

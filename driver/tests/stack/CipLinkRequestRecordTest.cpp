@@ -4,14 +4,15 @@
 // caller, and the stack's end gives held mails back.
 
 #include "MessagingTestSupport.h"
+#include "StackTestSupport.h"
 
 #include "../../connections/CipFrame.h"
 #include "../../connections/ConnectionManager.h"
 #include "../../connections/UserConnections.h"
 #include "../../network/StackLayers.h"
 #include "../../os/ErrorCounters.h"
-#include "../../os/Mail.h"
-#include "../../os/Pool.h"
+#include "../../os/buffers/Mail.h"
+#include "../../os/buffers/Pool.h"
 #include "../../stack/AppMail.h"
 #include "../../stack/EmBlocks.h"
 #include "../../stack/EipStack.h"
@@ -43,12 +44,6 @@ bool KeepPostedMail(uint32_t event, StackMail* mail)
     else
         MAIL_BufferFree(mail);
     return true;
-}
-
-uint32_t MailsInUse()
-{
-    PoolInfo info{};
-    return POOL_Info(MAIL_Pool(), info) ? info.usedCount : 0xFFFFFFFFu;
 }
 
 class CipLinkRequestRecord : public MessagingFixture

@@ -6,7 +6,7 @@
 
 #include "../../connections/CcoConnectionRecord.h"
 #include "../../connections/OriginatorSerial.h"
-#include "../../os/Memory.h"
+#include "../../os/buffers/Memory.h"
 #include "wire/ByteOrder.h"
 #include "../../stack/AppTask.h"
 #include "../../stack/ScannerDevices.h"

@@ -8,9 +8,9 @@
 
 #include "CipLink.h"
 
-#include "../../os/Memory.h"
-#include "../../os/OsMsgQ.h"
-#include "../../os/Pool.h"
+#include "../../os/buffers/Memory.h"
+#include "../../os/buffers/OsMsgQ.h"
+#include "../../os/buffers/Pool.h"
 #include "../../stack/EipStack.h"
 #include "../../stack/StackDriver.h"
 #include "../../network/StackLayers.h"
@@ -51,12 +51,6 @@ void ExpectSame(const Resources& before, const char* when)
     EXPECT_EQ(MAIL_Pool(), nullptr) << when;
     EXPECT_FALSE(TIMER_Running()) << when;
     EXPECT_EQ(AS_GetStackState(), MODULE_NONEXISTENT) << when;
-}
-
-uint32_t MailsInUse()
-{
-    PoolInfo info{};
-    return POOL_Info(MAIL_Pool(), info) ? info.usedCount : 0xFFFFFFFFu;
 }
 
 class CipLinkStackLifeTest : public StackFixture

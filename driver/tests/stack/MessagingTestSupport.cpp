@@ -9,13 +9,14 @@
 #include "../../connections/ConnectionObjects.h"
 #include "../../connections/LinkTable.h"
 #include "../../connections/UserConnections.h"
-#include "wire/ByteOrder.h"
+#include "wire/ByteReader.h"
+#include "wire/ByteWriter.h"
 #include "../../os/ErrorCounters.h"
-#include "../../os/Pool.h"
+#include "../../os/buffers/Pool.h"
 #include "../../stack/AppMail.h"
 #include "../../stack/AppTask.h"
 #include "../../stack/EmBlocks.h"
-#include "../../os/Mail.h"
+#include "../../os/buffers/Mail.h"
 #include "../../stack/ScannerDevices.h"
 #include "../../network/StackLayers.h"
 
@@ -151,17 +152,26 @@ CipReplyFrame MessagingFixture::ReplyTo(const SentFrame& request, const std::vec
 
 std::vector<uint8_t> MessagingFixture::ForwardOpenSuccess(const SentFrame& request, uint32_t otId) const
 {
-    // The request's T->O ID, serial number, vendor and originator serial
-    // sit at fixed offsets behind the 6-byte header.
-    const uint8_t* data = request.bytes.data() + 6;
-    std::vector<uint8_t> reply(4 + 26, 0);
-    reply[0] = static_cast<uint8_t>(request.bytes[0] | 0x80);
-    uint8_t* body = reply.data() + 4;
-    korvo::wire::StoreU32Le(body, otId);
-    std::memcpy(body + 4, data + 6, 4);  // T->O ID
-    std::memcpy(body + 8, data + 10, 8); // serial, vendor, originator serial
-    korvo::wire::StoreU32Le(body + 16, korvo::wire::LoadU32Le(data + 22)); // the APIs: the O->T RPI
-    korvo::wire::StoreU32Le(body + 20, korvo::wire::LoadU32Le(data + 22));
+    // The request's T->O ID, serial number, vendor, originator serial and
+    // O->T RPI, behind its 6-byte header, the ticks and the O->T ID.
+    korvo::wire::ByteReader open(request.bytes.data(), request.bytes.size());
+    open.skip(6 + 2 + 4);
+    uint8_t toId[4] = {};
+    open.bytes(toId, sizeof toId);
+    uint8_t serials[8] = {}; // serial, vendor, originator serial
+    open.bytes(serials, sizeof serials);
+    open.skip(4);
+    const uint32_t otRpi = open.u32();
+    std::vector<uint8_t> reply;
+    korvo::wire::ByteWriter out(reply);
+    out.u8(static_cast<uint8_t>(request.bytes[0] | 0x80));
+    out.zeros(3);
+    out.u32(otId);
+    out.bytes(toId, sizeof toId);
+    out.bytes(serials, sizeof serials);
+    out.u32(otRpi); // the APIs: the O->T RPI
+    out.u32(otRpi);
+    out.zeros(2);
     return reply;
 }
 

@@ -6,6 +6,8 @@
 #include "../../stack/CipLinkStack.h"
 
 #include "../../os/ErrorCounters.h"
+#include "../../os/buffers/Mail.h"
+#include "../../os/buffers/Pool.h"
 #include "../../stack/EipStack.h"
 #include "../../stack/StackDriver.h"
 #include "../../network/StackLayers.h"
@@ -38,6 +40,12 @@ uint32_t DescriptorCount()
 {
     // The iterator's own descriptor is counted every time alike.
     return EntriesOf("/proc/self/fd");
+}
+
+uint32_t MailsInUse()
+{
+    PoolInfo info{};
+    return POOL_Info(MAIL_Pool(), info) ? info.usedCount : 0xFFFFFFFFu;
 }
 
 bool WaitUntil(const std::function<bool()>& condition, uint32_t timeoutMs)

@@ -18,6 +18,9 @@ namespace ciplink::test {
 uint32_t ThreadCount();
 uint32_t DescriptorCount();
 
+// Mail buffers of the stack's pool in use; 0xFFFFFFFF without a pool.
+uint32_t MailsInUse();
+
 // Waits at most timeoutMs for the condition, polling every millisecond.
 bool WaitUntil(const std::function<bool()>& condition, uint32_t timeoutMs = 3000);
 

@@ -2,7 +2,7 @@
 
 #include "EdsAnalysisHost.h"
 
-#include "userdevicequeries.h"
+#include "UserDeviceQueries.h"
 
 #include "CAppException.h"
 #include "CAppFormat.h"

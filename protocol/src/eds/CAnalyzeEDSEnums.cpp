@@ -7,8 +7,8 @@
 
 #include "UserParamEnumSingleEIP.h"
 #include "UserParamNumericEIP.h"
-#include "userparamconvert.h"
-#include "userparamhelpers.h"
+#include "UserParamConvert.h"
+#include "UserParamHelpers.h"
 
 #include "CAppFormat.h"
 #include "CAppParamGroup.h"

@@ -13,8 +13,8 @@
 #include "UserParamProx.h"
 #include "UserParamRack.h"
 #include "UserParamVariant.h"
-#include "userparamfromeds.h"
-#include "userparamhelpers.h"
+#include "UserParamFromEds.h"
+#include "UserParamHelpers.h"
 
 #include "CAppFormat.h"
 #include "CAppParamEnumSingle.h"

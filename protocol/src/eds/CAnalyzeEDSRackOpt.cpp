@@ -6,9 +6,9 @@
 
 #include "EdsAnalysisHost.h"
 
-#include "basedllrules.h"
-#include "userdevicequeries.h"
-#include "userservices.h"
+#include "BaseDllRules.h"
+#include "UserDeviceQueries.h"
+#include "UserServices.h"
 
 #include "CAppFormat.h"
 #include "CAppParamGroup.h"

@@ -1,6 +1,6 @@
 #include "CDlgWaitEds.h"
 
-#include "basehostmessages.h"
+#include "BaseHostMessages.h"
 
 #include <QApplication>
 #include <QLabel>

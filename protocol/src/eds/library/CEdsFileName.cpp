@@ -2,14 +2,17 @@
 
 #include "EdsListXml.h"
 
-#include "basefolders.h"
-#include "basehostmessages.h"
+#include "BaseFolders.h"
+#include "BaseHostMessages.h"
 
 #include "TextCodec.h"
+#include "wire/ByteOrder.h"
+#include "wire/ByteReader.h"
 
 #include <QFile>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdlib>
 
@@ -69,6 +72,15 @@ bool FitsChassis(QRNXML_ELEMENT* entry, const QByteArray& chassisFile)
     return false;
 }
 
+// The words laid out little-endian one after the other, as a device packs
+// its identity into them.
+template <size_t Count> std::array<quint8, 4 * Count> PackedWords(const quint32 (&words)[Count])
+{
+    std::array<quint8, 4 * Count> bytes{};
+    for (size_t index = 0; index < Count; ++index)
+        korvo::wire::StoreU32Le(bytes.data() + 4 * index, words[index]);
+    return bytes;
+}
 } // namespace
 
 QByteArray ToAnsi(const QString& text)
@@ -117,11 +129,12 @@ CEdsFileName::CEdsFileName(const QByteArray& fileName)
 }
 
 CEdsFileName::CEdsFileName(quint32 first, quint32 second, quint32 third)
-    : m_wVendor(static_cast<quint16>(first >> 16)), m_wProductType(static_cast<quint16>(second)),
-      m_wProductCode(static_cast<quint16>(second >> 16)), m_byMajorRevision(static_cast<quint8>(third)),
-      m_byMinorRevision(static_cast<quint8>(third >> 8))
 {
-    RebuildFileName();
+    // The vendor is the upper half of the first word.
+    const auto bytes = PackedWords({first, second, third});
+    korvo::wire::ByteReader reader(bytes.data(), bytes.size());
+    reader.skip(2);
+    ReadIdentity(reader);
 }
 
 CEdsFileName::CEdsFileName(const CEdsFileName& other)
@@ -164,12 +177,8 @@ bool CEdsFileName::SetFromIdentity(const quint8* record, int size)
     constexpr int kNameMaximum = 32;
     if (!record || size < kNameLengthOffset)
         return false;
-    m_wVendor = static_cast<quint16>(record[0] | record[1] << 8);
-    m_wProductType = static_cast<quint16>(record[2] | record[3] << 8);
-    m_wProductCode = static_cast<quint16>(record[4] | record[5] << 8);
-    m_byMajorRevision = record[6];
-    m_byMinorRevision = record[7];
-    RebuildFileName();
+    korvo::wire::ByteReader reader(record, size_t(size));
+    ReadIdentity(reader);
     const int stated = size > kNameLengthOffset ? record[kNameLengthOffset] : 0;
     const int length = qBound(0, qMin(stated, kNameMaximum), qMax(0, size - kNameOffset));
     QByteArray name(reinterpret_cast<const char*>(record) + kNameOffset, length);
@@ -180,13 +189,20 @@ bool CEdsFileName::SetFromIdentity(const quint8* record, int size)
 
 bool CEdsFileName::SetFromPackedIdentity(quint32 first, quint32 second)
 {
-    m_wVendor = static_cast<quint16>(first);
-    m_wProductType = static_cast<quint16>(first >> 16);
-    m_wProductCode = static_cast<quint16>(second);
-    m_byMajorRevision = static_cast<quint8>(second >> 16);
-    m_byMinorRevision = static_cast<quint8>(second >> 24);
-    RebuildFileName();
+    const auto bytes = PackedWords({first, second});
+    korvo::wire::ByteReader reader(bytes.data(), bytes.size());
+    ReadIdentity(reader);
     return true;
+}
+
+void CEdsFileName::ReadIdentity(korvo::wire::ByteReader& reader)
+{
+    m_wVendor = reader.u16le();
+    m_wProductType = reader.u16le();
+    m_wProductCode = reader.u16le();
+    m_byMajorRevision = reader.u8();
+    m_byMinorRevision = reader.u8();
+    RebuildFileName();
 }
 
 QString CEdsFileName::GetLibraryFilePath() const

@@ -9,6 +9,10 @@
 #include <QString>
 #include <QtGlobal>
 
+namespace korvo::wire {
+class ByteReader;
+}
+
 class CEdsFileName
 {
 public:
@@ -77,6 +81,10 @@ public:
 
 private:
     void RebuildFileName();
+    // The identity's numbers from the reader's position as the identity
+    // record lays them out: vendor, product type and product code (16 bits
+    // each, little-endian), then the major and the minor revision.
+    void ReadIdentity(korvo::wire::ByteReader& reader);
 
     quint16 m_wVendor = 0;
     quint16 m_wProductType = 0;

@@ -7,11 +7,11 @@
 
 #include "CAnalyzeEDS.h"
 
-#include "basedllrules.h"
-#include "basefolders.h"
-#include "baseglobalentry.h"
-#include "basehostmessages.h"
-#include "baselnkconfig.h"
+#include "BaseDllRules.h"
+#include "BaseFolders.h"
+#include "BaseGlobalEntry.h"
+#include "BaseHostMessages.h"
+#include "CBaseLnkConfig.h"
 
 #include "CAppParamGroup.h"
 #include "CAppResources.h"

@@ -6,11 +6,11 @@
 
 #include "CAnalyzeEDS.h"
 
-#include "basefolders.h"
-#include "baseglobalentry.h"
-#include "basehostmessages.h"
-#include "baselnkconfig.h"
-#include "userdevicequeries.h"
+#include "BaseFolders.h"
+#include "BaseGlobalEntry.h"
+#include "BaseHostMessages.h"
+#include "CBaseLnkConfig.h"
+#include "UserDeviceQueries.h"
 
 #include "CAppParamGroup.h"
 #include "CAppResources.h"

@@ -8,7 +8,7 @@
 
 #include "EdsListXml.h"
 
-#include "basedllrules.h"
+#include "BaseDllRules.h"
 
 #include "CAppParamGroup.h"
 #include "CAppStreamBin.h"

@@ -8,11 +8,11 @@
 
 #include "CAnalyzeEDS.h"
 
-#include "basefolders.h"
-#include "basehostmessages.h"
-#include "baselnkconfig.h"
+#include "BaseFolders.h"
+#include "BaseHostMessages.h"
+#include "CBaseLnkConfig.h"
 
-#include "userservices.h"
+#include "UserServices.h"
 
 #include "CAppParamEnumSingle.h"
 #include "CAppParamGroup.h"

@@ -1,6 +1,6 @@
 #include "EdsInsertDialogs.h"
 
-#include "basehostmessages.h"
+#include "BaseHostMessages.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
 #include "EdsInsertOptions.h"
 
-#include "basefolders.h"
-#include "baseglobalentry.h"
-#include "basehostmessages.h"
+#include "BaseFolders.h"
+#include "BaseGlobalEntry.h"
+#include "BaseHostMessages.h"
 
 #include "CAppParamGroup.h"
 #include "PrivateProfile.h"

@@ -1,9 +1,9 @@
 #include "EdsLibraryTreeRules.h"
 
-#include "appctrltreeviewnode.h"
-#include "basehostmessages.h"
-#include "baselnkconfig.h"
-#include "userdevicequeries.h"
+#include "CAppCtrlTreeViewNode.h"
+#include "BaseHostMessages.h"
+#include "CBaseLnkConfig.h"
+#include "UserDeviceQueries.h"
 
 #include "CAppParamGroup.h"
 #include "CAppResources.h"

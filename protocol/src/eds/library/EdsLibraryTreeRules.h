@@ -5,7 +5,7 @@
 // file-name view); each library entry shows its catalog or product name,
 // behind its file name in the file-name view.
 
-#include "basedllrules.h"
+#include "BaseDllRules.h"
 
 #include "CAppRuleFilter.h"
 #include "CAppRuleValue.h"

@@ -5,12 +5,12 @@
 
 #include "CEdsFileName.h"
 
-#include "basehostmessages.h"
-#include "baselnkconfig.h"
-#include "baseglobalentry.h"
+#include "BaseHostMessages.h"
+#include "CBaseLnkConfig.h"
+#include "BaseGlobalEntry.h"
 
 #include "UserParamRack.h"
-#include "userservices.h"
+#include "UserServices.h"
 
 #include "CAppParamGroup.h"
 

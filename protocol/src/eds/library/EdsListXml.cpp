@@ -1,6 +1,6 @@
 #include "EdsListXml.h"
 
-#include "qrnxmlinternal.h"
+#include "QrnXmlInternal.h"
 
 #include <cstring>
 

@@ -3,7 +3,7 @@
 // edslist.xml elements read into 8-bit texts of bounded length, and the
 // walk over an element's children.
 
-#include "qrnxml.h"
+#include "QrnXml.h"
 
 #include <QByteArray>
 #include <optional>

@@ -3,7 +3,7 @@
 #include "UserParamEnumSingleEIP.h"
 #include "UserParamNumericEIP.h"
 #include "UserParamString.h"
-#include "userparamnumandenum.h"
+#include "UserParamNumAndEnum.h"
 
 #include <gtest/gtest.h>
 

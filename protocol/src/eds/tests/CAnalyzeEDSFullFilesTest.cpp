@@ -9,8 +9,8 @@
 #include "UserParamConnection.h"
 #include "UserParamEnumSingleEIP.h"
 #include "UserParamNumericEIP.h"
-#include "userparamhelpers.h"
-#include "userparamnumandenum.h"
+#include "UserParamHelpers.h"
+#include "UserParamNumAndEnum.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "EdsAnalysisHost.h"
 #include "EdsStrings.h"
 
-#include "basehostmessages.h"
+#include "BaseHostMessages.h"
 
 #include "CAppLog.h"
 #include "COutputInfoInterface.h"

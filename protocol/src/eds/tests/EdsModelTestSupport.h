@@ -6,7 +6,7 @@
 #include "EdsFixtures.h"
 #include "EdsTestHost.h"
 
-#include "userparamregister.h"
+#include "UserParamRegistrations.h"
 
 #include "CAppDynamic.h"
 #include "CAppParamEnumSingle.h"

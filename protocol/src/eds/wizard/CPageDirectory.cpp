@@ -7,7 +7,7 @@
 #include "CEdsInserter.h"
 #include "EdsInsertOptions.h"
 
-#include "basehostmessages.h"
+#include "BaseHostMessages.h"
 
 #include "CAppFormat.h"
 #include "CAppParamGroup.h"

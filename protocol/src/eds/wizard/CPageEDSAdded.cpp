@@ -7,8 +7,8 @@
 
 #include "CEdsInserter.h"
 
-#include "basefolders.h"
-#include "basehostmessages.h"
+#include "BaseFolders.h"
+#include "BaseHostMessages.h"
 
 #include "CAppParamGroup.h"
 #include "CAppTools.h"

@@ -6,8 +6,8 @@
 #include "CPageEDSAdded.h"
 #include "EdsLibraryHandOver.h"
 
-#include "basedllrules.h"
-#include "baselnkconfig.h"
+#include "BaseDllRules.h"
+#include "CBaseLnkConfig.h"
 
 #include <QShortcut>
 

@@ -6,10 +6,10 @@
 #include "CUserRuleLoadEds.h"
 #include "EdsListXml.h"
 
-#include "basedllrules.h"
-#include "baseglobalentry.h"
-#include "basehostmessages.h"
-#include "baselnkconfig.h"
+#include "BaseDllRules.h"
+#include "BaseGlobalEntry.h"
+#include "BaseHostMessages.h"
+#include "CBaseLnkConfig.h"
 
 #include "CAppFormat.h"
 #include "CAppParamGroup.h"

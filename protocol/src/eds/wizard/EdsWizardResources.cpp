@@ -1,5 +1,7 @@
 #include "EdsWizardResources.h"
 
+#include "CAppIconTable.h"
+
 #include <QString>
 
 // The resources of a static library are registered by hand, once.
@@ -15,5 +17,6 @@ static void RegisterEdsWizardResources()
 QPixmap EdsWizardBitmap(int id)
 {
     RegisterEdsWizardResources();
-    return QPixmap(QStringLiteral(":/KORVO_Protocol/wizard/%1.png").arg(id));
+    return QPixmap::fromImage(
+        kel::widgets::LoadEmbeddedImage(QStringLiteral(":/KORVO_Protocol/wizard/%1").arg(id)));
 }

@@ -3,8 +3,8 @@
 #include "CWizardSheet.h"
 #include "EdsWizardResources.h"
 
-#include "basehostmessages.h"
-#include "baselibraryservices.h"
+#include "BaseHostMessages.h"
+#include "BaseLibraryServices.h"
 
 namespace {
 

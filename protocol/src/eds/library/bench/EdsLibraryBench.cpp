@@ -12,7 +12,7 @@
 
 #include "CAnalyzeEDS.h"
 
-#include "baselnkconfig.h"
+#include "CBaseLnkConfig.h"
 
 #include <QApplication>
 #include <QDir>

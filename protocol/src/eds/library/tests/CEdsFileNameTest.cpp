@@ -3,7 +3,7 @@
 #include "CEdsFileName.h"
 #include "EdsListXml.h"
 
-#include "basehostmessages.h"
+#include "BaseHostMessages.h"
 
 #include "ProtocolTestDoubles.h"
 

@@ -9,9 +9,9 @@
 
 #include "CAnalyzeEDS.h"
 
-#include "basefolders.h"
-#include "baseglobalentry.h"
-#include "baselnkconfig.h"
+#include "BaseFolders.h"
+#include "BaseGlobalEntry.h"
+#include "CBaseLnkConfig.h"
 
 #include "CAppParamEnumSingle.h"
 #include "CAppParamGroup.h"

@@ -3,10 +3,10 @@
 #include "CUserRuleLoadEds.h"
 #include "EdsLibraryTreeRules.h"
 
-#include "basefolders.h"
-#include "basehostmessages.h"
-#include "baselibraryservices.h"
-#include "baselnkconfig.h"
+#include "BaseFolders.h"
+#include "BaseHostMessages.h"
+#include "BaseLibraryServices.h"
+#include "CBaseLnkConfig.h"
 
 #include "CAppDynamic.h"
 #include "CAppParamGroup.h"

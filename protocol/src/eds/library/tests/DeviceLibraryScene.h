@@ -8,7 +8,7 @@
 #include "EdsInsertDialogs.h"
 #include "LinkTestSupport.h"
 
-#include "qrnxml.h"
+#include "QrnXml.h"
 
 #include <QList>
 #include <QString>

@@ -4,8 +4,8 @@
 #include "EdsInsertDialogs.h"
 #include "EdsInsertOptions.h"
 
-#include "basefolders.h"
-#include "baseglobalentry.h"
+#include "BaseFolders.h"
+#include "BaseGlobalEntry.h"
 
 #include "PrivateProfile.h"
 #include "QtTestSupport.h"

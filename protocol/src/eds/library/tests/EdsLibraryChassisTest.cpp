@@ -12,9 +12,9 @@
 
 #include "CAnalyzeEDS.h"
 
-#include "basedllrules.h"
-#include "baseglobalentry.h"
-#include "baselnkconfig.h"
+#include "BaseDllRules.h"
+#include "BaseGlobalEntry.h"
+#include "CBaseLnkConfig.h"
 
 #include "CAppParamGroup.h"
 #include "CAppResources.h"

@@ -5,10 +5,10 @@
 #include "CUserRuleLoadEds.h"
 #include "EdsLibraryTreeRules.h"
 
-#include "appctrltreeviewnode.h"
-#include "baselnkconfig.h"
+#include "CAppCtrlTreeViewNode.h"
+#include "CBaseLnkConfig.h"
 
-#include "baseglobalentry.h"
+#include "BaseGlobalEntry.h"
 
 #include "CAppParamGroup.h"
 #include "CAppParamNumeric.h"

@@ -4,7 +4,7 @@
 #include "DeviceLibraryScene.h"
 
 #include "CAnalyzeEDS.h"
-#include "baselnkconfig.h"
+#include "CBaseLnkConfig.h"
 #include "UserParamAssembly.h"
 #include "UserParamConnection.h"
 

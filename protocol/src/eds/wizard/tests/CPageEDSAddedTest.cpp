@@ -9,7 +9,7 @@
 #include "CAnalyzeEDS.h"
 #include "CEdsInserter.h"
 
-#include "basefolders.h"
+#include "BaseFolders.h"
 
 #include "CAppParamGroup.h"
 

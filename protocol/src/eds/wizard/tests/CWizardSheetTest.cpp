@@ -12,8 +12,8 @@
 #include "CEdsInserter.h"
 #include "CUserRuleLoadEds.h"
 
-#include "baselibraryservices.h"
-#include "baselnkconfig.h"
+#include "BaseLibraryServices.h"
+#include "CBaseLnkConfig.h"
 
 #include "CAppParamGroup.h"
 #include "CAppResources.h"

@@ -7,8 +7,8 @@
 #include "CEdsFileName.h"
 #include "EdsListXml.h"
 
-#include "baseglobalentry.h"
-#include "baselnkconfig.h"
+#include "BaseGlobalEntry.h"
+#include "CBaseLnkConfig.h"
 
 #include "CAppParamGroup.h"
 

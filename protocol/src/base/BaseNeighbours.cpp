@@ -1,0 +1,88 @@
+#include "BaseNeighbours.h"
+
+#include "CAppResources.h"
+
+namespace {
+
+struct Services
+{
+    CNodeSheetService* sheets = nullptr;
+    CListingService* listing = nullptr;
+    CDeviceDialogService* dialogs = nullptr;
+    CDeviceToolsService* tools = nullptr;
+};
+
+Services& services()
+{
+    static Services installed;
+    return installed;
+}
+
+} // namespace
+
+void SetNodeSheetService(CNodeSheetService* service)
+{
+    services().sheets = service;
+}
+
+CNodeSheetLauncher::CNodeSheetLauncher() = default;
+CNodeSheetLauncher::~CNodeSheetLauncher() = default;
+
+unsigned CNodeSheetLauncher::ShowNodePropertySheet(CAppParam*& node, CAppResources* resources,
+                                                   int requireChassis, HTREEITEM* next, HTREEITEM* previous)
+{
+    if (CNodeSheetService* service = services().sheets)
+        return service->ShowNodePropertySheet(node, resources, requireChassis, next, previous);
+    if (!node || !resources)
+        return kSheetCancelled;
+    return resources->OnProperties(node, nullptr, next, previous);
+}
+
+int CNodeSheetLauncher::IsNavigableNode(CAppParam* node)
+{
+    if (CNodeSheetService* service = services().sheets)
+        return service->IsNavigableNode(node);
+    return node ? 1 : 0;
+}
+
+void SetListingService(CListingService* service)
+{
+    services().listing = service;
+}
+
+CBaseLstFile::CBaseLstFile(QIODevice* file, CAppResources* resources, int lineWidth, int secondWidth)
+    : m_pFile(file), m_pResources(resources), m_nLineWidth(lineWidth), m_nSecondWidth(secondWidth)
+{
+}
+
+void CBaseLstFile::WriteListing(CAppParamGroup* root)
+{
+    if (CListingService* service = services().listing)
+        service->WriteListing(m_pFile, m_pResources, m_nLineWidth, m_nSecondWidth, root);
+}
+
+void SetDeviceDialogService(CDeviceDialogService* service)
+{
+    services().dialogs = service;
+}
+
+CDeviceDialogService* GetDeviceDialogService()
+{
+    return services().dialogs;
+}
+
+void SetDeviceToolsService(CDeviceToolsService* service)
+{
+    services().tools = service;
+}
+
+int CheckChannelBudget(int forSave)
+{
+    return services().tools ? services().tools->CheckChannelBudget(forSave) : 1;
+}
+
+void RunDiagnosticCycle()
+{
+    if (services().tools)
+        services().tools->OnDiagnosticCycle();
+}

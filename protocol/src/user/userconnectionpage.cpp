@@ -1,9 +1,0 @@
-#include "userconnectionpage.h"
-
-CUserConnectionPage* g_pPageConnection = nullptr;
-
-void RefreshConnectionPage()
-{
-    if (g_pPageConnection)
-        g_pPageConnection->RefillParamList();
-}
