@@ -4,6 +4,7 @@
 #include "UserConfigKeys.h"
 #include "UserConfigOutput.h"
 #include "UserExtendFile.h"
+#include "UserProjectEds.h"
 #include "UserSaveChecks.h"
 #include "UserTreeWalk.h"
 #include "UserTwoRpi.h"

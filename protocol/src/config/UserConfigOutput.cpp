@@ -28,9 +28,3 @@ int CWriteXML::WriteXML()
                     COutputInfoInterface::Error);
     return 0;
 }
-
-void BackupProjectEds()
-{
-    if (CConfigOutputService* service = installed())
-        service->BackupProjectEds();
-}

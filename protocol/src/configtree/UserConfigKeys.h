@@ -53,6 +53,13 @@ inline const QString kMaxConnections = QStringLiteral("GEN_MAX_CONNECTIONS");
 inline const QString kMaxPackets = QStringLiteral("GEN_MAX_PACKETS");
 inline const QString kTimeout = QStringLiteral("GEN_TIMEOUT");
 
+// Channel totals in the general group, beside the maxima.
+inline const QString kCurrentPackets = QStringLiteral("GEN_CURRENT_PACKETS");
+inline const QString kCurrentConnections = QStringLiteral("GEN_CURRENT_CONNECTIONS");
+inline const QString kCurrentDevices = QStringLiteral("GEN_CURRENT_NUMBER_DEVICE");
+inline const QString kInputCurrentSize = QStringLiteral("GEN_INPUT_CURRENT_SIZE");
+inline const QString kOutputCurrentSize = QStringLiteral("GEN_OUTPUT_CURRENT_SIZE");
+
 // Scan-time values of the general group.
 inline const QString kPlcScanTime = QStringLiteral("GEN_PLC_SCAN_TIME");
 inline const QString kMinimumScanTime = QStringLiteral("GEN_MINI_SCAN_TIME");

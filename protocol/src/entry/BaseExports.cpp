@@ -15,7 +15,9 @@
 #include "EdsLibraryRegistrations.h"
 #include "EdsWizardService.h"
 
+#include "COnlineSession.h"
 #include "UserConfigModel.h"
+#include "UserDeviceTools.h"
 #include "UserRegistrations.h"
 
 #include <type_traits>
@@ -31,6 +33,8 @@ struct ProtocolModule
         InstallEdsWizard();
         RegisterUserModelClasses();
         InstallUserConfigModel();
+        InstallOnlineSession();
+        InstallUserDeviceTools();
         LoadProtocolModule(this);
     }
     ~ProtocolModule() { UnloadProtocolModule(); }
