@@ -187,6 +187,11 @@ QStringList RoadConsole::Boxes() const
     return m_boxes ? m_boxes->Shown() : QStringList();
 }
 
+QStringList RoadConsole::UnusedBoxAnswers() const
+{
+    return m_boxes ? m_boxes->Unused() + m_pendingBoxAnswers : m_pendingBoxAnswers;
+}
+
 void RoadConsole::AnswerDialog(ScriptedDialogRunner::Answer answer)
 {
     if (m_dialogs)

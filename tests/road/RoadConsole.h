@@ -69,6 +69,8 @@ public:
     void AnswerBoxes(const QStringList& answers);
     // The texts of every box shown since the start.
     QStringList Boxes() const;
+    // Answers given for boxes that did not come.
+    QStringList UnusedBoxAnswers() const;
     // The answer of the next dialog the console runs.
     void AnswerDialog(ScriptedDialogRunner::Answer answer);
     int DialogsRun() const;

@@ -13,11 +13,8 @@
 //  - inserting a device from the library into the channel;
 //  - the device's pages: its properties sheet, connections, chassis and
 //    modules, local slaves and tags;
-//  - saving the channel: its channel file, config.xml and the binary
-//    configuration file (today a save with a channel window open says that
-//    the configuration output is missing and writes nothing: the steps that
-//    start again on a saved configuration have the console's own writer
-//    store its settings file, see StoreSettings);
+//  - saving a channel with its devices: what config.xml and the binary
+//    configuration file hold of them;
 //  - the listings of the channel;
 //  - download to the module, upload from it, verify;
 //  - network detection and its tree;
@@ -124,15 +121,6 @@ QString ChannelFile()
     return QDir(Console().ConfigFolder()).filePath(kChannelFile);
 }
 
-// The configuration's settings file as the console writes it when it saves.
-// A save with a channel window open writes nothing yet (the configuration
-// output is still to come, see the list above), so the steps that start
-// again on a saved configuration have the console write its settings here.
-void StoreSettings()
-{
-    ASSERT_EQ(Console().App().Settings().Write(), 1);
-}
-
 // A value of the configuration's settings file (UTF-16 with its byte order
 // mark, as the console writes it); empty when absent.
 QString StoredSetting(const QString& section, const QString& key)
@@ -156,6 +144,18 @@ QString StoredAddress()
     return StoredSetting(QStringLiteral("Configuration"), QStringLiteral("IP_address"));
 }
 
+// The Save command, as the File menu gives it; true when the output
+// window says the configuration was saved.
+bool Save()
+{
+    RoadConsole& road = Console();
+    const qsizetype before = road.OutputTexts().size();
+    if (!road.RunCommand(kSave))
+        return false;
+    const QStringList said = road.OutputTexts().mid(before);
+    return !OutputLineWith(said, QStringLiteral("Configuration saved")).isEmpty();
+}
+
 class Road : public ::testing::Test
 {
 public:
@@ -172,6 +172,8 @@ protected:
         const ::testing::TestInfo* step = ::testing::UnitTest::GetInstance()->current_test_info();
         Console().Shot(QString::fromLatin1(step->name()));
         EXPECT_TRUE(Console().UnexpectedErrors().isEmpty()) << Text(Console().UnexpectedErrors());
+        EXPECT_TRUE(Console().UnusedBoxAnswers().isEmpty())
+            << "answers for boxes that did not come: " << Text(Console().UnusedBoxAnswers());
         const QStringList stray = Console().TakeStrayModals();
         EXPECT_TRUE(stray.isEmpty()) << "windows no step answered: " << Text(stray);
     }
@@ -195,13 +197,15 @@ protected:
         ASSERT_NE(ModuleItem(), nullptr) << Text(TreeLines(road.ConfigurationView()));
     }
 
-    // The module in the configuration's saved settings too, for the steps
-    // that start the console again.
+    // The module saved in the configuration too, for the steps that start
+    // the console again.
     static void ReachStoredModule()
     {
         ReachModuleAdded();
-        if (!QFileInfo::exists(QDir(Console().ConfigFolder()).filePath(QStringLiteral("configuration.ini"))))
-            StoreSettings();
+        if (!QFileInfo::exists(
+                QDir(Console().ConfigFolder()).filePath(QStringLiteral("configuration.ini")))) {
+            ASSERT_TRUE(Save()) << Text(Console().OutputTexts());
+        }
     }
 
     // The module's channel window open on its configuration tree.
@@ -303,8 +307,11 @@ TEST_F(Road, AnAddressTypedKeyByKeyIsStoredAsTyped)
     // The channel's TCP/IP node takes the module's address.
     EXPECT_EQ(TreeLines(road.ChannelTree()).value(1), QStringLiteral("TCP/IP: Static - 192.168.  1. 20"))
         << Text(TreeLines(road.ChannelTree()));
-    StoreSettings();
+    // Saved, the configuration holds it, and the channel's files are written.
+    ASSERT_TRUE(Save()) << Text(road.OutputTexts());
     EXPECT_EQ(StoredAddress(), QStringLiteral("192.168.1.20"));
+    EXPECT_TRUE(QFileInfo::exists(ChannelFile())) << ChannelFile().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(QDir(road.ConfigFolder()).filePath(QStringLiteral("config.xml"))));
 }
 
 // A framework sheet that the step looks at and then cancels.
@@ -391,9 +398,7 @@ TEST_F(Road, TheConfigurationManagerCreatesAndSelectsAConfiguration)
     RoadConsole& road = Console();
     const QString configurations = QFileInfo(road.ConfigFolder()).absolutePath();
     const QString first = QFileInfo(road.ConfigFolder()).fileName();
-    // Nothing is saved before the manager opens (the configuration's
-    // settings are stored already).
-    road.AnswerBoxes({QStringLiteral("no")});
+    // The configuration is saved: the manager opens without asking.
     road.AnswerLibraryDialog(kManagerDialog, [](QWidget& manager) {
         // New asks the name in a dialog of its own.
         Console().AnswerLibraryDialog(kNewConfigurationDialog, [](QWidget& properties) {
@@ -525,35 +530,23 @@ TEST_F(Road, ExitAsksToSave)
     TypeModuleAddress(QStringLiteral("192.168.1.21"));
     const QString stored = StoredAddress();
 
-    // Cancel stays in the console.
+    // Cancel stays in the console and writes nothing.
     const qsizetype before = road.Boxes().size();
     road.AnswerBoxes({QStringLiteral("cancel")});
     ASSERT_TRUE(road.RunCommand(kExit));
     ASSERT_EQ(road.Boxes().size(), before + 1);
     EXPECT_EQ(road.Boxes().constLast(), ConsoleString(kSaveModifications));
     EXPECT_TRUE(road.Frame()->isVisible());
+    EXPECT_EQ(StoredAddress(), stored);
+    road.Shot(QStringLiteral("exit-cancelled"));
 
-    // Yes saves; until the configuration output exists the save says why it
-    // cannot write the channel, writes nothing, and the console stays.
-    road.ExpectError(QStringLiteral("The configuration output is not available"));
+    // Yes saves, then the console closes.
     road.AnswerBoxes({QStringLiteral("yes")});
     ASSERT_TRUE(road.RunCommand(kExit));
     EXPECT_EQ(road.Boxes().size(), before + 2);
-    EXPECT_EQ(OutputLineWith(road.OutputTexts(), QStringLiteral("The configuration output is not available")),
-              QStringLiteral("The configuration output is not available: config.xml and the module's "
-                             "configuration were not written."));
-    EXPECT_FALSE(
-        OutputLineWith(road.OutputTexts(), QStringLiteral("The configuration is not saved")).isEmpty());
-    EXPECT_TRUE(road.Frame()->isVisible());
-    EXPECT_EQ(StoredAddress(), stored);
-    road.Shot(QStringLiteral("exit-save-refused"));
-
-    // No leaves without writing anything.
-    road.AnswerBoxes({QStringLiteral("no")});
-    ASSERT_TRUE(road.RunCommand(kExit));
-    EXPECT_EQ(road.Boxes().size(), before + 3);
+    EXPECT_EQ(road.Boxes().constLast(), ConsoleString(kSaveModifications));
     EXPECT_FALSE(road.Frame()->isVisible());
-    EXPECT_EQ(StoredAddress(), stored);
+    EXPECT_EQ(StoredAddress(), QStringLiteral("192.168.1.21"));
     road.Exit();
 }
 

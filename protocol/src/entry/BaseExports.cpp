@@ -20,6 +20,8 @@
 #include "UserDeviceTools.h"
 #include "UserRegistrations.h"
 
+#include "ConfigOutputService.h"
+
 #include <type_traits>
 
 namespace {
@@ -34,6 +36,7 @@ struct ProtocolModule
         RegisterUserModelClasses();
         InstallUserConfigModel();
         InstallOnlineSession();
+        InstallConfigOutput();
         InstallUserDeviceTools();
         LoadProtocolModule(this);
     }
