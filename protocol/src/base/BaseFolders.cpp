@@ -43,7 +43,12 @@ QString ReadSettingsValue(int id)
 
 void ReadConfigFolder()
 {
-    folders().config = FolderWithSeparator(ReadSettingsValue(kSettingConfigPath));
+    SetConfigFolder(ReadSettingsValue(kSettingConfigPath));
+}
+
+void SetConfigFolder(const QString& folder)
+{
+    folders().config = FolderWithSeparator(folder);
     CAppDebug::GetLogger()->SetPath(folders().config);
 }
 
