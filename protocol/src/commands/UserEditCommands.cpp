@@ -27,7 +27,8 @@
 #include <algorithm>
 #include <cstring>
 
-USER_RULE_DEFINE(CUserRuleAddModule, CBaseRuleCommandAdd, u"Rule Command Add Module", GetAddModuleRegistration)
+USER_RULE_DEFINE(CUserRuleAddModule, CBaseRuleCommandAdd, u"Rule Command Add Module",
+                 GetAddModuleRegistration)
 USER_RULE_DEFINE(CUserRuleCommandAdd, CBaseRuleCommandAdd, u"Rule Command Add EDS", GetAddEdsRegistration)
 USER_RULE_DEFINE(CUserRuleCommandDelete, CBaseRuleCommand, u"Rule Command Delete", GetDeleteRegistration)
 USER_RULE_DEFINE(CUserRuleCommandDeleteEquipmentFile, CBaseRuleCommand, u"Rule Command Delete Equipment File",

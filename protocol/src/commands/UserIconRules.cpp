@@ -9,7 +9,8 @@
 #include "CAppParamGroup.h"
 #include "CAppParamListKey.h"
 
-USER_RULE_DEFINE(CUserRuleModuleIcon, CBaseRuleValueEquipmentIcon, u"Rule Module Icon", GetModuleIconRegistration)
+USER_RULE_DEFINE(CUserRuleModuleIcon, CBaseRuleValueEquipmentIcon, u"Rule Module Icon",
+                 GetModuleIconRegistration)
 USER_RULE_DEFINE(CUserRuleDeviceIconDiag, CBaseRuleValueEquipmentIcon, u"Rule Equipment Icon Diag",
                  GetDeviceIconDiagRegistration)
 USER_RULE_DEFINE(CUserRuleValueEquipmentIcon, CBaseRuleValueEquipmentIcon, u"Rule Net Equipment Icon",

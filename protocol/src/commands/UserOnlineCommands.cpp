@@ -14,7 +14,8 @@
 #include "CAppResources.h"
 #include "CAppTools.h"
 
-USER_RULE_DEFINE(CUserRuleCommandGoOnline, CBaseRuleCommand, u"Rule Command Go Online", GetGoOnlineRegistration)
+USER_RULE_DEFINE(CUserRuleCommandGoOnline, CBaseRuleCommand, u"Rule Command Go Online",
+                 GetGoOnlineRegistration)
 USER_RULE_DEFINE(CUserRuleCommandGoOffline, CBaseRuleCommand, u"Rule Command Go Offline",
                  GetGoOfflineRegistration)
 USER_RULE_DEFINE(CUserRuleCommandGoDownload, CBaseRuleCommand, u"Rule Command Go Download",
@@ -46,8 +47,8 @@ void tellHost(quint32 mode)
 
 int refuseOffline()
 {
-    CAppTools::MessageBoxW(QStringLiteral("The Console must be online (green button) before doing this command."),
-                           kBoxOk);
+    CAppTools::MessageBoxW(
+        QStringLiteral("The Console must be online (green button) before doing this command."), kBoxOk);
     return 0;
 }
 

@@ -179,11 +179,13 @@ bool checkIdentity(quint32 moduleIp)
     const quint16 product = identity.wProductCode;
     if (vendor != GetTargetVendorCode() || product != GetTargetProductCode()) {
         stopMode();
-        SendHostMessage(KelFormat(QStringLiteral("The detected target has the vendor code %lu and the product "
-                                                 "code %lu."),
-                                  quint32(vendor), quint32(product)),
-                        COutputInfoInterface::Information);
-        const QString text = QStringLiteral("The configured target and the detected target have different types.");
+        SendHostMessage(
+            KelFormat(QStringLiteral("The detected target has the vendor code %lu and the product "
+                                     "code %lu."),
+                      quint32(vendor), quint32(product)),
+            COutputInfoInterface::Information);
+        const QString text =
+            QStringLiteral("The configured target and the detected target have different types.");
         SendHostMessage(text, COutputInfoInterface::Error);
         CAppTools::MessageBoxW(text, kDiagErrorBox);
         return false;
@@ -279,9 +281,10 @@ int CheckDiagObjectVersions(quint32 moduleIp)
             return 0;
         if (revision == expected.revision)
             continue;
-        const QString text = KelFormat(QStringLiteral("The diagnostic object 0x%X has a version %lu. The version "
-                                                      "supported by this console is %lu. "),
-                                       expected.classId, quint32(revision), expected.revision);
+        const QString text =
+            KelFormat(QStringLiteral("The diagnostic object 0x%X has a version %lu. The version "
+                                     "supported by this console is %lu. "),
+                      expected.classId, quint32(revision), expected.revision);
         if (GetNoTestFlag()) {
             SendHostMessage(text, COutputInfoInterface::Information);
             continue;
@@ -311,7 +314,8 @@ void ReadLocalSlaveState(CAppParamGroup* localSlave, int* state)
 {
     quint32 identifier = 0;
     if (!ParamAt<CAppParam>(localSlave, kConnectionId) || !localSlave->GetValue(kConnectionId, identifier)) {
-        SendHostMessage(QStringLiteral("Error. Local slave identifier not found"), COutputInfoInterface::Error);
+        SendHostMessage(QStringLiteral("Error. Local slave identifier not found"),
+                        COutputInfoInterface::Error);
         return;
     }
     quint32 moduleIp = 0;
