@@ -52,7 +52,8 @@ using korvo::test::AddUnsigned;
 
 const QString kDiagState = QStringLiteral("STATE_FOR_DIAG");
 const QString kNoCommunication = QStringLiteral("Impossible to communicate with the module.");
-const QString kOtherTypes = QStringLiteral("The configured target and the detected target have different types.");
+const QString kOtherTypes =
+    QStringLiteral("The configured target and the detected target have different types.");
 const QString kOtherConfiguration =
     QStringLiteral("The configuration in the module is different of this configuration.");
 
@@ -206,8 +207,8 @@ public:
     }
     void setRevision(int classId, int revision) const
     {
-        script("attr class=" + std::to_string(classId) + " instance=0 attribute=1 hex=" +
-               hexOf(le16(quint16(revision))));
+        script("attr class=" + std::to_string(classId) +
+               " instance=0 attribute=1 hex=" + hexOf(le16(quint16(revision))));
     }
     void setModuleInfo(const QByteArray& bytes) const
     {
@@ -252,7 +253,8 @@ public:
 
     // A top-level node of the configuration of that alias, with configured
     // connections of those identifiers.
-    CAppParamGroup* addNode(const QString& key, const QString& alias, const std::vector<quint32>& connections = {})
+    CAppParamGroup* addNode(const QString& key, const QString& alias,
+                            const std::vector<quint32>& connections = {})
     {
         CAppParamGroup* node = AddGroup(scene.root(), key, alias);
         if (!connections.empty())
@@ -387,16 +389,15 @@ struct FailureCase
 {
     const char* label;
     std::function<void(DiagnosticModeTest&)> arrange;
-    QList<int> answers;          // of the boxes, in order
-    QStringList boxes;           // shown, in order
-    QStringList errors;          // output lines at error level
-    QStringList informations;    // output lines at information level
-    int modeAfter;               // the diagnostic mode after the cycle
-    bool statesShown;            // the cycle reached the states
+    QList<int> answers;       // of the boxes, in order
+    QStringList boxes;        // shown, in order
+    QStringList errors;       // output lines at error level
+    QStringList informations; // output lines at information level
+    int modeAfter;            // the diagnostic mode after the cycle
+    bool statesShown;         // the cycle reached the states
 };
 
-class DiagnosticModeFailureTest : public DiagnosticModeTest,
-                                  public ::testing::WithParamInterface<std::size_t>
+class DiagnosticModeFailureTest : public DiagnosticModeTest, public ::testing::WithParamInterface<std::size_t>
 {
 };
 
@@ -661,7 +662,8 @@ TEST_F(DiagnosticModeTest, ALocalSlavesBlockTellsWhetherItsOutputsRun)
     int state = 77;
     ReadLocalSlaveState(anonymous, &state);
     EXPECT_EQ(state, 77);
-    EXPECT_EQ(messagesAt(COutputInfoInterface::Error), QStringList{QStringLiteral("Error. Local slave identifier not found")});
+    EXPECT_EQ(messagesAt(COutputInfoInterface::Error),
+              QStringList{QStringLiteral("Error. Local slave identifier not found")});
 }
 
 TEST(DiagnosticModeStates, ALocalSlavesStateFollowsTheModulesTwoTables)
