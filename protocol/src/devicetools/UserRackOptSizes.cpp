@@ -40,7 +40,8 @@ CAppParamGroup* rackOptModules()
 // number are skipped; what follows the second number does not count.
 bool readSizes(const QString& name, quint16& outputSize, quint16& inputSize)
 {
-    static const QRegularExpression pattern(QStringLiteral("^Size OT:\\s*([+-]?\\d+) Size TO:\\s*([+-]?\\d+)"));
+    static const QRegularExpression pattern(
+        QStringLiteral("^Size OT:\\s*([+-]?\\d+) Size TO:\\s*([+-]?\\d+)"));
     const QRegularExpressionMatch match = pattern.match(name);
     if (!match.hasMatch())
         return false;
@@ -69,8 +70,8 @@ bool hasRunIdleHeader(CUserParamConnection* connection, CAppParamGroup* displaye
     return GetRealTimeFormat(connection, displayed, output, format) && format == kHeaderFormat;
 }
 
-int rackModuleSizes(CUserParamConnection* connection, CAppParamGroup* displayed, int family, quint16& inputSize,
-                    quint16& outputSize)
+int rackModuleSizes(CUserParamConnection* connection, CAppParamGroup* displayed, int family,
+                    quint16& inputSize, quint16& outputSize)
 {
     if (family == kFlexAdapter) {
         inputSize = 0;
@@ -78,7 +79,8 @@ int rackModuleSizes(CUserParamConnection* connection, CAppParamGroup* displayed,
         return 1;
     }
     if (family != kPointAdapter) {
-        OutputParamMessage(KelFormat(ProtocolString(kNoRackOptimizationText), family), kErrorLevel, connection);
+        OutputParamMessage(KelFormat(ProtocolString(kNoRackOptimizationText), family), kErrorLevel,
+                           connection);
         return 0;
     }
     CAppParamGroup* parent = displayed->GetParent();

@@ -9,6 +9,8 @@
 
 #include "UserCommandRules.h"
 
+#include "UserRackOptModules.h"
+
 #include "CUserRuleLoadEds.h"
 
 #include "COnlineSession.h"
@@ -22,6 +24,7 @@
 
 #include "CAppException.h"
 #include "CAppParamGroup.h"
+#include "CAppParamValue.h"
 #include "CAppSheet.h"
 #include "EipTestDevice.h"
 #include "QtTextPrinters.h"
@@ -390,6 +393,71 @@ TEST(CommandRulesLibrary, DeleteAllKeepsTheGenericDevices)
         EXPECT_NE(childOf(scene.library(), devices, QString::fromLatin1(generic)), nullptr) << generic;
 
     EXPECT_THROW(rule.OnCommand(nullptr), CAppException);
+}
+
+// The first displayed connection of the node, of that connection type.
+void addDisplayedConnection(CAppParamGroup* node, qint32 type)
+{
+    auto* group = new CAppParamGroup(QStringLiteral("DISPLAYGRP_CONN"));
+    node->SetAt(QStringLiteral("DISPLAYGRP_CONN"), group);
+    auto* connection = new CAppParamGroup(QStringLiteral("DISPLAY_CONN_1"));
+    group->SetAt(QStringLiteral("DISPLAY_CONN_1"), connection);
+    auto* connType = new CAppParamValue(QStringLiteral("CONNTYPE"));
+    connType->SetVariant(CAppVariant(type));
+    connection->SetAt(QStringLiteral("CONNTYPE"), connType);
+}
+
+QString itemText(CBaseLnkConfig* link, CAppParam* device)
+{
+    const HTREEITEM item = link->GetTreeViewNode().FindParamItem(device);
+    return QStringLiteral("hEquip %1").arg(reinterpret_cast<quintptr>(item));
+}
+
+TEST_F(CommandRulesTest, TheRackLayoutIsOfTheDeviceWhoseTreeItemTheTextNames)
+{
+    CAppParamGroup* device =
+        scene.addDevice(QStringLiteral("RACK"), QStringLiteral("EQUIPMENT_PROFILE_EIP"), 1);
+    CAppParamGroup* chassis = scene.addChassis(device, 3);
+    addDisplayedConnection(device, 64);
+    const QList<std::pair<QString, qint32>> modules{
+        {QString(), 63}, {QStringLiteral("a.eds"), 63}, {QStringLiteral("b.eds"), 1}};
+    for (int slot = 0; slot < modules.size(); ++slot) {
+        CAppParamGroup* slotModule =
+            ParamAt<CAppParamGroup>(chassis, QStringLiteral("GRP_MODULE_%1").arg(slot));
+        slotModule->SetValue(QStringLiteral("INF_FILE_NAME"), modules[slot].first);
+        addDisplayedConnection(slotModule, modules[slot].second);
+    }
+    QList<void*> records;
+    int rackOptimised = -1;
+    ASSERT_EQ(GetRackOptModuleRecords(itemText(scene.config(), device), &records, &rackOptimised), 1);
+    EXPECT_EQ(rackOptimised, 1);
+    ASSERT_EQ(records.size(), 1);
+    auto* record = static_cast<ST_RO_MODULE*>(records.front());
+    EXPECT_EQ(record->moduleKey, QStringLiteral("GRP_MODULE_1DISPLAY_CONN_1"));
+    EXPECT_EQ(record->slotWidth, 16u);
+    EXPECT_EQ(record->slotIndex, 1u);
+    delete record;
+    records.clear();
+
+    // The text comes from outside: only the tree's own items name a device.
+    const QString unknown[] = {QStringLiteral("hEquip 0"),  QStringLiteral("hEquip 12345"),
+                               QStringLiteral("hEquip -1"), QStringLiteral("hEquip"),
+                               QStringLiteral("equip 1"),   QStringLiteral("hEquip 99999999999999999999999")};
+    for (const QString& text : unknown) {
+        rackOptimised = -1;
+        EXPECT_EQ(GetRackOptModuleRecords(text, &records, &rackOptimised), 0) << text.toStdString();
+        EXPECT_EQ(rackOptimised, 0) << text.toStdString();
+        EXPECT_EQ(FindDeviceByItemText(text), nullptr) << text.toStdString();
+    }
+    EXPECT_TRUE(records.isEmpty());
+
+    // A device whose first displayed connection is a module's (63) is none.
+    CAppParamGroup* other =
+        scene.addDevice(QStringLiteral("OTHER"), QStringLiteral("EQUIPMENT_PROFILE_EIP"), 2);
+    addDisplayedConnection(other, 63);
+    EXPECT_EQ(GetRackOptModuleRecords(itemText(scene.config(), other), &records, &rackOptimised), 0);
+    EXPECT_EQ(rackOptimised, 0);
+    EXPECT_TRUE(records.isEmpty());
 }
 
 } // namespace

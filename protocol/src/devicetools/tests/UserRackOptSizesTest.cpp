@@ -30,7 +30,8 @@ struct TableEntry
 CAppParamGroup* libraryWith(std::initializer_list<TableEntry> entries)
 {
     CAppParamGroup* root = FixtureLibraryRoot();
-    CAppParamGroup* modules = AddGroup(AddGroup(root, QStringLiteral("RACK_OPTIMIZATION")), QStringLiteral("MODULES"));
+    CAppParamGroup* modules =
+        AddGroup(AddGroup(root, QStringLiteral("RACK_OPTIMIZATION")), QStringLiteral("MODULES"));
     for (const TableEntry& entry : entries)
         AddGroup(modules, QString::fromLatin1(entry.key))->SetName(QString::fromLatin1(entry.name));
     return root;
@@ -51,15 +52,16 @@ struct ConnectionNode
         configured->SetConnectionParametersText(QString::fromLatin1(parameters), 1);
         if (rackModule)
             configured->MakeRackOptModuleConnection(nullptr);
-        AddGroup(&node, QStringLiteral("CONFIGURED_CONN"))->SetAt(QStringLiteral("Connection1_1"), configured);
-        displayed = AddGroup(AddGroup(&node, QStringLiteral("DISPLAYGRP_CONN")), QStringLiteral("DISPLAY_CONN_1"));
+        AddGroup(&node, QStringLiteral("CONFIGURED_CONN"))
+            ->SetAt(QStringLiteral("Connection1_1"), configured);
+        displayed =
+            AddGroup(AddGroup(&node, QStringLiteral("DISPLAYGRP_CONN")), QStringLiteral("DISPLAY_CONN_1"));
         displayed->SetName(QStringLiteral("Exclusive Owner"));
         AddText(displayed, QStringLiteral("KEY_CONN"), QStringLiteral("Connection1_1"));
     }
     CAppParamGroup node{QStringLiteral("MODULE")};
     CAppParamGroup* displayed = nullptr;
 };
-
 
 TEST(RackOptModuleSizes, TheFirstEntryOfTheModulesTwelveCharactersDecides)
 {
@@ -143,17 +145,20 @@ TEST(ConnectionFrameSizes, ARackModuleConnectionByAdapterFamily)
         {&known, 0, 1, 6, 10, nullptr},
         {&known, 1, 1, 0, 0, nullptr},
         {&unknown, 0, 0, 77, 77,
-         "File 0001000700FF0101.eds. Module 1. The module Module 1 is not found in RackOpt.xml. Add this module in "
+         "File 0001000700FF0101.eds. Module 1. The module Module 1 is not found in RackOpt.xml. Add this "
+         "module in "
          "the XML file or use connection type different of rack optimization.\n"},
         {&known, 2, 0, 77, 77,
-         "File 0001000700AB0101.eds. Module 1. Error. Rack Optimization on device 2. Please use other connection "
+         "File 0001000700AB0101.eds. Module 1. Error. Rack Optimization on device 2. Please use other "
+         "connection "
          "type\n"},
     };
     for (const Case& c : cases) {
         host.Clear();
         quint16 input = 77;
         quint16 output = 77;
-        EXPECT_EQ(GetConnectionFrameSizes(c.module->displayed, c.family, input, output), c.result) << c.family;
+        EXPECT_EQ(GetConnectionFrameSizes(c.module->displayed, c.family, input, output), c.result)
+            << c.family;
         EXPECT_EQ(input, c.input) << c.family;
         EXPECT_EQ(output, c.output) << c.family;
         EXPECT_EQ(host.MessagesAt(0), c.message ? QStringList{QString::fromLatin1(c.message)} : QStringList())
@@ -171,8 +176,9 @@ TEST(ConnectionFrameSizes, ADisplayedConnectionWithoutItsConfiguredOneIsAnError)
     quint16 output = 5;
     EXPECT_EQ(GetConnectionFrameSizes(device.displayed, 0, input, output), 0);
     EXPECT_EQ(input, 5);
-    EXPECT_EQ(host.MessagesAt(0),
-              QStringList{QStringLiteral("Connection param group corresponding to Exclusive Owner not found.\n")});
+    EXPECT_EQ(
+        host.MessagesAt(0),
+        QStringList{QStringLiteral("Connection param group corresponding to Exclusive Owner not found.\n")});
 }
 
 } // namespace
