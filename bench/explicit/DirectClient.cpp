@@ -44,7 +44,8 @@ bool RouterReplyOf(const std::vector<uint8_t>& body, std::vector<uint8_t>& route
     reader.skip(reader.u16());
     const uint16_t dataType = reader.u16();
     const uint16_t dataLength = reader.u16();
-    if (reader.failed() || items != 2 || dataType != kPfItemUnconnectedData || dataLength > reader.remaining())
+    if (reader.failed() || items != 2 || dataType != kPfItemUnconnectedData ||
+        dataLength > reader.remaining())
         return false;
     routerReply.assign(reader.current(), reader.current() + dataLength);
     return true;

@@ -32,6 +32,7 @@
 #include <map>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -479,6 +480,9 @@ int main(int argc, char** argv)
         StopChild(responders);
         return 1;
     }
+    // Named after the forks, so that the wake-ups by thread tell the
+    // caller apart.
+    prctl(PR_SET_NAME, "bench caller");
     int warmUpFailures = 0;
     for (int i = 0; i < kWarmUp; ++i) // the first one opens the device slot and the session
         warmUpFailures += NameRequest(kTarget, "Bench Target") ? 0 : 1;
