@@ -15,9 +15,13 @@
 #include "EdsLibraryRegistrations.h"
 #include "EdsWizardService.h"
 
+#include "CConfigTransfer.h"
+#include "COnlineSession.h"
 #include "UserConfigModel.h"
 #include "UserDeviceTools.h"
 #include "UserRegistrations.h"
+
+#include "ConfigOutputService.h"
 
 #include <type_traits>
 
@@ -32,6 +36,9 @@ struct ProtocolModule
         InstallEdsWizard();
         RegisterUserModelClasses();
         InstallUserConfigModel();
+        InstallOnlineSession();
+        InstallConfigTransfer();
+        InstallConfigOutput();
         InstallUserDeviceTools();
         LoadProtocolModule(this);
     }

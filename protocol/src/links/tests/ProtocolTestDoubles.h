@@ -46,6 +46,8 @@ struct RecordingSink : COutputInfoInterface
 struct RecordingInterfaceTag : CInterfaceTag
 {
     QStringList calls;
+    // The descriptor of each inserted item, in order.
+    QList<ST_ITEM_DESC> items;
     int insertResult = 0;
 
     void DeclareDevice(HTREEITEM device, int number, int parentNumber, int state, int image) override
@@ -71,6 +73,8 @@ struct RecordingInterfaceTag : CInterfaceTag
     int InsertItem(const QString& name, const ST_ITEM_DESC* description, const QString& key) override
     {
         calls.append(QStringLiteral("InsertItem(%1,%2,%3)").arg(name).arg(description ? 1 : 0).arg(key));
+        if (description)
+            items.append(*description);
         return insertResult;
     }
     void RenameModule(const QString& root, int renameItems) override
@@ -223,6 +227,15 @@ public:
             return compare(a->data.lParam, b->data.lParam, context) < 0;
         });
         ++callbackSorts;
+        return true;
+    }
+    bool SetItemImage(HTREEITEM handleToChange, int image, int selectedImage) override
+    {
+        Item* item = fromHandle(handleToChange);
+        if (!item || !alive(item))
+            return false;
+        item->data.image = image;
+        item->data.selectedImage = selectedImage;
         return true;
     }
 
