@@ -4,14 +4,16 @@
 // this process owns, beside the same request of the direct client of
 // DirectClient.h: median, 99th percentile, CPU time and context switches per
 // request, first on an idle machine, then with one busy thread per CPU
-// beside it (in another child process). Also the raw 64-byte TCP round trip
-// to the same child and the time of 1000 requests from 8 threads to 4
-// responders.
+// beside it (in another child process), each phase with the floor its
+// hand-offs between threads set (HandOffRing.h). Also the raw 64-byte TCP
+// round trip to the same child and the time of 1000 requests from 8 threads
+// to 4 responders.
 // Usage: ExplicitBench <count>   (count requests of each road in each phase)
 
 #include "CipLink.h"
 #include "DirectClient.h"
 #include "ExplicitResponder.h"
+#include "HandOffRing.h"
 #include "TestLoopback.h"
 
 #include "../../driver/network/EpicLayer.h"
@@ -295,6 +297,7 @@ struct PhaseFigures
 {
     RoadFigures driver;
     RoadFigures direct;
+    bench::RingFigures ring;
     double loadAverage = 0;
 };
 
@@ -317,6 +320,7 @@ PhaseFigures ComparePhase(bench::DirectClient& client, int count)
         DriverBlock(perBlock, phase.driver);
         DirectBlock(client, perBlock, phase.direct);
     }
+    phase.ring = bench::HandOffRing(bench::kDriverHandOffs, count);
     return phase;
 }
 
@@ -443,12 +447,19 @@ void PrintPhase(const char* title, const PhaseFigures& phase, double medianTarge
     PrintRow("context switches per request", SwitchesPerRequest(driver), SwitchesPerRequest(direct), "  ", 0);
     std::printf("  driver wake-ups per request by thread: %s\n",
                 WakeUpsText(driver.wakeUpsByTask, driver.samples.size()).c_str());
+    if (!phase.ring.roundsUs.empty())
+        std::printf(
+            "  %d hand-offs around a ring of threads through the driver's event (the hand-offs of one\n"
+            "  request on the driver's road, without its work): median %.1f us, CPU time %.1f us and\n"
+            "  %.1f context switches per round\n",
+            bench::kDriverHandOffs, Quantile(phase.ring.roundsUs, 0.5), phase.ring.cpuUs,
+            phase.ring.switches);
 }
 
 bool PhaseOk(const PhaseFigures& phase)
 {
     return phase.driver.failures == 0 && phase.direct.failures == 0 && !phase.driver.samples.empty() &&
-           !phase.direct.samples.empty();
+           !phase.direct.samples.empty() && !phase.ring.roundsUs.empty();
 }
 
 } // namespace
