@@ -4,9 +4,14 @@
 // edit each, the separator painted between them; typing moves on from part
 // to part by itself. On a page it is read and written as bytes; over a list
 // cell it hands its bytes to the owner list and closes.
+//
+// Built with KORVO_CTRL_MFC_BUILD the same source gives the protocol
+// library's CMFCMaskAddrCtl and CMFCMaskAddrEdit, the in-place address
+// editor of its own parameter list: no link, no registration, no
+// "wmReadOnly"; a key that its routing has no action for is dropped with a
+// diagnostic in the developer log.
 
 #include "CAppInPlaceOwner.h"
-#include "CAppRuntimeClass.h"
 #include "CAppWndTools.h"
 #include "KORVO_Kel_export.h"
 
@@ -17,9 +22,20 @@
 
 #include <array>
 
+#if defined(KORVO_CTRL_MFC_BUILD)
+#define KEL_MASK_ADDR_CTL CMFCMaskAddrCtl
+#define KEL_MASK_ADDR_EDIT CMFCMaskAddrEdit
+#define KEL_MASK_ADDR_EXPORT
+#else
+#include "CAppRuntimeClass.h"
+#define KEL_MASK_ADDR_CTL CAppMaskAddrCtl
+#define KEL_MASK_ADDR_EDIT CAppMaskAddrEdit
+#define KEL_MASK_ADDR_EXPORT KORVO_KEL_EXPORT
 class CAppLnkWnd;
-class CAppMaskAddrCtl;
 class CAppResources;
+#endif
+
+class KEL_MASK_ADDR_CTL;
 
 // The value exchanged with the control: part i in byte i, and on reading
 // the 1-based number of the first invalid part (0: all valid).
@@ -31,13 +47,15 @@ struct tagMASK_ADDR
 static_assert(sizeof(tagMASK_ADDR) == 16, "the address record is 16 bytes");
 
 // One part of the address.
-class KORVO_KEL_EXPORT CAppMaskAddrEdit : public QLineEdit
+class KEL_MASK_ADDR_EXPORT KEL_MASK_ADDR_EDIT : public QLineEdit
 {
+#if !defined(KORVO_CTRL_MFC_BUILD)
     KEL_DECLARE_ROOT_DYNCREATE(CAppMaskAddrEdit)
+#endif
 
 public:
-    explicit CAppMaskAddrEdit(CAppMaskAddrCtl* control = nullptr);
-    ~CAppMaskAddrEdit() override;
+    explicit KEL_MASK_ADDR_EDIT(KEL_MASK_ADDR_CTL* control = nullptr);
+    ~KEL_MASK_ADDR_EDIT() override;
 
 protected:
     bool event(QEvent* event) override;
@@ -45,16 +63,20 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
+#if !defined(KORVO_CTRL_MFC_BUILD)
     friend class CAppDynamic;
     static void _ResourcesInit(CAppResources* resources);
+#endif
     bool Accepts(QChar character) const;
 
-    CAppMaskAddrCtl* m_pCtrl;
+    KEL_MASK_ADDR_CTL* m_pCtrl;
 };
 
-class KORVO_KEL_EXPORT CAppMaskAddrCtl : public QWidget, public kel::widgets::SubclassTarget
+class KEL_MASK_ADDR_EXPORT KEL_MASK_ADDR_CTL : public QWidget, public kel::widgets::SubclassTarget
 {
+#if !defined(KORVO_CTRL_MFC_BUILD)
     KEL_DECLARE_ROOT_DYNCREATE(CAppMaskAddrCtl)
+#endif
 
 public:
     static constexpr unsigned kMostParts = 10;
@@ -70,9 +92,9 @@ public:
     };
 
     // 0 parts or more than 10 raise "Bad Count of Element": no editor is made.
-    CAppMaskAddrCtl(unsigned parts = 4, wchar_t separator = L'.',
-                    const QString& format = QStringLiteral(" %3d "), unsigned limit = 255);
-    ~CAppMaskAddrCtl() override;
+    KEL_MASK_ADDR_CTL(unsigned parts = 4, wchar_t separator = L'.',
+                      const QString& format = QStringLiteral(" %3d "), unsigned limit = 255);
+    ~KEL_MASK_ADDR_CTL() override;
 
     // A child of the parent (the owner list when in place) with the id.
     bool Create(QWidget* parent, const QRect& rect, unsigned controlId);
@@ -88,33 +110,89 @@ public:
     // With error reports; when valid the part values go in front of the
     // bytes and the result is 1.
     int GetData(QByteArray& bytes);
-    void SetDefaultData(const QByteArray& bytes) { m_DefaultData = bytes; }
+    void SetDefaultData(const QByteArray& bytes)
+    {
+        m_DefaultData = bytes;
+    }
     // In place: the value to the owner list; non-zero when it took it.
     int EndCurrentEdit();
 
     // Part n, 1-based; null for 0 or past the parts.
-    CAppMaskAddrEdit* GetEditControl(unsigned n) const;
-    void GetFormat(QString& format) const { format = m_strFormat; }
-    QChar GetSeparator() const { return m_cSeparator; }
-    unsigned GetNbCharMax() const { return m_nCharMax; }
-    unsigned GetNbParts() const { return m_nParts; }
-    bool IsHexa() const { return m_bHexa; }
-    bool IsReadOnly() const { return m_bReadOnly; }
-    bool GetSave() const { return m_bSave; }
-    void SetSave(bool save) { m_bSave = save; }
-    bool IsDestroyWindow() const { return m_bDestroying; }
-    bool IsInvalidKillFocus() const { return m_bKillFocusSuppressed; }
-    bool IsEditInPlace() const { return m_bEditInPlace; }
-    void SetIsEditInPlace(bool inPlace) { m_bEditInPlace = inPlace; }
-    void SetLink(CAppLnkWnd* link) { m_pLink = link; }
-    CAppLnkWnd* GetLink() const { return m_pLink; }
-    void SetListCtrlPtr(CAppInPlaceOwner* list) { m_pList = kel::widgets::OwnerRef(list); }
+    KEL_MASK_ADDR_EDIT* GetEditControl(unsigned n) const;
+    void GetFormat(QString& format) const
+    {
+        format = m_strFormat;
+    }
+    QChar GetSeparator() const
+    {
+        return m_cSeparator;
+    }
+    unsigned GetNbCharMax() const
+    {
+        return m_nCharMax;
+    }
+    unsigned GetNbParts() const
+    {
+        return m_nParts;
+    }
+    bool IsHexa() const
+    {
+        return m_bHexa;
+    }
+    bool IsReadOnly() const
+    {
+        return m_bReadOnly;
+    }
+    bool GetSave() const
+    {
+        return m_bSave;
+    }
+    void SetSave(bool save)
+    {
+        m_bSave = save;
+    }
+    bool IsDestroyWindow() const
+    {
+        return m_bDestroying;
+    }
+    bool IsInvalidKillFocus() const
+    {
+        return m_bKillFocusSuppressed;
+    }
+    bool IsEditInPlace() const
+    {
+        return m_bEditInPlace;
+    }
+    void SetIsEditInPlace(bool inPlace)
+    {
+        m_bEditInPlace = inPlace;
+    }
+#if !defined(KORVO_CTRL_MFC_BUILD)
+    void SetLink(CAppLnkWnd* link)
+    {
+        m_pLink = link;
+    }
+    CAppLnkWnd* GetLink() const
+    {
+        return m_pLink;
+    }
+#endif
+    void SetListCtrlPtr(CAppInPlaceOwner* list)
+    {
+        m_pList = kel::widgets::OwnerRef(list);
+    }
     // The rectangles of the layout, in the control's coordinates.
-    QRect GetPartRect(unsigned index) const { return m_PartRects.at(index); }
-    QRect GetSeparatorRect(unsigned index) const { return m_SeparatorRects.at(index); }
+    QRect GetPartRect(unsigned index) const
+    {
+        return m_PartRects.at(index);
+    }
+    QRect GetSeparatorRect(unsigned index) const
+    {
+        return m_SeparatorRects.at(index);
+    }
 
     // The routing of the keys that a part edit hands over.
-    void OnChildChar(unsigned key, bool shift, CAppMaskAddrEdit& from);
+    void OnChildChar(unsigned key, bool shift, KEL_MASK_ADDR_EDIT& from);
     // A part edit lost the focus to the widget (null: to no widget).
     void OnChildKillFocus(QWidget* next);
     // Escape in a part edit.
@@ -128,8 +206,10 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+#if !defined(KORVO_CTRL_MFC_BUILD)
     friend class CAppDynamic;
     static void _ResourcesInit(CAppResources* resources);
+#endif
 
     void MakeEdits();
     void Layout();
@@ -139,7 +219,7 @@ private:
     bool ReadPart(unsigned index, qint64& value) const;
     void ReportBadPart(unsigned index, qint64 value);
     void FocusPart(unsigned index);
-    unsigned IndexOf(const CAppMaskAddrEdit& edit) const;
+    unsigned IndexOf(const KEL_MASK_ADDR_EDIT& edit) const;
     void ClickDialogButton(const QString& buttonId, bool accept);
     void CloseInPlace(bool focusList);
     unsigned PartLimit() const;
@@ -150,14 +230,16 @@ private:
     unsigned m_nLimit;
     bool m_bHexa;
     unsigned m_nCharMax;
-    std::array<CAppMaskAddrEdit*, kMostParts> m_Edits{};
+    std::array<KEL_MASK_ADDR_EDIT*, kMostParts> m_Edits{};
     std::array<QRect, kMostParts> m_PartRects{};
     std::array<QRect, kMostParts - 1> m_SeparatorRects{};
     bool m_bEnabled = true;
     bool m_bReadOnly = false;
     bool m_bEditInPlace = false;
     kel::widgets::OwnerRef m_pList;
+#if !defined(KORVO_CTRL_MFC_BUILD)
     CAppLnkWnd* m_pLink = nullptr;
+#endif
     QByteArray m_DefaultData;
     bool m_bSave = true;
     bool m_bDestroying = false;
