@@ -15,6 +15,8 @@
 #include "EdsLibraryRegistrations.h"
 #include "EdsWizardService.h"
 
+#include "DeviceDialogService.h"
+
 #include "COnlineSession.h"
 #include "UserConfigModel.h"
 #include "UserDeviceTools.h"
@@ -35,6 +37,7 @@ struct ProtocolModule
         InstallUserConfigModel();
         InstallOnlineSession();
         InstallUserDeviceTools();
+        InstallDevicePages();
         LoadProtocolModule(this);
     }
     ~ProtocolModule() { UnloadProtocolModule(); }
