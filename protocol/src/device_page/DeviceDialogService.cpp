@@ -48,7 +48,7 @@ public:
     {
         CDlgChooseAdapter dialog;
         return runDialog(dialog) == kDialogOk && dialog.result() == QDialog::Accepted ? kDialogOk
-                                                                                       : kDialogCancelled;
+                                                                                      : kDialogCancelled;
     }
 
     int RunAddConnection(CAppParamGroup* owner, CAppParamGroup* chassis, CAppParamGroup* device,
@@ -73,6 +73,15 @@ public:
             return kDialogCancelled;
         entry = dialog.m_pResult;
         return kDialogOk;
+    }
+
+    // The transfer dialogs come with their own pages; until then the
+    // transfer hears that its dialog was not shown, as with no service.
+    int RunFtp(int mode, FtpDialogFields& fields) override
+    {
+        (void)mode;
+        (void)fields;
+        return kDialogCancelled;
     }
 };
 

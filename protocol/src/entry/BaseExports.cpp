@@ -15,12 +15,15 @@
 #include "EdsLibraryRegistrations.h"
 #include "EdsWizardService.h"
 
+#include "CConfigTransfer.h"
 #include "DeviceDialogService.h"
 
 #include "COnlineSession.h"
 #include "UserConfigModel.h"
 #include "UserDeviceTools.h"
 #include "UserRegistrations.h"
+
+#include "ConfigOutputService.h"
 
 #include <type_traits>
 
@@ -36,6 +39,8 @@ struct ProtocolModule
         RegisterUserModelClasses();
         InstallUserConfigModel();
         InstallOnlineSession();
+        InstallConfigTransfer();
+        InstallConfigOutput();
         InstallUserDeviceTools();
         InstallDevicePages();
         LoadProtocolModule(this);
