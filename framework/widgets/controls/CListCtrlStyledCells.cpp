@@ -121,7 +121,8 @@ int CListCtrlStyled::HitTestCurrentRow(const QPoint& point, int current, int& ro
 QRect CListCtrlStyled::CellEditorRect(int row, int column, int columns, int leastWidth)
 {
     QTreeWidgetItem* item = topLevelItem(row);
-    if (!item || column < 0 || column >= columns || isColumnHidden(column) || columnWidth(column) <= leastWidth)
+    if (!item || column < 0 || column >= columns || isColumnHidden(column) ||
+        columnWidth(column) <= leastWidth)
         return QRect();
     ScrollColumnIntoView(column, false);
     scrollToItem(item, QAbstractItemView::EnsureVisible);

@@ -42,7 +42,8 @@ int preselection(const QList<int>& ioTypes)
 } // namespace
 
 CDlgAddConn::CDlgAddConn(QWidget* parent)
-    : CDeviceDialog(kDialogId, QStringLiteral("Select the connection to add"), parent), m_pList(new QListWidget(this))
+    : CDeviceDialog(kDialogId, QStringLiteral("Select the connection to add"), parent),
+      m_pList(new QListWidget(this))
 {
     m_pList->setObjectName(QString::number(kListId));
     QDialogButtonBox* buttons = MakeButtons([this] { OnOK(); });
@@ -55,7 +56,8 @@ CDlgAddConn::CDlgAddConn(QWidget* parent)
 
 CDlgAddConn::~CDlgAddConn() = default;
 
-bool CDlgAddConn::Offered(CUserParamConnection* connection, int kind, int statusConfigured, int otherConfigured)
+bool CDlgAddConn::Offered(CUserParamConnection* connection, int kind, int statusConfigured,
+                          int otherConfigured)
 {
     if (kind == kEachOnce) {
         QString path;

@@ -87,7 +87,8 @@ void SetAdapterSessionControl(CAdapterSessionControl* control)
 }
 
 CDlgChooseAdapter::CDlgChooseAdapter(QWidget* parent)
-    : CDeviceDialog(kDialogId, QStringLiteral("Choose Network Adapter"), parent), m_pList(new QTreeWidget(this))
+    : CDeviceDialog(kDialogId, QStringLiteral("Choose Network Adapter"), parent),
+      m_pList(new QTreeWidget(this))
 {
     m_pList->setObjectName(QString::number(kListId));
     m_pList->setRootIsDecorated(false);
@@ -184,8 +185,8 @@ void CDlgChooseAdapter::SaveChoice(quint32 address)
                                             dottedAddress(address), &reason))
         // The choice holds for this session; the user hears that it will
         // not be there at the next start.
-        RefuseWithMessage(KelFormat(QStringLiteral("The network adapter could not be saved in %s: %s"), file,
-                                    reason));
+        RefuseWithMessage(
+            KelFormat(QStringLiteral("The network adapter could not be saved in %s: %s"), file, reason));
 }
 
 void CDlgChooseAdapter::TakeChange(quint32 address)

@@ -54,8 +54,9 @@ bool CDlgTopicName::OnOK()
 {
     const QString name = m_pEdit->text();
     if (name.size() > kMaxNameLength) {
-        CAppTools::MessageBoxW(KelFormat(QStringLiteral("Please enter no more than %d characters."), kMaxNameLength),
-                               kBoxExclamation);
+        CAppTools::MessageBoxW(
+            KelFormat(QStringLiteral("Please enter no more than %d characters."), kMaxNameLength),
+            kBoxExclamation);
         m_pEdit->setFocus();
         return false;
     }

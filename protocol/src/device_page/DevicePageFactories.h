@@ -27,4 +27,5 @@ bool HasDevicePage(const QString& className);
 QStringList RegisteredDevicePages();
 // A new page of the class (the caller or the sheet it joins owns it);
 // null when no factory has that name or the factory gives none.
-CHelpPage* CreateDevicePage(const QString& className, CAppParam* node, CAppResources* resources, int mode = 1);
+CHelpPage* CreateDevicePage(const QString& className, CAppParam* node, CAppResources* resources,
+                            int mode = 1);

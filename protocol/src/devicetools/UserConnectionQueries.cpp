@@ -59,9 +59,10 @@ int HasConfiguredConnKey(CAppParam* node, const QString& key)
 {
     if (key.isEmpty())
         return 0;
-    return findConfigured(node, [&key](CUserParamConnection* connection) {
-               return isAutoKeyOf(connection->GetKey(), key);
-           }) != nullptr
+    return findConfigured(node,
+                          [&key](CUserParamConnection* connection) {
+                              return isAutoKeyOf(connection->GetKey(), key);
+                          }) != nullptr
                ? 1
                : 0;
 }
@@ -94,8 +95,9 @@ int ChassisHasRackOptModule(CAppParamGroup* chassis, CAppParam* device, CAppPara
 
 int RemoveRackOptConnection(CAppParam* device)
 {
-    CUserParamConnection* adapter = findConfigured(
-        device, [](CUserParamConnection* connection) { return connection->GetIOType() == kRackOptimization; });
+    CUserParamConnection* adapter = findConfigured(device, [](CUserParamConnection* connection) {
+        return connection->GetIOType() == kRackOptimization;
+    });
     if (!adapter)
         return 0;
     configuredOf(device)->RemoveParam(adapter->GetKey());

@@ -85,14 +85,16 @@ void CMFCCtrlList::PreSubclassWindow()
     setFocusPolicy(Qt::StrongFocus);
     setRootIsDecorated(false);
     QPalette colours = palette();
-    colours.setColor(QPalette::Inactive, QPalette::Highlight, colours.color(QPalette::Active, QPalette::Highlight));
+    colours.setColor(QPalette::Inactive, QPalette::Highlight,
+                     colours.color(QPalette::Active, QPalette::Highlight));
     setPalette(colours);
     if (m_bWithOptionButton && parentWidget() && !m_pOptionButton) {
         m_pOptionButton = PlaceOptionButton([this] { PopupMenu(); });
     }
     if (!m_pMenu) {
         m_pMenu = new QMenu(this);
-        m_pMenu->addAction(ProtocolString(kListPropertiesText), this, [this] { OnCommand(kCommandProperties); });
+        m_pMenu->addAction(ProtocolString(kListPropertiesText), this,
+                           [this] { OnCommand(kCommandProperties); });
         m_pMenu->addAction(ProtocolString(kListEditText), this, [this] { OnCommand(kCommandEdit); });
     }
 }
@@ -159,7 +161,8 @@ void CMFCCtrlList::BindArray(const AfterFill& callback, const QList<CAppParam*>&
 
 QString CMFCCtrlList::ValueText(CAppParam* param) const
 {
-    return param->IsFlagsEnable(kListFlagValueHidden) ? QStringLiteral("###") : param->GetFmtValue(m_pResources);
+    return param->IsFlagsEnable(kListFlagValueHidden) ? QStringLiteral("###")
+                                                      : param->GetFmtValue(m_pResources);
 }
 
 int CMFCCtrlList::RowImage(CAppParam* param) const
@@ -179,7 +182,8 @@ int CMFCCtrlList::BuildRows()
     for (CAppParam* param : m_BoundParams) {
         if (!param || !rowShown(param))
             continue;
-        const int row = AddItem(reinterpret_cast<quintptr>(param), param->GetName(nullptr, 1), RowImage(param));
+        const int row =
+            AddItem(reinterpret_cast<quintptr>(param), param->GetName(nullptr, 1), RowImage(param));
         SetText(ValueText(param), row, 1);
         if (m_nColumns == 3)
             SetText(param->GetUnit(nullptr), row, 2);

@@ -170,7 +170,8 @@ private:
     static void _ResourcesInit(CAppResources* resources);
 
     bool Inert() const { return m_bDisableMode && m_bReadOnly; }
-    void Bind(const AfterFill& callback, const QList<CAppParam*>& params, CAppResources* resources, int notify);
+    void Bind(const AfterFill& callback, const QList<CAppParam*>& params, CAppResources* resources,
+              int notify);
     // The value column's text of a parameter.
     QString ValueText(CAppParam* param) const;
     int RowImage(CAppParam* param) const;

@@ -52,8 +52,8 @@ bool plainInRange(CAppParamNumeric* numeric, const QString& text, CAppVariant& v
 {
     const CAppVariant minimum = limitOrType(numeric->GetMinValue(), numeric, false);
     const CAppVariant maximum = limitOrType(numeric->GetMaxValue(), numeric, true);
-    if (kel::widgets::ConvertWithinLimits(static_cast<quint16>(static_cast<quint32>(numeric->GetType())), text,
-                                          minimum, maximum, value))
+    if (kel::widgets::ConvertWithinLimits(static_cast<quint16>(static_cast<quint32>(numeric->GetType())),
+                                          text, minimum, maximum, value))
         return true;
     refuseInterval(kel::widgets::LimitText(minimum), kel::widgets::LimitText(maximum));
     return false;
@@ -81,6 +81,20 @@ bool scaledInRange(CUserParamNumericEIP* numeric, const QString& text, CAppVaria
         return false;
     }
     value = numeric->ParseScaledValue(text.trimmed());
+    // The scaled limits are rounded to the shown decimals: a text at the
+    // rounded maximum may stand for a raw value past the real one, which
+    // the parameter's type would not hold.
+    bool outside = true;
+    try {
+        outside = kel::widgets::IsOutsideLimits(value, limitOrType(numeric->GetMinValue(), numeric, false),
+                                                limitOrType(numeric->GetMaxValue(), numeric, true));
+    } catch (...) {
+        outside = true;
+    }
+    if (outside) {
+        refuseInterval(minimum, maximum);
+        return false;
+    }
     return true;
 }
 
@@ -204,8 +218,8 @@ int CMFCCtrlList::ApplyInPlaceValue(const QString& text)
         auto* numeric = static_cast<CUserParamNumericEIP*>(param);
         stored = storeNumeric(numeric, text, rule.get(), m_pResources, m_InPlaceBase, isScaled(numeric));
     } else if (className == u"CAppParamNumeric") {
-        stored = storeNumeric(static_cast<CAppParamNumeric*>(param), text, rule.get(), m_pResources, m_InPlaceBase,
-                              false);
+        stored = storeNumeric(static_cast<CAppParamNumeric*>(param), text, rule.get(), m_pResources,
+                              m_InPlaceBase, false);
     } else if (className == u"CAppParamValue") {
         stored = ruleAccepts(rule.get(), CAppVariant(text)) &&
                          storeVariant(static_cast<CAppParamValue*>(param), CAppVariant(text))

@@ -138,7 +138,8 @@ void CMFCCtrlList::AdoptCombo(QComboBox* combo)
 
 void CMFCCtrlList::PlaceCombo(QComboBox* combo, const QRect& cell)
 {
-    combo->setGeometry(cell.left(), cell.top(), cell.width(), qMax(cell.height(), combo->sizeHint().height()));
+    combo->setGeometry(cell.left(), cell.top(), cell.width(),
+                       qMax(cell.height(), combo->sizeHint().height()));
     combo->view()->setMaximumHeight(kEditComboDropHeight);
     combo->show();
     combo->setFocus();
