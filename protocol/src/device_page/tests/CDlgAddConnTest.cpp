@@ -57,10 +57,10 @@ protected:
             auto* connection = new CUserParamConnection(QString::fromStdString(entry.name));
             manager->SetAt(QString::fromStdString(entry.key), connection);
             QString error;
-            ASSERT_EQ(connection->LoadFromEds(
-                          EntryFields(entry.key + " = " + entry.trigger + ", 0x44640405, , 32, , 10000, 16, , , , , , \"" +
-                                      entry.name + "\", \"\", " + entry.path + ";"),
-                          error),
+            ASSERT_EQ(connection->LoadFromEds(EntryFields(entry.key + " = " + entry.trigger +
+                                                          ", 0x44640405, , 32, , 10000, 16, , , , , , \"" +
+                                                          entry.name + "\", \"\", " + entry.path + ";"),
+                                              error),
                       1)
                 << error.toStdString();
             int ioType = 0;
@@ -69,18 +69,20 @@ protected:
     }
     CUserParamConnection* EntryOf(CAppParamGroup* node, const char* key)
     {
-        return ParamAt<CUserParamConnection>(ParamAt<CAppParamGroup>(node, QStringLiteral("CONNECTIONMANAGER")),
-                                             QString::fromLatin1(key));
+        return ParamAt<CUserParamConnection>(
+            ParamAt<CAppParamGroup>(node, QStringLiteral("CONNECTIONMANAGER")), QString::fromLatin1(key));
     }
     void Configure(CAppParamGroup* node, const char* key)
     {
         ASSERT_NE(ConfigureConnection(EntryOf(node, key), node,
-                                      userdevice::EnsureChildGroup(node, QStringLiteral("CONFIGURED_CONN")), nullptr),
+                                      userdevice::EnsureChildGroup(node, QStringLiteral("CONFIGURED_CONN")),
+                                      nullptr),
                   nullptr)
             << key;
     }
     // The names offered to the owner, and the row preselected.
-    QStringList Offered(CAppParamGroup* owner, CAppParamGroup* chassis = nullptr, CAppParamGroup* of = nullptr)
+    QStringList Offered(CAppParamGroup* owner, CAppParamGroup* chassis = nullptr,
+                        CAppParamGroup* of = nullptr)
     {
         dialog = std::make_unique<CDlgAddConn>();
         dialog->m_pOwner = owner;
@@ -132,7 +134,9 @@ TEST_F(AddConnection, ADeviceIsOfferedEachConnectionOnceButASymbolicPathAgain)
 TEST_F(AddConnection, AGenericDeviceTakesOneStatusAndOneOtherConnection)
 {
     SetFlag("579_Generic");
-    AddEntries(device, {{"Connection1", "Status In", kInputOnly}, {"Connection2", "Data"}, {"Connection3", "Data 2"}});
+    AddEntries(
+        device,
+        {{"Connection1", "Status In", kInputOnly}, {"Connection2", "Data"}, {"Connection3", "Data 2"}});
     EXPECT_EQ(Offered(device), QStringList({"Status In", "Data", "Data 2"}));
     Configure(device, "Connection1");
     EXPECT_EQ(Offered(device), QStringList({"Data", "Data 2"}));
@@ -167,8 +171,8 @@ TEST_F(AddConnection, RackOptimizationIsOfferedOnlyWithoutConfiguredConnectionsA
     AddText(module, QStringLiteral("INF_FILE_NAME"), QStringLiteral("input.eds"));
     EXPECT_EQ(Offered(device, chassis, device), QStringList({"Owner"})) << "no module takes part";
     AddEntries(module, {{"Connection1", "Module rack", kInputOnly}, {"Connection2", "Module owner"}});
-    EntryOf(module, "Connection1")->MakeRackOptModuleConnection(
-        ParamAt<CAppParamGroup>(module, QStringLiteral("CONNECTIONMANAGER")));
+    EntryOf(module, "Connection1")
+        ->MakeRackOptModuleConnection(ParamAt<CAppParamGroup>(module, QStringLiteral("CONNECTIONMANAGER")));
     ASSERT_EQ(EntryOf(module, "Connection1")->GetIOType(), 63);
     EXPECT_EQ(Offered(module), QStringList({"Module rack", "Module owner"}));
     EXPECT_EQ(Preselected(), 0) << "the rack-optimized connection";
@@ -179,7 +183,8 @@ TEST_F(AddConnection, RackOptimizationIsOfferedOnlyWithoutConfiguredConnectionsA
     EXPECT_EQ(Preselected(), 1);
     EXPECT_EQ(Offered(module), QStringList({"Module owner"})) << "the module has a configured connection now";
     Configure(device, "Connection1");
-    EXPECT_EQ(Offered(device, chassis, device), QStringList()) << "each once, and no rack beside a connection";
+    EXPECT_EQ(Offered(device, chassis, device), QStringList())
+        << "each once, and no rack beside a connection";
 }
 
 TEST_F(AddConnection, ANodeWithoutConnectionGroupsGetsAnEmptyList)
@@ -207,13 +212,15 @@ TEST(SharedEdsAddConnection, TheOfferedConnectionsOfEveryRealFile)
         const std::string name = file.filename().string();
         SCOPED_TRACE(name);
         scene.LinkLibraryFile(file);
-        CAppParamGroup* device = scene.AddDevice(QStringLiteral("DEVICE_%1").arg(devices++), QString::fromStdString(name));
+        CAppParamGroup* device =
+            scene.AddDevice(QStringLiteral("DEVICE_%1").arg(devices++), QString::fromStdString(name));
         ASSERT_TRUE(scene.Analyse(QString::fromStdString(name), device));
         AddDefaultConnection(device, 0);
         CDlgAddConn dialog;
         dialog.m_pOwner = device;
         dialog.Open();
-        const bool generic = IsGenericDevice(device) || IsGenericDisplayAll(device) || IsAdvanceGenericDevice(device);
+        const bool generic =
+            IsGenericDevice(device) || IsGenericDisplayAll(device) || IsAdvanceGenericDevice(device);
         CAppParamGroup* manager = ParamAt<CAppParamGroup>(device, QStringLiteral("CONNECTIONMANAGER"));
         for (int row = 0; row < dialog.GetList()->count(); ++row) {
             auto* connection = reinterpret_cast<CUserParamConnection*>(
@@ -228,7 +235,8 @@ TEST(SharedEdsAddConnection, TheOfferedConnectionsOfEveryRealFile)
             quint8 origin = 0;
             connection->GetPath(path, origin);
             if (!generic && path != QStringLiteral("SYMBOL_ANSI")) {
-                EXPECT_FALSE(HasConfiguredConnKey(device, connection->GetKey())) << connection->GetKey().toStdString();
+                EXPECT_FALSE(HasConfiguredConnKey(device, connection->GetKey()))
+                    << connection->GetKey().toStdString();
             }
             ++offered;
         }
@@ -251,7 +259,8 @@ TEST(SharedEdsAddConnection, TheNegativeFilesGiveWhatTheyHoldOrAnEmptyList)
         const std::string name = file.filename().string();
         SCOPED_TRACE(name);
         scene.LinkLibraryFile(file);
-        CAppParamGroup* device = scene.AddDevice(QStringLiteral("DEVICE_%1").arg(devices++), QString::fromStdString(name));
+        CAppParamGroup* device =
+            scene.AddDevice(QStringLiteral("DEVICE_%1").arg(devices++), QString::fromStdString(name));
         scene.Analyse(QString::fromStdString(name), device);
         CDlgAddConn dialog;
         dialog.m_pOwner = device;

@@ -85,19 +85,23 @@ class Sheets : public ::testing::Test
 {
 protected:
     // The sheet with a recording page of each title, shown.
-    template <typename Sheet = CNextPrevSheet> std::unique_ptr<Sheet> Open(const QStringList& titles,
-                                                                           int hasPrevious, int hasNext)
+    template <typename Sheet = CNextPrevSheet>
+    std::unique_ptr<Sheet> Open(const QStringList& titles, int hasPrevious, int hasNext)
     {
         auto sheet = std::make_unique<Sheet>(QStringLiteral("Device"));
         for (const QString& title : titles) {
-            RecordingPage* page = title.startsWith(u'O') ? new OtherPage(title, log) : new RecordingPage(title, log);
+            RecordingPage* page =
+                title.startsWith(u'O') ? new OtherPage(title, log) : new RecordingPage(title, log);
             sheet->AddPage(page);
         }
         sheet->SetHasPrevious(hasPrevious);
         sheet->SetHasNext(hasNext);
         return sheet;
     }
-    RecordingPage* Page(CNextPrevSheet& sheet, int index) { return static_cast<RecordingPage*>(sheet.GetPage(index)); }
+    RecordingPage* Page(CNextPrevSheet& sheet, int index)
+    {
+        return static_cast<RecordingPage*>(sheet.GetPage(index));
+    }
     static void Show(CNextPrevSheet& sheet)
     {
         sheet.Open();
@@ -166,7 +170,8 @@ TEST_F(Sheets, EveryEndButCancelHasThePageTakeItsDataAndAcceptBeingLeft)
         sheet->GetButton(c.id)->click();
         EXPECT_TRUE(sheet->IsFinished());
         EXPECT_EQ(sheet->Result(), c.end);
-        EXPECT_EQ(log, QStringList({"A init", "A active", "A data 1", "A data 1", "A kill", "A data 1", "A kill"}));
+        EXPECT_EQ(
+            log, QStringList({"A init", "A active", "A data 1", "A data 1", "A kill", "A data 1", "A kill"}));
     }
 }
 
@@ -257,8 +262,8 @@ class HelpViewer
 public:
     HelpViewer()
     {
-        korvo::test::writeFileText(m_folder / "view.sh",
-                                   "#!/bin/sh\necho \"$1\" >> '" + (m_folder / "viewed.txt").string() + "'\n");
+        korvo::test::writeFileText(m_folder / "view.sh", "#!/bin/sh\necho \"$1\" >> '" +
+                                                             (m_folder / "viewed.txt").string() + "'\n");
         QFile::setPermissions(path("view.sh"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         qputenv("KORVO_OPEN_PROGRAM", path("view.sh").toUtf8());
     }

@@ -74,7 +74,8 @@ struct FakeSession : CAdapterSessionControl
     }
     int GoOnline() override
     {
-        calls.append(QStringLiteral("online on ") + QString::number(qFromBigEndian(GetSelectedAdapterIp()), 16));
+        calls.append(QStringLiteral("online on ") +
+                     QString::number(qFromBigEndian(GetSelectedAdapterIp()), 16));
         online = 1;
         return 1;
     }
@@ -147,13 +148,15 @@ TEST_F(AdapterDialog, AutomaticComesFirstAndIsCheckedForAddressZero)
     EXPECT_EQ(dialog->GetList()->headerItem()->text(0), QStringLiteral("IP Address"));
     EXPECT_EQ(dialog->GetList()->headerItem()->text(1), QStringLiteral("Adapter Name"));
     ASSERT_EQ(dialog->GetList()->topLevelItemCount(), 3);
-    const QStringList expected[] = {{"Automatic", "All adapters"}, {"10.0.0.5", "eth0"}, {"192.168.1.2", "eth1"}};
+    const QStringList expected[] = {
+        {"Automatic", "All adapters"}, {"10.0.0.5", "eth0"}, {"192.168.1.2", "eth1"}};
     for (int row = 0; row < 3; ++row) {
         EXPECT_EQ(Row(row)->text(0), expected[row].at(0));
         EXPECT_EQ(Row(row)->text(1), expected[row].at(1));
     }
     EXPECT_EQ(Checked(), QList<int>{0});
-    EXPECT_EQ(dialog->m_Addresses, QList<quint32>({0, networkOrder("10.0.0.5"), networkOrder("192.168.1.2")}));
+    EXPECT_EQ(dialog->m_Addresses,
+              QList<quint32>({0, networkOrder("10.0.0.5"), networkOrder("192.168.1.2")}));
 }
 
 TEST_F(AdapterDialog, TheRowInUseIsCheckedAndTheChecksActAsOneChoice)
@@ -322,7 +325,8 @@ TEST_F(EdsChoice, OnlyDevicesAreOfferedInTheListsOrderAndTheChosenEntryIsGiven)
             "<Entry FileName=\"m.eds\" ProdName=\"Module M\" EDS_Type=\"1\"/>"
             "<Entry FileName=\"b.eds\" ProdName=\"Valve B\"/>"
             "<Entry FileName=\"c.eds\" ProdName=\"Pump C\" EDS_Type=\"x\"/>"
-            "</Module><Chassis><Entry FileName=\"r.eds\" ProdName=\"Rack\" EDS_Type=\"0\"/></Chassis></List_EDS>");
+            "</Module><Chassis><Entry FileName=\"r.eds\" ProdName=\"Rack\" "
+            "EDS_Type=\"0\"/></Chassis></List_EDS>");
     CDlgChooseEDS dialog;
     dialog.Open();
     Show(dialog);
@@ -352,7 +356,8 @@ class TopicName : public ::testing::Test
 protected:
     void SetUp() override
     {
-        CAppParamGroup* other = AddGroup(scene.root(), QStringLiteral("DEVICE_2"), QStringLiteral("EQUIPMENT_PROFILE_EIP"));
+        CAppParamGroup* other =
+            AddGroup(scene.root(), QStringLiteral("DEVICE_2"), QStringLiteral("EQUIPMENT_PROFILE_EIP"));
         AddUnsigned(other, QStringLiteral("NEXILANE NUMBER"), 2);
         AddText(other, QStringLiteral("TOPIC NAME"), QStringLiteral("VALVE"));
         dialog.m_nNumber = 1;
@@ -393,8 +398,9 @@ TEST_F(TopicName, ARefusedNameKeepsTheDialogAfterItsMessage)
         {QString(51, u'A'), "Please enter no more than 50 characters."},
         {QStringLiteral("VALVE"), "This device name already exists for another device."},
         {QStringLiteral("pump"), "Error: the device name must begin with an uppercase letter."},
-        {QStringLiteral("PUMP 2"), "Error: the topic name is not valid. The topic name must only contain uppercase "
-                                   "letters, numbers and the characters \".\", \"_\" and \"-\"."},
+        {QStringLiteral("PUMP 2"),
+         "Error: the topic name is not valid. The topic name must only contain uppercase "
+         "letters, numbers and the characters \".\", \"_\" and \"-\"."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name.toStdString());

@@ -38,7 +38,8 @@ protected:
                                   ", 0x44640405, , 32, , 10000, 16, , , , , , \"" + entryKey +
                                   "\", \"\", \"20 04 24 01 2C 64\";";
         auto* connection = new CUserParamConnection(QString::fromStdString(entryKey));
-        group->SetAt(key.isEmpty() ? QString::fromStdString(entryKey) + QStringLiteral("_1") : key, connection);
+        group->SetAt(key.isEmpty() ? QString::fromStdString(entryKey) + QStringLiteral("_1") : key,
+                     connection);
         QString error;
         EXPECT_EQ(connection->LoadFromEds(EntryFields(entry), error), 1) << error.toStdString();
         return connection;
@@ -49,7 +50,10 @@ protected:
         AddText(device, QStringLiteral("INF_FILE_NAME"), QStringLiteral("adapter.eds"));
         return device;
     }
-    CAppParamGroup* Configured(CAppParamGroup* node) { return AddGroup(node, QStringLiteral("CONFIGURED_CONN")); }
+    CAppParamGroup* Configured(CAppParamGroup* node)
+    {
+        return AddGroup(node, QStringLiteral("CONFIGURED_CONN"));
+    }
     // A chassis module on its EDS file; one with rack set takes part in
     // rack optimization.
     CAppParamGroup* Module(CAppParamGroup* chassis, const QString& key, const QString& file, bool rack)
@@ -77,8 +81,13 @@ TEST_F(ConnectionQueries, AConfiguredKeyIsTheEntryKeyOrItWithItsNumberNeverALong
     EXPECT_EQ(HasConfiguredConnections(device), 1);
     EXPECT_EQ(HasConfiguredConnections(nullptr), 0);
     const std::pair<const char*, int> cases[] = {
-        {"Connection10", 1}, {"Connection2", 1}, {"Connection1", 0}, {"Connection", 0}, {"onnection10", 0},
-        {"Connection10_1", 1}, {"", 0},
+        {"Connection10", 1},
+        {"Connection2", 1},
+        {"Connection1", 0},
+        {"Connection", 0},
+        {"onnection10", 0},
+        {"Connection10_1", 1},
+        {"", 0},
     };
     for (const auto& [key, expected] : cases)
         EXPECT_EQ(HasConfiguredConnKey(device, QString::fromLatin1(key)), expected) << key;
@@ -96,7 +105,8 @@ TEST_F(ConnectionQueries, RackOptimizedConnectionsAreTheAdaptersAndTheModulesTyp
     EXPECT_EQ(HasRackOptConnection(device), 1);
 
     CAppParamGroup* chassis = AddGroup(device, QStringLiteral("GRP_CHASSISMODULE_1"));
-    CAppParamGroup* module = Module(chassis, QStringLiteral("GRP_MODULE_1"), QStringLiteral("input.eds"), true);
+    CAppParamGroup* module =
+        Module(chassis, QStringLiteral("GRP_MODULE_1"), QStringLiteral("input.eds"), true);
     EXPECT_EQ(HasRackOptConnection(module), 1) << "type 63";
     EXPECT_EQ(HasRackOptConnection(nullptr), 0);
 }
@@ -127,7 +137,8 @@ TEST_F(ConnectionQueries, RemovingTheAdaptersRackConnectionTakesItsDisplayedConn
     EXPECT_EQ(RemoveRackOptConnection(device), 0) << "no type 64 connection";
     Add(configured, "579_Adapter_1734_Connection1", kExclusiveOwner);
     CAppParamGroup* displayed = AddGroup(device, QStringLiteral("DISPLAYGRP_CONN"));
-    for (const auto& [key, type] : {std::pair{"DISPLAY_CONN_1", 4}, {"DISPLAY_CONN_2", 64}, {"DISPLAY_CONN_3", 64}})
+    for (const auto& [key, type] :
+         {std::pair{"DISPLAY_CONN_1", 4}, {"DISPLAY_CONN_2", 64}, {"DISPLAY_CONN_3", 64}})
         AddNumeric(AddGroup(displayed, QString::fromLatin1(key)), QStringLiteral("CONNTYPE"), type);
     EXPECT_EQ(RemoveRackOptConnection(device), 1);
     EXPECT_EQ(configured->GetCount(), 1u);

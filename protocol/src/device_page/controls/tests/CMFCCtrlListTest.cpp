@@ -79,7 +79,10 @@ class KelRowPage : public CAppLnkSheet
     KEL_DECLARE_DYNCREATE(KelRowPage)
 
 private:
-    static void _ResourcesInit(CAppResources* resources) { resources->CreateProfile(QStringLiteral("KelRowPage")); }
+    static void _ResourcesInit(CAppResources* resources)
+    {
+        resources->CreateProfile(QStringLiteral("KelRowPage"));
+    }
 };
 KEL_IMPLEMENT_DYNCREATE(KelRowPage, CAppLnkSheet)
 KEL_IMPLEMENT_REGISTER(KelRowPage, u"Link Kel Row Page")
@@ -252,10 +255,13 @@ TEST_F(DeviceList, TheEdsClassesShowTheirFixedImagesAndAHiddenValueShowsHashes)
 {
     SetExpertMode(1);
     add(device, QStringLiteral("PROX"), new CUserParamProx(QStringLiteral("Prox")));
-    add(device, QStringLiteral("PROX_RO"), new CUserParamProx(QStringLiteral("Prox RO")))->ModifyFlags(0, kReadOnly);
-    add(device, QStringLiteral("PROX_EX"), new CUserParamProx(QStringLiteral("Prox EX")))->ModifyFlags(0, kExpert);
+    add(device, QStringLiteral("PROX_RO"), new CUserParamProx(QStringLiteral("Prox RO")))
+        ->ModifyFlags(0, kReadOnly);
+    add(device, QStringLiteral("PROX_EX"), new CUserParamProx(QStringLiteral("Prox EX")))
+        ->ModifyFlags(0, kExpert);
     add(device, QStringLiteral("SPEED"), speed(false, 1500))->ModifyFlags(0, kReadOnly | kExpert);
-    add(device, QStringLiteral("SECRET"), numeric(QStringLiteral("Secret"), 7, 0, 9))->ModifyFlags(0, kValueHidden);
+    add(device, QStringLiteral("SECRET"), numeric(QStringLiteral("Secret"), 7, 0, 9))
+        ->ModifyFlags(0, kValueHidden);
     Show({"PROX", "PROX_RO", "PROX_EX", "SPEED", "SECRET"});
     ASSERT_EQ(list->GetCount(), 5);
     EXPECT_EQ(image(0), 41);
@@ -271,8 +277,10 @@ TEST_F(DeviceList, TheEdsClassesShowTheirFixedImagesAndAHiddenValueShowsHashes)
 
 TEST_F(DeviceList, TheCurrentRowsHelpGoesToThePageWithWindowsLineBreaks)
 {
-    add(device, QStringLiteral("A"), numeric(QStringLiteral("A"), 1, 0, 9))->SetHelp(QStringLiteral("first\nline"));
-    add(device, QStringLiteral("B"), numeric(QStringLiteral("B"), 1, 0, 9))->SetHelp(QStringLiteral("second\r\nrow"));
+    add(device, QStringLiteral("A"), numeric(QStringLiteral("A"), 1, 0, 9))
+        ->SetHelp(QStringLiteral("first\nline"));
+    add(device, QStringLiteral("B"), numeric(QStringLiteral("B"), 1, 0, 9))
+        ->SetHelp(QStringLiteral("second\r\nrow"));
     Show({"A", "B"});
     list->SetCurrentItem(1);
     EXPECT_EQ(help->text(), QStringLiteral("second\r\nrow"));
@@ -299,7 +307,8 @@ protected:
         auto* address = add(device, QStringLiteral("IP"), new CAppParamAddress(QStringLiteral("Address")));
         address->SetPartNumber(4);
         address->SetData(QByteArray::fromHex("C0A8010A"));
-        add(device, QStringLiteral("FIXED"), numeric(QStringLiteral("Fixed"), 1, 0, 9))->ModifyFlags(0, kReadOnly);
+        add(device, QStringLiteral("FIXED"), numeric(QStringLiteral("Fixed"), 1, 0, 9))
+            ->ModifyFlags(0, kReadOnly);
         add(device, QStringLiteral("LOCKED"), numeric(QStringLiteral("Locked"), 1, 0, 9))
             ->ModifyFlags(0, kNotEditable);
         Show(kKeys);
@@ -469,8 +478,9 @@ TEST_F(DeviceListEditors, InNotifyModeTheEditTellsThePageOnceAndLeavesTheRows)
 {
     Show(kKeys, 1);
     QList<std::pair<CAppParam*, int>> changed;
-    QObject::connect(list, &CMFCCtrlList::ParamChanged,
-                     [&changed](CAppParam* param, int row) { changed.append({param, row}); });
+    QObject::connect(list, &CMFCCtrlList::ParamChanged, [&changed](CAppParam* param, int row) {
+        changed.append({param, row});
+    });
     // A row text the page put there stays: the rows are not rebuilt.
     list->SetText(QStringLiteral("marked"), row("LABEL"), 2);
     typeInto("TIMEOUT", QStringLiteral("7"));

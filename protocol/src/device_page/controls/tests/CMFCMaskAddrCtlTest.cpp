@@ -47,7 +47,8 @@ TEST(ProtocolMaskAddr, AKeyWithoutActionIsNotedAndTheAddressStays)
     const QByteArray bytes = log.readAll();
     const QString text =
         QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
-    EXPECT_EQ(text.count(QStringLiteral("Unexpected call to CMFCMaskAddrCtl::OnChildChar")), 1) << text.toStdString();
+    EXPECT_EQ(text.count(QStringLiteral("Unexpected call to CMFCMaskAddrCtl::OnChildChar")), 1)
+        << text.toStdString();
 }
 
 } // namespace

@@ -35,8 +35,9 @@ std::unique_ptr<CUserParamNumAndEnum> namedLevel(quint32 value, bool scaled = fa
     auto param = std::make_unique<CUserParamNumAndEnum>(QStringLiteral("Level"));
     param->SetType(CAppVariant::VT_UI2);
     if (scaled) {
-        const std::string entry = "Param1 = 0, , \"\", 0x0044, 0xC7, 2, \"Level\", \"\", \"\", 0, 1000, 0, 1, "
-                                  "10, 1, 0, , , , , 1;";
+        const std::string entry =
+            "Param1 = 0, , \"\", 0x0044, 0xC7, 2, \"Level\", \"\", \"\", 0, 1000, 0, 1, "
+            "10, 1, 0, , , , , 1;";
         int error = -1;
         EXPECT_EQ(param->LoadFromEds(EntryFields(entry), 0xC7, error), 1);
     }
