@@ -31,7 +31,8 @@
 
 namespace {
 
-template <typename Param> Param* add(CAppParamGroup& group, const QString& key, Param* param, const char* help)
+template <typename Param>
+Param* add(CAppParamGroup& group, const QString& key, Param* param, const char* help)
 {
     group.SetAt(key, param);
     param->SetHelp(QString::fromUtf8(help));
@@ -40,22 +41,25 @@ template <typename Param> Param* add(CAppParamGroup& group, const QString& key, 
 
 void fill(CAppParamGroup& device)
 {
-    auto* timeout = add(device, QStringLiteral("TIMEOUT"), new CAppParamNumeric(QStringLiteral("Watchdog timeout")),
-                        "Time without an answer before the connection is closed.");
+    auto* timeout =
+        add(device, QStringLiteral("TIMEOUT"), new CAppParamNumeric(QStringLiteral("Watchdog timeout")),
+            "Time without an answer before the connection is closed.");
     timeout->SetType(CAppVariant::VT_UI4);
     timeout->SetMinValue(CAppVariant(quint32(10)));
     timeout->SetMaxValue(CAppVariant(quint32(60000)));
     timeout->SetUnit(QStringLiteral("ms"));
     timeout->SetVariant(CAppVariant(quint32(2500)));
 
-    auto* speed = add(device, QStringLiteral("SPEED"), new CUserParamNumericEIP(QStringLiteral("Conveyor speed")),
-                      "Belt speed of the conveyor.");
+    auto* speed =
+        add(device, QStringLiteral("SPEED"), new CUserParamNumericEIP(QStringLiteral("Conveyor speed")),
+            "Belt speed of the conveyor.");
     speed->SetType(CAppVariant::VT_UI2);
     speed->SetUnit(QStringLiteral("m/s"));
     speed->SetVariant(CAppVariant(quint32(125)));
 
-    auto* level = add(device, QStringLiteral("LEVEL"), new CUserParamNumAndEnum(QStringLiteral("Filter level")),
-                      "Input filter: a named level or a number of samples.");
+    auto* level =
+        add(device, QStringLiteral("LEVEL"), new CUserParamNumAndEnum(QStringLiteral("Filter level")),
+            "Input filter: a named level or a number of samples.");
     level->SetType(CAppVariant::VT_UI2);
     level->AddEntry(CAppVariant(quint32(0)), QStringLiteral("Off"));
     level->AddEntry(CAppVariant(quint32(4)), QStringLiteral("Normal"));
@@ -68,7 +72,8 @@ void fill(CAppParamGroup& device)
     mode->AddEntry(1, QStringLiteral("Clear outputs"));
     mode->SetVariant(CAppVariant(quint32(1)));
 
-    add(device, QStringLiteral("LABEL"), new CAppParamValue(QStringLiteral("Location")), "Where the device stands.")
+    add(device, QStringLiteral("LABEL"), new CAppParamValue(QStringLiteral("Location")),
+        "Where the device stands.")
         ->SetVariant(CAppVariant(QStringLiteral("Hall 2, line 4")));
 
     auto* address = add(device, QStringLiteral("IP"), new CAppParamAddress(QStringLiteral("IP address")),
