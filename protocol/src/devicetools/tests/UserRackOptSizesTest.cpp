@@ -17,8 +17,8 @@ using namespace usereds::test;
 
 // Trigger and transport words; the rack-optimized module connection is
 // made one as the chassis page makes it.
-constexpr char kRackModule[] = "rack module";
-constexpr char kExclusiveOwner[] = "0x01000002";
+constexpr char kRackModuleText[] = "rack module";
+constexpr char kOwnerTransport[] = "0x01000002";
 
 struct TableEntry
 {
@@ -46,9 +46,9 @@ struct ConnectionNode
         AddText(&node, QStringLiteral("INF_FILE_NAME"), file);
         node.SetName(QStringLiteral("Module 1"));
         auto* configured = new CUserParamConnection(QStringLiteral("Connection1_1"));
-        const bool rackModule = QByteArray(triggerAndTransport) == kRackModule;
+        const bool rackModule = QByteArray(triggerAndTransport) == kRackModuleText;
         configured->SetTriggerAndTransportMaskText(
-            QString::fromLatin1(rackModule ? kExclusiveOwner : triggerAndTransport), 1);
+            QString::fromLatin1(rackModule ? kOwnerTransport : triggerAndTransport), 1);
         configured->SetConnectionParametersText(QString::fromLatin1(parameters), 1);
         if (rackModule)
             configured->MakeRackOptModuleConnection(nullptr);
@@ -113,7 +113,7 @@ TEST(ConnectionFrameSizes, AnOrdinaryConnectionCountsItsSequenceAndRunIdleHeader
     // Input 8 and output 4 bytes; format 4 adds the 32-bit run/idle header.
     for (const Case& c : {Case{"0x0000", 10, 6}, Case{"0x0400", 10, 10}, Case{"0x4000", 14, 6},
                           Case{"0x4400", 14, 10}, Case{"0x3300", 10, 6}}) {
-        ConnectionNode device(QStringLiteral("device.eds"), kExclusiveOwner, c.parameters);
+        ConnectionNode device(QStringLiteral("device.eds"), kOwnerTransport, c.parameters);
         AddNumber(device.displayed, QStringLiteral("GEN_INPUT_SIZE"), 8);
         AddNumber(device.displayed, QStringLiteral("GEN_OUTPUT_SIZE"), 0x10004); // the low word counts
         quint16 input = 0;
@@ -130,8 +130,8 @@ TEST(ConnectionFrameSizes, ARackModuleConnectionByAdapterFamily)
     HostScope host;
     LinkScope library{0, libraryWith({{"0001000700AB", "Size OT:10 Size TO:6"}})};
     // The displayed connection's grandparent is the module.
-    ConnectionNode known(QStringLiteral("0001000700AB0101.eds"), kRackModule, "0x0000");
-    ConnectionNode unknown(QStringLiteral("0001000700FF0101.eds"), kRackModule, "0x0000");
+    ConnectionNode known(QStringLiteral("0001000700AB0101.eds"), kRackModuleText, "0x0000");
+    ConnectionNode unknown(QStringLiteral("0001000700FF0101.eds"), kRackModuleText, "0x0000");
     struct Case
     {
         ConnectionNode* module;
@@ -170,7 +170,7 @@ TEST(ConnectionFrameSizes, ADisplayedConnectionWithoutItsConfiguredOneIsAnError)
 {
     HostScope host;
     LinkScope library{0, FixtureLibraryRoot()};
-    ConnectionNode device(QStringLiteral("device.eds"), kExclusiveOwner, "0x0000");
+    ConnectionNode device(QStringLiteral("device.eds"), kOwnerTransport, "0x0000");
     device.displayed->SetValue(QStringLiteral("KEY_CONN"), QStringLiteral("Connection9_9"));
     quint16 input = 5;
     quint16 output = 5;
