@@ -66,8 +66,8 @@ struct ConnectionNode
 TEST(RackOptModuleSizes, TheFirstEntryOfTheModulesTwelveCharactersDecides)
 {
     LinkScope library{0, libraryWith({{"0001000700AB_LONGER_KEY", "Size OT:10 Size TO:6"},
-                                      {"0001000700CD", "Size OT:x Size TO:6"},
-                                      {"0001000700CD", "Size OT:1 Size TO:1"},
+                                      {"0001000700CD_A", "Size OT:x Size TO:6"},
+                                      {"0001000700CD_B", "Size OT:1 Size TO:1"},
                                       {"0001000700EF", "Size OT:4 Size TO:2"}})};
     struct Case
     {
