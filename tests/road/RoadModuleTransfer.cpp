@@ -136,6 +136,7 @@ struct OnlineCommands::Library
         need(verify, "CConfigTransfer::Verify()");
         need(getDialogs, "GetDeviceDialogService()");
         need(setDialogs, "SetDeviceDialogService(CDeviceDialogService*)");
+        need(getAdapter, "GetSelectedAdapterIp()");
         need(setAdapter, "SetSelectedAdapterIp(unsigned int)");
         need(setFtpPort, "SetFtpServerPort(unsigned short)");
     }
@@ -150,9 +151,11 @@ struct OnlineCommands::Library
     void (*verify)(CConfigTransfer*) = nullptr;
     CDeviceDialogService* (*getDialogs)() = nullptr;
     void (*setDialogs)(CDeviceDialogService*) = nullptr;
+    quint32 (*getAdapter)() = nullptr;
     void (*setAdapter)(quint32) = nullptr;
     void (*setFtpPort)(quint16) = nullptr;
     CDeviceDialogService* formerDialogs = nullptr;
+    quint32 formerAdapter = 0;
 };
 
 OnlineCommands::OnlineCommands(RoadConsole& road, const LoopbackModule& module)
@@ -164,6 +167,7 @@ OnlineCommands::OnlineCommands(RoadConsole& road, const LoopbackModule& module)
     m_library = std::move(library);
     m_library->formerDialogs = m_library->getDialogs();
     m_library->setDialogs(m_dialog.get());
+    m_library->formerAdapter = m_library->getAdapter();
     // The adapter as the driver takes it: the address's bytes in order.
     m_library->setAdapter(htonl(module.AdapterIp()));
     m_library->setFtpPort(module.FtpPort());
@@ -175,7 +179,7 @@ OnlineCommands::~OnlineCommands()
         return;
     Run(kGoOffline);
     m_library->setFtpPort(0);
-    m_library->setAdapter(0);
+    m_library->setAdapter(m_library->formerAdapter);
     m_library->setDialogs(m_library->formerDialogs);
 }
 

@@ -741,6 +741,11 @@ TEST_F(Road, DownloadUploadAndVerifyWithTheModule)
     // The password stays out of every text the user was shown.
     for (const QString& text : road.Boxes() + road.OutputTexts())
         EXPECT_FALSE(text.contains(module.Password())) << text.toStdString();
+    // Nor is it written into the console's log (UTF-16 with its mark).
+    QStringDecoder decode(QStringDecoder::Utf16);
+    const QString log = decode(FileBytes(ConfigFile(kConsoleLog)));
+    EXPECT_TRUE(log.contains(QStringLiteral("LOGGER"))) << ConfigFile(kConsoleLog).toStdString();
+    EXPECT_FALSE(log.contains(module.Password()));
 
     ASSERT_TRUE(online.Run(kGoOffline));
     road.Shot(QStringLiteral("transfer"));
