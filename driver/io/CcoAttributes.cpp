@@ -1,0 +1,237 @@
+// Reading and writing connection configuration attributes.
+
+#include "CcoAttributes.h"
+
+#include "../connections/CcoConnectionRecord.h"
+#include "wire/ByteReader.h"
+#include "wire/CipVocabulary.h"
+
+#include <initializer_list>
+
+namespace {
+
+namespace status = korvo::cip::status;
+
+constexpr uint16_t kSetAllMinimum = 67;
+
+void U8(std::vector<uint8_t>& out, uint8_t value)
+{
+    out.push_back(value);
+}
+
+void U16(std::vector<uint8_t>& out, uint16_t value)
+{
+    out.push_back(static_cast<uint8_t>(value));
+    out.push_back(static_cast<uint8_t>(value >> 8));
+}
+
+void U32(std::vector<uint8_t>& out, uint32_t value)
+{
+    U16(out, static_cast<uint16_t>(value));
+    U16(out, static_cast<uint16_t>(value >> 16));
+}
+
+void Bytes(std::vector<uint8_t>& out, const void* bytes, uint32_t count, bool padded)
+{
+    if (bytes != nullptr && count != 0) {
+        const auto* first = static_cast<const uint8_t*>(bytes);
+        out.insert(out.end(), first, first + count);
+    } else {
+        out.insert(out.end(), count, 0);
+    }
+    if (padded && count % 2 != 0)
+        out.push_back(0);
+}
+
+void Device(std::vector<uint8_t>& out, uint16_t vendor, uint16_t type, uint16_t code, uint8_t major,
+            uint8_t minor)
+{
+    U16(out, vendor);
+    U16(out, type);
+    U16(out, code);
+    U8(out, major);
+    U8(out, minor);
+}
+
+// Reads count bytes of a variable part: their place in the input, or null
+// for none; the pad byte of an odd count skipped when padded.
+const uint8_t* Part(korvo::wire::ByteReader& in, uint32_t count, bool padded)
+{
+    const uint8_t* place = in.current();
+    in.skip(count);
+    if (padded && count % 2 != 0)
+        in.skip(1);
+    return count != 0 ? place : nullptr;
+}
+
+uint8_t TakeVariable(uint16_t id, korvo::wire::ByteReader& in, bool padded, CcoConnectionRecord& record)
+{
+    switch (id) {
+    case 6:
+        record.byPathSizeWords = in.u8();
+        in.skip(1);
+        record.lpbyPath = Part(in, record.byPathSizeWords * 2u, false);
+        break;
+    case 7:
+        record.wConfig1Size = in.u16();
+        record.lpbyConfig1 = Part(in, record.wConfig1Size, padded);
+        break;
+    case 8:
+        record.byNameLength = in.u8();
+        in.skip(1);
+        record.lpwName = reinterpret_cast<const uint16_t*>(Part(in, record.byNameLength * 2u, false));
+        break;
+    case 9:
+        record.wImplementationType = in.u16();
+        record.wImplementationSize = in.u16();
+        record.lpImplementationData = Part(in, record.wImplementationSize, padded);
+        break;
+    case 10:
+        record.wConfig2Size = in.u16();
+        record.lpbyConfig2 = Part(in, record.wConfig2Size, padded);
+        break;
+    default:
+        return status::kInvalidParameterValue;
+    }
+    return in.ok() ? status::kSuccess : status::kMissingAttributeData;
+}
+
+} // namespace
+
+bool CCO_PutAttribute(const CcoConnectionRecord& record, uint16_t id, bool padded, std::vector<uint8_t>& out)
+{
+    switch (id) {
+    case 1:
+        U8(out, record.byGeneralStatus);
+        U8(out, 0);
+        U16(out, record.wExtendedStatus);
+        return true;
+    case 2:
+        U16(out, record.wConnectionFlags);
+        return true;
+    case 3:
+        Device(out, record.wVendorId, record.wProductType, record.wProductCode, record.byMajorRevision,
+               record.byMinorRevision);
+        return true;
+    case 4:
+        U32(out, record.dwCsDataIndex);
+        return true;
+    case 5:
+        U8(out, record.byTimeoutMultiplier);
+        U8(out, record.byTransportTrigger);
+        U32(out, record.dwRpiOT);
+        U16(out, record.wNetParamOT);
+        U32(out, record.dwRpiTO);
+        U16(out, record.wNetParamTO);
+        return true;
+    case 6:
+        U8(out, record.byPathSizeWords);
+        U8(out, 0);
+        Bytes(out, record.lpbyPath, record.byPathSizeWords * 2u, false);
+        return true;
+    case 7:
+        U16(out, record.wConfig1Size);
+        Bytes(out, record.lpbyConfig1, record.wConfig1Size, padded);
+        return true;
+    case 8:
+        U8(out, record.byNameLength);
+        U8(out, 0);
+        Bytes(out, record.lpwName, record.byNameLength * 2u, false);
+        return true;
+    case 9:
+        U16(out, record.wImplementationType);
+        U16(out, record.wImplementationSize);
+        Bytes(out, record.lpImplementationData, record.wImplementationSize, padded);
+        return true;
+    case 10:
+        U16(out, record.wConfig2Size);
+        Bytes(out, record.lpbyConfig2, record.wConfig2Size, padded);
+        return true;
+    case 11:
+        Device(out, record.wProxyVendorId, record.wProxyProductType, record.wProxyProductCode,
+               record.byProxyMajorRevision, record.byProxyMinorRevision);
+        return true;
+    case 18:
+        U8(out, record.byAttributeSelection);
+        return true;
+    case 19:
+        U8(out, record.byLargeTimeoutMultiplier);
+        U8(out, record.byLargeTransportTrigger);
+        U32(out, record.dwLargeRpiOT);
+        U32(out, record.dwLargeNetParamOT);
+        U32(out, record.dwLargeRpiTO);
+        U32(out, record.dwLargeNetParamTO);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CCO_PutAllAttributes(const CcoConnectionRecord& record, std::vector<uint8_t>& out)
+{
+    for (uint16_t id : {1, 2, 3, 4, 5, 6, 7, 10, 8, 9, 11, 18, 19})
+        CCO_PutAttribute(record, id, true, out);
+}
+
+uint8_t CCO_TakeAttribute(uint16_t id, korvo::wire::ByteReader& in, bool padded, CcoConnectionRecord& record)
+{
+    switch (id) {
+    case 1:
+        return status::kAttributeNotSettable;
+    case 2:
+        record.wConnectionFlags = in.u16();
+        break;
+    case 3:
+        record.wVendorId = in.u16();
+        record.wProductType = in.u16();
+        record.wProductCode = in.u16();
+        record.byMajorRevision = in.u8();
+        record.byMinorRevision = in.u8();
+        break;
+    case 4:
+        record.dwCsDataIndex = in.u32();
+        break;
+    case 5:
+        record.byTimeoutMultiplier = in.u8();
+        record.byTransportTrigger = in.u8();
+        record.dwRpiOT = in.u32();
+        record.wNetParamOT = in.u16();
+        record.dwRpiTO = in.u32();
+        record.wNetParamTO = in.u16();
+        break;
+    case 11:
+        record.wProxyVendorId = in.u16();
+        record.wProxyProductType = in.u16();
+        record.wProxyProductCode = in.u16();
+        record.byProxyMajorRevision = in.u8();
+        record.byProxyMinorRevision = in.u8();
+        break;
+    case 18:
+        record.byAttributeSelection = in.u8();
+        break;
+    case 19:
+        record.byLargeTimeoutMultiplier = in.u8();
+        record.byLargeTransportTrigger = in.u8();
+        record.dwLargeRpiOT = in.u32();
+        record.dwLargeNetParamOT = in.u32();
+        record.dwLargeRpiTO = in.u32();
+        record.dwLargeNetParamTO = in.u32();
+        break;
+    default:
+        return TakeVariable(id, in, padded, record);
+    }
+    return in.ok() ? status::kSuccess : status::kMissingAttributeData;
+}
+
+uint8_t CCO_TakeAllAttributes(const uint8_t* data, uint16_t length, CcoConnectionRecord& record)
+{
+    if (data == nullptr || length < kSetAllMinimum)
+        return status::kNotEnoughData;
+    korvo::wire::ByteReader in(data, length);
+    for (uint16_t id : {2, 3, 4, 5, 6, 7, 10, 8, 9, 11}) {
+        if (CCO_TakeAttribute(id, in, true, record) != status::kSuccess)
+            return status::kNotEnoughData;
+    }
+    record.byAttributeSelection = 0;
+    return status::kSuccess;
+}
