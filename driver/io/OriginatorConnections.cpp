@@ -276,6 +276,11 @@ void EIP_ConnectionFailed(LinkRecord* link)
     const uint16_t general = link->wGeneralStatus;
     const uint16_t extended = link->wExtendedStatus;
     CM_IO_Close(link);
+    // The device accepted the Forward Open but its data cannot be carried:
+    // it is told to close the connection rather than produce to no one.
+    if (general == korvo::cip::status::kStackConnectionFailure && extended >= kDetailBadSocketItems &&
+        extended <= kDetailJoinFailed)
+        SendClose(*record);
     TRACE_Error("EIP : Device IO, Error on Connection - Status (%u) - Ext.(%u)", general, extended);
     SetStatus(*record, static_cast<uint8_t>(general), extended);
     Event(*record, CNXN_O_TRANS_CONNECTION_REFUSED);
