@@ -37,15 +37,10 @@ const char* FormatText(uint8_t format)
                                            : "REAL_TIME_FORMAT_NONE";
 }
 
-IoConsumption* FindByFrame(uint32_t connectionId, uint32_t sourceIp)
+bool FromFrame(const IoConsumption& consumption, uint32_t connectionId, uint32_t sourceIp)
 {
-    for (uint16_t i = 0; i < IO_ConsumptionCount(); ++i) {
-        IoConsumption* consumption = IO_ActiveConsumption(i);
-        const LinkRecord* link = consumption->link;
-        if (static_cast<uint32_t>(link->CID_Cons) == connectionId && link->dwForeignIp == sourceIp)
-            return consumption;
-    }
-    return nullptr;
+    const LinkRecord* link = consumption.link;
+    return static_cast<uint32_t>(link->CID_Cons) == connectionId && link->dwForeignIp == sourceIp;
 }
 
 // Idle: the run bit of a 32-bit header is 0, or a zero-length frame.
@@ -147,16 +142,12 @@ void IO_ConsumptionCheck()
     }
 }
 
-bool IO_NotifyFrame(const PfFrame& frame, uint32_t sourceIp)
+namespace {
+
+// One consumption's take of a frame: its size, sequence and run/idle.
+bool TakeFrame(IoConsumption* consumption, const PfFrame& frame)
 {
     IoCounters& counters = IO_Counters();
-    IoConsumption* consumption = FindByFrame(frame.dwConnectionId, sourceIp);
-    if (consumption == nullptr) {
-        TRACE_Error("IO_NotifyFrame : Consumption not found! (CID=0x%lX)",
-                    static_cast<unsigned long>(frame.dwConnectionId));
-        ++counters.notFound;
-        return false;
-    }
     const uint8_t* item = frame.lpBufCurrentPtr;
     const uint16_t length = frame.wDataLength;
     if (length > consumption->maximum) {
@@ -202,6 +193,31 @@ bool IO_NotifyFrame(const PfFrame& frame, uint32_t sourceIp)
                  Id(consumption), static_cast<unsigned long>(frame.dwConnectionId),
                  static_cast<unsigned>(sequence), static_cast<unsigned long>(idle ? kIoStatusIdle : 0),
                  static_cast<unsigned>(length));
-    HandOn();
     return true;
+}
+
+} // namespace
+
+bool IO_NotifyFrame(const PfFrame& frame, uint32_t sourceIp)
+{
+    // Several connections may consume one multicast production (an owner
+    // and listen-only ones): each takes the frame.
+    bool found = false;
+    bool taken = false;
+    for (uint16_t i = 0; i < IO_ConsumptionCount(); ++i) {
+        IoConsumption* consumption = IO_ActiveConsumption(i);
+        if (!FromFrame(*consumption, frame.dwConnectionId, sourceIp))
+            continue;
+        found = true;
+        taken = TakeFrame(consumption, frame) || taken;
+    }
+    if (!found) {
+        TRACE_Error("IO_NotifyFrame : Consumption not found! (CID=0x%lX)",
+                    static_cast<unsigned long>(frame.dwConnectionId));
+        ++IO_Counters().notFound;
+        return false;
+    }
+    if (taken)
+        HandOn();
+    return taken;
 }

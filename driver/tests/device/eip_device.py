@@ -478,11 +478,21 @@ class DeviceSettings:
 # --- Addresses ---------------------------------------------------------------------------------------
 
 def in_own_network_namespace():
-    """True inside a network namespace other than the system's (one a test made)."""
+    """True inside a named network namespace (one a test made with "ip netns add"): the system's own
+    namespace has no name under /run/netns."""
     try:
-        return os.readlink("/proc/self/ns/net") != os.readlink("/proc/1/ns/net")
+        own = os.stat("/proc/self/ns/net")
+        names = os.listdir("/run/netns")
     except OSError:
         return False
+    for name in names:
+        try:
+            named = os.stat(os.path.join("/run/netns", name))
+        except OSError:
+            continue
+        if (named.st_dev, named.st_ino) == (own.st_dev, own.st_ino):
+            return True
+    return False
 
 
 def loopback_address(text):

@@ -315,6 +315,24 @@ TEST_F(CipLinkIoConsumption, SequenceNumbersWrapAround)
     EXPECT_EQ(data[0], 3);
 }
 
+TEST_F(CipLinkIoConsumption, EveryConnectionOfOneMulticastProductionTakesItsFrames)
+{
+    // A listen-only connection to the same device consumes the owner's
+    // multicast data: same connection ID, same source.
+    LinkRecord listener{};
+    MakeIoLink(listener, kClass1Cyclic, kFlagsRunIdleBoth, kSource, 0x5555, kId);
+    listener.dwLinkId = link.dwLinkId + 1;
+    uint8_t listened[4] = {};
+    IoConsumption* second = IO_StartConsumption(&listener, kTimeoutUs, listened, 4, 10, 6, nullptr);
+    ASSERT_NE(second, nullptr);
+    Receive(IoDatagram(kId, 7, Item(1, true, 0x42)), kSource);
+    EXPECT_EQ(data[0], 0x42);
+    EXPECT_EQ(listened[0], 0x42);
+    EXPECT_EQ(second->countdown, kTimeoutUs + 1000) << "its time-out is reloaded too";
+    EXPECT_EQ(IO_Counters().framesAccepted, 2u);
+    EXPECT_EQ(IO_Counters().notFound, 0u);
+}
+
 TEST_F(CipLinkIoConsumption, DatagramsThatAreNoIoFramesAreCountedAndDropped)
 {
     const Bytes notIo[] = {
