@@ -431,6 +431,8 @@ SETTINGS = {
     "file_transfer_size": (_int_range(1, 255), 255, "largest Upload_Transfer packet granted"),
     "file_bad_checksum": (_bool, False, "send a wrong checksum in the last upload packet"),
     "max_connections": (_int_range(0, 1024), 16, "class 3 connections the Connection Manager accepts"),
+    "keep_connections": (_bool, False, "class 3 connections outlive their TCP connection (an originator that "
+                                       "ended without Forward_Close)"),
     "slots": (_slots, None, "backplane link addresses reachable by Unconnected Send (any, or 1,2,3)"),
     "hostname": (_name, "", "TCP/IP host name"),
     "ip": (_ipv4, "", "TCP/IP interface address (default: own address)"),
@@ -1673,7 +1675,8 @@ class Device:
         return record
 
     def drop_client_connections(self, client):
-        self.connections = [c for c in self.connections if c.client is not client]
+        if not self.settings["keep_connections"]:
+            self.connections = [c for c in self.connections if c.client is not client]
 
     def describe(self):
         return {"address": self.address, "tcp": self.tcp_port, "udp": self.udp_port, "io": self.io_port}

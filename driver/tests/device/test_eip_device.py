@@ -643,6 +643,20 @@ class ConnectedMessagingTest(DeviceTestCase):
         stats = self.server.command("stats")["devices"][0]
         self.assertEqual((stats["connections"], stats["connection_manager"][7]), (0, 1))
 
+    def test_kept_connections_outlive_their_tcp_connection(self):
+        self.control("set keep_connections=1")
+        self.assertEqual(self.open()[1], 0)
+        self.session.close()
+        self.clients.remove(self.session)
+        deadline = time.monotonic() + TIMEOUT_S
+        while self.server.command("stats")["devices"][0]["clients"] and time.monotonic() < deadline:
+            time.sleep(0.02)
+        self.session = self.client()
+        # The originator came back without closing: its triad is still in use.
+        self.assertEqual(self.open()[1:3], (1, [0x0100]))
+        self.assertEqual(self.open(serial=0x1235)[1], 0)
+        self.assertEqual(self.server.command("stats")["devices"][0]["connections"], 2)
+
     def test_reply_larger_than_the_connection_size(self):
         service, general, _, data = self.open(size=10)
         o2t_id = struct.unpack_from("<I", data)[0]

@@ -116,7 +116,8 @@ uint32_t IoNumber(const EipDevice& device, uint32_t ip, const std::string& key)
 {
     const std::string stats = device.Control("stats device=" + IpText(ip));
     const size_t io = stats.find("\"io\": {");
-    const std::string text = io == std::string::npos ? std::string() : JsonMemberText(stats.substr(io + 6), key);
+    const std::string text =
+        io == std::string::npos ? std::string() : JsonMemberText(stats.substr(io + 6), key);
     return text.empty() ? 0xFFFFFFFF : static_cast<uint32_t>(std::stoul(text));
 }
 
@@ -248,7 +249,8 @@ TEST_F(CipLinkIoLoopback, ConnectionsOfTheImageOpenAndCarryDataBothWays)
     // Stopping the scanner closes every connection.
     ASSERT_TRUE(EIP_Stop());
     EXPECT_TRUE(WaitUntil([&] {
-        return DeviceNumber(device, first, "forward_close") == 2 && DeviceNumber(device, second, "forward_close") == 1;
+        return DeviceNumber(device, first, "forward_close") == 2 &&
+               DeviceNumber(device, second, "forward_close") == 1;
     })) << device.Control("stats");
     EXPECT_EQ(IoNumber(device, first, "connections"), 0u);
 
@@ -274,8 +276,8 @@ TEST_F(CipLinkIoLoopback, ConnectionsOfTheImageOpenAndCarryDataBothWays)
 
     // The driver's frames: per connection ID, every sequence number one
     // above the last.
-    const auto frames = Rows(RunCommand("tshark -r " + file + " -Y 'udp.port == 2222 && ip.src == " +
-                                        IpText(kLoopbackLocalIp) +
+    const auto frames = Rows(RunCommand("tshark -r " + file +
+                                        " -Y 'udp.port == 2222 && ip.src == " + IpText(kLoopbackLocalIp) +
                                         "' -T fields -E separator=';' -e enip.cpf.sai.connid "
                                         "-e enip.cpf.sai.seq 2>/dev/null"));
     ASSERT_GT(frames.size(), 10u);
@@ -360,8 +362,8 @@ class CipLinkIoRefusal : public CipLinkIoLoopback, public testing::WithParamInte
 
 TEST_P(CipLinkIoRefusal, RefusalsAreCountedByKind)
 {
-    EipDevice device(DeviceArguments(IpText(GetParam().ip), std::string("--refuse-forward-open ") +
-                                                                GetParam().setting));
+    EipDevice device(
+        DeviceArguments(IpText(GetParam().ip), std::string("--refuse-forward-open ") + GetParam().setting));
     ASSERT_TRUE(device.Ready()) << device.ReadyLine();
     ImageConnection owner;
     owner.path = kOwnerPath;
@@ -401,7 +403,8 @@ TEST_F(CipLinkIoLoopback, FramesOfAnotherIdOrSourceAreDropped)
     ASSERT_NE(device.Control("io wrong_id on=0").find("true"), std::string::npos);
     ASSERT_NE(device.Control("io source address=" + IpText(elsewhere)).find("true"), std::string::npos);
     const uint32_t wrongIds = Counters().notFound;
-    EXPECT_TRUE(WaitUntil([&] { return Counters().notFound >= wrongIds + 5; })) << "frames from another address";
+    EXPECT_TRUE(WaitUntil([&] { return Counters().notFound >= wrongIds + 5; }))
+        << "frames from another address";
     const uint32_t accepted = Counters().framesAccepted;
     ASSERT_NE(device.Control("io source address=").find("true"), std::string::npos);
     EXPECT_TRUE(WaitUntil([&] { return Counters().framesAccepted >= accepted + 5; }));

@@ -163,8 +163,8 @@ TEST_F(CipLinkIoMulticast, TheGroupIsJoinedReceivedAndLeft)
     ASSERT_TRUE(EIP_Online());
     ASSERT_TRUE(EIP_Start());
 
-    ASSERT_TRUE(WaitUntil([] { return StateOf(1) == CNXN_O_STATE_CONNECTED && StateOf(2) == CNXN_O_STATE_CONNECTED; },
-                          20000))
+    ASSERT_TRUE(WaitUntil(
+        [] { return StateOf(1) == CNXN_O_STATE_CONNECTED && StateOf(2) == CNXN_O_STATE_CONNECTED; }, 20000))
         << StateOf(1) << " " << StateOf(2) << " " << m_device->Control("stats");
     const std::string stats = m_device->Control("stats");
     const std::string named = korvo::test::JsonMemberText(stats, "group");
