@@ -279,11 +279,11 @@ TEST_F(CipLinkIoLoopback, ConnectionsOfTheImageOpenAndCarryDataBothWays)
     const auto frames = Rows(RunCommand("tshark -r " + file +
                                         " -Y 'udp.port == 2222 && ip.src == " + IpText(kLoopbackLocalIp) +
                                         "' -T fields -E separator=';' -e enip.cpf.sai.connid "
-                                        "-e enip.cpf.sai.seq 2>/dev/null"));
+                                        "-e enip.cpf.sai.seq -e _ws.malformed 2>/dev/null"));
     ASSERT_GT(frames.size(), 10u);
     std::map<std::string, unsigned long> last;
     for (const auto& row : frames) {
-        ASSERT_EQ(row.size(), 2u);
+        ASSERT_EQ(row.size(), 2u) << "decoded, not malformed";
         const unsigned long sequence = std::stoul(row[1]);
         if (last.count(row[0]) != 0) {
             EXPECT_EQ(sequence, last[row[0]] + 1) << row[0];
@@ -474,7 +474,9 @@ TEST_F(CipLinkIoExplicitCall, AClassOneConnectionAskedForAsExplicitIsClosedAndRe
         << device.Control("stats");
     EXPECT_EQ(DeviceNumber(device, ip, "forward_open"), 1u);
     const std::string stats = device.Control("stats device=" + IpText(ip));
-    EXPECT_NE(stats.find("\"list\": []"), std::string::npos) << stats;
+    EXPECT_NE(stats.find("\"list\": []"), std::string::npos) << "the device holds nothing: " << stats;
+    EXPECT_EQ(CipLink_DeleteConnection(handle, &status), 1u) << status;
+    EXPECT_EQ(DeviceNumber(device, ip, "forward_close"), 1u) << "nothing was left to close";
 }
 
 } // namespace io_loopback
