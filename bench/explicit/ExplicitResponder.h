@@ -26,4 +26,12 @@ bool OpenResponders(const std::vector<ResponderTarget>& targets, uint32_t echoAd
 // The socket address of a host-order IPv4 address and port.
 sockaddr_in Ipv4SocketAddress(uint32_t address, uint16_t port);
 
+// Stream helpers the benchmarks' responders share: exactly `count` bytes
+// read, all bytes written (false when the peer went), and a listener on a
+// host-order address and port (-1, with a message on stderr, when it
+// cannot open).
+bool ReadExactly(int peer, uint8_t* out, size_t count);
+bool WriteAll(int peer, const uint8_t* bytes, size_t size);
+int Listen(uint32_t address, uint16_t port);
+
 } // namespace bench

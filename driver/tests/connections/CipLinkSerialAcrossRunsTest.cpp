@@ -69,7 +69,8 @@ TEST(CipLinkSerialAcrossRuns, ARunAfterOneThatDidNotCloseGetsTheNextSerial)
 
     const std::string stats = device.Control("stats");
     EXPECT_EQ(korvo::test::JsonMemberText(stats, "connections"), "2") << "both are held: " << stats;
-    EXPECT_NE(stats.find("\"connection_manager\": [2, 0, 0, 0,"), std::string::npos) << "no refusal: " << stats;
+    EXPECT_NE(stats.find("\"connection_manager\": [2, 0, 0, 0,"), std::string::npos)
+        << "no refusal: " << stats;
 }
 
 } // namespace serial_runs
