@@ -40,7 +40,6 @@ struct FakeBudget : CDeviceToolsService
 struct FakeOutput : CConfigOutputService
 {
     int WriteXML() override { return 1; }
-    void BackupProjectEds() override {}
 };
 
 void addDevice(CAppParamGroup* root, int index)

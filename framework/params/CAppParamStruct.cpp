@@ -3,9 +3,11 @@
 #include "CAppException.h"
 #include "CAppParamProfiles.h"
 
-#include <QtEndian>
+#include "wire/ByteReader.h"
+#include "wire/ByteWriter.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 constexpr unsigned kBadIndexText = 57833;
@@ -41,18 +43,39 @@ unsigned elementSize(quint16 type)
     return size ? size : 1;
 }
 
+// A scalar of 1, 2 or 4 bytes at the offset; 0 where the bytes do not hold it.
 quint32 readLittleEndian(const QByteArray& bytes, unsigned offset, unsigned size)
 {
-    quint32 value = 0;
-    for (unsigned i = 0; i < size; ++i)
-        value |= quint32(static_cast<quint8>(bytes.at(offset + i))) << (8 * i);
-    return value;
+    korvo::wire::ByteReader reader(bytes.constData(), static_cast<size_t>(bytes.size()));
+    reader.seek(offset);
+    switch (size) {
+    case 1:
+        return reader.u8();
+    case 2:
+        return reader.u16le();
+    default:
+        return reader.u32le();
+    }
 }
 
+// Writes a scalar of 1, 2 or 4 bytes at the offset; nothing where the bytes
+// do not hold it.
 void writeLittleEndian(QByteArray& bytes, unsigned offset, unsigned size, quint32 value)
 {
-    for (unsigned i = 0; i < size; ++i)
-        bytes[offset + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    if (offset > static_cast<unsigned>(bytes.size()))
+        return;
+    korvo::wire::ByteWriter writer(bytes.data() + offset, static_cast<size_t>(bytes.size()) - offset);
+    switch (size) {
+    case 1:
+        writer.u8(static_cast<quint8>(value));
+        break;
+    case 2:
+        writer.u16le(static_cast<quint16>(value));
+        break;
+    default:
+        writer.u32le(value);
+        break;
+    }
 }
 } // namespace
 
@@ -66,29 +89,33 @@ QString CAppParamStruct::ST_STRUCTDESC::GetName() const
 
 void CAppParamStruct::ST_STRUCTDESC::Write(QByteArray& bytes) const
 {
-    char word[2];
-    for (char16_t unit : name) {
-        qToLittleEndian<quint16>(unit, word);
-        bytes.append(word, 2);
-    }
-    for (quint16 number : {offset, type, count}) {
-        qToLittleEndian<quint16>(number, word);
-        bytes.append(word, 2);
-    }
+    std::vector<uint8_t> record;
+    record.reserve(kRecordSize);
+    korvo::wire::ByteWriter writer(record);
+    for (char16_t unit : name)
+        writer.u16le(unit);
+    for (quint16 number : {offset, type, count})
+        writer.u16le(number);
+    bytes.append(reinterpret_cast<const char*>(record.data()), static_cast<qsizetype>(record.size()));
 }
 
 bool CAppParamStruct::ST_STRUCTDESC::Read(const QByteArray& bytes, qsizetype position, ST_STRUCTDESC& field)
 {
-    if (position < 0 || bytes.size() - position < kRecordSize)
+    if (position < 0 || position > bytes.size())
         return false;
-    const char* data = bytes.constData() + position;
-    for (int i = 0; i < kNameLength; ++i)
-        field.name[i] = qFromLittleEndian<quint16>(data + 2 * i);
+    korvo::wire::ByteReader reader(bytes.constData() + position,
+                                   static_cast<size_t>(bytes.size() - position));
+    ST_STRUCTDESC read{};
+    for (char16_t& unit : read.name)
+        unit = reader.u16le();
+    read.offset = reader.u16le();
+    read.type = reader.u16le();
+    read.count = reader.u16le();
+    if (!reader.ok())
+        return false;
     // The name always ends, whatever the record held.
-    field.name[kNameLength - 1] = 0;
-    field.offset = qFromLittleEndian<quint16>(data + 2 * kNameLength);
-    field.type = qFromLittleEndian<quint16>(data + 2 * kNameLength + 2);
-    field.count = qFromLittleEndian<quint16>(data + 2 * kNameLength + 4);
+    read.name[kNameLength - 1] = 0;
+    field = read;
     return true;
 }
 

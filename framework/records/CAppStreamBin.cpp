@@ -8,6 +8,7 @@
 #include "CAppStreamBinSave.h"
 #include "CAppToolsBinFile.h"
 #include "CAppToolsBinMemory.h"
+#include "CAppToolsBinStream.h"
 
 #include <memory>
 #include <vector>
@@ -67,6 +68,22 @@ void CAppStreamBin::NonUnicode(int on)
 bool CAppStreamBin::IsNonUnicode()
 {
     return m_bNonUnicode;
+}
+
+// A byte stream reads its strings as this stream's 8-bit switch says: the
+// read is defined here, with the switch, above the byte streams.
+void CAppToolsBin::Stream::Read(QString& text)
+{
+    text.clear();
+    const bool eightBit = CAppStreamBin::IsNonUnicode();
+    while (!Eof()) {
+        // An 8-bit character stands for the UTF-16 unit of the same number.
+        const char16_t c =
+            eightBit ? static_cast<char16_t>(static_cast<unsigned char>(GetChar_NonUnicode())) : GetChar();
+        if (c == 0)
+            break;
+        text += QChar(c);
+    }
 }
 
 void CAppStreamBin::Save(CAppParam* param, const QString& fileName, CAppRuleParam* rule)

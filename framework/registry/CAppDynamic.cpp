@@ -4,9 +4,7 @@
 #include "CAppDebugLogger.h"
 #include "CAppException.h"
 #include "CAppKelRegistrations.h"
-#include "CAppParam.h"
 #include "CAppTools.h"
-#include "CAppToolsMapStringToRef.h"
 
 #include <algorithm>
 
@@ -201,25 +199,6 @@ int CAppDynamic::IsDerivedFrom(const CAppRuntimeClass* runtimeClass, const CAppR
     if (!runtimeClass || !base)
         return 0;
     return runtimeClass->IsDerivedFrom(base) ? 1 : 0;
-}
-
-int CAppDynamic::GetClassIndex(CAppParam* param)
-{
-    static const CAppTools::MapStringToRef indexes = [] {
-        CAppTools::MapStringToRef table;
-        const char* const names[] = {"CAppParam",          "CAppParamGroup",      "CAppParamNumeric",
-                                     "CAppParamValue",     "CAppParamEnumSingle", "CAppParamArray",
-                                     "CAppParamEnumMulti", "CAppParamListKey",    "CAppParamStruct",
-                                     "CAppParamMail",      "CAppParamAddress"};
-        quint32 index = 0;
-        for (const char* name : names)
-            table.SetRef(QString::fromLatin1(name), ++index);
-        return table;
-    }();
-    if (!param)
-        return 0;
-    quint32 index = 0;
-    return indexes.GetRef(param->GetClassName(), index) ? static_cast<int>(index) : 0;
 }
 
 void CAppDynamic::ResourcesInit(CAppResources* resources)

@@ -105,7 +105,8 @@ public:
     }
 
     // The index of the parameter's class among the eleven framework kinds
-    // (CAppParam 1 ... CAppParamAddress 11); 0 for any other class.
+    // (CAppParam 1 ... CAppParamAddress 11); 0 for any other class. Defined
+    // with the parameters (CAppParamClassIndex.cpp).
     static int GetClassIndex(CAppParam* param);
 
     // Runs the resources initialiser of every record of the current

@@ -1,7 +1,5 @@
 #include "CAppToolsBinStream.h"
 
-#include "CAppStreamBin.h"
-
 #include "wire/ByteOrder.h"
 
 CAppToolsBin::Stream::~Stream() = default;
@@ -20,20 +18,6 @@ char CAppToolsBin::Stream::GetChar_NonUnicode()
     if (_Read(&byte, 1) < 1)
         return 0;
     return static_cast<char>(byte);
-}
-
-void CAppToolsBin::Stream::Read(QString& text)
-{
-    text.clear();
-    const bool eightBit = CAppStreamBin::IsNonUnicode();
-    while (!Eof()) {
-        // An 8-bit character stands for the UTF-16 unit of the same number.
-        const char16_t c =
-            eightBit ? static_cast<char16_t>(static_cast<unsigned char>(GetChar_NonUnicode())) : GetChar();
-        if (c == 0)
-            break;
-        text += QChar(c);
-    }
 }
 
 void CAppToolsBin::Stream::Write(const QString& text)

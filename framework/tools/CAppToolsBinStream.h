@@ -25,7 +25,7 @@ public:
 
     // Reads characters up to a zero character or the end of the data: 16-bit
     // little-endian units, or single bytes while the binary stream's 8-bit
-    // string switch is on.
+    // string switch is on. Defined with that switch (CAppStreamBin.cpp).
     void Read(QString& text);
     // Writes the 16-bit characters and a 16-bit zero, whatever the switch.
     void Write(const QString& text);

@@ -3,6 +3,8 @@
 #include "CAppDlgProgress.h"
 #include "CAppTools.h"
 
+#include "wire/ByteWriter.h"
+
 #include <QGridLayout>
 #include <QLabel>
 #include <QMovie>
@@ -26,8 +28,9 @@ constexpr int kFrameDelay = 10; // hundredths of a second
 
 void putWord(QByteArray& out, int value)
 {
-    out.append(static_cast<char>(value & 0xFF));
-    out.append(static_cast<char>((value >> 8) & 0xFF));
+    char word[2];
+    korvo::wire::ByteWriter(word, sizeof word).u16le(static_cast<quint16>(value));
+    out.append(word, sizeof word);
 }
 
 // A frame: eight spokes round the centre, the spoke of the frame dark.

@@ -2,24 +2,11 @@
 
 #include "CAppDlgProgress.h"
 #include "CAppDlgProgressWindow.h"
-#include "CAppIconTable.h"
 #include "CAppSheetDialog.h"
 
 #include <QApplication>
 #include <QHash>
 #include <QPointer>
-
-CAppWidgetsImageList::CAppWidgetsImageList() = default;
-
-CAppWidgetsImageList::~CAppWidgetsImageList() = default;
-
-QIcon CAppWidgetsImageList::GetQIcon(int index) const
-{
-    const CAppIcon icon = GetIcon(index);
-    if (icon.IsNull())
-        return QIcon();
-    return icon.m_strFile.isEmpty() ? kel::widgets::FindIcon(icon.m_nResource) : QIcon(icon.m_strFile);
-}
 
 struct CAppWidgetsHost::ProgressWindows
 {
@@ -64,6 +51,11 @@ void CAppWidgetsHost::UpdateProgress(CAppDlgProgress& dialog)
 void CAppWidgetsHost::PumpProgress(CAppDlgProgress&)
 {
     QApplication::processEvents();
+}
+
+void CAppWidgetsHost::OnIdle()
+{
+    QCoreApplication::sendPostedEvents();
 }
 
 void CAppWidgetsHost::CloseProgress(CAppDlgProgress& dialog)

@@ -4,24 +4,10 @@
 // the icon table. The console sets it at start.
 
 #include "CAppHostInterface.h"
-#include "CAppImageList.h"
+#include "CAppWidgetsImageList.h"
 #include "KORVO_Kel_export.h"
 
-#include <QIcon>
-
 #include <memory>
-
-class KORVO_KEL_EXPORT CAppWidgetsImageList : public CAppImageList
-{
-public:
-    CAppWidgetsImageList();
-    ~CAppWidgetsImageList() override;
-
-    // The picture of the image at the index: the icon table's for a
-    // resource number, the file's for a file; null past the end or when
-    // the table has none.
-    virtual QIcon GetQIcon(int index) const;
-};
 
 class KORVO_KEL_EXPORT CAppWidgetsHost : public CAppHostInterface
 {
@@ -45,6 +31,9 @@ public:
     void UpdateProgress(CAppDlgProgress& dialog) override;
     void CloseProgress(CAppDlgProgress& dialog) override;
     void PumpProgress(CAppDlgProgress& dialog) override;
+    // Delivers the posted events, the windows' repaints among them; input
+    // waits for the event loop.
+    void OnIdle() override;
     // The window shown for the dialog, or null.
     QWidget* GetProgressWindow(const CAppDlgProgress& dialog) const;
 

@@ -47,6 +47,13 @@ void SendHostMessage(const QString& text, int level)
         recordInDeveloperLog(text);
 }
 
+int RefuseWithMessage(const QString& text)
+{
+    SendHostMessage(text, COutputInfoInterface::Error);
+    CAppTools::MessageBoxW(text, kBoxOk);
+    return 0;
+}
+
 QString& SharedMessageText()
 {
     static QString text;

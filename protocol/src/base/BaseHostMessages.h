@@ -50,6 +50,10 @@ COutputInfoInterface* GetOutputInfo();
 // so that nothing said before the console is ready is lost.
 void SendHostMessage(const QString& text, int level);
 
+// Refuses with the text: to the sink at level 0 (error), then in a message
+// box with an OK button. Always 0, the refusing caller's answer.
+int RefuseWithMessage(const QString& text);
+
 // The text that the library builds before it sends it.
 QString& SharedMessageText();
 
@@ -75,8 +79,11 @@ template <typename... Arguments> void WarnMessage(const QString& format, const A
 
 // Message box styles and answers, as the platform numbers them.
 inline constexpr unsigned kBoxOk = 0x0;
+inline constexpr unsigned kBoxOkCancel = 0x1;
 inline constexpr unsigned kBoxYesNo = 0x4;
 inline constexpr unsigned kBoxExclamation = 0x30;
+inline constexpr unsigned kBoxInformation = 0x40;
+inline constexpr int kAnswerOk = 1;
 inline constexpr int kAnswerYes = 6;
 
 // A "Bad pointer" fault raised from the named source.

@@ -4,6 +4,7 @@
 #include "UserConfigKeys.h"
 #include "UserConfigOutput.h"
 #include "UserExtendFile.h"
+#include "UserProjectEds.h"
 #include "UserSaveChecks.h"
 #include "UserTreeWalk.h"
 #include "UserTwoRpi.h"
@@ -324,8 +325,7 @@ int CUserRuleLoadSave::Save()
     if (!CheckBeforeSave())
         return 0;
     BackupProjectEds();
-    CWriteXML writer;
-    if (writer.WriteXML() != 1)
+    if (WriteConfigOutput() != 1)
         return 0;
     return WriteChannelFile();
 }

@@ -19,7 +19,7 @@ void SetConfigOutputService(CConfigOutputService* service)
     installed() = service;
 }
 
-int CWriteXML::WriteXML()
+int WriteConfigOutput()
 {
     if (CConfigOutputService* service = installed())
         return service->WriteXML();
@@ -27,10 +27,4 @@ int CWriteXML::WriteXML()
                                    "configuration were not written."),
                     COutputInfoInterface::Error);
     return 0;
-}
-
-void BackupProjectEds()
-{
-    if (CConfigOutputService* service = installed())
-        service->BackupProjectEds();
 }

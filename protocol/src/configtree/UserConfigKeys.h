@@ -22,6 +22,8 @@ inline const QString kState = QStringLiteral("EQUIPMENT STATE");
 inline const QString kComment = QStringLiteral("COMMENT");
 inline const QString kEdsFile = QStringLiteral("INF_FILE_NAME");
 inline const QString kSlotIndex = QStringLiteral("INDEX_SLOT");
+// The texts of a modular device's slots, one entry per slot.
+inline const QString kDisplaySlot = QStringLiteral("DISPLAY_SLOT");
 
 // Groups below a device.
 inline const QString kChassisPattern = QStringLiteral("GRP_CHASSISMODULE*");
@@ -52,6 +54,13 @@ inline const QString kMaxDevices = QStringLiteral("GEN_MAX_NUMBER_DEVICE");
 inline const QString kMaxConnections = QStringLiteral("GEN_MAX_CONNECTIONS");
 inline const QString kMaxPackets = QStringLiteral("GEN_MAX_PACKETS");
 inline const QString kTimeout = QStringLiteral("GEN_TIMEOUT");
+
+// Channel totals in the general group, beside the maxima.
+inline const QString kCurrentPackets = QStringLiteral("GEN_CURRENT_PACKETS");
+inline const QString kCurrentConnections = QStringLiteral("GEN_CURRENT_CONNECTIONS");
+inline const QString kCurrentDevices = QStringLiteral("GEN_CURRENT_NUMBER_DEVICE");
+inline const QString kInputCurrentSize = QStringLiteral("GEN_INPUT_CURRENT_SIZE");
+inline const QString kOutputCurrentSize = QStringLiteral("GEN_OUTPUT_CURRENT_SIZE");
 
 // Scan-time values of the general group.
 inline const QString kPlcScanTime = QStringLiteral("GEN_PLC_SCAN_TIME");

@@ -15,8 +15,12 @@
 #include "EdsLibraryRegistrations.h"
 #include "EdsWizardService.h"
 
+#include "COnlineSession.h"
 #include "UserConfigModel.h"
+#include "UserDeviceTools.h"
 #include "UserRegistrations.h"
+
+#include "ConfigOutputService.h"
 
 #include <type_traits>
 
@@ -31,6 +35,9 @@ struct ProtocolModule
         InstallEdsWizard();
         RegisterUserModelClasses();
         InstallUserConfigModel();
+        InstallOnlineSession();
+        InstallConfigOutput();
+        InstallUserDeviceTools();
         LoadProtocolModule(this);
     }
     ~ProtocolModule() { UnloadProtocolModule(); }

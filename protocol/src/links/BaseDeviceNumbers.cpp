@@ -13,8 +13,6 @@
 #include "CAppParamNumeric.h"
 #include "CAppResources.h"
 #include "CAppStreamBin.h"
-#include "CAppTools.h"
-#include "COutputInfoInterface.h"
 
 #include <QStringList>
 
@@ -66,14 +64,6 @@ bool isHostNumber(quint32 number)
 quint32 limitOf(const CAppVariant& value, quint32 none)
 {
     return value.IsEmpty() ? none : value.ToULong();
-}
-
-// Refuses and shows the text: to the sink at level 0 and in a box.
-int refuse(const QString& text)
-{
-    SendHostMessage(text, COutputInfoInterface::Error);
-    CAppTools::MessageBoxW(text, kBoxOk);
-    return 0;
 }
 
 template <typename T>
@@ -320,7 +310,7 @@ int CanAddDevice(CAppParam* param)
         root->GetValue(QStringLiteral("CHANNEL\\GEN_GROUP_GENERAL\\GEN_MAX_NUMBER_DEVICE"), maximum);
     if (CountDevices() < maximum)
         return 1;
-    return refuse(KelFormat(ProtocolString(kDeviceLimitText), maximum));
+    return RefuseWithMessage(KelFormat(ProtocolString(kDeviceLimitText), maximum));
 }
 
 int CheckSaveLimit(quint32 count, int saving)
@@ -329,7 +319,13 @@ int CheckSaveLimit(quint32 count, int saving)
     if (count <= maximum)
         return 1;
     const QString prefix = saving == 1 ? ProtocolString(kCannotSaveText) : QString();
-    return refuse(prefix + KelFormat(ProtocolString(kSaveLimitText), count, maximum));
+    return RefuseWithMessage(prefix + KelFormat(ProtocolString(kSaveLimitText), count, maximum));
+}
+
+int CheckMaxLocalSlaves(int saving)
+{
+    (void)saving;
+    return 1;
 }
 
 void GetRackConnectionSizes(CAppParam* device, quint32& input, quint32& output)

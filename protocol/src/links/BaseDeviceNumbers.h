@@ -47,6 +47,8 @@ int NxParamGetNumber(int type, quint32 number, const QString& key, quint32& valu
 int CanAddDevice(CAppParam* param);
 unsigned CountDevices();
 int CheckSaveLimit(quint32 count, int saving);
+// The module sets no limit of its own on local slaves: always 1.
+int CheckMaxLocalSlaves(int saving);
 
 void GetRackConnectionSizes(CAppParam* device, quint32& input, quint32& output);
 void RefreshRackConnectionSizes(CAppParam* device);

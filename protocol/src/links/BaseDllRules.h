@@ -28,6 +28,8 @@ class CBaseLnkConfig;
 CBaseLnkConfig* GetUserConfigLink();
 CBaseLnkConfig* GetEquipListLink();
 CBaseLnkConfig* GetNetConfigLink();
+// The root group of the configuration link, or null.
+CAppParamGroup* GetUserConfigRoot();
 
 // A deep copy of the parameter, or null when nothing could be cloned.
 CAppParam* CloneParam(CAppParam* param);

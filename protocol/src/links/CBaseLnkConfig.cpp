@@ -92,6 +92,12 @@ CBaseLnkConfig* GetUserConfigLink()
     return links().config;
 }
 
+CAppParamGroup* GetUserConfigRoot()
+{
+    CBaseLnkConfig* link = GetUserConfigLink();
+    return link ? link->GetRootGroup() : nullptr;
+}
+
 CBaseLnkConfig* GetEquipListLink()
 {
     return links().library;

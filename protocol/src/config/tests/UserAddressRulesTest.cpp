@@ -3,6 +3,7 @@
 // type and DNS switch, and the characters of host names.
 #include "UserConfigScene.h"
 
+#include "UserAddressChecks.h"
 #include "UserAddressRules.h"
 
 #include "BaseGlobalEntry.h"
@@ -48,6 +49,14 @@ Bytes BytesOf(const QByteArray& array)
     for (char byte : array)
         bytes.push_back(quint8(byte));
     return bytes;
+}
+
+QByteArray AddressArray(const Bytes& bytes)
+{
+    QByteArray array;
+    for (int byte : bytes)
+        array.append(char(byte));
+    return array;
 }
 
 Bytes ValueOf(CAppParamAddress* address)
@@ -278,6 +287,45 @@ TEST_F(UserAddressRulesTest, TheModuleAddressPassesTheModuleChecks)
             EXPECT_EQ(scene.links.sink.boxStyles.front() & 0x30u, check.style);
         }
     }
+}
+
+TEST_F(UserAddressRulesTest, ADeviceAddressIsJudgedAgainstTheModulesAddressAndMask)
+{
+    struct Case
+    {
+        const char* name;
+        Bytes mask;
+        Bytes address;
+        int accepted;
+        unsigned text;
+    };
+    const Case cases[] = {
+        {"another host of the module's network", {255, 255, 255, 0}, {192, 168, 1, 20}, 1, 0},
+        {"the module's own address", {255, 255, 255, 0}, {192, 168, 1, 10}, 0, 11036},
+        {"network part zero", {0, 0, 0, 0}, {192, 168, 1, 20}, 0, 11037},
+        {"host part zero", {255, 255, 255, 0}, {192, 168, 1, 0}, 0, 11182},
+        {"out of range before the module is asked", {255, 255, 255, 0}, {127, 0, 0, 1}, 0, 11060},
+    };
+    for (const Case& check : cases) {
+        scene.links.sink.boxes.clear();
+        scene.links.sink.boxStyles.clear();
+        setMask(check.mask);
+        EXPECT_EQ(ValidateIpAgainstModule(AddressArray(check.address), 1), check.accepted) << check.name;
+        EXPECT_EQ(boxes(), check.text ? QStringList{Text(check.text)} : QStringList{}) << check.name;
+        if (check.text == 11036 || check.text == 11037 || check.text == 11182) {
+            EXPECT_EQ(scene.links.sink.boxStyles.front(), 48u) << check.name;
+        }
+    }
+    // No module address: refused, and the caller explains.
+    setMask({255, 255, 255, 0});
+    scene.links.sink.boxes.clear();
+    tcpIp->RemoveParam(QStringLiteral("GEN_IPADDR"));
+    EXPECT_EQ(ValidateIpAgainstModule(AddressArray({192, 168, 1, 20}), 1), 0);
+    EXPECT_TRUE(boxes().isEmpty());
+    // Another address mode leaves only the range check.
+    setMode(1);
+    EXPECT_EQ(ValidateIpAgainstModule(AddressArray({192, 168, 1, 20}), 1), 1);
+    EXPECT_TRUE(boxes().isEmpty());
 }
 
 TEST_F(UserAddressRulesTest, TheAddressTypeAndTheDnsSwitchGovernTheFields)

@@ -1,17 +1,23 @@
 // The save of the channel configuration: the channel file is written only
-// after the save checks and the configuration output succeeded, and the
-// rule is found by its alias.
+// after the save checks, the copy of the EDS files and the configuration
+// output, and only when the checks and the output succeeded; the rule is
+// found by its alias.
 #include "UserConfigScene.h"
 
 #include "UserConfigOutput.h"
+#include "UserProjectEds.h"
 #include "UserRegistrations.h"
 
+#include "BaseFolders.h"
 #include "CBaseLnkConfig.h"
 #include "BaseRegistrations.h"
 
 #include "CAppDynamic.h"
 #include "CAppParamGroup.h"
 #include "CAppStreamBin.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -29,11 +35,12 @@ struct ScriptedOutput : CConfigOutputService
     int WriteXML() override
     {
         calls.append(QStringLiteral("WriteXML"));
+        backedUp = QFileInfo::exists(JoinFolder(ProjectEdsFolder(), QStringLiteral("order.eds")));
         return answer;
     }
-    void BackupProjectEds() override { calls.append(QStringLiteral("BackupProjectEds")); }
 
     QStringList calls;
+    bool backedUp = false;
     int answer = 1;
 };
 
@@ -69,10 +76,15 @@ protected:
     QMap<QString, QByteArray> before;
 };
 
-TEST_F(UserConfigSaveTest, WritesTheChannelFileAfterTheChecksAndTheOutput)
+TEST_F(UserConfigSaveTest, WritesTheChannelFileAfterTheChecksTheEdsCopyAndTheOutput)
 {
+    QDir().mkpath(GetEdsLibraryPath());
+    WriteFile(GetEdsLibraryPath() + QStringLiteral("order.eds"), "[File]\n");
+    AddText(AddGroup(scene.root(), QStringLiteral("DEVICE_A"), QStringLiteral("EQUIPMENT_PROFILE_EIP")),
+            QStringLiteral("INF_FILE_NAME"), QStringLiteral("order.eds"));
     EXPECT_EQ(rule.Save(), 1);
-    EXPECT_EQ(output.calls, (QStringList{"CheckBeforeSave", "BackupProjectEds", "WriteXML"}));
+    EXPECT_EQ(output.calls, (QStringList{"CheckBeforeSave", "WriteXML"}));
+    EXPECT_TRUE(output.backedUp) << "the EDS files are copied before the output is written";
     std::unique_ptr<CAppParamGroup> written(CAppStreamBin::Load(scene.file("EipIOBinV2.23")));
     ASSERT_TRUE(written);
     CAppParam* scanTime = nullptr;
@@ -91,7 +103,7 @@ TEST_F(UserConfigSaveTest, ARefusedSaveLeavesTheFolderByteIdentical)
     };
     const Case cases[] = {
         {0, 1, {"CheckBeforeSave"}},
-        {1, 0, {"CheckBeforeSave", "BackupProjectEds", "WriteXML"}},
+        {1, 0, {"CheckBeforeSave", "WriteXML"}},
     };
     for (const Case& check : cases) {
         output.calls.clear();
@@ -106,11 +118,8 @@ TEST_F(UserConfigSaveTest, ARefusedSaveLeavesTheFolderByteIdentical)
 TEST(UserConfigOutputStandIn, RefusesTheSaveAfterAnError)
 {
     UserConfigScene scene;
-    CWriteXML writer;
-    EXPECT_EQ(writer.WriteXML(), 0);
+    EXPECT_EQ(WriteConfigOutput(), 0);
     ASSERT_EQ(scene.links.sink.levels, QList<int>{0});
-    BackupProjectEds(); // nothing to copy, nothing said
-    EXPECT_EQ(scene.links.sink.messages.size(), 1);
 }
 
 TEST(UserConfigRegistration, TheRuleJoinsItsRowAndIsFoundByItsAlias)

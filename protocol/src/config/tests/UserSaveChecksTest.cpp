@@ -398,7 +398,6 @@ TEST_F(UserSaveChecksTest, ARefusedSaveWritesNothingAndYesSaves)
         Output(const Output&) = delete;
         Output& operator=(const Output&) = delete;
         int WriteXML() override { return 1; }
-        void BackupProjectEds() override {}
     } output;
     std::unique_ptr<CUserRuleLoadSave> rule = scene.makeRule();
     rule->Load();

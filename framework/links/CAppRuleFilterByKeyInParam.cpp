@@ -1,0 +1,22 @@
+#include "CAppRuleFilterByKeyInParam.h"
+
+#include "CAppException.h"
+#include "CAppParamListKey.h"
+#include "CAppParamGroup.h"
+#include "CAppEmptyProfile.h"
+#include "CAppRuleTexts.h"
+
+KEL_IMPLEMENT_DYNCREATE(CAppRuleFilterByKeyInParam, CAppRuleFilter)
+
+CAppParam* CAppRuleFilterByKeyInParam::Find(CAppParam* param, unsigned index)
+{
+    if (!param)
+        KEL_THROW(kel::detail::kBadPointerText);
+    CAppParamGroup* group = param->GetGroup();
+    if (!group || index >= GetCount())
+        return nullptr;
+    CAppParam* found = nullptr;
+    return group->GetAt<CAppParam>(GetValue(index), found) && found ? param : nullptr;
+}
+
+KEL_IMPLEMENT_EMPTY_PROFILE(CAppRuleFilterByKeyInParam)
