@@ -102,7 +102,8 @@ void IoFixture::Receive(const std::vector<uint8_t>& datagram, uint32_t sourceIp)
     StackMail* mail = MAIL_Alloc();
     ASSERT_NE(mail, nullptr);
     ASSERT_LE(datagram.size(), MAIL_Room(mail));
-    std::memcpy(mail->m_lpbyData, datagram.data(), datagram.size());
+    if (!datagram.empty())
+        std::memcpy(mail->m_lpbyData, datagram.data(), datagram.size());
     mail->m_dwLen = static_cast<uint32_t>(datagram.size());
     MAIL_SetUdpSender(mail, sourceIp);
     EXPECT_FALSE(PF_ReceiveIOFrame(mail));
