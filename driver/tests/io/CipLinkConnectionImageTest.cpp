@@ -178,5 +178,24 @@ TEST_F(CipLinkConnectionImage, DataBeyondTheImagesOrRefusedRolesRefuseTheImage)
     EXPECT_EQ(SCN_ImageCounts().wInputSize, 4800);
 }
 
+// The stack ends right after an image configured its devices: the socket
+// task still holds mails that point at the device table, which must not be
+// gone before they are handled.
+TEST_F(CipLinkConnectionImage, TheStackEndsRightAfterAnImageConfiguredItsDevices)
+{
+    std::vector<ImageDevice> devices;
+    for (uint16_t number = 1; number <= 40; ++number)
+        devices.push_back({number, kDeviceIp + number});
+    const Bytes image = ScannerImageBytes(devices, {});
+    for (int run = 0; run < 20; ++run) {
+        SCOPED_TRACE(run);
+        for (int load = 0; load < 2; ++load)
+            ASSERT_TRUE(Load(image));
+        ASSERT_TRUE(EIP_Exit());
+        EipInitParameters parameters{kImageLocalIp, 0xFFFF0000u, 0, 5000000, 0};
+        ASSERT_TRUE(EIP_Init(&parameters));
+    }
+}
+
 } // namespace io_image
 } // namespace ciplink::test
