@@ -49,6 +49,10 @@ bool PostDeviceMail(ScnDevice* device, uint16_t event)
         return false;
     mail->m_wCtrl = event;
     mail->lpDeviceParPtr = &device->stStd;
+    // Read here, by the thread that configured the device, not later by the
+    // socket task.
+    mail->m_dwPeerIp = device->stStd.dwIpAddress;
+    mail->m_wPeerPort = device->stStd.wTcpPort;
     return UM_SendNetworkMail(mail);
 }
 
