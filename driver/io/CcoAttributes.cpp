@@ -4,6 +4,7 @@
 
 #include "../connections/CcoConnectionRecord.h"
 #include "wire/ByteReader.h"
+#include "wire/ByteWriter.h"
 #include "wire/CipVocabulary.h"
 
 #include <initializer_list>
@@ -14,43 +15,24 @@ namespace status = korvo::cip::status;
 
 constexpr uint16_t kSetAllMinimum = 67;
 
-void U8(std::vector<uint8_t>& out, uint8_t value)
+void Bytes(korvo::wire::ByteWriter& out, const void* bytes, uint32_t count, bool padded)
 {
-    out.push_back(value);
-}
-
-void U16(std::vector<uint8_t>& out, uint16_t value)
-{
-    out.push_back(static_cast<uint8_t>(value));
-    out.push_back(static_cast<uint8_t>(value >> 8));
-}
-
-void U32(std::vector<uint8_t>& out, uint32_t value)
-{
-    U16(out, static_cast<uint16_t>(value));
-    U16(out, static_cast<uint16_t>(value >> 16));
-}
-
-void Bytes(std::vector<uint8_t>& out, const void* bytes, uint32_t count, bool padded)
-{
-    if (bytes != nullptr && count != 0) {
-        const auto* first = static_cast<const uint8_t*>(bytes);
-        out.insert(out.end(), first, first + count);
-    } else {
-        out.insert(out.end(), count, 0);
-    }
+    if (bytes != nullptr && count != 0)
+        out.bytes(bytes, count);
+    else
+        out.zeros(count);
     if (padded && count % 2 != 0)
-        out.push_back(0);
+        out.u8(0);
 }
 
-void Device(std::vector<uint8_t>& out, uint16_t vendor, uint16_t type, uint16_t code, uint8_t major,
+void Device(korvo::wire::ByteWriter& out, uint16_t vendor, uint16_t type, uint16_t code, uint8_t major,
             uint8_t minor)
 {
-    U16(out, vendor);
-    U16(out, type);
-    U16(out, code);
-    U8(out, major);
-    U8(out, minor);
+    out.u16(vendor);
+    out.u16(type);
+    out.u16(code);
+    out.u8(major);
+    out.u8(minor);
 }
 
 // Reads count bytes of a variable part: their place in the input, or null
@@ -98,53 +80,55 @@ uint8_t TakeVariable(uint16_t id, korvo::wire::ByteReader& in, bool padded, CcoC
 
 } // namespace
 
-bool CCO_PutAttribute(const CcoConnectionRecord& record, uint16_t id, bool padded, std::vector<uint8_t>& out)
+bool CCO_PutAttribute(const CcoConnectionRecord& record, uint16_t id, bool padded,
+                      std::vector<uint8_t>& bytes)
 {
+    korvo::wire::ByteWriter out(bytes);
     switch (id) {
     case 1:
-        U8(out, record.byGeneralStatus);
-        U8(out, 0);
-        U16(out, record.wExtendedStatus);
+        out.u8(record.byGeneralStatus);
+        out.u8(0);
+        out.u16(record.wExtendedStatus);
         return true;
     case 2:
-        U16(out, record.wConnectionFlags);
+        out.u16(record.wConnectionFlags);
         return true;
     case 3:
         Device(out, record.wVendorId, record.wProductType, record.wProductCode, record.byMajorRevision,
                record.byMinorRevision);
         return true;
     case 4:
-        U32(out, record.dwCsDataIndex);
+        out.u32(record.dwCsDataIndex);
         return true;
     case 5:
-        U8(out, record.byTimeoutMultiplier);
-        U8(out, record.byTransportTrigger);
-        U32(out, record.dwRpiOT);
-        U16(out, record.wNetParamOT);
-        U32(out, record.dwRpiTO);
-        U16(out, record.wNetParamTO);
+        out.u8(record.byTimeoutMultiplier);
+        out.u8(record.byTransportTrigger);
+        out.u32(record.dwRpiOT);
+        out.u16(record.wNetParamOT);
+        out.u32(record.dwRpiTO);
+        out.u16(record.wNetParamTO);
         return true;
     case 6:
-        U8(out, record.byPathSizeWords);
-        U8(out, 0);
+        out.u8(record.byPathSizeWords);
+        out.u8(0);
         Bytes(out, record.lpbyPath, record.byPathSizeWords * 2u, false);
         return true;
     case 7:
-        U16(out, record.wConfig1Size);
+        out.u16(record.wConfig1Size);
         Bytes(out, record.lpbyConfig1, record.wConfig1Size, padded);
         return true;
     case 8:
-        U8(out, record.byNameLength);
-        U8(out, 0);
+        out.u8(record.byNameLength);
+        out.u8(0);
         Bytes(out, record.lpwName, record.byNameLength * 2u, false);
         return true;
     case 9:
-        U16(out, record.wImplementationType);
-        U16(out, record.wImplementationSize);
+        out.u16(record.wImplementationType);
+        out.u16(record.wImplementationSize);
         Bytes(out, record.lpImplementationData, record.wImplementationSize, padded);
         return true;
     case 10:
-        U16(out, record.wConfig2Size);
+        out.u16(record.wConfig2Size);
         Bytes(out, record.lpbyConfig2, record.wConfig2Size, padded);
         return true;
     case 11:
@@ -152,15 +136,15 @@ bool CCO_PutAttribute(const CcoConnectionRecord& record, uint16_t id, bool padde
                record.byProxyMajorRevision, record.byProxyMinorRevision);
         return true;
     case 18:
-        U8(out, record.byAttributeSelection);
+        out.u8(record.byAttributeSelection);
         return true;
     case 19:
-        U8(out, record.byLargeTimeoutMultiplier);
-        U8(out, record.byLargeTransportTrigger);
-        U32(out, record.dwLargeRpiOT);
-        U32(out, record.dwLargeNetParamOT);
-        U32(out, record.dwLargeRpiTO);
-        U32(out, record.dwLargeNetParamTO);
+        out.u8(record.byLargeTimeoutMultiplier);
+        out.u8(record.byLargeTransportTrigger);
+        out.u32(record.dwLargeRpiOT);
+        out.u32(record.dwLargeNetParamOT);
+        out.u32(record.dwLargeRpiTO);
+        out.u32(record.dwLargeNetParamTO);
         return true;
     default:
         return false;

@@ -5,6 +5,7 @@
 #include "../connections/CcoConnectionRecord.h"
 #include "../os/Trace.h"
 #include "../os/buffers/Memory.h"
+#include "wire/ByteOrder.h"
 
 #include <cstdio>
 #include <cstring>
@@ -122,9 +123,12 @@ void CCO_TraceRecord(const CcoConnectionRecord& record)
     TraceBytes("  Path :", record.lpbyPath, PathBytes(record));
     TraceBytes("  Config#1 :", record.lpbyConfig1, Config1Bytes(record));
     TraceBytes("  Config#2 :", record.lpbyConfig2, Config2Bytes(record));
+    // The name's characters are little-endian pairs that may sit at any
+    // address of the bytes they came in: read byte by byte.
+    const auto* nameBytes = reinterpret_cast<const uint8_t*>(record.lpwName);
     std::string name;
     for (uint32_t i = 0; i < NameBytes(record) / 2; ++i)
-        name += static_cast<char>(record.lpwName[i] & 0xFF);
+        name += static_cast<char>(korvo::wire::LoadU16Le(nameBytes + 2 * i) & 0xFF);
     TRACE_Detail("  Connection Name : %s", name.c_str());
     char title[64];
     std::snprintf(title, sizeof title,

@@ -11,9 +11,11 @@
 #include "../objects/MrRequest.h"
 #include "../os/Trace.h"
 #include "wire/ByteReader.h"
+#include "wire/ByteWriter.h"
 #include "wire/CipVocabulary.h"
 
 #include <cstring>
+#include <initializer_list>
 
 namespace {
 
@@ -55,18 +57,6 @@ CcoAnswer FromAccess(bool done, const CcoStatus& result)
     return done ? CcoAnswer{} : Status(result.general, result.extended);
 }
 
-void U16(std::vector<uint8_t>& out, uint16_t value)
-{
-    out.push_back(static_cast<uint8_t>(value));
-    out.push_back(static_cast<uint8_t>(value >> 8));
-}
-
-void U32(std::vector<uint8_t>& out, uint32_t value)
-{
-    U16(out, static_cast<uint16_t>(value));
-    U16(out, static_cast<uint16_t>(value >> 16));
-}
-
 bool StackReady()
 {
     const StackLayers& layers = EIP_Layers();
@@ -87,21 +77,22 @@ bool AnySlotUsed()
 CcoAnswer ClassAttribute(uint16_t attribute)
 {
     CcoAnswer answer;
+    korvo::wire::ByteWriter out(answer.data);
     switch (attribute) {
     case kClassRevisionAttribute:
-        U16(answer.data, 2);
+        out.u16(2);
         break;
     case kClassMaxInstanceAttribute:
-        U32(answer.data, CCO_GetMaxInstance());
+        out.u32(CCO_GetMaxInstance());
         break;
     case kClassCountAttribute:
-        U32(answer.data, CCO_InstanceCount());
+        out.u32(CCO_InstanceCount());
         break;
     case kClassFormatAttribute:
-        U32(answer.data, kCcoFormatNumber);
+        out.u32(kCcoFormatNumber);
         break;
     case kClassSignatureAttribute:
-        U32(answer.data, CCO_AppliedSignature());
+        out.u32(CCO_AppliedSignature());
         break;
     default:
         return Status(status::kAttributeNotSupported);
@@ -162,7 +153,7 @@ CcoAnswer Create(const CcoRequest& request)
         return Status(status::kResourceUnavailable);
     }
     CcoAnswer answer;
-    U16(answer.data, instance);
+    korvo::wire::ByteWriter(answer.data).u16(instance);
     return answer;
 }
 
@@ -175,22 +166,24 @@ CcoAnswer GetStatus(const CcoRequest& request)
     if (first > kCcoInstanceLast)
         return Status(status::kInvalidParameterValue);
     std::vector<uint8_t> entries;
+    korvo::wire::ByteWriter entry(entries);
     uint16_t count = 0;
     uint32_t instance = first;
     for (; instance <= kCcoInstanceLast && count < kStatusEntriesMax; ++instance) {
         const CcoConnectionRecord* record = CCO_Instance(static_cast<uint16_t>(instance));
         if (record == nullptr)
             continue;
-        U32(entries, instance);
-        entries.push_back(record->byGeneralStatus);
-        entries.push_back(0);
-        U16(entries, record->wExtendedStatus);
+        entry.u32(instance);
+        entry.u8(record->byGeneralStatus);
+        entry.u8(0);
+        entry.u16(record->wExtendedStatus);
         ++count;
     }
     CcoAnswer answer;
-    U16(answer.data, instance > kCcoInstanceLast ? 1 : 0);
-    U16(answer.data, count);
-    answer.data.insert(answer.data.end(), entries.begin(), entries.end());
+    korvo::wire::ByteWriter out(answer.data);
+    out.u16(instance > kCcoInstanceLast ? 1 : 0);
+    out.u16(count);
+    out.bytes(entries.data(), entries.size());
     return answer;
 }
 
@@ -200,11 +193,11 @@ CcoAnswer ClassService(const CcoRequest& request)
     switch (request.service) {
     case kServiceGetAll: {
         CcoAnswer answer;
-        U16(answer.data, 2);
-        U32(answer.data, CCO_GetMaxInstance());
-        U32(answer.data, CCO_InstanceCount());
-        U32(answer.data, kCcoFormatNumber);
-        U32(answer.data, CCO_AppliedSignature());
+        for (uint16_t attribute : {kClassRevisionAttribute, kClassMaxInstanceAttribute, kClassCountAttribute,
+                                   kClassFormatAttribute, kClassSignatureAttribute}) {
+            const std::vector<uint8_t> value = ClassAttribute(attribute).data;
+            answer.data.insert(answer.data.end(), value.begin(), value.end());
+        }
         return answer;
     }
     case kServiceCreate:
