@@ -143,15 +143,7 @@ class CipLinkIoLoopback : public StackFixture
 protected:
     void TearDown() override
     {
-        if (AS_GetStackState() == MODULE_STATE_IO_RUNNING) {
-            EXPECT_TRUE(EIP_Stop());
-        }
-        if (AS_GetStackState() == MODULE_STATE_STANDBY) {
-            EXPECT_TRUE(EIP_Offline());
-        }
-        if (AS_GetStackState() != MODULE_NONEXISTENT) {
-            EXPECT_TRUE(EIP_Exit());
-        }
+        EndStackStepByStep();
         TIMER_SetTickSource(nullptr);
         StackFixture::TearDown();
     }

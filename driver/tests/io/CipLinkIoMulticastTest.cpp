@@ -93,15 +93,7 @@ protected:
     }
     void TearDown() override
     {
-        if (AS_GetStackState() == MODULE_STATE_IO_RUNNING) {
-            EXPECT_TRUE(EIP_Stop());
-        }
-        if (AS_GetStackState() == MODULE_STATE_STANDBY) {
-            EXPECT_TRUE(EIP_Offline());
-        }
-        if (AS_GetStackState() != MODULE_NONEXISTENT) {
-            EXPECT_TRUE(EIP_Exit());
-        }
+        EndStackStepByStep();
         m_device.reset();
         if (m_home >= 0) {
             setns(m_home, CLONE_NEWNET);
