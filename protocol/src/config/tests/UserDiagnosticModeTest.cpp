@@ -218,14 +218,7 @@ public:
 
     void setModuleAddress(quint32 hostOrder)
     {
-        CAppParamGroup* tcpip = ParamAt<CAppParamGroup>(scene.root(), QStringLiteral("TCPIP"));
-        ASSERT_NE(tcpip, nullptr);
-        tcpip->RemoveParam(QStringLiteral("GEN_IPADDR"));
-        auto* address = new CAppParamAddress(QStringLiteral("GEN_IPADDR"));
-        address->SetPartNumber(4);
-        for (int i = 0; i < 4; ++i)
-            address->GetData()[i] = char((hostOrder >> (24 - 8 * i)) & 0xFF);
-        tcpip->SetAt(QStringLiteral("GEN_IPADDR"), address);
+        ASSERT_TRUE(korvo::test::SetModuleAddress(scene.root(), hostOrder));
     }
     void writeConfData(const QByteArray& bytes) const
     {
