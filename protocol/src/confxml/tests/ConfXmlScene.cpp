@@ -105,13 +105,8 @@ void SetText(CAppParamGroup* root, const QString& path, const QString& text)
     group->SetValue(key, text);
 }
 
-ConfXmlScene::ConfXmlScene() : m_root(std::make_unique<CAppParamGroup>(QStringLiteral("Configuration")))
+TemplateScope::TemplateScope()
 {
-    m_root->SetKey(QStringLiteral("SYS_ROOT"));
-    for (const Key& key : kChannelNumbers)
-        SetNumber(m_root.get(), QString::fromLatin1(key.path), key.value);
-    for (const Text& text : kChannelTexts)
-        SetText(m_root.get(), QString::fromLatin1(text.path), QString::fromLatin1(text.text));
     // The library's resources, as its load chains them.
     if (CAppTools::ChainedResourceFolder(&korvoProtocolStringTable).isEmpty()) {
         m_wasChained = CAppTools::ChainedStringTables().contains(&korvoProtocolStringTable);
@@ -123,7 +118,7 @@ ConfXmlScene::ConfXmlScene() : m_root(std::make_unique<CAppParamGroup>(QStringLi
     SetDataAlignment(4);
 }
 
-ConfXmlScene::~ConfXmlScene()
+TemplateScope::~TemplateScope()
 {
     SetDataAlignment(m_formerAlignment);
     if (m_chained) {
@@ -132,6 +127,17 @@ ConfXmlScene::~ConfXmlScene()
             CAppTools::ChainModuleResources(&korvoProtocolStringTable, QString());
     }
 }
+
+ConfXmlScene::ConfXmlScene() : m_root(std::make_unique<CAppParamGroup>(QStringLiteral("Configuration")))
+{
+    m_root->SetKey(QStringLiteral("SYS_ROOT"));
+    for (const Key& key : kChannelNumbers)
+        SetNumber(m_root.get(), QString::fromLatin1(key.path), key.value);
+    for (const Text& text : kChannelTexts)
+        SetText(m_root.get(), QString::fromLatin1(text.path), QString::fromLatin1(text.text));
+}
+
+ConfXmlScene::~ConfXmlScene() = default;
 
 QString ConfXmlScene::file(const QString& name) const
 {

@@ -15,6 +15,23 @@ class CAppParamGroup;
 
 namespace korvo::test {
 
+// The library's string table and templates chained as its load chains
+// them, and the data alignment of the module's configuration set to 4, for
+// the object's life.
+class TemplateScope
+{
+public:
+    TemplateScope();
+    ~TemplateScope();
+    TemplateScope(const TemplateScope&) = delete;
+    TemplateScope& operator=(const TemplateScope&) = delete;
+
+private:
+    quint8 m_formerAlignment = 0;
+    bool m_chained = false;
+    bool m_wasChained = false;
+};
+
 class ConfXmlScene
 {
 public:
@@ -40,9 +57,7 @@ public:
 
 private:
     std::unique_ptr<CAppParamGroup> m_root;
-    quint8 m_formerAlignment = 0;
-    bool m_chained = false;
-    bool m_wasChained = false;
+    TemplateScope m_templates;
 };
 
 // Builders of one value.
