@@ -65,19 +65,20 @@ bool ListsMember(CUserParamAssembly* assembly, const QString& member)
 } // namespace
 
 void CWriteXML::BuildConfigData(QByteArray& config1, QByteArray& config2, qsizetype pathBytes,
-                                CUserParamConnection* connection, CAppParamGroup* owner, CAppParamGroup* displayed)
+                                CUserParamConnection* connection, CAppParamGroup* owner,
+                                CAppParamGroup* displayed)
 {
     QString sizeText, formatText;
     quint8 sizeOrigin = 0, formatOrigin = 0;
     quint16 size1 = 0, size2 = 0;
     connection->GetConfig1SizeText(sizeText, sizeOrigin);
     connection->GetConfig1FormatText(formatText, formatOrigin);
-    const int built1 = BuildConfigPart(sizeText, sizeOrigin, formatText, formatOrigin, config1, connection, owner,
-                                       displayed, size1, 1);
+    const int built1 = BuildConfigPart(sizeText, sizeOrigin, formatText, formatOrigin, config1, connection,
+                                       owner, displayed, size1, 1);
     connection->GetConfig2SizeText(sizeText, sizeOrigin);
     connection->GetConfig2FormatText(formatText, formatOrigin);
-    const int built2 = BuildConfigPart(sizeText, sizeOrigin, formatText, formatOrigin, config2, connection, owner,
-                                       displayed, size2, 2);
+    const int built2 = BuildConfigPart(sizeText, sizeOrigin, formatText, formatOrigin, config2, connection,
+                                       owner, displayed, size2, 2);
     if (!built1 || !built2 || qsizetype(size1) + size2 > kMaxConfigBytes) {
         ReportConfigTooLarge(kConfigTooLargeText, connection);
         config1.clear();
@@ -115,7 +116,8 @@ int CWriteXML::BuildConfigPart(const QString& sizeText, quint8 sizeOrigin, const
     if (kind == CUserParamConnection::KIND_PARAM)
         AppendParamBits(formatOrigin, formatText, owner, connection, displayed, bits);
     else if (kind == CUserParamConnection::KIND_ASSEMBLY &&
-             !BuildAssemblyPart(formatText, formatOrigin, out, bits, connection, owner, displayed, size, part))
+             !BuildAssemblyPart(formatText, formatOrigin, out, bits, connection, owner, displayed, size,
+                                part))
         return 1;
     if (bytes != kSizeNotGiven)
         bits.resize(qsizetype(bytes) * 8, '\0');
@@ -124,18 +126,18 @@ int CWriteXML::BuildConfigPart(const QString& sizeText, quint8 sizeOrigin, const
     return 1;
 }
 
-int CWriteXML::BuildAssemblyPart(const QString& formatText, quint8 formatOrigin, QByteArray& out, QByteArray& bits,
-                                 CUserParamConnection* connection, CAppParamGroup* owner, CAppParamGroup* displayed,
-                                 quint16& size, quint8 part)
+int CWriteXML::BuildAssemblyPart(const QString& formatText, quint8 formatOrigin, QByteArray& out,
+                                 QByteArray& bits, CUserParamConnection* connection, CAppParamGroup* owner,
+                                 CAppParamGroup* displayed, quint16& size, quint8 part)
 {
-    CAppParam* found =
-        connection->FindFieldParam(formatOrigin, QStringLiteral("Assembly"), formatText, m_pCurrentDevice, owner);
+    CAppParam* found = connection->FindFieldParam(formatOrigin, QStringLiteral("Assembly"), formatText,
+                                                  m_pCurrentDevice, owner);
     if (!found) {
         OutputParamMessage(KelFormat(ProtocolString(kConfigParamNotFoundText), formatText), 0, connection);
         return 0;
     }
-    auto* assembly = static_cast<CUserParamAssembly*>(
-        CAppDynamic::GetPtrClass(CUserParamAssembly::GetThisClass(), found));
+    auto* assembly =
+        static_cast<CUserParamAssembly*>(CAppDynamic::GetPtrClass(CUserParamAssembly::GetThisClass(), found));
     if (!assembly)
         return 0;
     if (part == 1 && formatText.trimmed().compare(kRackSizeAssembly, Qt::CaseInsensitive) == 0 &&
@@ -146,7 +148,8 @@ int CWriteXML::BuildAssemblyPart(const QString& formatText, quint8 formatOrigin,
         QString file;
         if (node)
             node->GetValue(QStringLiteral("INF_FILE_NAME"), file);
-        SendHostMessage(KelFormat(ProtocolString(kRackSizeText), file, assembly->GetKey(), assembly->GetName()), 1);
+        SendHostMessage(
+            KelFormat(ProtocolString(kRackSizeText), file, assembly->GetKey(), assembly->GetName()), 1);
         return 0;
     }
     BuildAssemblyBits(assembly, owner, displayed, bits, part);
@@ -159,8 +162,8 @@ void CWriteXML::SetRackSizeConfig(QByteArray& out, quint16& size)
     size = 4;
 }
 
-void CWriteXML::BuildAssemblyBits(CUserParamAssembly* assembly, CAppParamGroup* owner, CAppParamGroup* displayed,
-                                  QByteArray& bits, quint8 part)
+void CWriteXML::BuildAssemblyBits(CUserParamAssembly* assembly, CAppParamGroup* owner,
+                                  CAppParamGroup* displayed, QByteArray& bits, quint8 part)
 {
     quint32 sizeInBits = 0;
     int counter = 0;
@@ -176,8 +179,8 @@ void CWriteXML::AppendParamBits(quint8 origin, const QString& name, CAppParamGro
         GetParamBits(param, bits);
 }
 
-void CWriteXML::GetConfigSize(int& bytes, quint8 origin, const QString& text, CUserParamConnection* connection,
-                              CAppParamGroup* owner)
+void CWriteXML::GetConfigSize(int& bytes, quint8 origin, const QString& text,
+                              CUserParamConnection* connection, CAppParamGroup* owner)
 {
     const quint8 kind = KindOf(origin);
     if (kind == CUserParamConnection::KIND_CONSTANT) {
@@ -187,7 +190,8 @@ void CWriteXML::GetConfigSize(int& bytes, quint8 origin, const QString& text, CU
             OutputParamMessage(KelFormat(ProtocolString(kConfigSizeErrorText), connection->GetName()), 0,
                                connection);
     } else if (kind == CUserParamConnection::KIND_PARAM) {
-        CAppParam* param = connection->FindFieldParam(origin, QStringLiteral("Params"), text, m_pCurrentDevice, owner);
+        CAppParam* param =
+            connection->FindFieldParam(origin, QStringLiteral("Params"), text, m_pCurrentDevice, owner);
         if (param)
             bytes = VariantToInt32(CAppParamGroup::VariantOf(param));
         else

@@ -30,12 +30,12 @@ struct ConnectionOptionText
 
 constexpr ConnectionOptionText kSizeTypes[] = {{1, "fixedSize=\"1\" "}, {2, "variableSize=\"1\" "}};
 constexpr ConnectionOptionText kConnectionTypes[] = {{1, "connectionTypeNULL = \"1\" "},
-                                           {2, "connectionTypeMulticast = \"1\" "},
-                                           {4, "connectionTypePoint2Point = \"1\" "}};
+                                                     {2, "connectionTypeMulticast = \"1\" "},
+                                                     {4, "connectionTypePoint2Point = \"1\" "}};
 constexpr ConnectionOptionText kPriorities[] = {{1, "priorityLow = \"1\" "},
-                                      {2, "priorityHigh = \"1\" "},
-                                      {4, "priorityScheduled = \"1\" "},
-                                      {8, "priorityUrgent = \"1\" "}};
+                                                {2, "priorityHigh = \"1\" "},
+                                                {4, "priorityScheduled = \"1\" "},
+                                                {8, "priorityUrgent = \"1\" "}};
 constexpr ConnectionOptionText kTriggers[] = {{1, "Cyclic"}, {2, "ChangeOfState"}, {4, "Application"}};
 constexpr ConnectionOptionText kTransports[] = {
     {1, "ListenOnly"}, {2, "InputOnly"}, {4, "ExclusiveOwner"}, {8, "RedundantOwner"}};
@@ -112,9 +112,9 @@ void CWriteXML::GetSizeType(CAppParamGroup* displayed, const QString& key, QStri
     const quint32 type = OptionValueOr(displayed, key, 1);
     text = TextOf(kSizeTypes, type);
     if (text.isEmpty())
-        SendHostMessage(KelFormat(ProtocolString(kUnsupportedSizeTypeText),
-                                  displayed ? displayed->GetName() : QString()),
-                        0);
+        SendHostMessage(
+            KelFormat(ProtocolString(kUnsupportedSizeTypeText), displayed ? displayed->GetName() : QString()),
+            0);
 }
 
 void CWriteXML::GetConnectionType(CAppParamGroup* displayed, const QString& key, QString& text)

@@ -120,9 +120,10 @@ quint32 PathValueBits(const CAppVariant& value)
 
 } // namespace
 
-void CWriteXML::BuildConnectionPath(QByteArray& path, CAppParamGroup* displayed, CUserParamConnection* connection,
-                                    CAppParamGroup* owner, int family, quint16& vendor, quint16& productType,
-                                    quint16& productCode, quint16& major, quint16& minor)
+void CWriteXML::BuildConnectionPath(QByteArray& path, CAppParamGroup* displayed,
+                                    CUserParamConnection* connection, CAppParamGroup* owner, int family,
+                                    quint16& vendor, quint16& productType, quint16& productCode,
+                                    quint16& major, quint16& minor)
 {
     const int ioType = connection->GetIOType();
     AppendProductionInhibit(path, displayed);
@@ -143,7 +144,8 @@ void CWriteXML::BuildConnectionPath(QByteArray& path, CAppParamGroup* displayed,
         else if (keying == kCustomKey)
             AppendCustomKey(path, displayed, vendor, productType, productCode, major, minor);
         else
-            AppendKey(path, displayed, vendor, productType, productCode, major, minor, keying == kCompatibleKey);
+            AppendKey(path, displayed, vendor, productType, productCode, major, minor,
+                      keying == kCompatibleKey);
     }
     AppendEdsPath(path, displayed, connection, owner);
     if (path.size() % 2)
@@ -191,10 +193,12 @@ void CWriteXML::AppendPointModulePath(QByteArray& path)
     CBaseLnkConfig* library = GetEquipListLink();
     CAppResources* resources = library ? library->GetResources() : nullptr;
     if (!resources)
-        throw CAppException(QStringLiteral("WriteXML"), kResourcesMissingLine, ProtocolString(kBadPointerText));
+        throw CAppException(QStringLiteral("WriteXML"), kResourcesMissingLine,
+                            ProtocolString(kBadPointerText));
     CAppParamGroup* constants = nullptr;
     if (!resources->GetAt<CAppParamGroup>(QStringLiteral("SYS_CONST"), constants) || !constants)
-        throw CAppException(QStringLiteral("WriteXML"), kConstantsMissingLine, ProtocolString(kBadPointerText));
+        throw CAppException(QStringLiteral("WriteXML"), kConstantsMissingLine,
+                            ProtocolString(kBadPointerText));
     QString added;
     constants->GetValue(QStringLiteral("POINT_MODULE_ADD_PATH"), added);
     // A pair that does not read repeats the byte before it (0 at the start).
@@ -248,14 +252,15 @@ void CWriteXML::ApplyGenericKeying(quint8 keying, CAppParamGroup* displayed, qui
                             {"MAJREV", "KEYING_MAJOR_VERSION", major},
                             {"MINREV", "KEYING_MINOR_VERSION", minor}};
     for (const Field& field : fields) {
-        if (keying == kCustomKey && PathValueOr<quint8>(displayed, QString::fromLatin1(field.selector), 0) != 0)
+        if (keying == kCustomKey &&
+            PathValueOr<quint8>(displayed, QString::fromLatin1(field.selector), 0) != 0)
             continue;
         displayed->GetValue(QStringLiteral("GENERIC_KEYING\\") + QString::fromLatin1(field.key), field.value);
     }
 }
 
-void CWriteXML::AppendCustomKey(QByteArray& path, CAppParamGroup* displayed, quint16 vendor, quint16 productType,
-                                quint16 productCode, quint16 major, quint16 minor)
+void CWriteXML::AppendCustomKey(QByteArray& path, CAppParamGroup* displayed, quint16 vendor,
+                                quint16 productType, quint16 productCode, quint16 major, quint16 minor)
 {
     const auto skipped = [displayed](const char* selector) {
         return PathValueOr<quint8>(displayed, QString::fromLatin1(selector), 1) == 1;
@@ -317,7 +322,8 @@ void CWriteXML::AppendEdsPath(QByteArray& path, CAppParamGroup* displayed, CUser
 
 void CWriteXML::AppendSymbol(QByteArray& path, CAppParamGroup* displayed)
 {
-    const QByteArray symbol = PathAnsiBytes(PathValueOr<QString>(displayed, QStringLiteral("GEN_SYMBOL"), QString()));
+    const QByteArray symbol =
+        PathAnsiBytes(PathValueOr<QString>(displayed, QStringLiteral("GEN_SYMBOL"), QString()));
     // The segment's length is one byte: a longer symbol would wrap it and
     // the rest of the path would be read as symbol characters.
     if (symbol.size() > kLongestSymbol) {
@@ -414,8 +420,9 @@ int CWriteXML::IsSlotOmitted(CAppParamGroup* owner)
         return 0;
     const QString identity = file.toUpper().left(kIdentityCharacters);
     wchar_t error[kXmlErrorSize] = {};
-    QRNXML_ELEMENT* document = QRNXML_LoadFile(
-        QFile::encodeName(GetXmlPath() + QStringLiteral("NoSlotinPath.xml")).constData(), error, kXmlErrorSize);
+    QRNXML_ELEMENT* document =
+        QRNXML_LoadFile(QFile::encodeName(GetXmlPath() + QStringLiteral("NoSlotinPath.xml")).constData(),
+                        error, kXmlErrorSize);
     if (!document)
         return 0;
     int omitted = 0;

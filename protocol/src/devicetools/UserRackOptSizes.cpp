@@ -115,7 +115,7 @@ int GetConnectionFrameSizes(CAppParamGroup* displayed, int family, quint16& inpu
     }
     input = static_cast<quint16>(LowWord(displayed, QStringLiteral("GEN_INPUT_SIZE")) + kSequenceCountBytes +
                                  RunIdleHeader(configured, displayed, 0));
-    output = static_cast<quint16>(LowWord(displayed, QStringLiteral("GEN_OUTPUT_SIZE")) + kSequenceCountBytes +
-                                  RunIdleHeader(configured, displayed, 1));
+    output = static_cast<quint16>(LowWord(displayed, QStringLiteral("GEN_OUTPUT_SIZE")) +
+                                  kSequenceCountBytes + RunIdleHeader(configured, displayed, 1));
     return 1;
 }

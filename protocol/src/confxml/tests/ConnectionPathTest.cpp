@@ -71,8 +71,8 @@ protected:
             identity[3] = major;
         writer.SetCurrentDevice(device, flex);
         QByteArray path;
-        writer.BuildConnectionPath(path, displayed, connection, owner, 2, identity[0], identity[1], identity[2],
-                                   identity[3], identity[4]);
+        writer.BuildConnectionPath(path, displayed, connection, owner, 2, identity[0], identity[1],
+                                   identity[2], identity[3], identity[4]);
         QString text;
         quint32 count = 0;
         CWriteXML::BytesToHex(path, text, count);
@@ -118,13 +118,16 @@ TEST_F(ConnectionPath, AMajorRevisionAbove127IsNotKeyed)
         SCOPED_TRACE(keying);
         scene.clearOutput();
         SetNumber(displayed, QStringLiteral("KEYING"), quint32(keying));
-        EXPECT_EQ(Path(displayed, 0, 200), QStringLiteral("34 04 01 00 0C 00 22 00 00 03 20 04 24 01 2C 64 2C 65"));
-        EXPECT_EQ(scene.messages(1),
-                  QStringList{QStringLiteral("File 0001000C00220203.eds. DEV_1. The major version 200 is superior "
-                                             "to 127. The keying on the major version will not be made.\n")});
+        EXPECT_EQ(Path(displayed, 0, 200),
+                  QStringLiteral("34 04 01 00 0C 00 22 00 00 03 20 04 24 01 2C 64 2C 65"));
+        EXPECT_EQ(
+            scene.messages(1),
+            QStringList{QStringLiteral("File 0001000C00220203.eds. DEV_1. The major version 200 is superior "
+                                       "to 127. The keying on the major version will not be made.\n")});
     }
     SetNumber(displayed, QStringLiteral("KEYING"), 0);
-    EXPECT_EQ(Path(displayed, 0, 127), QStringLiteral("34 04 01 00 0C 00 22 00 7F 03 20 04 24 01 2C 64 2C 65"));
+    EXPECT_EQ(Path(displayed, 0, 127),
+              QStringLiteral("34 04 01 00 0C 00 22 00 7F 03 20 04 24 01 2C 64 2C 65"));
 }
 
 TEST_F(ConnectionPath, ACustomKeyChecksOnlyTheFieldsItSelects)
@@ -146,9 +149,9 @@ TEST_F(ConnectionPath, ACustomKeyChecksOnlyTheFieldsItSelects)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
         const std::pair<const char*, int> selectors[] = {
-            {"KEYING_VENDOR", c.vendor},         {"KEYING_PRODUCT_TYPE", c.type},
-            {"KEYING_PRODUCT_CODE", c.code},     {"KEYING_MAJOR_VERSION", c.major},
-            {"KEYING_MINOR_VERSION", c.minor},   {"KEYING_CUSTOM", c.compatible}};
+            {"KEYING_VENDOR", c.vendor},       {"KEYING_PRODUCT_TYPE", c.type},
+            {"KEYING_PRODUCT_CODE", c.code},   {"KEYING_MAJOR_VERSION", c.major},
+            {"KEYING_MINOR_VERSION", c.minor}, {"KEYING_CUSTOM", c.compatible}};
         for (const auto& [key, value] : selectors) {
             displayed->RemoveParam(QString::fromLatin1(key));
             if (value >= 0)
@@ -205,9 +208,9 @@ TEST_F(ConnectionPath, AChangeOfStateConnectionStartsWithItsProductionInhibitTim
     SetNumber(displayed, QStringLiteral("KEYING"), 4);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.start);
-        for (const auto& [key, value] : {std::pair{"GEN_INPUT_TRIGGER", c.trigger},
-                                         std::pair{"GEN_PROD_INHIBIT_ACT", c.active},
-                                         std::pair{"GEN_PROD_INHIBIT_TIME", c.time}}) {
+        for (const auto& [key, value] :
+             {std::pair{"GEN_INPUT_TRIGGER", c.trigger}, std::pair{"GEN_PROD_INHIBIT_ACT", c.active},
+              std::pair{"GEN_PROD_INHIBIT_TIME", c.time}}) {
             displayed->RemoveParam(QString::fromLatin1(key));
             if (value >= 0)
                 SetNumber(displayed, QString::fromLatin1(key), quint32(value));
@@ -238,9 +241,9 @@ TEST_F(ConnectionPath, TokensOfTheEdsPathGiveTheirBytes)
         CAppParamGroup* displayed = Configure(QString::fromLatin1(c.entry));
         EXPECT_EQ(Path(displayed), kNoKey + u' ' + QString::fromLatin1(c.path));
     }
-    EXPECT_EQ(scene.messages(0),
-              QStringList{QStringLiteral("File 0001000C00220203.eds. DEV_1. The path of the connection of the "
-                                         "device DEV_1 contains the unknown part BAR.")});
+    EXPECT_EQ(scene.messages(0), QStringList{QStringLiteral(
+                                     "File 0001000C00220203.eds. DEV_1. The path of the connection of the "
+                                     "device DEV_1 contains the unknown part BAR.")});
 }
 
 TEST_F(ConnectionPath, APathParameterThatIsNoByteWordOrDoubleWordIsLeftOutWithItsMessage)
@@ -254,11 +257,13 @@ TEST_F(ConnectionPath, APathParameterThatIsNoByteWordOrDoubleWordIsLeftOutWithIt
     ASSERT_TRUE(copy.startsWith(QStringLiteral("579_Param2"))) << path.toStdString();
     SetValue(usereds::test::NodeAt<CAppParamGroup>(device, QStringLiteral("Params")), copy, CAppVariant(2.5));
     scene.clearOutput();
-    EXPECT_EQ(Path(displayed), kNoKey + QStringLiteral(" 20 04 24 AB 2C 2C 78 56 34 12 00 00 C0 3F 03 00 41 42 43 00"));
-    EXPECT_EQ(scene.messages(0), QStringList{QStringLiteral("File 0001000C00220203.eds. DEV_1. The parameter ") +
-                                             copy.toUpper() +
-                                             QStringLiteral(" must be BYTE, WORD or DWORD to be inserted in the "
-                                                            "connection path.\n")});
+    EXPECT_EQ(Path(displayed),
+              kNoKey + QStringLiteral(" 20 04 24 AB 2C 2C 78 56 34 12 00 00 C0 3F 03 00 41 42 43 00"));
+    EXPECT_EQ(scene.messages(0),
+              QStringList{QStringLiteral("File 0001000C00220203.eds. DEV_1. The parameter ") +
+                          copy.toUpper() +
+                          QStringLiteral(" must be BYTE, WORD or DWORD to be inserted in the "
+                                         "connection path.\n")});
 }
 
 TEST_F(ConnectionPath, ASymbolIsAnAnsiExtendedSymbolSegmentPaddedToWords)
@@ -294,7 +299,8 @@ TEST_F(ConnectionPath, ASymbolLongerThanItsLengthByteIsReportedAndLeftOut)
     SetValue(displayed, QStringLiteral("GEN_SYMBOL"), CAppVariant(QString(257, u'A')));
     EXPECT_EQ(Path(displayed), QString());
     ASSERT_EQ(scene.messages(0).size(), 1);
-    EXPECT_TRUE(scene.messages(0).at(0).contains(QStringLiteral("257 characters"))) << scene.messages(0).at(0).toStdString();
+    EXPECT_TRUE(scene.messages(0).at(0).contains(QStringLiteral("257 characters")))
+        << scene.messages(0).at(0).toStdString();
 }
 
 class ModulePath : public ConnectionPath
@@ -354,8 +360,8 @@ TEST_F(ModulePath, DevicesListedInNoSlotinPathHaveNoBackplaneSegment)
         SCOPED_TRACE(c.listed.join(u' ').toStdString());
         WriteNoSlotList(c.listed);
         EXPECT_EQ(CWriteXML::IsSlotOmitted(module), c.omitted ? 1 : 0);
-        EXPECT_EQ(Path(displayed), (c.omitted ? QString() : QStringLiteral("01 03 ")) +
-                                       QStringLiteral("20 04 24 02 2C 03"));
+        EXPECT_EQ(Path(displayed),
+                  (c.omitted ? QString() : QStringLiteral("01 03 ")) + QStringLiteral("20 04 24 02 2C 03"));
     }
     // No list, or one that does not read, omits nothing.
     QFile::remove(GetXmlPath() + QStringLiteral("NoSlotinPath.xml"));

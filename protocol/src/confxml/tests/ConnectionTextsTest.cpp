@@ -79,9 +79,10 @@ TEST_F(ConnectionTexts, ASizeTypeNeitherFixedNorVariableIsReportedAndLeftOut)
     EXPECT_EQ(text, QString());
     ASSERT_EQ(scene.links.sink.messages.size(), 1);
     EXPECT_EQ(scene.links.sink.levels.at(0), 0);
-    EXPECT_EQ(scene.links.sink.messages.at(0),
-              QStringLiteral("The connection Exclusive owner has an input type or output type unsupported. The "
-                             "type shall be Fixed or Variable."));
+    EXPECT_EQ(
+        scene.links.sink.messages.at(0),
+        QStringLiteral("The connection Exclusive owner has an input type or output type unsupported. The "
+                       "type shall be Fixed or Variable."));
 }
 
 TEST_F(ConnectionTexts, TriggerAndTransportComeFromTheEdsWordAndTheTrigger)
@@ -96,13 +97,13 @@ TEST_F(ConnectionTexts, TriggerAndTransportComeFromTheEdsWordAndTheTrigger)
         const char* transportName;
     };
     const Case cases[] = {
-        {0x00000003, -1, 0, 1, "Cyclic", ""},           // bits 0 and 1: class 1
-        {0x00000005, 1, 0, 0, "Cyclic", ""},            // bits 0 and 2: class 0
+        {0x00000003, -1, 0, 1, "Cyclic", ""}, // bits 0 and 1: class 1
+        {0x00000005, 1, 0, 0, "Cyclic", ""},  // bits 0 and 2: class 0
         {0x82000002, 2, 1, 1, "ChangeOfState", "InputOnly"},
         {0x01000008, 4, 0, 3, "Application", "ListenOnly"},
         {0x04000000, 3, 0, 0, "", "ExclusiveOwner"},
         {0x08008000, 1, 0, 15, "Cyclic", "RedundantOwner"},
-        {0x0C000002, 1, 0, 1, "Cyclic", ""},            // two transport bits name none
+        {0x0C000002, 1, 0, 1, "Cyclic", ""}, // two transport bits name none
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mask);
@@ -112,7 +113,8 @@ TEST_F(ConnectionTexts, TriggerAndTransportComeFromTheEdsWordAndTheTrigger)
         quint32 server = 9;
         quint8 transportClass = 9;
         QString trigger, transport;
-        CWriteXML::GetTriggerAndTransport(server, transportClass, trigger, transport, c.mask, displayed.get());
+        CWriteXML::GetTriggerAndTransport(server, transportClass, trigger, transport, c.mask,
+                                          displayed.get());
         EXPECT_EQ(server, c.server);
         EXPECT_EQ(int(transportClass), c.transportClass);
         EXPECT_EQ(trigger, QString::fromLatin1(c.triggerName));
@@ -128,8 +130,13 @@ TEST_F(ConnectionTexts, RpisAreWholeMicrosecondsClampedToThirtyTwoBits)
         quint32 microseconds;
     };
     const Case cases[] = {
-        {2.5f, 2500},   {0.0001f, 0},          {10.0f, 10000},     {4.2f, 4200},
-        {-3.0f, 0},     {5.0e6f, 0xFFFFFFFFu}, {4294967.0f, 4294967040u},
+        {2.5f, 2500},
+        {0.0001f, 0},
+        {10.0f, 10000},
+        {4.2f, 4200},
+        {-3.0f, 0},
+        {5.0e6f, 0xFFFFFFFFu},
+        {4294967.0f, 4294967040u},
     };
     CWriteXML writer;
     for (const Case& c : cases) {

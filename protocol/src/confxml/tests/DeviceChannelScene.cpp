@@ -50,7 +50,8 @@ CAppParamGroup* DeviceChannelScene::root() const
 
 bool DeviceChannelScene::linkEds(const std::filesystem::path& file, const QString& name)
 {
-    return model.LinkLibraryFile(name.isEmpty() ? QString::fromStdString(file.filename().string()) : name, file);
+    return model.LinkLibraryFile(name.isEmpty() ? QString::fromStdString(file.filename().string()) : name,
+                                 file);
 }
 
 CAppParamGroup* DeviceChannelScene::addDevice(const QString& key, const QString& edsFile, quint32 number,
@@ -74,7 +75,8 @@ CAppParamGroup* DeviceChannelScene::addModule(CAppParamGroup* device, quint32 sl
 {
     CAppParamGroup* chassis = FirstChassisGroup(device);
     if (!chassis)
-        chassis = AdoptChild(device, QStringLiteral("GRP_CHASSISMODULE_1"), std::make_unique<CAppParamGroup>());
+        chassis =
+            AdoptChild(device, QStringLiteral("GRP_CHASSISMODULE_1"), std::make_unique<CAppParamGroup>());
     const QString key = QStringLiteral("GRP_MODULE_%1").arg(slot);
     std::unique_ptr<CAppParamGroup> made = model.NewNode(QStringLiteral("Module %1").arg(slot), edsFile);
     CAppParamGroup* module = made ? AdoptChild(chassis, key, std::move(made)) : nullptr;
