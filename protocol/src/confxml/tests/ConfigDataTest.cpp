@@ -23,11 +23,13 @@ const QString kDataDevice = QStringLiteral("0001000C00220203.eds");
 
 const QString kTooLarge = QStringLiteral(
     "File 0001000C00220203.eds. DEV_1. Error: Invalid EDS, configuration of DEV_1 will generate an invalid "
-    "fw_open path (Config1+Config2>200 WORDS). For security reason this parameters will not be saved in binary "
+    "fw_open path (Config1+Config2>200 WORDS). For security reason this parameters will not be saved in "
+    "binary "
     "file (device will not start correctly).");
 const QString kTooLargeWithPath = QStringLiteral(
     "File 0001000C00220203.eds. DEV_1. Error: Invalid EDS, configuration of DEV_1 will generate an invalid "
-    "fw_open path (Connection Path+Config1+Config2>234 WORDS). For security reason this parameters will not be "
+    "fw_open path (Connection Path+Config1+Config2>234 WORDS). For security reason this parameters will not "
+    "be "
     "saved in binary file (device will not start correctly).");
 
 QString Hex(const QByteArray& bytes)
@@ -138,10 +140,10 @@ TEST_F(ConfigData, BlocksThatFitOnlyWithoutThePathAreEmptiedWithTheirMessage)
 TEST_F(ConfigData, TheRackSizeAssemblyIsReplacedByItsFixedWords)
 {
     EXPECT_EQ(Blocks(QStringLiteral("Connection12")), std::pair(QStringLiteral("01 00 00 00"), QString()));
-    EXPECT_EQ(scene.messages(1),
-              QStringList{QStringLiteral("File 0001000C00220203.eds: Constructor key 1_RackSize is discovered in "
-                                         "<Assem125:Rack size>, this assembly will be replaced by 0x0001 "
-                                         "0x0000.")});
+    EXPECT_EQ(scene.messages(1), QStringList{QStringLiteral(
+                                     "File 0001000C00220203.eds: Constructor key 1_RackSize is discovered in "
+                                     "<Assem125:Rack size>, this assembly will be replaced by 0x0001 "
+                                     "0x0000.")});
 }
 
 TEST_F(ConfigData, AMissingFormatAssemblyLeavesItsBlockEmpty)

@@ -51,8 +51,8 @@ protected:
         EXPECT_EQ(connection->LoadFromEds(EntryFields(entry), error), 1) << error.toStdString();
         if (rackModule)
             connection->MakeRackOptModuleConnection(configured);
-        CAppParamGroup* displayed = AddGroup(AddGroup(node, QStringLiteral("DISPLAYGRP_CONN")),
-                                             QStringLiteral("DISPLAY_CONN_1"));
+        CAppParamGroup* displayed =
+            AddGroup(AddGroup(node, QStringLiteral("DISPLAYGRP_CONN")), QStringLiteral("DISPLAY_CONN_1"));
         displayed->SetName(QStringLiteral("Shown connection"));
         AddText(displayed, QStringLiteral("KEY_CONN"), QStringLiteral("Connection1_1"));
         AddUnsigned(displayed, QStringLiteral("GEN_INPUT_SIZE"), input);
@@ -74,8 +74,9 @@ protected:
 
 // Output with the run/idle header, input without (the real-time formats of
 // the word 0x44640405).
-const std::string kEntry = "Connection1 = 0x04010002, 0x44640405, 10000, 4, , 10000, 8, , , , , , \"EO\", \"\", "
-                           "\"20 04 24 01 2C 64 2C 65\";";
+const std::string kEntry =
+    "Connection1 = 0x04010002, 0x44640405, 10000, 4, , 10000, 8, , , , , , \"EO\", \"\", "
+    "\"20 04 24 01 2C 64 2C 65\";";
 
 TEST_F(RackOptSizes, TheFirstEntryOfTheModulesProductDecides)
 {
@@ -124,8 +125,8 @@ TEST_F(RackOptSizes, TheFirstEntryOfTheModulesProductDecides)
 
 TEST_F(RackOptSizes, AConnectionTakesItsSizesTheSequenceCountAndItsRunIdleHeader)
 {
-    CAppParamGroup* displayed = Displayed(QStringLiteral("DEV_1"), QStringLiteral("0001000C00220101.eds"),
-                                          kEntry, false, 8, 4);
+    CAppParamGroup* displayed =
+        Displayed(QStringLiteral("DEV_1"), QStringLiteral("0001000C00220101.eds"), kEntry, false, 8, 4);
     for (int family : {0, 1, 2}) {
         quint16 input = 0, output = 0;
         EXPECT_EQ(GetConnectionFrameSizes(displayed, family, input, output), 1);
@@ -143,8 +144,8 @@ TEST_F(RackOptSizes, AConnectionTakesItsSizesTheSequenceCountAndItsRunIdleHeader
 TEST_F(RackOptSizes, ARackModuleConnectionTakesItsShareOfTheAdaptersImage)
 {
     Table({{"000100070063", "Size OT:1 Size TO:2"}});
-    CAppParamGroup* point = Displayed(QStringLiteral("MOD_1"), QStringLiteral("0001000700630101.eds"), kEntry,
-                                      true, 8, 4);
+    CAppParamGroup* point =
+        Displayed(QStringLiteral("MOD_1"), QStringLiteral("0001000700630101.eds"), kEntry, true, 8, 4);
     quint16 input = 0xEEEE, output = 0xEEEE;
     EXPECT_EQ(GetConnectionFrameSizes(point, 0, input, output), 1);
     EXPECT_EQ(output, 1);
@@ -159,8 +160,8 @@ TEST_F(RackOptSizes, ARackModuleConnectionTakesItsShareOfTheAdaptersImage)
 TEST_F(RackOptSizes, WhatHasNoFrameSizesIsReported)
 {
     Table({{"000100070063", "Size OT:1 Size TO:2"}});
-    CAppParamGroup* unknown = Displayed(QStringLiteral("MOD_2"), QStringLiteral("0001000700640101.eds"), kEntry,
-                                        true, 8, 4);
+    CAppParamGroup* unknown =
+        Displayed(QStringLiteral("MOD_2"), QStringLiteral("0001000700640101.eds"), kEntry, true, 8, 4);
     struct Case
     {
         CAppParamGroup* displayed;
@@ -171,7 +172,8 @@ TEST_F(RackOptSizes, WhatHasNoFrameSizesIsReported)
     AddText(&lost, QStringLiteral("KEY_CONN"), QStringLiteral("Connection1_1"));
     const Case cases[] = {
         {unknown, 0,
-         "The module Module MOD_2 is not found in RackOpt.xml. Add this module in the XML file or use connection "
+         "The module Module MOD_2 is not found in RackOpt.xml. Add this module in the XML file or use "
+         "connection "
          "type different of rack optimization.\n"},
         {unknown, 2, "Error. Rack Optimization on device 2. Please use other connection type\n"},
         {&lost, 0, "Connection param group corresponding to Lost connection not found.\n"},
