@@ -186,7 +186,13 @@ CAppParamGroup* ConfXmlScene::addLocalSlave(const QString& key, quint32 number, 
 CAppParamGroup* ConfXmlScene::addTagTarget(const QString& key, quint32 number, quint32 connectionId,
                                            const QString& name, quint32 size)
 {
-    CAppParamGroup* tag = AddGroup(m_root.get(), key, QStringLiteral("TARGET_CLASS_1_TAG"));
+    return AddTagTarget(m_root.get(), key, number, connectionId, name, size);
+}
+
+CAppParamGroup* AddTagTarget(CAppParamGroup* root, const QString& key, quint32 number, quint32 connectionId,
+                             const QString& name, quint32 size)
+{
+    CAppParamGroup* tag = AddGroup(root, key, QStringLiteral("TARGET_CLASS_1_TAG"));
     SetNumber(tag, QStringLiteral("NEXILANE NUMBER"), number);
     SetNumber(tag, QStringLiteral("EQUIPMENT STATE"), 1);
     SetNumber(tag, QStringLiteral("GEN_CONN_ID"), connectionId);

@@ -65,6 +65,9 @@ private:
 void SetNumber(CAppParamGroup* group, const QString& path, quint32 value);
 void SetText(CAppParamGroup* group, const QString& path, const QString& text);
 CAppParamGroup* AddGroup(CAppParamGroup* parent, const QString& key, const QString& alias = QString());
+// A class 1 tag target of the root.
+CAppParamGroup* AddTagTarget(CAppParamGroup* root, const QString& key, quint32 number, quint32 connectionId,
+                             const QString& name, quint32 size);
 
 // The document through iconv and xmllint, its declaration renamed to the
 // bytes it is in: the empty text when it is well-formed, else what xmllint

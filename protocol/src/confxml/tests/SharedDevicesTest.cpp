@@ -50,10 +50,10 @@ QStringList PathsOf(const QString& document)
 // holds, worked out by hand from the EDS text.
 struct HandPath
 {
-    const char* file;   // shared file, or a chassis fixture of the device model
-    const char* entry;  // the connection's entry
-    int slot;           // the chassis slot of a module, -1 for a device
-    int keying;         // 0 exact, 1 no check
+    const char* file;  // shared file, or a chassis fixture of the device model
+    const char* entry; // the connection's entry
+    int slot;          // the chassis slot of a module, -1 for a device
+    int keying;        // 0 exact, 1 no check
     // The key: vendor, device type, product code, major and minor revision.
     int vendor, type, code, major, minor;
     int assemblyInstance;
@@ -68,27 +68,137 @@ struct HandPath
 // (vendor 1, type 12, code 85, 1.1) with modules of code 99 in slot 1 and
 // code 100 in slot 3.
 const std::vector<HandPath> kHandPaths = {
-    {"55142_IMPACT67_E_DIO16_4P.eds", "Connection1", -1, 0, 640, 7, 55142, 1, 4, 0xAA, {0x8C, 0x64},
+    {"55142_IMPACT67_E_DIO16_4P.eds",
+     "Connection1",
+     -1,
+     0,
+     640,
+     7,
+     55142,
+     1,
+     4,
+     0xAA,
+     {0x8C, 0x64},
      "34 04 80 02 07 00 66 D7 01 04 20 04 24 AA 2C 8C 2C 64"},
-    {"55142_IMPACT67_E_DIO16_4P.eds", "Connection2", -1, 0, 640, 7, 55142, 1, 4, 0xAA, {0xC1, 0x64},
+    {"55142_IMPACT67_E_DIO16_4P.eds",
+     "Connection2",
+     -1,
+     0,
+     640,
+     7,
+     55142,
+     1,
+     4,
+     0xAA,
+     {0xC1, 0x64},
      "34 04 80 02 07 00 66 D7 01 04 20 04 24 AA 2C C1 2C 64"},
-    {"55142_IMPACT67_E_DIO16_4P.eds", "Connection3", -1, 0, 640, 7, 55142, 1, 4, 0xAF, {0x8C, 0x64},
+    {"55142_IMPACT67_E_DIO16_4P.eds",
+     "Connection3",
+     -1,
+     0,
+     640,
+     7,
+     55142,
+     1,
+     4,
+     0xAF,
+     {0x8C, 0x64},
      "34 04 80 02 07 00 66 D7 01 04 20 04 24 AF 2C 8C 2C 64"},
-    {"55142_IMPACT67_E_DIO16_4P.eds", "Connection4", -1, 1, 0, 0, 0, 0, 0, 0xAF, {0xC1, 0x64},
+    {"55142_IMPACT67_E_DIO16_4P.eds",
+     "Connection4",
+     -1,
+     1,
+     0,
+     0,
+     0,
+     0,
+     0,
+     0xAF,
+     {0xC1, 0x64},
      "34 04 00 00 00 00 00 00 00 00 20 04 24 AF 2C C1 2C 64"},
-    {"55142_IMPACT67_E_DIO16_4P.eds", "Connection5", -1, 0, 640, 7, 55142, 1, 4, 0xAA, {0xC0, 0x64},
+    {"55142_IMPACT67_E_DIO16_4P.eds",
+     "Connection5",
+     -1,
+     0,
+     640,
+     7,
+     55142,
+     1,
+     4,
+     0xAA,
+     {0xC0, 0x64},
      "34 04 80 02 07 00 66 D7 01 04 20 04 24 AA 2C C0 2C 64"},
-    {"netx90.eds", "Connection1", -1, 0, 283, 12, 297, 1, 1, 0x01, {0x64, 0x65},
+    {"netx90.eds",
+     "Connection1",
+     -1,
+     0,
+     283,
+     12,
+     297,
+     1,
+     1,
+     0x01,
+     {0x64, 0x65},
      "34 04 1B 01 0C 00 29 01 01 01 20 04 24 01 2C 64 2C 65"},
-    {"netx90.eds", "Connection2", -1, 0, 283, 12, 297, 1, 1, 0x01, {0xC0, 0x65},
+    {"netx90.eds",
+     "Connection2",
+     -1,
+     0,
+     283,
+     12,
+     297,
+     1,
+     1,
+     0x01,
+     {0xC0, 0x65},
      "34 04 1B 01 0C 00 29 01 01 01 20 04 24 01 2C C0 2C 65"},
-    {"netx90.eds", "Connection3", -1, 0, 283, 12, 297, 1, 1, 0x01, {0xC1, 0x65},
+    {"netx90.eds",
+     "Connection3",
+     -1,
+     0,
+     283,
+     12,
+     297,
+     1,
+     1,
+     0x01,
+     {0xC1, 0x65},
      "34 04 1B 01 0C 00 29 01 01 01 20 04 24 01 2C C1 2C 65"},
-    {"0001000C00550101.eds", "Connection1", -1, 0, 1, 12, 85, 1, 1, 0x01, {0x64, 0x64},
+    {"0001000C00550101.eds",
+     "Connection1",
+     -1,
+     0,
+     1,
+     12,
+     85,
+     1,
+     1,
+     0x01,
+     {0x64, 0x64},
      "34 04 01 00 0C 00 55 00 01 01 20 04 24 01 2C 64 2C 64"},
-    {"0001000700630101.eds", "Connection2", 1, 0, 1, 7, 99, 1, 1, 0x01, {0x66, 0x65},
+    {"0001000700630101.eds",
+     "Connection2",
+     1,
+     0,
+     1,
+     7,
+     99,
+     1,
+     1,
+     0x01,
+     {0x66, 0x65},
      "01 01 34 04 01 00 07 00 63 00 01 01 20 04 24 01 2C 66 2C 65"},
-    {"0001000700640101.eds", "Connection1", 3, 0, 1, 7, 100, 1, 1, 0x03, {0x65},
+    {"0001000700640101.eds",
+     "Connection1",
+     3,
+     0,
+     1,
+     7,
+     100,
+     1,
+     1,
+     0x03,
+     {0x65},
      "01 03 34 04 01 00 07 00 64 00 01 01 20 04 24 03 2C 65"},
 };
 
@@ -115,7 +225,8 @@ protected:
                                                                : sharedEdsDir() / hand.file))
                     return false;
                 if (hand.slot < 0) {
-                    node = scene.addDevice(QStringLiteral("DEV_%1").arg(number), file, number, kSharedAddress);
+                    node =
+                        scene.addDevice(QStringLiteral("DEV_%1").arg(number), file, number, kSharedAddress);
                     ++number;
                     adapter = IsChassisFixture(hand.file) ? node : adapter;
                 } else {
@@ -226,7 +337,8 @@ TEST_F(SharedDevices, ASavedChannelListsEveryDeviceAndConnectionInBothFiles)
         const QString name = QString::fromStdString(file.filename().string());
         SCOPED_TRACE(name.toStdString());
         ASSERT_TRUE(scene.linkEds(file));
-        CAppParamGroup* device = scene.addDevice(QStringLiteral("DEV_%1").arg(number), name, number, kSharedAddress);
+        CAppParamGroup* device =
+            scene.addDevice(QStringLiteral("DEV_%1").arg(number), name, number, kSharedAddress);
         ASSERT_NE(device, nullptr) << scene.boxes().join(u'\n').toStdString();
         ++number;
         ++devices;
@@ -243,8 +355,8 @@ TEST_F(SharedDevices, ASavedChannelListsEveryDeviceAndConnectionInBothFiles)
     }
     for (const char* file : {"0001000C00550101.eds", "0001000700630101.eds", "0001000700640101.eds"})
         ASSERT_TRUE(scene.linkEds(DeviceModelFixture(file)));
-    CAppParamGroup* adapter =
-        scene.addDevice(QStringLiteral("DEV_CHASSIS"), QStringLiteral("0001000C00550101.eds"), 5, kSharedAddress);
+    CAppParamGroup* adapter = scene.addDevice(QStringLiteral("DEV_CHASSIS"),
+                                              QStringLiteral("0001000C00550101.eds"), 5, kSharedAddress);
     ASSERT_NE(adapter, nullptr);
     ++devices;
     ASSERT_NE(scene.configure(adapter, QStringLiteral("Connection1")), nullptr);
@@ -277,7 +389,8 @@ TEST_F(SharedDevices, ASavedChannelListsEveryDeviceAndConnectionInBothFiles)
         GTEST_SKIP() << "python3 not found; EipConfData.BIN is not read back";
     QProcess reader;
     reader.start(QStringLiteral("python3"),
-                 {QStringLiteral("-B"), QStringLiteral(KORVO_SOURCE_DIR "/platform/tests/confwriter/read_confdata.py"),
+                 {QStringLiteral("-B"),
+                  QStringLiteral(KORVO_SOURCE_DIR "/platform/tests/confwriter/read_confdata.py"),
                   folder + QStringLiteral("EipConfData.BIN")});
     ASSERT_TRUE(reader.waitForFinished(60000));
     ASSERT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
