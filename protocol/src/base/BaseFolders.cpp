@@ -80,7 +80,12 @@ QString FolderWithSeparator(const QString& folder)
 
 void ReadConfigFolder()
 {
-    folders().config = FolderWithSeparator(ReadSettingsValue(kSettingConfigPath));
+    SetConfigFolder(ReadSettingsValue(kSettingConfigPath));
+}
+
+void SetConfigFolder(const QString& folder)
+{
+    folders().config = FolderWithSeparator(folder);
     CAppDebug::GetLogger()->SetPath(folders().config);
 }
 

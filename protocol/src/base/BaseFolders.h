@@ -13,6 +13,9 @@ void InitFolders();
 // Reads the configuration folder again (it changes with the configuration
 // the console opens); it also becomes the developer log's folder.
 void ReadConfigFolder();
+// Sets the configuration folder as ReadConfigFolder sets it from the
+// settings (a folder the settings cannot name, for a test).
+void SetConfigFolder(const QString& folder);
 
 QString GetConfigPath();     // ends with '/'
 QString GetInstallPath();    // as read
