@@ -12,6 +12,9 @@
 
 #include "CAppParamGroup.h"
 #include "CAppParamNumeric.h"
+#include "CAppResources.h"
+#include "CBaseLnkConfig.h"
+#include "BaseDllRules.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -330,6 +333,49 @@ TEST_F(RackList, APointModuleTakesTheAdaptersRpisAndItsFrameSizes)
     ASSERT_EQ(paths.size(), 2);
     EXPECT_TRUE(paths.at(1).startsWith(QStringLiteral("01 02 "))) << paths.at(1).toStdString();
     EXPECT_EQ(output.count(QStringLiteral("networkSize = \"")), 2);
+}
+
+TEST_F(RackList, APointModulesPathStartsWithTheLibrarysAddedPath)
+{
+    ASSERT_NE(Rack(kPointAdapter, kPointModule, true), nullptr);
+    CAppParamGroup* constants =
+        NodeAt<CAppParamGroup>(GetEquipListLink()->GetResources(), QStringLiteral("SYS_CONST"));
+    ASSERT_NE(constants, nullptr);
+    const QString rest = QStringLiteral("01 02 34 04 00 00 00 00 00 00 00 00 20 04 24 01 2C 66 2C 65");
+    struct Case
+    {
+        const char* added;
+        const char* start; // before the port segment
+        const char* pad;
+    };
+    const Case cases[] = {
+        {"", "", ""},
+        {"01 05", "01 05 ", ""},
+        // A pair that does not read repeats the byte before it, 0 at first.
+        {"ZZ 0A", "00 0A ", ""},
+        {"0A ZZ", "0A 0A ", ""},
+        // Blanks are skipped, a single last character is one digit.
+        {"10  2", "10 02 ", ""},
+        {"0a0B7", "0A 0B 07 ", " 00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.added);
+        ASSERT_TRUE(
+            constants->SetValue(QStringLiteral("POINT_MODULE_ADD_PATH"), QString::fromLatin1(c.added)));
+        ASSERT_EQ(Write(), 1) << scene.messages(0).join(u'\n').toStdString();
+        const QStringList paths = Attributes(output, QStringLiteral("ePath"));
+        ASSERT_EQ(paths.size(), 2);
+        EXPECT_EQ(paths.at(1), QString::fromLatin1(c.start) + rest + QString::fromLatin1(c.pad));
+        EXPECT_TRUE(paths.at(0).startsWith(QStringLiteral("34 04 "))) << "the adapter's own path has none";
+    }
+    // Without the library's constants the module's connection cannot be
+    // written; its device still is.
+    GetEquipListLink()->GetResources()->RemoveParam(QStringLiteral("SYS_CONST"));
+    scene.clearOutput();
+    ASSERT_EQ(Write(), 1);
+    EXPECT_EQ(Attributes(output, QStringLiteral("szRackOpt")), QStringList{QStringLiteral("Point_Device")});
+    EXPECT_EQ(scene.messages(0), QStringList{QStringLiteral(
+                                     "An unexpected error has occured in the function WriteConnection.\n")});
 }
 
 TEST_F(RackList, APointModuleWithoutTheAdaptersRackConnectionHasNoConnection)
