@@ -5,6 +5,7 @@
 // slaves and tag targets, and the files of the folder.
 
 #include "LinkTestSupport.h"
+#include "XmlLint.h"
 
 #include <QByteArray>
 #include <QString>
@@ -68,17 +69,6 @@ CAppParamGroup* AddGroup(CAppParamGroup* parent, const QString& key, const QStri
 // A class 1 tag target of the root.
 CAppParamGroup* AddTagTarget(CAppParamGroup* root, const QString& key, quint32 number, quint32 connectionId,
                              const QString& name, quint32 size);
-
-// The document through iconv and xmllint, its declaration renamed to the
-// bytes it is in: the empty text when it is well-formed, else what xmllint
-// said; "skipped" when the tools are missing.
-QString XmlLintVerdict(const QByteArray& utf16Bytes);
-// xmllint with the arguments over the document converted so: the empty text
-// when it succeeded (its output in output), else what went wrong.
-QString RunXmlLint(const QByteArray& utf16Bytes, const QStringList& arguments, QByteArray* output = nullptr);
-// The number of nodes of the XPath in the document; -1 when xmllint could
-// not count them (or is missing).
-int XPathCount(const QByteArray& utf16Bytes, const QString& path);
 
 // The UTF-16LE bytes of a text.
 QByteArray Utf16Bytes(const QString& text);
