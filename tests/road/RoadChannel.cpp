@@ -31,7 +31,8 @@ bool PutDevicesIntoChannel(QList<ChannelDevice>& devices, QString& failure)
     failure = QString::fromLocal8Bit(fixture.readAllStandardError());
     if (!ran || fixture.exitStatus() != QProcess::NormalExit || fixture.exitCode() != 0)
         return false;
-    const QStringList lines = QString::fromUtf8(fixture.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    const QStringList lines =
+        QString::fromUtf8(fixture.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
     if (lines.size() != devices.size()) {
         failure += QStringLiteral("the fixture printed %1 devices").arg(lines.size());
         return false;
@@ -40,7 +41,8 @@ bool PutDevicesIntoChannel(QList<ChannelDevice>& devices, QString& failure)
         const QStringList fields = line.split(u'\t');
         ChannelDevice* device = nullptr;
         for (ChannelDevice& candidate : devices)
-            device = fields.size() == 4 && fields.at(0) == QLatin1String(candidate.libraryFile) ? &candidate : device;
+            device = fields.size() == 4 && fields.at(0) == QLatin1String(candidate.libraryFile) ? &candidate
+                                                                                                : device;
         if (!device) {
             failure += QStringLiteral("unexpected line of the fixture: ") + line;
             return false;

@@ -18,7 +18,7 @@ struct ChannelDevice
     // The library's name of its copy: vendor, product type and code, major
     // and minor revision, in hexadecimal.
     const char* libraryFile;
-    quint16 vendor; // [Device] VendCode
+    quint16 vendor;      // [Device] VendCode
     quint16 productCode; // [Device] ProdCode
     QString number = {};
     QString name = {};

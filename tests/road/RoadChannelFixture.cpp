@@ -123,7 +123,8 @@ int CountChildren(CAppParamGroup* group)
 int ConfigureConnections(CAppParamGroup* device)
 {
     CAppParamGroup* displayed = nullptr;
-    if (device->GetAt<CAppParamGroup>(QStringLiteral("DISPLAYGRP_CONN"), displayed) && CountChildren(displayed))
+    if (device->GetAt<CAppParamGroup>(QStringLiteral("DISPLAYGRP_CONN"), displayed) &&
+        CountChildren(displayed))
         return CountChildren(displayed);
     CAppParamGroup* entries = nullptr;
     if (!device->GetAt<CAppParamGroup>(QStringLiteral("CONNECTIONMANAGER"), entries) || !entries)
@@ -186,7 +187,8 @@ int main(int argc, char** argv)
     }
     QList<bool> kept;
     for (qsizetype i = 0; i < batch.Size(); ++i)
-        kept.append(batch.Status(i) == CEdsInserter::INSERTED || batch.Status(i) == CEdsInserter::INSERTED_WITH_WARNINGS);
+        kept.append(batch.Status(i) == CEdsInserter::INSERTED ||
+                    batch.Status(i) == CEdsInserter::INSERTED_WITH_WARNINGS);
     HandOverToLibrary(batch, kept);
     QMap<QString, CAppParamGroup*> after;
     CollectDevices(library, after);
