@@ -1,10 +1,10 @@
 #include "RoadChannel.h"
 
+#include "RoadFileChecks.h"
+
 #include "TestSupport.h"
 
 #include <QJsonDocument>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QStringList>
 
 namespace korvo::road {
@@ -22,17 +22,12 @@ bool PutDevicesIntoChannel(QList<ChannelDevice>& devices, QString& failure)
     QStringList files;
     for (const ChannelDevice& device : devices)
         files.append(QString::fromStdString((korvo::test::sharedEdsDir() / device.file).string()));
-    QProcess fixture;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    fixture.setProcessEnvironment(environment);
-    fixture.start(QStringLiteral(KORVO_BIN_DIR "/RoadChannelFixture"), files);
-    const bool ran = fixture.waitForFinished(120000);
-    failure = QString::fromLocal8Bit(fixture.readAllStandardError());
-    if (!ran || fixture.exitStatus() != QProcess::NormalExit || fixture.exitCode() != 0)
+    // The fixture opens no window; it shares the test's offscreen platform.
+    const ProgramRun fixture = RunProgram(QStringLiteral(KORVO_BIN_DIR "/RoadChannelFixture"), files);
+    failure = QString::fromLocal8Bit(fixture.err);
+    if (fixture.code != 0)
         return false;
-    const QStringList lines =
-        QString::fromUtf8(fixture.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    const QStringList lines = QString::fromUtf8(fixture.out).split(u'\n', Qt::SkipEmptyParts);
     if (lines.size() != devices.size()) {
         failure += QStringLiteral("the fixture printed %1 devices").arg(lines.size());
         return false;
@@ -56,15 +51,12 @@ bool PutDevicesIntoChannel(QList<ChannelDevice>& devices, QString& failure)
 
 QJsonObject ReadConfData(const QString& file, QString& failure)
 {
-    QProcess reader;
-    reader.start(QStringLiteral("python3"),
-                 {QStringLiteral("-B"),
-                  QStringLiteral(KORVO_SOURCE_DIR "/platform/tests/confwriter/read_confdata.py"), file});
-    if (!reader.waitForFinished(60000) || reader.exitCode() != 0) {
-        failure = QString::fromUtf8(reader.readAllStandardError());
+    const ProgramRun read = RunReader("platform/tests/confwriter/read_confdata.py", {file});
+    if (read.code != 0) {
+        failure = QString::fromUtf8(read.err);
         return {};
     }
-    return QJsonDocument::fromJson(reader.readAllStandardOutput()).object();
+    return QJsonDocument::fromJson(read.out).object();
 }
 
 } // namespace korvo::road
