@@ -1,129 +1,121 @@
 #include "UserRackOptSizes.h"
 
+#include "UserDeviceKeys.h"
 #include "UserDeviceQueries.h"
 #include "UserParamConnection.h"
+#include "UserParamHelpers.h"
 #include "UserServices.h"
 #include "UserTreeWalk.h"
 
-#include "BaseGlobalEntry.h"
-#include "BaseHostMessages.h"
+#include "BaseDllRules.h"
 #include "CBaseLnkConfig.h"
 
-#include "CAppFormat.h"
 #include "CAppParamGroup.h"
 
 #include <QRegularExpression>
 
 namespace {
 
-using namespace userkeys;
+// The sequence count every I/O frame starts with, and the run/idle header.
+constexpr quint16 kSequenceCountBytes = 2;
+constexpr quint16 kRunIdleHeaderBytes = 4;
+constexpr quint8 kRunIdleHeaderFormat = 4;
+constexpr int kPointFamily = 0;
+constexpr int kFlexFamily = 1;
 
-constexpr int kPrefixLength = 12;
-constexpr int kPointAdapter = 0;
-constexpr int kFlexAdapter = 1;
-constexpr quint16 kSequenceCount = 2;
-constexpr quint16 kRunIdleHeader = 4;
-constexpr quint8 kHeaderFormat = 4;
-constexpr int kErrorLevel = 0;
-constexpr unsigned kNoConnectionText = 11377;
-constexpr unsigned kModuleNotInTableText = 11388;
-constexpr unsigned kNoRackOptimizationText = 11389;
-
-CAppParamGroup* rackOptModules()
-{
-    CBaseLnkConfig* library = GetEquipListLink();
-    CAppParamGroup* root = library ? library->GetRootGroup() : nullptr;
-    return ParamAt<CAppParamGroup>(root, QStringLiteral("RACK_OPTIMIZATION\\MODULES"));
-}
-
-// "Size OT:%d Size TO:%d" read as the format reads it: blanks before each
-// number are skipped; what follows the second number does not count.
-bool readSizes(const QString& name, quint16& outputSize, quint16& inputSize)
+// The two numbers of a table entry's name, as "Size OT:%d Size TO:%d" reads
+// them (text after the second number is ignored).
+bool ReadModuleSizes(const QString& name, quint16& output, quint16& input)
 {
     static const QRegularExpression pattern(
-        QStringLiteral("^Size OT:\\s*([+-]?\\d+) Size TO:\\s*([+-]?\\d+)"));
+        QStringLiteral("^Size OT:\\s*([+-]?\\d+)\\s*Size TO:\\s*([+-]?\\d+)"));
     const QRegularExpressionMatch match = pattern.match(name);
     if (!match.hasMatch())
         return false;
     bool outputRead = false;
     bool inputRead = false;
-    const int output = match.captured(1).toInt(&outputRead);
-    const int input = match.captured(2).toInt(&inputRead);
+    const qint64 outputSize = match.captured(1).toLongLong(&outputRead);
+    const qint64 inputSize = match.captured(2).toLongLong(&inputRead);
     if (!outputRead || !inputRead)
         return false;
-    outputSize = quint16(output);
-    inputSize = quint16(input);
+    output = static_cast<quint16>(outputSize);
+    input = static_cast<quint16>(inputSize);
     return true;
 }
 
-quint16 lowWord(CAppParamGroup* group, const QString& key)
+quint16 LowWord(CAppParamGroup* displayed, const QString& key)
 {
-    quint32 value = 0;
-    if (ParamAt<CAppParam>(group, key))
-        group->GetValue(key, value);
-    return quint16(value & 0xFFFF);
+    quint32 size = 0;
+    displayed->GetValue(key, size);
+    return static_cast<quint16>(size);
 }
 
-bool hasRunIdleHeader(CUserParamConnection* connection, CAppParamGroup* displayed, int output)
+quint16 RunIdleHeader(CUserParamConnection* configured, CAppParamGroup* displayed, int output)
 {
     quint8 format = 0;
-    return GetRealTimeFormat(connection, displayed, output, format) && format == kHeaderFormat;
-}
-
-int rackModuleSizes(CUserParamConnection* connection, CAppParamGroup* displayed, int family,
-                    quint16& inputSize, quint16& outputSize)
-{
-    if (family == kFlexAdapter) {
-        inputSize = 0;
-        outputSize = 0;
-        return 1;
-    }
-    if (family != kPointAdapter) {
-        OutputParamMessage(KelFormat(ProtocolString(kNoRackOptimizationText), family), kErrorLevel,
-                           connection);
-        return 0;
-    }
-    CAppParamGroup* parent = displayed->GetParent();
-    CAppParamGroup* module = parent ? parent->GetParent() : nullptr;
-    if (module && GetRackOptModuleSizes(module, outputSize, inputSize))
-        return 1;
-    const QString name = module ? module->GetName() : QString();
-    OutputParamMessage(KelFormat(ProtocolString(kModuleNotInTableText), name), kErrorLevel, connection);
-    return 0;
+    return GetRealTimeFormat(configured, displayed, output, format) && format == kRunIdleHeaderFormat
+               ? kRunIdleHeaderBytes
+               : 0;
 }
 
 } // namespace
 
-int GetRackOptModuleSizes(CAppParamGroup* module, quint16& outputSize, quint16& inputSize)
+int GetRackOptModuleSizes(CAppParam* module, quint16& output, quint16& input)
 {
+    CAppParamGroup* group = module ? module->GetGroup() : nullptr;
     QString file;
-    if (!ParamAt<CAppParam>(module, kEdsFile) || !module->GetValue(kEdsFile, file))
+    if (!group || !group->GetValue(userkeys::kEdsFile, file))
         return 0;
-    const QString prefix = file.left(kPrefixLength);
-    CAppParamGroup* modules = rackOptModules();
-    for (CAppKeyPosition position = modules ? modules->GetStartPosition() : nullptr; position;) {
-        CAppParam* entry = modules->GetNextPtr(position);
-        if (entry && entry->GetKey().left(kPrefixLength) == prefix)
-            return readSizes(entry->GetName(), outputSize, inputSize) ? 1 : 0;
-    }
-    return 0;
+    const QString product = file.left(devicekeys::kProductKeyLength);
+    CBaseLnkConfig* library = GetEquipListLink();
+    auto* modules =
+        ParamAt<CAppParamGroup>(library ? library->GetRootGroup() : nullptr, devicekeys::kRackOptModules);
+    CAppParam* entry = nullptr;
+    ForEachChildOf(modules, [&](CAppParam* child) {
+        if (!entry && child->GetKey().left(devicekeys::kProductKeyLength) == product)
+            entry = child;
+    });
+    return entry && ReadModuleSizes(entry->GetName(), output, input) ? 1 : 0;
 }
 
-int GetConnectionFrameSizes(CAppParamGroup* displayed, int family, quint16& inputSize, quint16& outputSize)
+int GetConnectionFrameSizes(CAppParamGroup* displayed, int family, quint16& input, quint16& output)
 {
-    CUserParamConnection* connection = displayed ? FindConfiguredConnection(displayed) : nullptr;
-    if (!connection) {
-        const QString name = displayed ? displayed->GetName() : QString();
-        OutputParamMessage(KelFormat(ProtocolString(kNoConnectionText), name), kErrorLevel, nullptr);
+    CUserParamConnection* configured = FindConfiguredConnection(displayed);
+    if (!configured) {
+        OutputParamMessage(
+            KelFormat(QStringLiteral("Connection param group corresponding to %s not found.\n"),
+                      displayed ? displayed->GetName() : QString()),
+            0, displayed);
         return 0;
     }
-    if (connection->GetIOType() == CUserParamConnection::kRackModuleConnection)
-        return rackModuleSizes(connection, displayed, family, inputSize, outputSize);
-    inputSize = quint16(lowWord(displayed, QStringLiteral("GEN_INPUT_SIZE")) + kSequenceCount);
-    outputSize = quint16(lowWord(displayed, QStringLiteral("GEN_OUTPUT_SIZE")) + kSequenceCount);
-    if (hasRunIdleHeader(connection, displayed, 0))
-        inputSize = quint16(inputSize + kRunIdleHeader);
-    if (hasRunIdleHeader(connection, displayed, 1))
-        outputSize = quint16(outputSize + kRunIdleHeader);
+    if (configured->GetIOType() == CUserParamConnection::kRackModuleConnection) {
+        if (family == kPointFamily) {
+            CAppParamGroup* parent = displayed->GetParent();
+            CAppParamGroup* module = parent ? parent->GetParent() : nullptr;
+            if (GetRackOptModuleSizes(module, output, input))
+                return 1;
+            OutputParamMessage(KelFormat(QStringLiteral("The module %s is not found in RackOpt.xml. Add this "
+                                                        "module in the XML file or use connection type "
+                                                        "different of rack optimization.\n"),
+                                         module ? module->GetName() : QString()),
+                               0, configured);
+            return 0;
+        }
+        if (family == kFlexFamily) {
+            input = 0;
+            output = 0;
+            return 1;
+        }
+        OutputParamMessage(
+            KelFormat(QStringLiteral("Error. Rack Optimization on device %d. Please use other connection "
+                                     "type\n"),
+                      family),
+            0, configured);
+        return 0;
+    }
+    input = static_cast<quint16>(LowWord(displayed, QStringLiteral("GEN_INPUT_SIZE")) + kSequenceCountBytes +
+                                 RunIdleHeader(configured, displayed, 0));
+    output = static_cast<quint16>(LowWord(displayed, QStringLiteral("GEN_OUTPUT_SIZE")) +
+                                  kSequenceCountBytes + RunIdleHeader(configured, displayed, 1));
     return 1;
 }

@@ -1,24 +1,23 @@
 #pragma once
-// The data sizes of connections as the module's frames carry them: an
-// ordinary connection's sizes with the sequence count and, where the
-// format has one, the run/idle header; a rack-optimized module connection
-// (type 63) of a "1734" adapter takes its sizes from the library's
-// rack-optimization table, one of a "1794" adapter carries none of its
-// own.
+// The data sizes of rack-optimised connections: a module's share of its
+// adapter's rack image, from the device library's rack-optimisation table,
+// and the bytes a connection takes on the network each way.
 
 #include <QtGlobal>
 
+class CAppParam;
 class CAppParamGroup;
 
-// The output and input sizes that the library's rack-optimization table
-// ("RACK_OPTIMIZATION\MODULES") gives the module: the first entry whose key
-// starts with the first 12 characters of the module's EDS file name
-// decides, and its name must read "Size OT:<n> Size TO:<n>". 1 when it
-// does, else 0 (the sizes are then left as they were).
-int GetRackOptModuleSizes(CAppParamGroup* module, quint16& outputSize, quint16& inputSize);
+// The output and input data sizes of the module in bytes: 1 when the first
+// entry of the table whose key starts like the module's EDS file name
+// (vendor, product type and product code) names them as "Size OT:%d Size
+// TO:%d"; 0 when no entry matches or the first that does cannot be read.
+int GetRackOptModuleSizes(CAppParam* module, quint16& output, quint16& input);
 
-// The frame sizes of the displayed connection for the adapter family (0
-// "1734", 1 "1794", 2 any other device): 1, or 0 after an error line to the
-// host (no configured connection behind it, a module the table does not
-// know, rack optimization on a device that is no such adapter).
-int GetConnectionFrameSizes(CAppParamGroup* displayed, int family, quint16& inputSize, quint16& outputSize);
+// The frame sizes of a displayed connection: a rack-optimised module
+// connection takes its module's table sizes behind a "1734" adapter (family
+// 0) and nothing behind a "1794" adapter (family 1); any other connection
+// its data sizes with the 16-bit sequence count and, in a direction whose
+// real-time format is the 32-bit run/idle header, that header. 0 after an
+// error message on the host's output.
+int GetConnectionFrameSizes(CAppParamGroup* displayed, int family, quint16& input, quint16& output);
