@@ -17,7 +17,7 @@ namespace {
 
 using namespace userkeys;
 
-constexpr int kPointFamily = 0;
+constexpr int kPointAdapterFamily = 0;
 constexpr quint32 kPointSlotWidth = 8;
 constexpr quint32 kOtherSlotWidth = 16;
 constexpr quint32 kPointFirstOffset = 64;
@@ -52,12 +52,12 @@ bool hasConnectionType(CAppParamGroup* connection, int type)
 
 quint32 GetRackOptSlotWidth(CAppParam* device)
 {
-    return GetRackOptAdapterFamily(device) == kPointFamily ? kPointSlotWidth : kOtherSlotWidth;
+    return GetRackOptAdapterFamily(device) == kPointAdapterFamily ? kPointSlotWidth : kOtherSlotWidth;
 }
 
 quint32 GetRackOptFirstOffset(CAppParam* device)
 {
-    return GetRackOptAdapterFamily(device) == kPointFamily ? kPointFirstOffset : kOtherFirstOffset;
+    return GetRackOptAdapterFamily(device) == kPointAdapterFamily ? kPointFirstOffset : kOtherFirstOffset;
 }
 
 CAppParam* FindDeviceByItemText(const QString& text)
