@@ -147,8 +147,8 @@ int main(int argc, char** argv)
             fail("the test device refused: " + command);
     };
     for (const auto& [classId, revision] : {std::pair{0x300, 3}, {0x301, 2}, {0x302, 2}})
-        script("attr class=" + std::to_string(classId) + " instance=0 attribute=1 hex=" +
-               le16(quint16(revision)).toHex().toStdString());
+        script("attr class=" + std::to_string(classId) +
+               " instance=0 attribute=1 hex=" + le16(quint16(revision)).toHex().toStdString());
     script("attr class=0x300 instance=1 attribute=all hex=" + moduleInfo().toHex().toStdString());
     SetSelectedAdapterIp(htonl(OwnLoopback(0x7F004D01)));
     if (GetOnlineSession()->GoOnline() != 1)
