@@ -4,16 +4,16 @@
 #include "IecItemRecord.h"
 #include "IecSyntaxExports.h"
 
+#include "TestSupport.h"
+
 #include <QLibrary>
-#include <QProcess>
-#include <QSet>
-#include <QStandardPaths>
 #include <QString>
-#include <QStringList>
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -54,21 +54,11 @@ TEST(IecSyntaxLibrary, TheFourExportsAnswerAsTheLibraryDoes)
 
 TEST(IecSyntaxLibrary, ItsDynamicSymbolsAreExactlyItsExports)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("nm")).isEmpty())
+    if (!korvo::test::haveProgram("nm"))
         GTEST_SKIP() << "nm is not installed (package binutils)";
-    QProcess nm;
-    nm.start(QStringLiteral("nm"), {QStringLiteral("-D"), QStringLiteral("--defined-only"), kLibrary});
-    ASSERT_TRUE(nm.waitForFinished(30000));
-    ASSERT_EQ(nm.exitCode(), 0) << nm.readAllStandardError().toStdString();
-    QSet<QString> defined;
-    for (const QString& line :
-         QString::fromUtf8(nm.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts)) {
-        const QStringList fields = line.split(u' ', Qt::SkipEmptyParts);
-        if (!fields.isEmpty())
-            defined.insert(fields.last());
-    }
-    EXPECT_EQ(defined,
-              (QSet<QString>{"nValidateItem", "nPrivateValidateItem", "nReturnateItem", "bBrowseItem"}));
+    EXPECT_EQ(
+        korvo::test::definedDynamicSymbols(kLibrary.toStdString()),
+        (std::vector<std::string>{"bBrowseItem", "nPrivateValidateItem", "nReturnateItem", "nValidateItem"}));
 }
 
 } // namespace
