@@ -207,12 +207,7 @@ int BrowseItem(CVemoSymbApp& app, uint32_t kind, const char* topic, const char* 
         keys->GetNext(position);
     for (int64_t index = start; position; ++index) {
         const QString path = keys->GetNext(position);
-        CAppParamGroup* item = nullptr;
-        try {
-            app.Tree().TopicList().GetAt(path, item);
-        } catch (...) {
-            item = nullptr;
-        }
+        CAppParamGroup* item = app.Tree().ResolveItem(path);
         if (!item)
             continue;
         switch (CheckCandidate(app, *item, kind, topic, wanted, uint16_t(dataType), accessMask)) {

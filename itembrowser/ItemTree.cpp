@@ -72,13 +72,24 @@ CAppParamGroup* List(CAppParamGroup& group, const QString& key, const QString& n
     return list;
 }
 
+// The child under a key (any case), or null; a key holding a backslash
+// names none, since it would be read as a path.
+CAppParam* ChildOf(CAppParamGroup& group, const QString& key)
+{
+    if (key.isEmpty() || key.contains(u'\\'))
+        return nullptr;
+    CAppParam* child = nullptr;
+    group.GetAt(key, child);
+    return child;
+}
+
 // Whether a name can be a key of the group: a backslash would make it a
 // path, and a taken key would leave the group out of the tree.
 bool IsFreeKey(CAppParamGroup& group, const QString& name)
 {
     if (name.isEmpty() || name.contains(u'\\'))
         return false;
-    return group.GetCount() == 0 || !ItemTree::ChildGroup(group, name);
+    return ChildOf(group, name) == nullptr;
 }
 
 // Stores the group under its name; the group is deleted when it is not.
@@ -175,26 +186,34 @@ CAppParamGroup* ItemTree::AddItem(CAppParamGroup& module, CAppParamListKey& keyL
 
 CAppParamGroup* ItemTree::FindTopic(const QString& name)
 {
-    return name.isEmpty() || name.contains(u'\\') ? nullptr : ChildGroup(m_topicList, name);
+    return ChildGroup(m_topicList, name);
 }
 
 CAppParamListKey* ItemTree::FindKeyList(const QString& topic)
 {
-    if (topic.isEmpty() || topic.contains(u'\\'))
-        return nullptr;
     CAppParamListKey* list = nullptr;
-    m_topicKeyLists.GetAt(topic, list);
+    if (ChildOf(m_topicKeyLists, topic))
+        m_topicKeyLists.GetAt(topic, list);
     return list;
 }
 
 CAppParamGroup* ItemTree::ChildGroup(CAppParamGroup& group, const QString& key)
 {
-    if (key.isEmpty() || key.contains(u'\\'))
-        return nullptr;
-    CAppParam* child = nullptr;
-    if (!group.GetAt(key, child) || !child)
-        return nullptr;
-    return child->GetGroup();
+    CAppParam* child = ChildOf(group, key);
+    return child ? child->GetGroup() : nullptr;
+}
+
+CAppParamGroup* ItemTree::ResolveItem(const QString& path)
+{
+    // Keys hold no backslash, so the path splits into them whatever else
+    // they hold (a dot in a device name included).
+    CAppParamGroup* group = &m_topicList;
+    for (const QString& key : path.split(u'\\')) {
+        group = ChildGroup(*group, key);
+        if (!group)
+            return nullptr;
+    }
+    return group;
 }
 
 CAppParam* ItemTree::ChildAt(const CAppParamGroup& group, unsigned index)

@@ -92,6 +92,9 @@ public:
     CAppParamGroup* FindTopic(const QString& name);
     CAppParamListKey* FindKeyList(const QString& topic);
     static CAppParamGroup* ChildGroup(CAppParamGroup& group, const QString& key);
+    // The item group of a key path of the key lists, or null when it no
+    // longer names one.
+    CAppParamGroup* ResolveItem(const QString& path);
 
     // The index-th child of a group, or null.
     static CAppParam* ChildAt(const CAppParamGroup& group, unsigned index);

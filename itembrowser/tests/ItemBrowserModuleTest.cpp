@@ -48,6 +48,9 @@ public:
         qunsetenv(ScriptedItemBrowserHost::kScriptVariable);
         qunsetenv(ScriptedItemBrowserHost::kRecordVariable);
     }
+    bool Load() { return m_library.load(); }
+    bool Unload() { return m_library.unload(); }
+    QString Path(const char* name) const { return QString::fromStdString((m_dir / name).string()); }
     template <typename Function> Function Resolve(const char* name)
     {
         auto function = reinterpret_cast<Function>(m_library.resolve(name));
@@ -60,8 +63,6 @@ public:
     }
 
 private:
-    QString Path(const char* name) const { return QString::fromStdString((m_dir / name).string()); }
-
     ScopedTempDir m_dir;
     QLibrary m_library;
 };
@@ -165,6 +166,34 @@ TEST_F(ItemBrowserModule, WithTheIecLibraryBesideItTheExportsBrowseCheckAndSave)
               std::string::npos);
     EXPECT_EQ(copy.Boxes(),
               QStringList{QStringLiteral("open XML Files (*.xml)|*.xml|All Files (*.*)|*.*||")});
+}
+
+// Whether a file is mapped into this process.
+bool IsMapped(const QString& path)
+{
+    return readFileText("/proc/self/maps").find(path.toStdString()) != std::string::npos;
+}
+
+TEST_F(ItemBrowserModule, UnloadedItLeavesTheProcessWithItsIecLibraryAndTheNextLoadReadsTheStoresAgain)
+{
+    BrowserCopy copy{kIec};
+    auto save = copy.Resolve<PFN_bSaveXMLForm>("bSaveXMLForm");
+    ASSERT_TRUE(save);
+    ASSERT_EQ(save(), 1);
+    EXPECT_NE(readFileText(sandbox.File("configTag.xml")).find("PLANT"), std::string::npos);
+    EXPECT_TRUE(IsMapped(copy.Path("libKORVO_IecSyntax.so")));
+    ASSERT_TRUE(copy.Unload());
+    EXPECT_FALSE(IsMapped(copy.Path("libKORVO_ItemBrowser.so")));
+    EXPECT_FALSE(IsMapped(copy.Path("libKORVO_IecSyntax.so")));
+
+    sandbox.WriteStore(1, 0, StoreRecords().Topic("Boiler", 2));
+    ASSERT_TRUE(copy.Load());
+    save = copy.Resolve<PFN_bSaveXMLForm>("bSaveXMLForm");
+    ASSERT_TRUE(save);
+    ASSERT_EQ(save(), 1);
+    const std::string xml = readFileText(sandbox.File("configTag.xml"));
+    EXPECT_NE(xml.find("BOILER"), std::string::npos);
+    EXPECT_EQ(xml.find("PLANT"), std::string::npos);
 }
 
 TEST(ItemBrowserModuleSymbols, ItsDynamicSymbolsAreExactlyItsExports)

@@ -150,6 +150,17 @@ TEST_P(ItemTree, TopicNamesComeInUpperCaseAndItemNamesAsStored)
     EXPECT_EQ(end, -2);
 }
 
+TEST_P(ItemTree, NamesWithDotsAreKeysLikeAnyOther)
+{
+    Write(1, 0,
+          StoreRecords().Topic("Pump.1", 3).Block("P-A", "..", 8, 0).Tag("In.1", "%IW1", 0).Topic(".", 4));
+    sandbox.WriteBoard();
+    EXPECT_EQ(Names(Topics(App())), (std::vector<std::string>{"PUMP.1", "."}));
+    EXPECT_EQ(Names(ItemsOfModule(App(), "pump.1", "..")), std::vector<std::string>{"In.1"});
+    EXPECT_EQ(Names(ItemsOfTopic(App(), "Pump.1", "in.*", 0, 0)), std::vector<std::string>{"In.1"});
+    EXPECT_TRUE(host.boxes.isEmpty());
+}
+
 TEST_P(ItemTree, TopicsOfOneStoreCarryItsBoardAndChannel)
 {
     Write(1, 1, StoreRecords().Topic("Pump", 7, 1, 1000).Topic("Valve", 8, 2, 50));
