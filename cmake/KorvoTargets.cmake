@@ -61,9 +61,11 @@ function(korvo_export_macro target)
   target_compile_definitions(${target} PRIVATE ${macro}_BUILDING)
 endfunction()
 
-# korvo_add_test(<target> SOURCES <files...> [LIBRARIES <libs...>] [QT])
+# korvo_add_test(<target> SOURCES <files...> [LIBRARIES <libs...>] [QT] [IN_ORDER])
 # One GoogleTest executable, its cases registered with CTest one by one.
 # QT: the executable starts an offscreen QApplication before the tests run.
+# IN_ORDER: the cases share what earlier cases built and run in their order,
+# in one process: the executable is one CTest test named after it.
 # Test programs compile with -O1 -g1 in the default build: about 40 % less
 # compile time than -O2 -g, line numbers still in every backtrace; the code
 # under test keeps the build's own flags.
@@ -87,7 +89,7 @@ function(korvo_batch_sources)
 endfunction()
 
 function(korvo_add_test target)
-  cmake_parse_arguments(ARG "QT" "" "SOURCES;LIBRARIES;PROPERTIES" ${ARGN})
+  cmake_parse_arguments(ARG "QT;IN_ORDER" "" "SOURCES;LIBRARIES;PROPERTIES" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   if(KORVO_UNITY_TESTS)
     set_target_properties(${target} PROPERTIES
@@ -105,10 +107,15 @@ function(korvo_add_test target)
   target_compile_definitions(${target} PRIVATE
     KORVO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     KORVO_BIN_DIR="${KORVO_BIN_DIR}")
-  gtest_discover_tests(${target}
-    DISCOVERY_MODE PRE_TEST
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${ARG_PROPERTIES})
+  if(ARG_IN_ORDER)
+    add_test(NAME ${target} COMMAND ${target} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${target} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${ARG_PROPERTIES})
+  else()
+    gtest_discover_tests(${target}
+      DISCOVERY_MODE PRE_TEST
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${ARG_PROPERTIES})
+  endif()
 endfunction()
 
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
