@@ -121,12 +121,15 @@ void AddTopic(Lines& lines, CAppParamGroup& topic)
     lines.Add(1, "</TOPIC>");
 }
 
-// Puts the framework's XML folder aside while a file of any folder is
-// read: the document wrapper puts that folder in front of every name.
+// Points the framework's XML folder at the chosen file's folder while it is
+// read: the document wrapper joins that folder to every name it loads.
 class ChosenFolderScope
 {
 public:
-    ChosenFolderScope() : m_strSaved(CAppToolsXML::GetPath()) { CAppToolsXML::SetPath(QString()); }
+    explicit ChosenFolderScope(const QString& folder) : m_strSaved(CAppToolsXML::GetPath())
+    {
+        CAppToolsXML::SetPath(folder);
+    }
     ~ChosenFolderScope() { CAppToolsXML::SetPath(m_strSaved); }
     ChosenFolderScope(const ChosenFolderScope&) = delete;
     ChosenFolderScope& operator=(const ChosenFolderScope&) = delete;
@@ -135,23 +138,21 @@ private:
     QString m_strSaved;
 };
 
-// The chosen path without its extension and the dot.
-QString WithoutExtension(const QString& path)
+// The chosen file's name without its extension and the dot.
+QString WithoutExtension(const QFileInfo& file)
 {
-    const QFileInfo file(path);
     const QString name = file.fileName();
     const qsizetype dot = name.lastIndexOf(u'.');
-    if (dot < 0)
-        return path;
-    return path.left(path.size() - (name.size() - dot));
+    return dot < 0 ? name : name.left(dot);
 }
 
-QStringList TopicNames(const QString& name)
+QStringList TopicNames(const QString& chosen)
 {
     QStringList names;
-    ChosenFolderScope folder;
+    const QFileInfo file(chosen);
+    ChosenFolderScope folder(file.absolutePath() + u'/');
     CAppToolsXML::Document document;
-    if (!document.Load(name, nullptr))
+    if (!document.Load(WithoutExtension(file), nullptr))
         return names;
     CAppToolsXML::Element root;
     document.GetRootElt(root);
@@ -233,7 +234,7 @@ QStringList LoadXMLForm(CVemoSymbApp& app)
         return QStringList();
     app.BuildTreeIfNeeded();
     try {
-        return TopicNames(WithoutExtension(chosen));
+        return TopicNames(chosen);
     } catch (...) {
         // A file that does not load ends the reading without a word.
         return QStringList();
