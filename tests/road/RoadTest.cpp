@@ -19,7 +19,7 @@
 //  - download to the module, upload from it, verify;
 //  - network detection and its tree;
 //  - the online pages of a device and a module;
-//  - declaring and exporting items.
+//  - declaring items (the export of the saved items is the last step).
 
 #include "RoadConsole.h"
 
@@ -32,6 +32,9 @@
 #include "CPageBoard.h"
 #include "CPropChanAddCard.h"
 #include "ConsoleStrings.h"
+#include "ItemChoice.h"
+#include "Registry.h"
+#include "RegistryDefaults.h"
 
 #include <gtest/gtest.h>
 
@@ -40,8 +43,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QProcess>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QStandardPaths>
 #include <QStringDecoder>
 #include <QTabWidget>
 #include <QTest>
@@ -56,11 +63,14 @@ constexpr unsigned kConfigurationManager = 20202;
 constexpr unsigned kBoardProperties = 20208;
 constexpr unsigned kChannelProperties = 20005;
 constexpr unsigned kLibraryProperties = 20218;
+constexpr unsigned kExportItems = 20243;
 constexpr unsigned kChooseAdapter = 32788;
 constexpr unsigned kHelp = 57670;
 constexpr unsigned kExit = 57665;
 // Texts of the console's string table.
 constexpr unsigned kSaveModifications = 32083;
+constexpr unsigned kSaveBeforeExport = 2022;
+constexpr unsigned kExportItemsComplete = 2033;
 
 const QString kModule = QStringLiteral("TZ46KMD27");
 const QString kChannel = QStringLiteral("EtherNet/IP");
@@ -548,6 +558,60 @@ TEST_F(Road, ExitAsksToSave)
     EXPECT_FALSE(road.Frame()->isVisible());
     EXPECT_EQ(StoredAddress(), QStringLiteral("192.168.1.21"));
     road.Exit();
+}
+
+// The full item implementation chosen, as the installation's value sets
+// it: the channel's item store is saved with the configuration, and Items
+// -> XML has the item browser, loaded from the program folder, write the
+// saved items into configTag.xml (a list without topics while the road
+// puts no device into the channel).
+TEST_F(Road, TheSavedItemsAreExportedToConfigTagXml)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xmllint")).isEmpty())
+        GTEST_SKIP() << "xmllint is not installed (package libxml2-utils)";
+    ReachStoredModule();
+    RoadConsole& road = Console();
+    road.Exit();
+    QString error;
+    ASSERT_TRUE(korvo::registry::setRegistryValue(
+        QString::fromUtf16(korvo::registry::kSystemKey) + QStringLiteral("\\SYSTEM"),
+        QString::fromUtf16(kFullItemsValue), korvo::registry::RegistryValue::dword(1), &error))
+        << error.toStdString();
+    ReachChannelOpen();
+    ASSERT_TRUE(Save()) << Text(road.OutputTexts());
+    const QDir folder(road.ConfigFolder());
+    EXPECT_TRUE(QFileInfo::exists(folder.filePath(QStringLiteral("ConfTag1_0.Def"))));
+    EXPECT_TRUE(QFileInfo::exists(folder.filePath(QStringLiteral("ConfTag1_0.Bin"))));
+
+    // The export is in the File menu while no channel window is open.
+    QMdiSubWindow* window = road.Frame()->GetMdiArea()->activeSubWindow();
+    ASSERT_NE(window, nullptr);
+    window->close();
+    // The closed window goes now, as it does once the user's click returns.
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    RoadConsole::Settle();
+    ASSERT_EQ(road.ChannelWindow(), nullptr);
+
+    const QString file = folder.filePath(QStringLiteral("configTag.xml"));
+    QFile::remove(file);
+    const qsizetype boxes = road.Boxes().size();
+    // It offers to save first; yes saves, then the items are exported.
+    road.AnswerBoxes({QStringLiteral("yes")});
+    ASSERT_TRUE(road.RunCommand(kExportItems));
+    ASSERT_EQ(road.Boxes().size(), boxes + 2) << Text(road.Boxes());
+    EXPECT_EQ(road.Boxes().at(boxes), ConsoleString(kSaveBeforeExport));
+    EXPECT_EQ(road.Boxes().constLast(), ConsoleString(kExportItemsComplete));
+
+    QProcess lint;
+    lint.setProcessChannelMode(QProcess::MergedChannels);
+    lint.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), file});
+    ASSERT_TRUE(lint.waitForFinished(30000));
+    EXPECT_EQ(lint.exitCode(), 0) << lint.readAll().toStdString();
+    const QByteArray xml = FileBytes(file);
+    EXPECT_TRUE(xml.startsWith("<?xml version=\"1.0\" encoding=\"ISO-8859-1\" standalone=\"yes\"?>\r\n"
+                               "<TOPICSLIST>\r\n"))
+        << xml.toStdString();
+    EXPECT_TRUE(xml.endsWith("</TOPICSLIST>\r\n")) << xml.toStdString();
 }
 
 } // namespace
