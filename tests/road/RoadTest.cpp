@@ -19,9 +19,10 @@
 //  - download to the module, upload from it, verify;
 //  - network detection and its tree;
 //  - the online pages of a device and a module;
-//  - declaring items (the export of the saved items is the last step).
+//  - declaring items.
 
 #include "RoadConsole.h"
+#include "RoadItemExport.h"
 
 #include "CAppMaskAddrCtl.h"
 #include "CAppSheetDialog.h"
@@ -32,9 +33,6 @@
 #include "CPageBoard.h"
 #include "CPropChanAddCard.h"
 #include "ConsoleStrings.h"
-#include "ItemChoice.h"
-#include "Registry.h"
-#include "RegistryDefaults.h"
 
 #include <gtest/gtest.h>
 
@@ -43,12 +41,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QMdiArea>
-#include <QMdiSubWindow>
-#include <QProcess>
 #include <QPushButton>
 #include <QRandomGenerator>
-#include <QStandardPaths>
 #include <QStringDecoder>
 #include <QTabWidget>
 #include <QTest>
@@ -63,14 +57,11 @@ constexpr unsigned kConfigurationManager = 20202;
 constexpr unsigned kBoardProperties = 20208;
 constexpr unsigned kChannelProperties = 20005;
 constexpr unsigned kLibraryProperties = 20218;
-constexpr unsigned kExportItems = 20243;
 constexpr unsigned kChooseAdapter = 32788;
 constexpr unsigned kHelp = 57670;
 constexpr unsigned kExit = 57665;
 // Texts of the console's string table.
 constexpr unsigned kSaveModifications = 32083;
-constexpr unsigned kSaveBeforeExport = 2022;
-constexpr unsigned kExportItemsComplete = 2033;
 
 const QString kModule = QStringLiteral("TZ46KMD27");
 const QString kChannel = QStringLiteral("EtherNet/IP");
@@ -567,16 +558,13 @@ TEST_F(Road, ExitAsksToSave)
 // puts no device into the channel).
 TEST_F(Road, TheSavedItemsAreExportedToConfigTagXml)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("xmllint")).isEmpty())
+    if (!HasXmlLint())
         GTEST_SKIP() << "xmllint is not installed (package libxml2-utils)";
     ReachStoredModule();
     RoadConsole& road = Console();
     road.Exit();
     QString error;
-    ASSERT_TRUE(korvo::registry::setRegistryValue(
-        QString::fromUtf16(korvo::registry::kSystemKey) + QStringLiteral("\\SYSTEM"),
-        QString::fromUtf16(kFullItemsValue), korvo::registry::RegistryValue::dword(1), &error))
-        << error.toStdString();
+    ASSERT_TRUE(ChooseFullItems(&error)) << error.toStdString();
     ReachChannelOpen();
     ASSERT_TRUE(Save()) << Text(road.OutputTexts());
     const QDir folder(road.ConfigFolder());
@@ -584,14 +572,7 @@ TEST_F(Road, TheSavedItemsAreExportedToConfigTagXml)
     EXPECT_TRUE(QFileInfo::exists(folder.filePath(QStringLiteral("ConfTag1_0.Bin"))));
 
     // The export is in the File menu while no channel window is open.
-    QMdiSubWindow* window = road.Frame()->GetMdiArea()->activeSubWindow();
-    ASSERT_NE(window, nullptr);
-    window->close();
-    // The closed window goes now, as it does once the user's click returns.
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    RoadConsole::Settle();
-    ASSERT_EQ(road.ChannelWindow(), nullptr);
-
+    ASSERT_TRUE(CloseChannelWindow(road));
     const QString file = folder.filePath(QStringLiteral("configTag.xml"));
     QFile::remove(file);
     const qsizetype boxes = road.Boxes().size();
@@ -602,11 +583,8 @@ TEST_F(Road, TheSavedItemsAreExportedToConfigTagXml)
     EXPECT_EQ(road.Boxes().at(boxes), ConsoleString(kSaveBeforeExport));
     EXPECT_EQ(road.Boxes().constLast(), ConsoleString(kExportItemsComplete));
 
-    QProcess lint;
-    lint.setProcessChannelMode(QProcess::MergedChannels);
-    lint.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), file});
-    ASSERT_TRUE(lint.waitForFinished(30000));
-    EXPECT_EQ(lint.exitCode(), 0) << lint.readAll().toStdString();
+    const QString faults = XmlLintFaults(file);
+    EXPECT_TRUE(faults.isEmpty()) << faults.toStdString();
     const QByteArray xml = FileBytes(file);
     EXPECT_TRUE(xml.startsWith("<?xml version=\"1.0\" encoding=\"ISO-8859-1\" standalone=\"yes\"?>\r\n"
                                "<TOPICSLIST>\r\n"))
