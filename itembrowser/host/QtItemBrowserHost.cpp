@@ -37,8 +37,9 @@ int QtItemBrowserHost::ShowMessage(const QString& text, const QString& caption, 
         std::fprintf(stderr, "%s: %s\n", caption.toLocal8Bit().constData(), text.toLocal8Bit().constData());
         return browserbox::kIdOk;
     }
+    // A plain OK box carries no icon, as the platform's box does.
     const QMessageBox::Icon icon =
-        (style & browserbox::kIconError) ? QMessageBox::Critical : QMessageBox::Warning;
+        (style & browserbox::kIconError) ? QMessageBox::Critical : QMessageBox::NoIcon;
     QMessageBox box(icon, caption, text, QMessageBox::Ok, QApplication::activeWindow());
     box.exec();
     return browserbox::kIdOk;
