@@ -27,6 +27,8 @@ constexpr uint32_t kSessionHandle = 0x00010001;
 // Room for the longest answer: the data prefix, the CPF items, the reply.
 constexpr size_t kMaxAnswer = kEpicDataPrefixSize + 14 + 300;
 
+} // namespace
+
 bool ReadExactly(int peer, uint8_t* out, size_t count)
 {
     for (size_t done = 0; done < count;) {
@@ -48,6 +50,8 @@ bool WriteAll(int peer, const uint8_t* bytes, size_t size)
     }
     return true;
 }
+
+namespace {
 
 // The CIP reply to one message router request.
 std::vector<uint8_t> RouterReply(ByteReader request, const std::string& productName)

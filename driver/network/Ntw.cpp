@@ -103,7 +103,6 @@ struct Network
     WakeEvent wake;
     void (*drainPipe)() = nullptr;
     bool closedThisRound = false;
-    bool lastRoundActive = false;
     uint32_t highestUse = 0;
     std::array<std::atomic<uint32_t>, kTcpFailureCount> tcpFailures{};
     std::array<std::atomic<uint32_t>, kUdpFailureCount> udpFailures{};
@@ -821,7 +820,6 @@ bool NTW_Round(uint32_t timeoutMs)
         return false;
     BuildSets();
     const int ready = OsNetPoll(gNet.entries.data(), gNet.entries.size(), timeoutMs);
-    gNet.lastRoundActive = ready > 0;
     if (ready < 0) {
         ++gNet.pollFailures;
         return false;
@@ -838,11 +836,6 @@ bool NTW_Round(uint32_t timeoutMs)
     if (gNet.closedThisRound)
         CollectClosedNodes();
     return true;
-}
-
-bool NTW_LastRoundActive()
-{
-    return gNet.lastRoundActive;
 }
 
 bool NTW_Wake()

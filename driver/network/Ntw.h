@@ -73,9 +73,6 @@ uint32_t NTW_MulticastAddress(uint32_t ip, uint32_t mask);
 // One round of the socket loop; waits at most timeoutMs (the socket task
 // waits without limit). False when poll() failed.
 bool NTW_Round(uint32_t timeoutMs);
-// Whether the last round found a descriptor ready (false after a round that
-// ended by its time-out or failed).
-bool NTW_LastRoundActive();
 // Wakes a round that waits.
 bool NTW_Wake();
 // Socket task: a readable I/O socket; the datagram goes to the stack as a
