@@ -5,12 +5,12 @@
 #include "Registry.h"
 #include "RegistryDefaults.h"
 #include "RoadConsole.h"
+#include "RoadFileChecks.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QProcess>
 #include <QStandardPaths>
 
 namespace korvo::road {
@@ -39,15 +39,11 @@ bool HasXmlLint()
 
 QString XmlLintFaults(const QString& file)
 {
-    QProcess lint;
-    lint.setProcessChannelMode(QProcess::MergedChannels);
-    lint.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), file});
-    if (!lint.waitForFinished(30000))
-        return QStringLiteral("xmllint did not finish");
-    const QString said = QString::fromLocal8Bit(lint.readAll());
-    if (lint.exitStatus() != QProcess::NormalExit || lint.exitCode() != 0)
-        return said.isEmpty() ? QStringLiteral("xmllint failed") : said;
-    return QString();
+    const ProgramRun lint = RunProgram(QStringLiteral("xmllint"), {QStringLiteral("--noout"), file});
+    if (lint.code == 0)
+        return QString();
+    const QByteArray said = lint.err + lint.out;
+    return said.isEmpty() ? QStringLiteral("xmllint did not run to its end") : QString::fromLocal8Bit(said);
 }
 
 } // namespace korvo::road
