@@ -18,12 +18,13 @@
 //  - the listings of the channel;
 //  - network detection and its tree;
 //  - the online pages of a device and a module;
-//  - declaring and exporting items.
+//  - declaring items.
 
 #include "ConfigManagerScript.h"
 #include "RoadChannel.h"
 #include "RoadConsole.h"
 #include "RoadFileChecks.h"
+#include "RoadItemExport.h"
 #include "RoadModuleTransfer.h"
 
 #include "CAppMaskAddrCtl.h"
@@ -1086,6 +1087,48 @@ TEST_F(Road, ASavedChannelListsItsDevicesAndTheirConnectionsInBothFiles)
         entries += entry.toArray().at(0).toString() == QStringLiteral("connection") ? 1 : 0;
     EXPECT_EQ(entries, connections);
     road.Shot(QStringLiteral("channel-with-devices"));
+}
+
+// The full item implementation chosen, as the installation's value sets
+// it: the channel's item store is saved with the configuration, and Items
+// -> XML has the item browser, loaded from the program folder, write the
+// saved items into configTag.xml. The list has no topics yet: the devices
+// the road puts into the channel come in without the console, and none of
+// them is declared to the items on this road so far.
+TEST_F(Road, TheSavedItemsAreExportedToConfigTagXml)
+{
+    if (!HasXmlLint())
+        GTEST_SKIP() << "xmllint is not installed (package libxml2-utils)";
+    ReachStoredModule();
+    RoadConsole& road = Console();
+    road.Exit();
+    QString error;
+    ASSERT_TRUE(ChooseFullItems(&error)) << error.toStdString();
+    ReachChannelOpen();
+    ASSERT_TRUE(Save()) << Text(road.OutputTexts());
+    const QDir folder(road.ConfigFolder());
+    EXPECT_TRUE(QFileInfo::exists(folder.filePath(QStringLiteral("ConfTag1_0.Def"))));
+    EXPECT_TRUE(QFileInfo::exists(folder.filePath(QStringLiteral("ConfTag1_0.Bin"))));
+
+    // The export is in the File menu while no channel window is open.
+    ASSERT_TRUE(CloseChannelWindow(road));
+    const QString file = folder.filePath(QStringLiteral("configTag.xml"));
+    QFile::remove(file);
+    const qsizetype boxes = road.Boxes().size();
+    // It offers to save first; yes saves, then the items are exported.
+    road.AnswerBoxes({QStringLiteral("yes")});
+    ASSERT_TRUE(road.RunCommand(kExportItems));
+    ASSERT_EQ(road.Boxes().size(), boxes + 2) << Text(road.Boxes());
+    EXPECT_EQ(road.Boxes().at(boxes), ConsoleString(kSaveBeforeExport));
+    EXPECT_EQ(road.Boxes().constLast(), ConsoleString(kExportItemsComplete));
+
+    const QString faults = XmlLintFaults(file);
+    EXPECT_TRUE(faults.isEmpty()) << faults.toStdString();
+    const QByteArray xml = FileBytes(file);
+    EXPECT_TRUE(xml.startsWith("<?xml version=\"1.0\" encoding=\"ISO-8859-1\" standalone=\"yes\"?>\r\n"
+                               "<TOPICSLIST>\r\n"))
+        << xml.toStdString();
+    EXPECT_TRUE(xml.endsWith("</TOPICSLIST>\r\n")) << xml.toStdString();
 }
 
 } // namespace
