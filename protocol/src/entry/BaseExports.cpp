@@ -16,6 +16,7 @@
 #include "EdsWizardService.h"
 
 #include "CConfigTransfer.h"
+#include "CPageDiag.h"
 #include "DeviceDialogService.h"
 
 #include "COnlineSession.h"
@@ -46,6 +47,7 @@ struct ProtocolModule
         InstallConfigOutput();
         InstallUserDeviceTools();
         InstallDevicePages();
+        InstallOnlinePages();
         LoadProtocolModule(this);
     }
     ~ProtocolModule() { UnloadProtocolModule(); }

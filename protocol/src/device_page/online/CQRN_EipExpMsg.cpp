@@ -103,7 +103,8 @@ bool CQRN_EipExpMsg::SendReceive(quint32 ip, const EipExpMsgRequest* request, Ei
     std::array<quint8, kExchangeRoom> answer{};
     quint16 received = quint16(answer.size());
     quint32 extended = 0;
-    if (!session->SendReceiveUnconnected(ip, length, bytes.data(), &received, answer.data(), status, &extended))
+    if (!session->SendReceiveUnconnected(ip, length, bytes.data(), &received, answer.data(), status,
+                                         &extended))
         return false;
     if (received == 0) {
         *status = kEmptyReply;
@@ -155,8 +156,8 @@ bool CQRN_EipExpMsg::SendToSlot(quint32 ip, quint8 slot, quint8 classId, quint8 
     EipExpMsgReply reply;
     reply.additionalStatus = additional.data();
     reply.data = data.data();
-    if (!SendUnconnectedSend(ip, &outer, outerData.data(), quint16(outerData.size()), &embedded, params, &reply,
-                             status) ||
+    if (!SendUnconnectedSend(ip, &outer, outerData.data(), quint16(outerData.size()), &embedded, params,
+                             &reply, status) ||
         reply.generalStatus != 0)
         return false;
     if (replyData)

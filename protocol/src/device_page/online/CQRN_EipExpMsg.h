@@ -74,6 +74,6 @@ public:
     // the slot of the device at ip's backplane. True when the exchange
     // succeeded with general status 0; the reply data (at most `room`
     // bytes) is copied when a buffer is given.
-    bool SendToSlot(quint32 ip, quint8 slot, quint8 classId, quint8 instance, quint8 service, quint8* replyData,
-                    quint16 room, quint32* status);
+    bool SendToSlot(quint32 ip, quint8 slot, quint8 classId, quint8 instance, quint8 service,
+                    quint8* replyData, quint16 room, quint32* status);
 };

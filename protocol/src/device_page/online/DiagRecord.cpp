@@ -7,16 +7,11 @@ namespace {
 using enum DiagFormat;
 
 constexpr DiagField kRecordLevel[] = {
-    {22, 2, u"INPUT_STATUS", Decimal},
-    {24, 2, u"OUTPUT_STATUS", Decimal},
-    {178, 1, u"GENERAL_STATUS", Hex},
-    {180, 2, u"EXTENDED_STATUS", Hex},
-    {0, 2, u"FRAME_ERROR_COUNTER", Decimal},
-    {2, 2, u"TIME_OUT_COUNTER", Decimal},
-    {4, 2, u"REFUSED_COUNTER", Decimal},
-    {6, 4, u"PRODUCTION_COUNTER", Decimal},
-    {10, 4, u"CONSUMPTION_COUNTER", Decimal},
-    {14, 4, u"PROD_BYTE_COUNTER", Decimal},
+    {22, 2, u"INPUT_STATUS", Decimal},        {24, 2, u"OUTPUT_STATUS", Decimal},
+    {178, 1, u"GENERAL_STATUS", Hex},         {180, 2, u"EXTENDED_STATUS", Hex},
+    {0, 2, u"FRAME_ERROR_COUNTER", Decimal},  {2, 2, u"TIME_OUT_COUNTER", Decimal},
+    {4, 2, u"REFUSED_COUNTER", Decimal},      {6, 4, u"PRODUCTION_COUNTER", Decimal},
+    {10, 4, u"CONSUMPTION_COUNTER", Decimal}, {14, 4, u"PROD_BYTE_COUNTER", Decimal},
     {18, 4, u"CONS_BYTE_COUNTER", Decimal},
 };
 

@@ -53,9 +53,9 @@ protected:
         GetRowObject(sessionRow()).m_pfnConstruct();
         constructed = true;
         target = korvo::test::OwnLoopback(0x7F000002u | (block << 8));
-        device = std::make_unique<korvo::test::EipTestDevice>("--address " + korvo::test::Ipv4Text(target) +
-                                                              " --time-limit 60 --log " + log().string() +
-                                                              extra);
+        device =
+            std::make_unique<korvo::test::EipTestDevice>("--address " + korvo::test::Ipv4Text(target) +
+                                                         " --time-limit 60 --log " + log().string() + extra);
         ASSERT_TRUE(device->Ready()) << device->ReadyLine();
         SetSelectedAdapterIp(htonl(target - 1));
         ASSERT_EQ(GetOnlineSession()->GoOnline(), 1) << links.sink.boxes.join(u'|').toStdString();
@@ -139,19 +139,67 @@ TEST_F(ExpMsgTest, RequestAndReplyEdgeCases)
         Bytes data;
     };
     const Case cases[] = {
-        {"odd path padded, size in words", {0x0E, 5, oddPath, 0, &noData}, false, true, 0,
-         "0E 03 20 64 24 01 30 00", 0x14, 0, 0xBEEF, {}},
-        {"attribute read: data after the four-byte header", {0x0E, 6, attributePath, 0, &noData}, false, true, 0,
-         "0E 03 20 64 24 01 30 03", 0, 0, 3, fromHex("112233")},
-        {"four-byte reply leaves the data length", {0x05, 4, identityPath, 0, &noData}, false, true, 0,
-         "05 02 20 01 24 01", 0, 0, 0xBEEF, {}},
-        {"0x08 with one word: data from offset 6", {0x0E, 6, failingPath, 0, &noData}, false, true, 0,
-         "0E 03 20 65 24 01 30 01", 0x08, 1, 0xBEEF, {}},
-        {"null reply buffer refused", {0x0E, 6, attributePath, 0, &noData}, true, false, 32, "", 0, 0, 0xBEEF,
+        {"odd path padded, size in words",
+         {0x0E, 5, oddPath, 0, &noData},
+         false,
+         true,
+         0,
+         "0E 03 20 64 24 01 30 00",
+         0x14,
+         0,
+         0xBEEF,
+         {}},
+        {"attribute read: data after the four-byte header",
+         {0x0E, 6, attributePath, 0, &noData},
+         false,
+         true,
+         0,
+         "0E 03 20 64 24 01 30 03",
+         0,
+         0,
+         3,
+         fromHex("112233")},
+        {"four-byte reply leaves the data length",
+         {0x05, 4, identityPath, 0, &noData},
+         false,
+         true,
+         0,
+         "05 02 20 01 24 01",
+         0,
+         0,
+         0xBEEF,
+         {}},
+        {"0x08 with one word: data from offset 6",
+         {0x0E, 6, failingPath, 0, &noData},
+         false,
+         true,
+         0,
+         "0E 03 20 65 24 01 30 01",
+         0x08,
+         1,
+         0xBEEF,
+         {}},
+        {"null reply buffer refused",
+         {0x0E, 6, attributePath, 0, &noData},
+         true,
+         false,
+         32,
+         "",
+         0,
+         0,
+         0xBEEF,
          {}},
         {"empty path refused", {0x0E, 0, attributePath, 0, &noData}, false, false, 32, "", 0, 0, 0xBEEF, {}},
-        {"data size without data refused", {0x10, 6, attributePath, 2, nullptr}, false, false, 32, "", 0, 0,
-         0xBEEF, {}},
+        {"data size without data refused",
+         {0x10, 6, attributePath, 2, nullptr},
+         false,
+         false,
+         32,
+         "",
+         0,
+         0,
+         0xBEEF,
+         {}},
     };
     CQRN_EipExpMsg helper;
     for (const Case& c : cases) {
@@ -210,8 +258,8 @@ TEST_F(ExpMsgTest, AnUnconnectedSendThatDoesNotFitIsRefusedAndNothingIsSent)
     EXPECT_EQ(probe.status, 32u);
     EXPECT_EQ(sentCount(), 0u);
     // Laid out in 530 bytes it is built, but exceeds the 511-byte request.
-    EXPECT_FALSE(helper.SendUnconnectedSend(htonl(target), &outer, outerData.data(), 530, &embedded, oversized,
-                                            &probe.reply, &probe.status));
+    EXPECT_FALSE(helper.SendUnconnectedSend(htonl(target), &outer, outerData.data(), 530, &embedded,
+                                            oversized, &probe.reply, &probe.status));
     EXPECT_NE(probe.status, 0u);
     EXPECT_EQ(sentCount(), 0u);
     // The caller's size is laid as given; no embedded data and no pad byte.

@@ -111,7 +111,8 @@ private:
         filler(2u * c.pathWords);
         connectionPart(2, u"wConfig1DataSize", [&](korvo::wire::ByteWriter& out) { out.u16le(c.config1); });
         filler(c.config1);
-        connectionPart(1, u"byConnectionNameSize", [&](korvo::wire::ByteWriter& out) { out.u8(c.nameChars); });
+        connectionPart(1, u"byConnectionNameSize",
+                       [&](korvo::wire::ByteWriter& out) { out.u8(c.nameChars); });
         filler(2u * c.nameChars + 5);
         connectionPart(18, u"stImpDefinedData", [&](korvo::wire::ByteWriter& out) {
             out.u16le(c.id);
@@ -145,7 +146,8 @@ TEST_F(ConfDataIndexTest, ThreeConnectionsAndTheirAssemblies)
 {
     const ConfFile fixture(kThreeConnections, {{1, 9, 0x7777}, {2, 5, 0x0909}, {2, 40, 0x4040}});
     // The fixture byte for byte where the reader looks.
-    ASSERT_EQ(fixture.bytes.size(), 65u + (30 + 4 + 2 + 3 + 1 + 9 + 18 + 2 + 89) + (30 + 2 + 1 + 5 + 18 + 2 + 88) +
+    ASSERT_EQ(fixture.bytes.size(), 65u + (30 + 4 + 2 + 3 + 1 + 9 + 18 + 2 + 89) +
+                                        (30 + 2 + 1 + 5 + 18 + 2 + 88) +
                                         (30 + 6 + 2 + 10 + 1 + 29 + 18 + 2 + 388) + 3 * 16);
     EXPECT_EQ(fixture.bytes[32 + 18], 65);
     EXPECT_EQ(fixture.bytes[65 + 28], 2);

@@ -49,7 +49,8 @@ TEST(DiagStatusText, ThePiecesAreTheTablesTexts)
     EXPECT_EQ(ProtocolString(11549), u"\r\nComplementary Information: ");
     EXPECT_EQ(BuildDiagStatusText(DiagRecordBytes{}, false),
               whole(u"OK"_s, u"The IO data are correctly exchanged"_s));
-    EXPECT_EQ(BuildDiagStatusText(recordOf(0, 0, 0x01, 0x0100), false), whole(u"Bad Status"_s, values(0, 1, 0x100)));
+    EXPECT_EQ(BuildDiagStatusText(recordOf(0, 0, 0x01, 0x0100), false),
+              whole(u"Bad Status"_s, values(0, 1, 0x100)));
 }
 
 TEST(DiagStatusText, ConnectionStateWords)
@@ -67,7 +68,8 @@ TEST(DiagStatusText, ConnectionStateWords)
         {0x21, 0x01, 0x0100, u"Time-Out", values(0x21, 1, 0x100)},
         {0x35, 0, 0, u"Idle", u"A IDLE notification is received"_s},
         {0x35, 0, 1, u"Idle", values(0x35, 0, 1)},
-        {0x36, 0, 0, u"Connection established", u"The connection is established, but the IO data are not consumed yet"_s},
+        {0x36, 0, 0, u"Connection established",
+         u"The connection is established, but the IO data are not consumed yet"_s},
         {0x36, 0, 5, u"Connection established", values(0x36, 0, 5)},
         {0x36, 0xFB, 0xFB08, u"Connection established", u"Impossible to start the production"_s},
         {0x36, 0xFB, 0xFB09, u"Connection established", u"Impossible to start the consumption"_s},
@@ -194,7 +196,8 @@ TEST(DiagStatusText, EveryExtendedStatusHasItsTitle)
     EXPECT_EQ(next, 0x10000u);
     for (unsigned id = 11694; id <= 11745; ++id)
         EXPECT_FALSE(ProtocolString(id).isEmpty()) << id;
-    EXPECT_TRUE(ProtocolString(11736).startsWith(u"NO MORE USER CONFIGURABLE LINK CONSUMER RESOURCESAVAILABLE"));
+    EXPECT_TRUE(
+        ProtocolString(11736).startsWith(u"NO MORE USER CONFIGURABLE LINK CONSUMER RESOURCESAVAILABLE"));
     EXPECT_TRUE(ProtocolString(11743).startsWith(u"ERROR IN DATA SEGMENT"));
     EXPECT_TRUE(ProtocolString(11744).startsWith(u"OBJECT STATE ERROR"));
     EXPECT_TRUE(ProtocolString(11745).startsWith(u"DEVICE STATE ERROR"));
