@@ -1,6 +1,5 @@
 #include "EdsPackerApp.h"
 
-#include "AtomicFile.h"
 #include "CHeaderWriter.h"
 #include "EdsPackerOptions.h"
 #include "FileNames.h"
@@ -8,6 +7,8 @@
 #include "GzMemberHeader.h"
 #include "GzMemberReader.h"
 #include "GzMemberWriter.h"
+
+#include "files/AtomicFile.h"
 
 #include <cerrno>
 #include <cstring>

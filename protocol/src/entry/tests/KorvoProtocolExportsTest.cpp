@@ -300,6 +300,33 @@ TEST_F(ExportsTest, TheComboChoiceIsStoredAndShowsItsGroups)
     EXPORT(EquipListComboChanged)(nullptr);
 }
 
+TEST_F(ExportsTest, AComboChoiceThatCannotBeStoredIsReported)
+{
+    setInfo(record(5));
+    EXPORT(EquipListInit)(&libraryTree);
+    const QString ini = edsLibrary + QStringLiteral("option.ini");
+    QFile file(ini);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("[Option]\r\nChoice=0\r\n");
+    file.close();
+    QFile::setPermissions(ini, QFileDevice::ReadOwner);
+    sink.messages.clear();
+    sink.levels.clear();
+    FakeCombo combo;
+    EXPORT(EquipListShowCombo)(&combo);
+    EXPECT_TRUE(sink.messages.isEmpty()) << "the choice shown is the one stored";
+    combo.selected = 1;
+    EXPORT(EquipListComboChanged)(&combo);
+    ASSERT_EQ(sink.messages.size(), 1) << text(sink.messages.join(u'|'));
+    EXPECT_TRUE(sink.messages[0].startsWith(QStringLiteral("Impossible to save ") + ini))
+        << text(sink.messages[0]);
+    EXPECT_TRUE(sink.messages[0].contains(QStringLiteral("read-only"))) << text(sink.messages[0]);
+    EXPECT_EQ(sink.levels, QList<int>{0});
+    EXPORT(EquipListRefresh)();
+    EXPECT_EQ(text(libraryTree.Dump()), "Drive A\nValve B\nDrive C\nOther devices\n")
+        << "the choice still shows its groups";
+}
+
 TEST_F(ExportsTest, UpdateIpWithoutItsKeyChangesNothing)
 {
     openChannel();
