@@ -17,8 +17,8 @@
 
 namespace {
 
-using korvo::files::editLocked;
 using korvo::files::EditDecision;
+using korvo::files::editLocked;
 using korvo::files::EditResult;
 using korvo::test::readFileText;
 using korvo::test::ScopedTempDir;
@@ -78,7 +78,11 @@ TEST(KorvoLockedEdit, KeepAndRefuseLeaveTheFileAsItWas)
     writeFileText(path, "old");
     for (const auto kind : {EditDecision::Kind::Keep, EditDecision::Kind::Refuse}) {
         const EditResult result = editLocked(
-            path, [&](bool) { return EditDecision{kind, "new"}; }, nullptr);
+            path,
+            [&](bool) {
+                return EditDecision{kind, "new"};
+            },
+            nullptr);
         EXPECT_EQ(result, kind == EditDecision::Kind::Keep ? EditResult::Done : EditResult::Refused);
         EXPECT_EQ(readFileText(path), "old");
     }
@@ -132,8 +136,8 @@ TEST(KorvoLockedEdit, AFolderInThePlaceOfTheFileIsReported)
     ScopedTempDir dir;
     std::filesystem::create_directories(dir / "store" / "inside");
     std::string reason;
-    const EditResult result = editLocked(
-        (dir / "store").string(), [](bool) { return replaceWith("x"); }, &reason);
+    const EditResult result =
+        editLocked((dir / "store").string(), [](bool) { return replaceWith("x"); }, &reason);
     EXPECT_EQ(result, EditResult::Failed);
     EXPECT_EQ(reason, "Is a directory");
 }

@@ -22,8 +22,8 @@ bool writeOne(int argc, char** argv, int index, QString& error)
     const QString name = QString::fromLocal8Bit(argv[argc - 2]) + QString::number(index);
     const QString value = QString::number(index);
     if (std::strcmp(argv[1], "profile") == 0)
-        return korvo::profile::writeProfileString(QString::fromLocal8Bit(argv[2]), QStringLiteral("Written"), name,
-                                                  value, &error);
+        return korvo::profile::writeProfileString(QString::fromLocal8Bit(argv[2]), QStringLiteral("Written"),
+                                                  name, value, &error);
     return korvo::registry::setRegistryValue(QStringLiteral("SOFTWARE\\Written"), name,
                                              korvo::registry::RegistryValue::string(value), &error);
 }
@@ -35,7 +35,8 @@ int main(int argc, char** argv)
     const bool profile = argc == 5 && std::strcmp(argv[1], "profile") == 0;
     const bool registry = argc == 4 && std::strcmp(argv[1], "registry") == 0;
     if (!profile && !registry) {
-        std::fprintf(stderr, "usage: %s profile <file> <prefix> <count> | registry <prefix> <count>\n", argv[0]);
+        std::fprintf(stderr, "usage: %s profile <file> <prefix> <count> | registry <prefix> <count>\n",
+                     argv[0]);
         return 2;
     }
     std::string go;
