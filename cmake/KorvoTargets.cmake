@@ -39,6 +39,12 @@ function(korvo_shared_library target)
   add_library(${target} SHARED ${ARGN})
   target_link_libraries(${target} PRIVATE korvo_warnings)
   target_link_options(${target} PRIVATE ${KORVO_NO_UNDEFINED_LINK_OPTION})
+  korvo_export_macro(${target})
+endfunction()
+
+# korvo_export_macro(<target>): the export macro header <target>_export.h
+# defining <TARGET>_EXPORT, visible to the target and to what links it.
+function(korvo_export_macro target)
   string(TOUPPER ${target} upper)
   string(MAKE_C_IDENTIFIER ${upper} macro)
   set(export_dir ${CMAKE_CURRENT_BINARY_DIR}/export)

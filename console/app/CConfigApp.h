@@ -19,6 +19,7 @@
 #include "ProtocolBindingHost.h"
 #include "StartupChecks.h"
 #include "ChannelHost.h"
+#include "ItemHost.h"
 #include "WorkspaceHost.h"
 
 #include <QString>
@@ -38,7 +39,8 @@ class CConfigApp final : public ProtocolBindingHost,
                          public COutputInfoHost,
                          public MainFrameHost,
                          public WorkspaceHost,
-                         public ChannelHost
+                         public ChannelHost,
+                         public ItemHost
 {
 public:
     CConfigApp();
@@ -173,6 +175,24 @@ public:
     void ResetWorkspaceViews() override;
     QStringList ChooseFiles(const QString& title, const QString& filter,
                             const QString& initialFolder) override;
+    ItemHost* GetItemHost() override { return this; }
+
+    // ItemHost.
+    int ShowItemMessage(const QString& text, unsigned style) override { return m_pBoxes->Show(text, style); }
+    void AddItemOutput(const QString& text, int level) override { AddMessage(text, level); }
+    void BeginItemWait() override;
+    void EndItemWait() override;
+    quint16 ItemProtocol() const override { return m_wProtocol; }
+    bool HasProtocolBinding() const override { return m_binding.Current() != nullptr; }
+    int IsRackOptimisedTags() override;
+    int GetRackSlots(const QString& deviceKey, QList<st_module_elt>& slotList, int& isRackOptimised) override;
+    QString ItemConfigDir() const override { return m_strConfigDir; }
+    QString ItemVersionText() const override { return m_settings.GetSoftVersion(); }
+    int ItemServicePack() const override { return m_settings.GetSoftServicePack(); }
+    QDateTime ItemListingTime() const override { return QDateTime::currentDateTime(); }
+    bool HasItemBoard(int board) const override { return findBoardNode(board).has_value(); }
+    int ItemBoardChannelCount(int board) const override { return boardChannelCount(board); }
+    int ItemChannelProtocol(int board, int channel) const override { return channelProtocol(board, channel); }
 
 private:
     // The steps of the start-up, in their order.

@@ -7,12 +7,17 @@
 #include "ChannelConfigInfo.h"
 #include "ChannelHost.h"
 #include "ConsoleStrings.h"
+#include "ItemChoice.h"
 #include "MessageBoxes.h"
 
 #include <QApplication>
 #include <QCursor>
 
-CDocChan::CDocChan(ChannelHost& host) : CDocTag(host.CurrentBoard(), host.CurrentChannel()), m_host(host) {}
+CDocChan::CDocChan(ChannelHost& host) : CDocTag(host.CurrentBoard(), host.CurrentChannel()), m_host(host)
+{
+    if (ItemHost* items = host.GetItemHost(); items && IsFullItemsChosen())
+        UseFullItems(*items);
+}
 
 CDocChan::~CDocChan()
 {
@@ -65,8 +70,9 @@ bool CDocChan::OnSaveDocument(const QString&)
         if (m_pBinding->UserConfigSave() == 0) {
             m_bItemsModified = 1;
         } else {
+            // Items that could not be saved stay modified.
             saved = m_pItems->SaveItems() != 0;
-            m_bItemsModified = 0;
+            m_bItemsModified = saved ? 0 : 1;
         }
     }
     QApplication::restoreOverrideCursor();
@@ -116,7 +122,11 @@ void CDocChan::SetTitle(const QString& title)
 void CDocChan::RegisterTreeView(CTreeViewChan* view)
 {
     m_pTreeView = view;
-    m_pItems->SetTreeCtrl(view ? view->GetTreeControl() : nullptr);
+    if (!view) {
+        SetItemTree(nullptr, {});
+        return;
+    }
+    SetItemTree(view->GetTreeControl(), [view](HTREEITEM item) { return view->ItemText(item); });
 }
 
 bool CDocChan::WriteChannelListing(QIODevice& file)

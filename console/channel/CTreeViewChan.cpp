@@ -6,7 +6,7 @@
 #include "CDocChan.h"
 #include "ChannelHost.h"
 #include "ConsoleStrings.h"
-#include "ItemNodes.h"
+#include "ItemRecords.h"
 
 #include "CAppFormat.h"
 
@@ -135,10 +135,11 @@ QString CTreeViewChan::ItemText(HTREEITEM item) const
     if (const auto* module = dynamic_cast<const CModuleNode*>(node);
         module && node->GetType() == kTreeNodeModule)
         return QStringLiteral("Position: %1  ").arg(module->m_nIndex, 3, 10, QLatin1Char('0')) +
-               module->m_strName.left(kModuleNameMost);
+               (module->m_pModule ? module->m_pModule->strName.left(kModuleNameMost) : QString());
     if (const auto* device = dynamic_cast<const CTagConfigNode*>(node);
         device && node->GetType() == kTreeNodeDevice)
-        return (ConsoleString(kDeviceNameText) + device->m_strName).left(kTextCapacity - 1);
+        return (ConsoleString(kDeviceNameText) + (device->m_pDevice ? device->m_pDevice->strName : QString()))
+            .left(kTextCapacity - 1);
     char16_t text[kTextCapacity] = {};
     if (!m_pBinding || !m_pBinding->UserConfigGetTreeString(item, text))
         return QString();

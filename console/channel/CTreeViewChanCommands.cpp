@@ -13,7 +13,7 @@
 #include "ConfigSettings.h"
 #include "ConsoleStrings.h"
 #include "DialogRunner.h"
-#include "ItemNodes.h"
+#include "ItemRecords.h"
 #include "MessageBoxes.h"
 
 #include <QKeyEvent>
@@ -149,11 +149,13 @@ bool CTreeViewChan::OnNodeProperties(QTreeWidgetItem* item, int type)
     if (type == kTreeNodeModule) {
         if (CListViewTag* upper = m_document.GetInputView())
             upper->OnAddItems();
-    } else if (auto* device = dynamic_cast<CTagConfigNode*>(node); device && type == kTreeNodeDevice) {
-        CDlgTopicName dialog(device->m_strName, device->m_nDeviceNumber, m_document.GetInterfaceTag(), this);
+    } else if (auto* device = dynamic_cast<CTagConfigNode*>(node);
+               device && device->m_pDevice && type == kTreeNodeDevice) {
+        st_topic& record = *device->m_pDevice;
+        CDlgTopicName dialog(record.strName, record.nEquip, m_document.GetInterfaceTag(), this);
         if (m_host.Runner().Run(dialog) == QDialog::Accepted) {
             m_document.SetItemsModified();
-            device->m_strName = dialog.m_strName;
+            record.strName = dialog.m_strName;
             viewport()->update();
         }
     } else if (type == kTreeNodeDeviceName) {

@@ -18,6 +18,7 @@ class CHardwareCustom;
 class CResourceModule;
 class CTreeCtrlInterface;
 class DialogRunner;
+class ItemHost;
 class MessageBoxes;
 class QMenu;
 
@@ -72,6 +73,10 @@ public:
     virtual void ShowLibrary() = 0;
     virtual void ShowNetwork(int board, int channel) = 0;
     virtual void ResetWorkspaceViews() = 0;
+
+    // What the full item implementation reaches the console through; null
+    // keeps every channel on the empty item interface.
+    virtual ItemHost* GetItemHost() { return nullptr; }
 
 protected:
     ~ChannelHost() = default;

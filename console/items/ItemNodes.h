@@ -1,21 +1,28 @@
 #pragma once
-// The item side's tree nodes: a module, whose items the item lists show,
-// and a device with its name.
+// The item side's tree nodes: below a device's item of the configuration
+// tree, a device node (10001) holding the device record, and below it one
+// module node (10000) per module, whose items the item lists show.
 
 #include "KorvoProtocol.h"
+
+struct st_module;
+struct st_topic;
 
 class CModuleNode : public CTreeNode
 {
 public:
-    CModuleNode() { SetType(kTreeNodeModule); }
-    int m_nIndex = 0;
-    QString m_strName;
+    static constexpr int kNoDevice = 256;
+    static constexpr int kNoIndex = 999999;
+
+    explicit CModuleNode(st_module* module = nullptr) : m_pModule(module) { SetType(kTreeNodeModule); }
+    int m_nDeviceNumber = kNoDevice;
+    int m_nIndex = kNoIndex; // the module's place in its device's list
+    st_module* m_pModule;
 };
 
 class CTagConfigNode : public CTreeNode
 {
 public:
-    CTagConfigNode() { SetType(kTreeNodeDevice); }
-    int m_nDeviceNumber = 0;
-    QString m_strName;
+    explicit CTagConfigNode(st_topic* device = nullptr) : m_pDevice(device) { SetType(kTreeNodeDevice); }
+    st_topic* m_pDevice;
 };

@@ -19,6 +19,12 @@ bool CAppHostInterface::KeyDown(Key key)
     return currentHost && currentHost->IsKeyDown(key);
 }
 
+void CAppHostInterface::RunIdle()
+{
+    if (currentHost)
+        currentHost->OnIdle();
+}
+
 namespace kel::detail {
 
 WaitCursor::WaitCursor()

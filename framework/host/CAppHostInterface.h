@@ -1,7 +1,8 @@
 #pragma once
 // What the framework core asks of the graphical host without depending on
 // it: the state of the modifier keys, the modal run of a property sheet, the
-// image list of tree icons, the wait cursor and the progress dialog. The GUI
+// image list of tree icons, the wait cursor, the progress dialog and the
+// idle processing. The GUI
 // sets its implementation once at start; tests set a scripted one. Without
 // a host the core answers as a host that shows nothing would: no key held,
 // every sheet cancelled, icons counted without pictures.
@@ -38,12 +39,18 @@ public:
     // Lets the events that wait through, so that the window repaints and
     // Cancel can be pressed.
     virtual void PumpProgress(CAppDlgProgress& dialog) { (void)dialog; }
+    // The program's idle processing, once, as when no event waits: what is
+    // posted is delivered (repaints and updates of the windows' state) and
+    // no input is read.
+    virtual void OnIdle() {}
 
     // The host in use, or null; the host stays its owner's.
     static void SetPtr(CAppHostInterface* host);
     static CAppHostInterface* GetPtr();
     // The host's answer, false without a host.
     static bool KeyDown(Key key);
+    // The host's idle processing, once; nothing without a host.
+    static void RunIdle();
 
 protected:
     ~CAppHostInterface() = default;

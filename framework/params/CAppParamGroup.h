@@ -82,6 +82,13 @@ public:
         return 1;
     }
 
+    // A parameter's value as its variant, for readers that convert it
+    // themselves (and let a failed conversion raise).
+    static CAppVariant VariantOf(CAppParam* param) { return param->GetVariant(); }
+
+    // Gives the parameter at the path the 16-bit unsigned value: 1 when found.
+    int SetWordValue(const QString& path, quint16 value) { return SetValue(path, value); }
+
     // Removes and deletes the parameter at the path: 1 when it was there.
     int RemoveParam(const QString& path);
     // Removes and deletes every child, whatever the auto-delete flag.

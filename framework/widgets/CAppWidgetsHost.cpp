@@ -53,6 +53,11 @@ void CAppWidgetsHost::PumpProgress(CAppDlgProgress&)
     QApplication::processEvents();
 }
 
+void CAppWidgetsHost::OnIdle()
+{
+    QCoreApplication::sendPostedEvents();
+}
+
 void CAppWidgetsHost::CloseProgress(CAppDlgProgress& dialog)
 {
     const std::shared_ptr<ProgressWindows::Shown> shown = m_pProgress->shown.take(&dialog);

@@ -31,6 +31,9 @@ public:
     void UpdateProgress(CAppDlgProgress& dialog) override;
     void CloseProgress(CAppDlgProgress& dialog) override;
     void PumpProgress(CAppDlgProgress& dialog) override;
+    // Delivers the posted events, the windows' repaints among them; input
+    // waits for the event loop.
+    void OnIdle() override;
     // The window shown for the dialog, or null.
     QWidget* GetProgressWindow(const CAppDlgProgress& dialog) const;
 

@@ -17,7 +17,6 @@
 class CAppImageList;
 class CAppParam;
 class COutputInfoInterface;
-struct ST_ITEM_DESC;
 
 // ---------------------------------------------------------------------------
 // Hardware record of one board type, read by the console from its hardware
@@ -268,6 +267,88 @@ inline constexpr int kTreeNodeDeviceName = 30600; // 0x7788
 inline constexpr int kTreeNodeConnection = 30583; // 0x7777
 inline constexpr int kTreeNodeModule = 10000;
 inline constexpr int kTreeNodeDevice = 10001;
+
+// ---------------------------------------------------------------------------
+// The item descriptor the library hands with every item it inserts: what
+// the value is (one value or an array, its type code), where it lies in the
+// module's input or output area, and its display properties. Packed,
+// little-endian as the machine, 50 bytes; the item store keeps these bytes.
+inline constexpr quint32 kItemKindSingle = 1;
+inline constexpr quint32 kItemKindArray = 2;
+
+// Bits of ST_ITEM_PROPS::dwFlags: which of the values below are set.
+inline constexpr quint32 kItemFormatSet = 0x01;
+inline constexpr quint32 kItemLowerSet = 0x02;
+inline constexpr quint32 kItemUpperSet = 0x04;
+inline constexpr quint32 kItemDeadbandSet = 0x08;
+inline constexpr quint32 kItemScalingSet = 0x10;
+inline constexpr quint32 kItemConstantSet = 0x20;
+
+#pragma pack(push, 1)
+// A 32-bit float when the block's real flag is 1, else a 32-bit integer.
+union ITEM_VALUE {
+    float fValue;
+    qint32 lValue;
+    quint32 dwValue;
+};
+
+struct ST_ITEM_PROPS
+{
+    quint32 dwFlags;
+    quint32 dwFormat; // 0 Default, 1 Unsigned, 2 Signed, 3 BCD, 4 Hexadecimal, 5 In % of scale
+    float fDeadband;
+    quint32 dwReal;
+    ITEM_VALUE lower;
+    ITEM_VALUE upper;
+    ITEM_VALUE scaling;
+    ITEM_VALUE constant;
+};
+
+struct ST_ITEM_DESC
+{
+    quint32 dwKind; // kItemKindSingle or kItemKindArray
+    quint16 wType;  // type code: data type and direction
+    quint32 dwReadOnly;
+    quint32 dwPlace; // first bit (bit items) or byte inside the module's area
+    union {
+        struct
+        {
+            ST_ITEM_PROPS props;
+            quint8 reserved[4];
+        } single;
+        struct
+        {
+            quint32 dwCount;
+            ST_ITEM_PROPS props;
+        } array;
+    };
+
+    // The property block sits behind the count of an array.
+    ST_ITEM_PROPS& Props() { return dwKind == kItemKindSingle ? single.props : array.props; }
+    const ST_ITEM_PROPS& Props() const { return dwKind == kItemKindSingle ? single.props : array.props; }
+    // The element count: 1 for a single value.
+    quint32 Count() const { return dwKind == kItemKindSingle ? 1 : array.dwCount; }
+};
+#pragma pack(pop)
+
+inline constexpr size_t kItemPropsSize = 32;
+inline constexpr size_t kItemDescSize = 50;
+static_assert(sizeof(ITEM_VALUE) == 4);
+static_assert(sizeof(ST_ITEM_PROPS) == kItemPropsSize);
+static_assert(offsetof(ST_ITEM_PROPS, dwFormat) == 4);
+static_assert(offsetof(ST_ITEM_PROPS, fDeadband) == 8);
+static_assert(offsetof(ST_ITEM_PROPS, dwReal) == 12);
+static_assert(offsetof(ST_ITEM_PROPS, lower) == 16);
+static_assert(offsetof(ST_ITEM_PROPS, upper) == 20);
+static_assert(offsetof(ST_ITEM_PROPS, scaling) == 24);
+static_assert(offsetof(ST_ITEM_PROPS, constant) == 28);
+static_assert(sizeof(ST_ITEM_DESC) == kItemDescSize);
+static_assert(offsetof(ST_ITEM_DESC, wType) == 4);
+static_assert(offsetof(ST_ITEM_DESC, dwReadOnly) == 6);
+static_assert(offsetof(ST_ITEM_DESC, dwPlace) == 10);
+static_assert(offsetof(ST_ITEM_DESC, single.props) == 14);
+static_assert(offsetof(ST_ITEM_DESC, array.dwCount) == 14);
+static_assert(offsetof(ST_ITEM_DESC, array.props) == 18);
 
 // ---------------------------------------------------------------------------
 // The console's item interface, through which the library declares the

@@ -7,26 +7,20 @@
 #include "LibraryDescription.h"
 
 #include "EdsFixtureHost.h"
+#include "EdsFixtures.h"
+#include "EdsTestHost.h"
+
+#include "UserParamEnumSingleEIP.h"
 
 #include "TestSupport.h"
 
+#include "CAppParamEnumSingle.h"
 #include "CAppParamGroup.h"
 
 #include <gtest/gtest.h>
 
 namespace korvo::shipped {
 namespace {
-
-// The analyser's host with the shipped library as its device library.
-class LibraryHost : public eds::test::Host
-{
-public:
-    explicit LibraryHost(CAppParamGroup* library) : m_library(library) {}
-    CAppParamGroup* GetLibraryRootGroup() override { return m_library; }
-
-private:
-    CAppParamGroup* m_library;
-};
 
 struct Analysis
 {
@@ -67,7 +61,7 @@ protected:
     }
 
     LibraryLink library;
-    LibraryHost host{library.root()};
+    eds::test::LibraryHost host{library.root()};
 };
 
 TEST_F(LibraryAnalysis, EveryRealFileAnalysesInBothModes)
@@ -146,6 +140,97 @@ TEST_F(LibraryAnalysis, TheRackOptimizationTemplateAnalysesInFullMode)
     CAppParam* found = nullptr;
     EXPECT_EQ(analysis.device->GetAt<CAppParam>(QStringLiteral("CONNECTIONMANAGER"), found), 1);
     EXPECT_EQ(analysis.device->GetAt<CAppParam>(QStringLiteral("ASSEMBLY"), found), 1);
+}
+
+// The texts an enumeration gives its values, as "value=text".
+QStringList entriesOf(CAppParamEnumSingle* enumeration)
+{
+    QStringList entries;
+    for (unsigned index = 0; enumeration && index < enumeration->GetCount(); ++index) {
+        quint32 value = 0;
+        QString text;
+        enumeration->GetEntry(index, value, text);
+        entries.append(QStringLiteral("%1=%2").arg(value).arg(text));
+    }
+    return entries;
+}
+
+// A parameter of the Params section: USINT from the minimum to the maximum.
+std::string paramEntry(int number, const char* name, int minimum, int maximum)
+{
+    return "  Param" + std::to_string(number) + " = 0, ,, 0x0000, 0xC6, 1, \"" + name +
+           "\", \"\", \"\",\n      " + std::to_string(minimum) + ", " + std::to_string(maximum) + ", " +
+           std::to_string(minimum) + ", ,,,, ,,,, ;\n";
+}
+
+// The EnumPar section of the older files names the values of a parameter
+// from its minimum up; the Params section's own pairs stay as they are.
+TEST_F(LibraryAnalysis, EnumParEntriesNameTheValuesOfTheirParameters)
+{
+    korvo::test::ScopedTempDir folder;
+    const std::string text = eds::test::ValidEds() + "[Params]\n" + paramEntry(1, "Speed", 1, 3) +
+                             paramEntry(2, "Mode", 0, 1) + "  Enum2 = 0, \"Off\", 1, \"On\";\n" +
+                             "[EnumPar]\n  Enum1 = \"Slow\", \"Medium\", \"Fast\";\n";
+    const Analysis analysis = analyse(eds::test::WriteEds(folder, text), CAnalyzeEDS::MODE_FULL);
+    ASSERT_EQ(analysis.result, 1) << errors();
+    CAppParam* found = nullptr;
+    ASSERT_EQ(analysis.device->GetAt<CAppParam>(QStringLiteral("Params\\Param1"), found), 1);
+    auto* speed = dynamic_cast<CUserParamEnumSingleEIP*>(found);
+    ASSERT_NE(speed, nullptr) << "Param1 stays a " << found->GetRuntimeClass()->m_lpszClassName;
+    EXPECT_EQ(entriesOf(speed),
+              (QStringList{QStringLiteral("1=Slow"), QStringLiteral("2=Medium"), QStringLiteral("3=Fast")}));
+    ASSERT_EQ(analysis.device->GetAt<CAppParam>(QStringLiteral("Params\\Param2"), found), 1);
+    EXPECT_EQ(entriesOf(dynamic_cast<CUserParamEnumSingleEIP*>(found)),
+              (QStringList{QStringLiteral("0=Off"), QStringLiteral("1=On")}));
+    EXPECT_TRUE(host.MessagesAt(0).isEmpty()) << errors();
+}
+
+// The sections of the published format are read in both modes, each into
+// its group (keyed as the tokenizer writes it, blanks dropped).
+TEST_F(LibraryAnalysis, ThePublishedSectionsAreRead)
+{
+    korvo::test::ScopedTempDir folder;
+    for (const char* section : {"Time Sync Class",
+                                "Originator Connection List",
+                                "Originator Connection List Class",
+                                "Connection Configuration",
+                                "Connection Configuration Class",
+                                "Target Connection List Class",
+                                "TCP/IP Interface Class",
+                                "Ethernet Link Class",
+                                "DLR Class",
+                                "QoS Class",
+                                "LLDP Management Class",
+                                "Identity Class",
+                                "Message Router Class",
+                                "Safety Supervisor Class",
+                                "Base Energy Class",
+                                "Electrical Energy Class",
+                                "Power Management Class",
+                                "SNMP Class",
+                                "RSTP Bridge Class",
+                                "Event Log Class",
+                                "Motion Axis Class",
+                                "Modbus Class",
+                                "Discrete Input Point Class",
+                                "Analog Output Point Class",
+                                "IO_Info"}) {
+        const QString key = QString::fromLatin1(section).remove(u' ');
+        for (int mode : {CAnalyzeEDS::MODE_FULL, CAnalyzeEDS::MODE_FAST}) {
+            SCOPED_TRACE(std::string(section) + (mode == CAnalyzeEDS::MODE_FULL ? " full" : " fast"));
+            const std::string text = eds::test::ValidEds() + "[" + section +
+                                     "]\n  Revision = 2;\n  Object_Name = \"Its object\";\n";
+            const Analysis analysis = analyse(eds::test::WriteEds(folder, text), mode);
+            ASSERT_EQ(analysis.result, 1) << errors();
+            CAppParam* found = nullptr;
+            EXPECT_EQ(analysis.device->GetAt<CAppParam>(key, found), 1) << key.toStdString();
+            if (mode == CAnalyzeEDS::MODE_FULL) {
+                QString name;
+                EXPECT_EQ(analysis.device->GetValue(key + QStringLiteral("\\Object_Name"), name), 1);
+                EXPECT_EQ(name.toStdString(), "Its object");
+            }
+        }
+    }
 }
 
 } // namespace

@@ -208,14 +208,15 @@ TEST_F(LibraryKeywords, NoKeyIsWrittenTwiceInAnyCase)
     }
 }
 
-// The settled clash: "Enum" reads the value and text pairs of the Params
-// section; the EnumPar section, whose entries are texts only, is not
-// listed, so its entries are skipped rather than misread as pairs.
-TEST_F(LibraryKeywords, EnumReadsParamsPairsAndEnumParIsNotASection)
+// One keyword map serves every section: "Enum" reads the value and text
+// pairs of the Params section and, while the EnumPar section is open, its
+// lists of texts; the fast analysis reads no parameter and opens no EnumPar.
+TEST_F(LibraryKeywords, EnumReadsBothSectionsOfEnumerationsInTheFullTable)
 {
-    for (const auto* table : {&full, &fast})
-        EXPECT_EQ(table->count(QStringLiteral("EnumPar")), 0u);
+    ASSERT_EQ(full.count(QStringLiteral("EnumPar")), 1u);
+    EXPECT_EQ(full.at(QStringLiteral("EnumPar")).type, 0);
     EXPECT_EQ(full.at(QStringLiteral("Enum")).type, 6);
+    EXPECT_EQ(fast.count(QStringLiteral("EnumPar")), 0u);
 }
 
 TEST_F(LibraryKeywords, EveryEntryOfTheRackOptimizationTemplateIsKnown)

@@ -11,7 +11,10 @@
 #include "CTreeViewChan.h"
 #include "ChannelHost.h"
 #include "ChannelTestSupport.h"
+#include "CUseTag.h"
 #include "ConsoleStrings.h"
+#include "ItemTestSupport.h"
+#include "SettingsSandbox.h"
 #include "TestBindingHost.h"
 #include "WorkspaceTestSupport.h"
 
@@ -130,6 +133,44 @@ TEST_F(ChannelWindow, SavingKeepsAFailedSaveModifiedAndSaveAllAsksNothing)
     host.boxes = ScriptedMessageBoxes({QStringLiteral("cancel")}, QString());
     EXPECT_FALSE(document.SaveModified());
     EXPECT_EQ(host.boxes.Shown(), QStringList{QStringLiteral("Save modifications ?")});
+}
+
+TEST_F(ChannelWindow, TheFullItemsSettingGivesTheChannelItsItemsAndItemsNotSavedStayModified)
+{
+    korvo::test::SettingsSandbox settings;
+    settings.writeConfigPathIni("ConfigPath=Plant\r\n");
+    const std::filesystem::path store = (settings.configFolder() + "/Plant").toStdString();
+    std::filesystem::create_directories(store);
+    FakeItemHost items;
+    items.configDir = QString::fromStdString(store.string());
+    host.itemHost = &items;
+    qputenv("KORVO_TEST_UNMODIFIED", "1");
+
+    ASSERT_NE(Open(), nullptr);
+    EXPECT_EQ(frame->Pane()->Document().GetFullItems(), nullptr)
+        << "without the setting the channel keeps no items";
+    frame.reset();
+    settings.setSystemValue(QStringLiteral("FullItems"), korvo::registry::RegistryValue::dword(2));
+    ASSERT_NE(Open(), nullptr);
+    EXPECT_EQ(frame->Pane()->Document().GetFullItems(), nullptr) << "only 1 chooses the full items";
+    frame.reset();
+
+    settings.setSystemValue(QStringLiteral("FullItems"), korvo::registry::RegistryValue::dword(1));
+    ASSERT_NE(Open(), nullptr);
+    CDocChan& document = frame->Pane()->Document();
+    ASSERT_NE(document.GetFullItems(), nullptr);
+    EXPECT_EQ(document.GetInterfaceTag(), document.GetFullItems());
+    EXPECT_TRUE(frame->Pane()->Save());
+    EXPECT_TRUE(std::filesystem::exists(store / "ConfTag1_0.Bin"));
+    EXPECT_TRUE(std::filesystem::exists(store / "ConfTag1_0.Def"));
+    EXPECT_TRUE(std::filesystem::exists(store / "item configuration.lst"));
+    EXPECT_FALSE(document.IsModified());
+
+    std::filesystem::remove_all(store);
+    EXPECT_FALSE(frame->Pane()->Save());
+    EXPECT_TRUE(document.IsModified()) << "the items were not saved";
+    ASSERT_EQ(items.boxes.size(), 1);
+    EXPECT_TRUE(items.boxes.front().contains("ConfTag1_0.Bin")) << items.boxes.front().toStdString();
 }
 
 TEST_F(ChannelWindow, DeleteKeyIsIgnoredInDiagnosticMode)

@@ -1,10 +1,12 @@
 #pragma once
 // The rest of the console as a channel window sees it: board 1 of type 2
 // in the workspace, a scripted save question and records of what the
-// window asked of the main frame.
+// window asked of the main frame; the item side's host when a test gives
+// one.
 
 #include "CHardwareCustom.h"
 #include "ChannelHost.h"
+#include "ItemHost.h"
 #include "WorkspaceTestSupport.h"
 
 class FakeChannelHost : public ChannelHost
@@ -56,12 +58,14 @@ public:
     void ShowLibrary() override {}
     void ShowNetwork(int, int) override {}
     void ResetWorkspaceViews() override { ++resets; }
+    ItemHost* GetItemHost() override { return itemHost; }
 
     FakeWorkspaceHost workspace{kOneBoard};
     ScriptedMessageHost messages;
     CHardwareCustom hardware{messages};
     ScriptedMessageBoxes boxes{{}, QString()};
     CAccessDLL* binding = nullptr;
+    ItemHost* itemHost = nullptr;
     QString title = QStringLiteral("KORVO test");
     QString windowText;
     bool hasBoard = true;

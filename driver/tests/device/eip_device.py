@@ -335,13 +335,15 @@ def _revision(text):
 
 
 def _status_pair(text):
-    """"G" or "G/E" (numbers, 0x allowed), or "none"."""
+    """"G" or "G/E" (numbers, 0x allowed; G may be 0 when E is given), or "none"."""
     lowered = str(text).strip().lower()
     if lowered in ("", "none", "off", "0"):
         return None
     parts = lowered.split("/")
-    general = _int_range(1, 255)(parts[0])
     extended = [_int_range(0, 0xFFFF)(part) for part in parts[1:] if part]
+    # General status 0 with additional status words: a reply some devices give,
+    # which a client must not take for a success.
+    general = _int_range(0 if extended else 1, 255)(parts[0])
     return (general, extended)
 
 

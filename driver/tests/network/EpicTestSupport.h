@@ -3,6 +3,7 @@
 // Python EtherNet/IP test device as a child process, and packet captures.
 
 #include "EipTestDevice.h"
+#include "LoopbackCapture.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -24,23 +25,7 @@ std::string IpText(uint32_t ip);
 using EipDevice = korvo::test::EipTestDevice;
 
 // A tshark capture on lo for the filter, running while the object lives.
-class Capture
-{
-public:
-    // Starts tshark (ending by itself after durationSec at the latest);
-    // Running() is false (with a reason) when it cannot capture.
-    Capture(const std::string& filter, uint32_t durationSec, const std::string& file);
-    ~Capture();
-    bool Running() const { return m_pid > 0; }
-    const std::string& Reason() const { return m_reason; }
-    // Ends the capture and waits until tshark has written the file.
-    bool Finish();
-
-private:
-    int m_pid = -1;
-    std::string m_file;
-    std::string m_reason;
-};
+using Capture = korvo::test::LoopbackCapture;
 
 // Stack mails to the network, as the stack's layers post them: the device
 // entry of a remote device at ip (port 44818), and an unconnected

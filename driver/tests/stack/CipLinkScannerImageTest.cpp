@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 namespace ciplink::test {
@@ -98,6 +100,30 @@ TEST_F(CipLinkScannerImage, SmallImageLoadsItsDevicesAndParameters)
     SCN_CleanConfiguration();
     EXPECT_FALSE(SCN_Device(11)->wConfigured);
     EXPECT_FALSE(SCN_ExchangeActive());
+}
+
+// What the configuration-file writer made of a document with two devices
+// and no connection (its own tests pin these bytes).
+TEST_F(CipLinkScannerImage, TheConfigurationWritersDeviceOnlyImageLoads)
+{
+    std::ifstream file(KORVO_SOURCE_DIR "/platform/tests/data/confwriter/devices-only.bin", std::ios::binary);
+    const std::vector<uint8_t> image((std::istreambuf_iterator<char>(file)),
+                                     std::istreambuf_iterator<char>());
+    ASSERT_EQ(image.size(), 178u);
+    ASSERT_TRUE(SCN_LoadConfiguration(image.data(), static_cast<uint32_t>(image.size()), nullptr));
+    EXPECT_EQ(SCN_ImageCounts().wDevices, 2);
+    const ScnDevice* first = SCN_Device(10);
+    ASSERT_TRUE(first->wConfigured);
+    EXPECT_EQ(first->lpStd->dwIpAddress, 0x7F0D0701u);
+    EXPECT_EQ(first->lpCcoEM->wVendorId, 4660);
+    EXPECT_EQ(first->lpCcoEM->dwRpiOT, 500000u);
+    EXPECT_EQ(first->lpCcoEM->byPathSizeWords, 2);
+    EXPECT_EQ(SCN_Device(11)->lpCcoEM->byPathSizeWords, 1);
+    EXPECT_EQ(CM_EmTicks().timePerTick, 5); // 5000 ms: 156 ticks of 32 ms
+    EXPECT_EQ(CM_EmTicks().timeOutTicks, 156);
+    EXPECT_EQ(CM_IoTicks().timePerTick, 6);
+    EXPECT_EQ(EM_GeneralTimeoutUs(), 10000000u); // 9001 ms, in whole seconds rounded up
+    EXPECT_EQ(SCN_ImageParameters().dwDefaultExplicitRpi, 500000u);
 }
 
 TEST_F(CipLinkScannerImage, OtherVersionIsRefusedBeforeAnythingLoads)

@@ -137,6 +137,25 @@ CAppParamGroup* ParentOfValue(CAppParam* param)
     return parent;
 }
 
+void GetParamInt(CAppParam* param, qint32* out)
+{
+    if (!param || !out)
+        throw CAppException(QStringLiteral("baseglobalentry"), __LINE__, ProtocolString(kBadPointerText));
+    const CAppVariant value = CAppParamGroup::VariantOf(param);
+    CAppVariant converted;
+    converted.ChangeTypeThrow(CAppVariant::VT_I4, &value, 1);
+    *out = static_cast<qint32>(converted.RawSigned());
+}
+
+int GetIntByKey(CAppParamGroup* group, const QString& path, qint32* out)
+{
+    CAppParam* param = nullptr;
+    if (!group || !group->GetAt<CAppParam>(path, param) || !param)
+        return 0;
+    GetParamInt(param, out);
+    return 1;
+}
+
 void OnConfigNodeAdded(CAppParamGroup* group)
 {
     (void)group;

@@ -51,6 +51,14 @@ template <typename T> void GetParamValue(CAppParam* param, T& out)
     ParentOfValue(param)->GetValue(param->GetKey(), out);
 }
 
+// The parameter's value (its variant) as a signed 32-bit number; a value
+// that does not convert raises the conversion's exception.
+void GetParamInt(CAppParam* param, qint32* out);
+// The parameter at the path read through GetParamInt: 1, or 0 with out
+// untouched when no parameter has that path. A lookup that meets a child of
+// an unexpected class raises.
+int GetIntByKey(CAppParamGroup* group, const QString& path, qint32* out);
+
 // Writes the parameter's own value, from a signed 32-bit number or a text.
 template <typename T> void SetParamValue(CAppParam* param, const T& value)
 {

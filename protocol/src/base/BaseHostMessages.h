@@ -83,8 +83,11 @@ template <typename... Arguments> void WarnMessage(const QString& format, const A
 
 // Message box styles and answers, as the platform numbers them.
 inline constexpr unsigned kBoxOk = 0x0;
+inline constexpr unsigned kBoxOkCancel = 0x1;
 inline constexpr unsigned kBoxYesNo = 0x4;
 inline constexpr unsigned kBoxExclamation = 0x30;
+inline constexpr unsigned kBoxInformation = 0x40;
+inline constexpr int kAnswerOk = 1;
 inline constexpr int kAnswerYes = 6;
 
 // A "Bad pointer" fault raised from the named source.

@@ -325,8 +325,7 @@ int CUserRuleLoadSave::Save()
     if (!CheckBeforeSave())
         return 0;
     BackupProjectEds();
-    CWriteXML writer;
-    if (writer.WriteXML() != 1)
+    if (WriteConfigOutput() != 1)
         return 0;
     return WriteChannelFile();
 }

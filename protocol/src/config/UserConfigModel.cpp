@@ -12,6 +12,7 @@ class UserConfigModel final : public CUserConfigModel
 public:
     void LoadLocalAdapterIp() override { GetDefaultConfigModel().LoadLocalAdapterIp(); }
     QString GetLocalAdapterIp() override { return GetDefaultConfigModel().GetLocalAdapterIp(); }
+    void SetLocalAdapterIp(const QString& text) override { GetDefaultConfigModel().SetLocalAdapterIp(text); }
     void DeleteChannelConfigFiles(quint32 board, quint32 channel) override
     {
         GetDefaultConfigModel().DeleteChannelConfigFiles(board, channel);

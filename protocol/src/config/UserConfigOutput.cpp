@@ -19,7 +19,7 @@ void SetConfigOutputService(CConfigOutputService* service)
     installed() = service;
 }
 
-int CWriteXML::WriteXML()
+int WriteConfigOutput()
 {
     if (CConfigOutputService* service = installed())
         return service->WriteXML();

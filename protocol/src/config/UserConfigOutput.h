@@ -17,9 +17,6 @@ public:
 // Null puts the stand-ins back.
 void SetConfigOutputService(CConfigOutputService* service);
 
-// The writer of one save.
-class CWriteXML
-{
-public:
-    int WriteXML();
-};
+// The writer of one save: config.xml and the module's configuration. 1 when
+// both were written.
+int WriteConfigOutput();

@@ -22,6 +22,8 @@ inline const QString kState = QStringLiteral("EQUIPMENT STATE");
 inline const QString kComment = QStringLiteral("COMMENT");
 inline const QString kEdsFile = QStringLiteral("INF_FILE_NAME");
 inline const QString kSlotIndex = QStringLiteral("INDEX_SLOT");
+// The texts of a modular device's slots, one entry per slot.
+inline const QString kDisplaySlot = QStringLiteral("DISPLAY_SLOT");
 
 // Groups below a device.
 inline const QString kChassisPattern = QStringLiteral("GRP_CHASSISMODULE*");

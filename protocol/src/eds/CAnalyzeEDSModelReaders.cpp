@@ -169,6 +169,11 @@ int CAnalyzeEDS::ReadEnum()
     return Guarded("ReadEnum", [&] {
         if (!m_pCurrentGroup)
             return 1;
+        // One keyword serves both sections: the "Enum" entries of the
+        // EnumPar section hold texts only, numbered from the parameter's
+        // minimum up, where those of the Params section hold pairs.
+        if (m_bEnumPar)
+            return ReadEnumDeviceNet();
         const QString key = NumberedKey();
         auto* group =
             static_cast<CAppParamGroup*>(AddTo(m_pCurrentGroup, key, std::make_unique<CAppParamGroup>(key)));

@@ -15,9 +15,12 @@
 #include "EdsLibraryRegistrations.h"
 #include "EdsWizardService.h"
 
+#include "COnlineSession.h"
 #include "UserConfigModel.h"
 #include "UserDeviceTools.h"
 #include "UserRegistrations.h"
+
+#include "ConfigOutputService.h"
 
 #include <type_traits>
 
@@ -32,6 +35,8 @@ struct ProtocolModule
         InstallEdsWizard();
         RegisterUserModelClasses();
         InstallUserConfigModel();
+        InstallOnlineSession();
+        InstallConfigOutput();
         InstallUserDeviceTools();
         LoadProtocolModule(this);
     }

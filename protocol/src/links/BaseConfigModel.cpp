@@ -38,6 +38,10 @@ public:
     }
 
     QString GetLocalAdapterIp() override { return m_localAdapterIp; }
+    void SetLocalAdapterIp(const QString& text) override
+    {
+        m_localAdapterIp = networkAddress(text) ? text.trimmed() : kNoAddress;
+    }
 
     void DeleteChannelConfigFiles(quint32 board, quint32 channel) override
     {
@@ -67,6 +71,8 @@ quint32 CUserConfigModel::GetLocalAdapterAddress()
     return networkAddress(GetLocalAdapterIp());
 }
 
+void CUserConfigModel::SetLocalAdapterIp(const QString&) {}
+
 QString CUserConfigModel::MakeDefaultTopicName(quint32 number)
 {
     return DefaultTopicName(number);
@@ -94,6 +100,20 @@ CUserConfigModel& GetDefaultConfigModel()
 void SetConfigModel(CUserConfigModel* model)
 {
     modelPointer() = model;
+}
+
+quint32 GetSelectedAdapterIp()
+{
+    return GetConfigModel().GetLocalAdapterAddress();
+}
+
+void SetSelectedAdapterIp(quint32 address)
+{
+    in_addr bytes{};
+    bytes.s_addr = address;
+    char text[INET_ADDRSTRLEN] = {};
+    inet_ntop(AF_INET, &bytes, text, sizeof text);
+    GetConfigModel().SetLocalAdapterIp(QString::fromLatin1(text));
 }
 
 const QStringList& ChannelConfigFilePatterns()

@@ -18,6 +18,9 @@ public:
     // dotted address).
     virtual void LoadLocalAdapterIp() = 0;
     virtual QString GetLocalAdapterIp() = 0;
+    // Puts the address the user picked in place of the one read at load;
+    // a model that keeps no address of its own ignores it.
+    virtual void SetLocalAdapterIp(const QString& text);
     // The same in network byte order, as the driver is started with; 0 for
     // 0.0.0.0 or a text that is no address.
     virtual quint32 GetLocalAdapterAddress();
@@ -42,6 +45,12 @@ CUserConfigModel& GetConfigModel();
 // The entry layer's own model, whatever is in use.
 CUserConfigModel& GetDefaultConfigModel();
 void SetConfigModel(CUserConfigModel* model);
+
+// The address of the local network adapter the driver starts on, in network
+// byte order (first octet in the lowest-addressed byte): the one the model
+// read at load until the user picks another.
+quint32 GetSelectedAdapterIp();
+void SetSelectedAdapterIp(quint32 address);
 
 // The file-name patterns of a channel, formatted with board and channel.
 const QStringList& ChannelConfigFilePatterns();

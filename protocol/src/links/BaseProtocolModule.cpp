@@ -64,8 +64,8 @@ int runLoadRows(void* instance)
         }
         if (!registerPending(pending, instance))
             return 0;
-        if (row.m_pfnConstruct)
-            row.m_pfnConstruct();
+        if (void (*construct)() = GetRowObject(row).m_pfnConstruct)
+            construct();
         moduleState().constructed.push_back(&row);
     }
     return registerPending(pending, instance);
@@ -137,8 +137,8 @@ void UnloadProtocolModule()
         state.goOffline();
     CAppDynamic::KelTermExtensionModule(state.module);
     for (auto row = state.constructed.rbegin(); row != state.constructed.rend(); ++row) {
-        if ((*row)->m_pfnDestroy)
-            (*row)->m_pfnDestroy();
+        if (void (*destroy)() = GetRowObject(**row).m_pfnDestroy)
+            destroy();
     }
     state.constructed.clear();
     state.module.m_Module.m_strError.clear();

@@ -242,3 +242,32 @@ const CAppDynamic::ST_REGISTRATION* GetRowRegistration(const ST_LOAD_ROW& row)
             return registration;
     return nullptr;
 }
+
+namespace {
+
+std::vector<RowObjectSource>& objectSources()
+{
+    static std::vector<RowObjectSource> sources;
+    return sources;
+}
+
+} // namespace
+
+void AddRowObjectSource(RowObjectSource source)
+{
+    std::vector<RowObjectSource>& sources = objectSources();
+    if (source && std::find(sources.begin(), sources.end(), source) == sources.end())
+        sources.push_back(source);
+}
+
+ST_ROW_OBJECT GetRowObject(const ST_LOAD_ROW& row)
+{
+    if (row.m_nKind != ST_LOAD_ROW::OBJECT)
+        return {nullptr, nullptr};
+    if (row.m_pfnConstruct || row.m_pfnDestroy)
+        return {row.m_pfnConstruct, row.m_pfnDestroy};
+    for (RowObjectSource source : objectSources())
+        if (const ST_ROW_OBJECT* object = source(row.m_lpszName))
+            return *object;
+    return {nullptr, nullptr};
+}

@@ -34,3 +34,16 @@ void AddRowRegistrationSource(RowRegistrationSource source);
 // The row's registration: its own record, else the first source's; null
 // for a row whose class is not built.
 const CAppDynamic::ST_REGISTRATION* GetRowRegistration(const ST_LOAD_ROW& row);
+
+// Objects built in the units above join their object rows the same way: a
+// source gives what builds and ends the object of the named row, or null.
+struct ST_ROW_OBJECT
+{
+    void (*m_pfnConstruct)();
+    void (*m_pfnDestroy)();
+};
+using RowObjectSource = const ST_ROW_OBJECT* (*)(const char16_t* name);
+void AddRowObjectSource(RowObjectSource source);
+// What builds and ends the object row's object: its own, else the first
+// source's; both null for a row whose object is not built.
+ST_ROW_OBJECT GetRowObject(const ST_LOAD_ROW& row);

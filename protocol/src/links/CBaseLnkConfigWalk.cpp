@@ -14,6 +14,7 @@
 #include "BaseNeighbours.h"
 #include "BaseDeviceNumbers.h"
 
+#include "CAppHostInterface.h"
 #include "CAppParamListKey.h"
 #include "CAppResources.h"
 #include "CAppTools.h"
@@ -104,6 +105,9 @@ HTREEITEM CBaseLnkConfig::WalkStep(WalkState& walk, HTREEITEM item)
             walk.focus = false;
             return nullptr;
         }
+        // The program catches up (the new selection drawn, its commands
+        // brought up to date) before the sheet holds the loop.
+        CAppHostInterface::RunIdle();
     }
     ShowChassisModules(node);
     unsigned result = kSheetCancelled;

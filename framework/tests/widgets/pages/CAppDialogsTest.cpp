@@ -2,7 +2,7 @@
 // link and its timer, and the progress window of the widgets host (its
 // percentage text and bar, Cancel that only records a request, once per
 // press until polled, the owner disabled while it shows, and the looping
-// clip of its animation).
+// clip of its animation), and the host's idle processing.
 
 #include "CAppDialog.h"
 #include "CAppDlgProgress.h"
@@ -125,6 +125,29 @@ public:
     QStringList events;
     bool refuse = false;
 };
+
+// The idle processing delivers what was posted (here a queued call); without
+// a host it does nothing.
+TEST(KelWidgetsHost, TheIdleProcessingDeliversWhatWasPosted)
+{
+    CAppWidgetsHost host;
+    CAppHostInterface::SetPtr(&host);
+    QObject receiver;
+    int delivered = 0;
+    QMetaObject::invokeMethod(
+        &receiver, [&delivered] { ++delivered; }, Qt::QueuedConnection);
+    EXPECT_EQ(delivered, 0);
+    CAppHostInterface::RunIdle();
+    EXPECT_EQ(delivered, 1);
+    CAppHostInterface::SetPtr(nullptr);
+    QMetaObject::invokeMethod(
+        &receiver, [&delivered] { ++delivered; }, Qt::QueuedConnection);
+    // Without a host nothing runs.
+    CAppHostInterface::RunIdle();
+    EXPECT_EQ(delivered, 1);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(delivered, 2);
+}
 
 TEST(KelLinkedDialog, OpensThroughItsLinkAndForwardsItsTimer)
 {

@@ -35,7 +35,7 @@ inline const QString kSlotsInRack = QStringLiteral("MODULAR\\DEFINESLOTSINRACK")
 inline const QString kChassisFormat = QStringLiteral("GRP_CHASSISMODULE_%d");
 inline const QString kModuleFormat = QStringLiteral("GRP_MODULE_%d");
 inline const QString kChassisSize = QStringLiteral("ONLINE_CHASSIS_SIZE");
-inline const QString kDisplaySlot = QStringLiteral("DISPLAY_SLOT");
+using userkeys::kDisplaySlot;
 inline const QString kMultipleSlot = QStringLiteral("MULTIPLE_SLOT");
 inline const QString kConnectingSlot = QStringLiteral("CONNECTING_SLOT");
 inline const QString kIdentifyModule = QStringLiteral("IDENTIFY_MODULE");

@@ -54,8 +54,6 @@ void PlaceModuleInSlots(QRNXML_ELEMENT* element, int first, int width, CAppParam
 void BuildDisplaySlotEnum(const QString& chassisFileName, CAppParamGroup* device, QStringList& texts,
                           int& slotCount);
 void GetSlotOccupantText(CAppParamGroup* module, QString& text);
-void GetDisplaySlotText(QString& text, CAppParamGroup* device, int slot);
-void GetModuleSlotText(QString& text, CAppParamGroup* module);
 void GetAdapterSlotText(QString& text, CAppParamGroup* device);
 int GetLastRackOptModuleSlot(CAppParamGroup* device);
 

@@ -141,26 +141,6 @@ void GetSlotOccupantText(CAppParamGroup* module, QString& text)
         text = SlotTakenText(text);
 }
 
-void GetDisplaySlotText(QString& text, CAppParamGroup* device, int slot)
-{
-    text.clear();
-    CAppParamEnumSingle* names = ParamAt<CAppParamEnumSingle>(device, kDisplaySlot);
-    if (!names || slot < 0 || unsigned(slot) >= names->GetCount())
-        return;
-    quint32 value = 0;
-    names->GetEntry(unsigned(slot), value, text);
-}
-
-void GetModuleSlotText(QString& text, CAppParamGroup* module)
-{
-    text.clear();
-    CAppParamGroup* chassis = module ? module->GetParent() : nullptr;
-    quint32 slot = 0;
-    if (!chassis || !ParamAt<CAppParam>(module, kSlotIndex) || !module->GetValue(kSlotIndex, slot))
-        return;
-    GetDisplaySlotText(text, chassis->GetParent(), int(slot));
-}
-
 void GetAdapterSlotText(QString& text, CAppParamGroup* device)
 {
     text.clear();

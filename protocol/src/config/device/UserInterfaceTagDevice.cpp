@@ -88,6 +88,47 @@ bool connectionSizes(CAppParamGroup* device, CAppParamGroup* connection, quint8 
     return true;
 }
 
+// The name of a connection's generated items: "SLOT<slot text>-" on a
+// module with a slot, then the connection's name, in the characters an item
+// name accepts.
+QString generatedItemName(const QString& slotText, CAppParamGroup* connection)
+{
+    constexpr int kItemNameMost = 50;
+    QString name = slotText.isEmpty() ? QString() : QStringLiteral("SLOT") + slotText + u'-';
+    name = (name + connection->GetName()).trimmed().toUpper();
+    for (QChar& character : name) {
+        const char16_t unit = character.unicode();
+        if (!(unit >= u'A' && unit <= u'Z') && !(unit >= u'0' && unit <= u'9'))
+            character = u'-';
+    }
+    return name.left(kItemNameMost);
+}
+
+// One byte array over each direction that has bytes, from the area's start.
+void insertConnectionItems(const QString& name, const QString& moduleKey, qint32 inputBytes,
+                           qint32 outputBytes)
+{
+    constexpr quint16 kByteInputArray = 10;
+    constexpr quint16 kByteOutputArray = 11;
+    for (auto [bytes, type] :
+         {std::pair{inputBytes, kByteInputArray}, std::pair{outputBytes, kByteOutputArray}}) {
+        if (bytes <= 0)
+            continue;
+        ST_ITEM_DESC item{};
+        item.dwKind = kItemKindArray;
+        item.wType = type;
+        item.dwPlace = 0;
+        item.array.dwCount = quint32(bytes);
+        InterfaceTagInsertItem(name, &item, moduleKey);
+    }
+}
+
+bool asksForItems(CAppParamGroup* connection)
+{
+    qint32 generate = 0;
+    return connection->GetValue(QStringLiteral("GENERATE_ITEM"), generate) && generate != 0;
+}
+
 } // namespace
 
 int CUserRuleInterfaceTagEthernetIP::Declare(CAppParam* previous, CBaseLnkConfig* link)
@@ -150,8 +191,11 @@ void CUserRuleInterfaceTagEthernetIP::DeclareNodeConnections(CAppParamGroup* nod
             InterfaceTagRenameModule(prefix, 1);
         }
         if (type != kRackAdapterConnection && type != kRackModuleConnection)
-            if (CUserParamConnection* configured = FindConfiguredConnection(connection))
+            if (CUserParamConnection* configured = FindConfiguredConnection(connection)) {
+                if (asksForItems(connection))
+                    insertConnectionItems(generatedItemName(slotText, connection), moduleKey, input, output);
                 configured->ClearGenerateItem(connection);
+            }
     }
 }
 

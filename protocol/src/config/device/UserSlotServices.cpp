@@ -2,6 +2,7 @@
 
 #include "UserConfigKeys.h"
 #include "UserDeviceModel.h"
+#include "UserDeviceQueries.h"
 #include "UserTreeWalk.h"
 
 #include "CAppFormat.h"

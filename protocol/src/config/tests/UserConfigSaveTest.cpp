@@ -118,8 +118,7 @@ TEST_F(UserConfigSaveTest, ARefusedSaveLeavesTheFolderByteIdentical)
 TEST(UserConfigOutputStandIn, RefusesTheSaveAfterAnError)
 {
     UserConfigScene scene;
-    CWriteXML writer;
-    EXPECT_EQ(writer.WriteXML(), 0);
+    EXPECT_EQ(WriteConfigOutput(), 0);
     ASSERT_EQ(scene.links.sink.levels, QList<int>{0});
 }
 

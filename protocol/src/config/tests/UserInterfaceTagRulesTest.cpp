@@ -229,6 +229,8 @@ TEST_F(UserInterfaceTagDeviceTest, ADeviceDeclaresItsConnectionsThenThoseOfItsOw
         (QStringList{deviceCall(device, 6, 1),
                      moduleCall("Slot: 0 Rack", "MODULE_4294967295DISPLAY_CONN1", 80, 48),
                      moduleCall("Slot: 0 Owner", "MODULE_4294967295DISPLAY_CONN2", 32, 16),
+                     "InsertItem(SLOT0-OWNER,1,MODULE_4294967295DISPLAY_CONN2)",
+                     "InsertItem(SLOT0-OWNER,1,MODULE_4294967295DISPLAY_CONN2)",
                      moduleCall("Slot: 3 RackPart", "MODULE_2DISPLAY_CONN1", 0, 0), "RenameModule(Slot3_,1)",
                      moduleCall("Slot: 3 Extra", "MODULE_2DISPLAY_CONN2", 8, 0), "RenameModule(Slot3_,1)",
                      "EndDeclaration()"}));
@@ -244,6 +246,69 @@ TEST_F(UserInterfaceTagDeviceTest, ADeviceDeclaresItsConnectionsThenThoseOfItsOw
     EXPECT_EQ(ValueOf(owner, "GENERATE_ITEM"), 0);
     EXPECT_EQ(ValueOf(rackPart, "GENERATE_ITEM"), 0);
     EXPECT_EQ(GetRackOptimisedFlag(), 0) << "the last connection declared is no rack connection";
+}
+
+TEST_F(UserInterfaceTagDeviceTest, AConnectionThatAsksForItemsGetsOneByteArrayPerDirection)
+{
+    EXPECT_EQ(declare<CUserRuleInterfaceTagEthernetIP>(device), 1);
+    // Only the owner connection asks: 4 input bytes and 2 output bytes,
+    // each from the start of its area.
+    ASSERT_EQ(scene.tags.items.size(), 2);
+    const ST_ITEM_DESC& input = scene.tags.items.at(0);
+    const ST_ITEM_DESC& output = scene.tags.items.at(1);
+    // The descriptor is packed: its members are compared as copies.
+    EXPECT_EQ(quint32(input.dwKind), kItemKindArray);
+    EXPECT_EQ(quint16(input.wType), 10);
+    EXPECT_EQ(quint32(input.array.dwCount), 4u);
+    EXPECT_EQ(quint16(output.wType), 11);
+    EXPECT_EQ(quint32(output.array.dwCount), 2u);
+    for (const ST_ITEM_DESC& item : scene.tags.items) {
+        EXPECT_EQ(quint32(item.dwPlace), 0u);
+        EXPECT_EQ(quint32(item.dwReadOnly), 0u);
+        EXPECT_EQ(quint32(item.array.props.dwFlags), 0u);
+    }
+
+    // Asked once: the next declaration generates nothing more.
+    scene.tags.items.clear();
+    EXPECT_EQ(declare<CUserRuleInterfaceTagEthernetIP>(device), 1);
+    EXPECT_TRUE(scene.tags.items.isEmpty());
+}
+
+TEST_F(UserInterfaceTagRulesTest, AGeneratedItemNameKeepsOnlyTheCharactersOfAnItemName)
+{
+    struct Case
+    {
+        const char* connection;
+        qint32 input;
+        qint32 output;
+        const char* name;
+        int items;
+    };
+    const Case cases[] = {
+        {"  Exclusive owner (1) ", 2, 0, "EXCLUSIVE-OWNER--1-", 1},
+        {"Input only", 0, 3, "INPUT-ONLY", 1},
+        {"No data", 0, 0, "", 0},
+        {"An exceedingly long connection name that goes on and on", 1, 1,
+         "AN-EXCEEDINGLY-LONG-CONNECTION-NAME-THAT-GOES-ON-A", 2},
+        {"\u00e9t\u00e9 1", 1, 0, "-T--1", 1},
+    };
+    for (const Case& check : cases) {
+        TreeNodesScene fresh;
+        CAppParamGroup* plain = fresh.addDevice(QStringLiteral("DEVICE_8"), 8, QStringLiteral("PLAIN"));
+        AddTypedConnection(fresh, plain, QStringLiteral("DISPLAY_CONN1"), QString::fromUtf8(check.connection),
+                           4, check.input, check.output, QStringLiteral("C1"));
+        CUserRuleInterfaceTagEthernetIP rule;
+        rule.SetDevice(plain);
+        rule.SetResources(fresh.scene.config()->GetResources());
+        rule.Declare(nullptr, fresh.scene.config());
+        ASSERT_EQ(fresh.tags.items.size(), check.items) << check.connection;
+        if (check.items > 0) {
+            EXPECT_TRUE(
+                fresh.tags.calls.contains(QStringLiteral("InsertItem(%1,1,MODULE_4294967295DISPLAY_CONN1)")
+                                              .arg(QLatin1String(check.name))))
+                << check.connection << ": " << fresh.tags.calls.join(u' ').toStdString();
+        }
+    }
 }
 
 TEST_F(UserInterfaceTagDeviceTest, ARackPartKeepsItsItemsWhileTheModulesAreDeclared)

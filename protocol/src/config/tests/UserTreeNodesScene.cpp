@@ -4,6 +4,7 @@
 #include "BaseInterfaceTag.h"
 #include "CBaseLnkConfig.h"
 
+#include "CAppImageList.h"
 #include "CAppParamEnumSingle.h"
 #include "CAppParamGroup.h"
 #include "CAppResources.h"
@@ -12,19 +13,30 @@ namespace korvo::test {
 
 namespace {
 
-// Icons of the library's own resource table.
-constexpr quint32 kModulesIcon = 13228;
-constexpr quint32 kModuleIcon = 13229;
+// The icon set's pictures of a modular device and of a module.
+constexpr quint32 kModulesIcon = 13620;
+constexpr quint32 kModuleIcon = 13621;
+
+// The index of the link's image that shows the icon, or -1.
+int ImageOfIcon(CAppResources* resources, quint32 icon)
+{
+    CAppImageList* images = resources ? resources->GetImageList() : nullptr;
+    for (int index = 0; images && index < images->GetImageCount(); ++index) {
+        if (images->GetIcon(index).m_nResource == icon)
+            return index;
+    }
+    return -1;
+}
 
 } // namespace
 
+// The nodes' images are those the link's resources give their names, as
+// loaded: no picture is registered here.
 TreeNodesScene::TreeNodesScene()
 {
     CAppResources* resources = scene.config()->GetResources();
-    resources->AddIcon(QStringLiteral("Modules"), QString(), kModulesIcon, 0);
-    resources->AddIcon(QStringLiteral("Module"), QString(), kModuleIcon, 0);
-    modulesImage = resources->GetImageIndex(QStringLiteral("Modules"), QString());
-    moduleImage = resources->GetImageIndex(QStringLiteral("Module"), QString());
+    modulesImage = ImageOfIcon(resources, kModulesIcon);
+    moduleImage = ImageOfIcon(resources, kModuleIcon);
     SetInterfaceTag(&tags);
     setOptions({});
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The scene of the tree-node tests: the configuration scene with the
-// images the device-name and connection nodes use, display options of the
+// images the device-name and connection nodes show, display options of the
 // test's choice, an item interface that reports device names, and builders
 // of devices, connections, chassis and modules shown in the tree.
 
@@ -59,8 +59,10 @@ public:
 
     UserConfigScene scene;
     NamingInterfaceTag tags;
-    int modulesImage = 0;
-    int moduleImage = 0;
+    // The images of the icon set's "Modules" and "Module" pictures, which
+    // the device-name and connection nodes ask for by name (-1: none).
+    int modulesImage = -1;
+    int moduleImage = -1;
 };
 
 } // namespace korvo::test

@@ -1,12 +1,16 @@
-// Analyses every EDS file of a folder with the shipped keyword tables and
-// prints, per file, the result, the vendor code, the product name, the
-// counts of parameters, assemblies and connections the full analysis built
+// Analyses every EDS file of a folder as the program does, on the device
+// library link opened from the installed lib_tcp.xml (its keyword tables,
+// connection limits and resources), and prints, per file, the result, the
+// vendor code, the product name, the counts of parameters, assemblies and
+// connections the full analysis built, the messages one full analysis sent
 // and the mean time of one full and one fast analysis; then the means per
 // file beside the mean time of merely reading the same bytes in the same
 // blocks, and how many files were accepted and refused.
 // Usage: EdsAnalysisBench <folder> [rounds]
 
 #include "EdsFixtureHost.h"
+#include "EdsModelTestSupport.h"
+#include "InstalledLibraryLink.h"
 
 #include <QDir>
 #include <QFile>
@@ -92,14 +96,22 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    eds::test::Host host;
-    CAnalyzeEDS full;
-    CAnalyzeEDS fast;
-    if (!eds::test::InitWithShippedTable(host, full, CAnalyzeEDS::MODE_FULL) ||
-        !eds::test::InitWithShippedTable(host, fast, CAnalyzeEDS::MODE_FAST)) {
-        std::fprintf(stderr, "the shipped keyword tables cannot be read\n");
+    // The EDS model's classes are registered before the link's resources
+    // are made, as the library registers them when it loads.
+    const eds::test::ModelClassScope classes;
+    const eds::test::InstalledLibraryLink library;
+    if (!library.root()) {
+        std::fprintf(stderr, "the installed lib_tcp.xml cannot be loaded: %s\n", qPrintable(library.error()));
         return 1;
     }
+    eds::test::LibraryHost host(library.root());
+    CAnalyzeEDS full;
+    CAnalyzeEDS fast;
+    if (!full.Init(CAnalyzeEDS::MODE_FULL) || !fast.Init(CAnalyzeEDS::MODE_FAST)) {
+        std::fprintf(stderr, "the keyword tables of the installed lib_tcp.xml cannot be read\n");
+        return 1;
+    }
+    qsizetype totalMessages = 0;
     int accepted = 0;
     double totalFull = 0;
     double totalFast = 0;
@@ -111,7 +123,16 @@ int main(int argc, char** argv)
         int fastResult = 0;
         std::unique_ptr<CAppParamGroup> device;
         std::unique_ptr<CAppParamGroup> fastDevice;
+        host.ClearMessages();
         const double fullTime = TimeAnalysis(full, path, rounds, result, device);
+        const qsizetype messages = host.messages.size() / rounds;
+        const QStringList faults = eds::test::InstalledLibraryLink::faults(host.messages);
+        if (!faults.isEmpty()) {
+            std::fprintf(stderr, "%s: the library lacks what the analysis asks of it: %s\n",
+                         qPrintable(info.fileName()), qPrintable(faults.first()));
+            return 1;
+        }
+        totalMessages += messages;
         const double fastTime = TimeAnalysis(fast, path, rounds, fastResult, fastDevice);
         const auto readStart = Clock::now();
         for (int round = 0; round < rounds; ++round)
@@ -123,14 +144,15 @@ int main(int argc, char** argv)
         quint32 vendor = 0;
         device->GetValue(QStringLiteral("Device\\VendCode"), vendor);
         std::printf(
-            "%-56s %s vendor %5u  %-32s params %3d assem %3d conn %3d  full %7.3f ms  fast %7.3f ms\n",
+            "%-56s %s vendor %5u  %-32s params %3d assem %3d conn %3d  messages %3lld  full %7.3f ms  fast "
+            "%7.3f ms\n",
             qPrintable(info.fileName()), result ? "accepted" : "refused ", vendor,
             qPrintable(device->GetName().left(32)),
             CountChildren(device.get(), QStringLiteral("Params"), QStringLiteral("Param\\d+")),
             CountChildren(device.get(), QStringLiteral("Assembly"), QStringLiteral("Assem\\d+")),
             CountChildren(device.get(), QStringLiteral("ConnectionManager"),
                           QStringLiteral("Connection\\d+")),
-            fullTime, fastTime);
+            static_cast<long long>(messages), fullTime, fastTime);
         host.ClearMessages();
     }
     const double meanFull = totalFull / files.size();
@@ -139,8 +161,10 @@ int main(int argc, char** argv)
     std::printf("\nmean per file: full analysis %.3f ms (limit 0.500 ms: %s), fast analysis %.3f ms, "
                 "reading only %.3f ms\n",
                 meanFull, meanFull <= 0.5 ? "met" : "NOT MET", meanFast, meanReading);
-    std::printf("files: %lld, accepted %d, refused %lld (checksum %u)\n",
+    std::printf("files: %lld, accepted %d, refused %lld, messages of one full analysis of each %lld "
+                "(checksum %u)\n",
                 static_cast<long long>(files.size()), accepted,
-                static_cast<long long>(files.size() - accepted), checksum);
+                static_cast<long long>(files.size() - accepted), static_cast<long long>(totalMessages),
+                checksum);
     return 0;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The fuzz targets' input file: the bytes of one input, written where the
-// analyser reads them (one file per process).
+// analyser reads them (one name per process) and removed again when the
+// input has been read, so that no run leaves a file behind.
 
 #include <QDir>
 #include <QFile>
@@ -11,14 +12,27 @@
 
 namespace eds::fuzz {
 
-inline QString WriteInput(const uint8_t* data, size_t size)
+class InputFile
 {
-    static const QString name = QDir::tempPath() + QStringLiteral("/eds-analysis-fuzz-%1.eds").arg(getpid());
-    QFile file(name);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        std::abort();
-    file.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size));
-    return name;
-}
+public:
+    InputFile(const uint8_t* data, size_t size)
+        : m_path(QDir::tempPath() + QStringLiteral("/eds-analysis-fuzz-%1.eds").arg(getpid()))
+    {
+        QFile file(m_path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            std::abort();
+        if (file.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size)) !=
+            static_cast<qint64>(size))
+            std::abort();
+    }
+    ~InputFile() { QFile::remove(m_path); }
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+
+    const QString& path() const { return m_path; }
+
+private:
+    QString m_path;
+};
 
 } // namespace eds::fuzz

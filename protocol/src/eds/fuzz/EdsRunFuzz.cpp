@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const int initialised = eds::test::InitWithShippedTable(host, analyzer, CAnalyzeEDS::MODE_FULL);
     if (!initialised)
         std::abort();
-    const QString path = eds::fuzz::WriteInput(data, size);
+    const eds::fuzz::InputFile input(data, size);
+    const QString& path = input.path();
     auto device = eds::test::NewDevice();
     host.ClearMessages();
     const int result = analyzer.Run(path, device.get());

@@ -176,23 +176,41 @@ TEST_F(ModelReaders, ConnectionEntryWithoutHelpAndPathEndsTheAnalysis)
     EXPECT_EQ(analysis.At<CAppParam>(QStringLiteral("ConnectionManager\\Connection1")), nullptr);
 }
 
+// A word that does not read is reported once, at the error level, with the
+// file and the line; the connection is dropped and the entries after it are
+// read.
 TEST_F(ModelReaders, RefusedConnectionIsDroppedWithItsLineAndLaterEntriesAreRead)
 {
-    ASSERT_EQ(analysis.Analyse("[Connection Manager]\n" + ConnectionEntry(1, "0x04010002", "First") +
-                               ConnectionEntry(2, "abc", "Broken") +
-                               ConnectionEntry(3, "0x02010002", "Third")),
-              1);
-    // Connection2 ends on line 24 of the fixture.
-    const QStringList errors =
-        analysis.MessagesWith(0, QStringLiteral("Error during fixture.eds file analyze line 24."));
-    ASSERT_EQ(errors.size(), 1) << analysis.host.messages.join('\n').toStdString();
-    EXPECT_TRUE(errors.first().contains(QStringLiteral("Connection2")));
-    // The connection's own report names it too; nothing else is an error.
-    for (const QString& error : analysis.host.MessagesAt(0))
-        EXPECT_TRUE(error.contains(QStringLiteral("Connection2"))) << error.toStdString();
-    EXPECT_NE(analysis.At<CUserParamConnection>(QStringLiteral("ConnectionManager\\Connection1")), nullptr);
-    EXPECT_EQ(analysis.At<CAppParam>(QStringLiteral("ConnectionManager\\Connection2")), nullptr);
-    EXPECT_NE(analysis.At<CUserParamConnection>(QStringLiteral("ConnectionManager\\Connection3")), nullptr);
+    struct Case
+    {
+        const char* field;
+        std::string broken;
+    };
+    std::string badParameters = ConnectionEntry(2, "0x04010002", "Broken");
+    badParameters.replace(badParameters.find("0x44640405"), 10, "xyz");
+    const Case cases[] = {{"Trigger And Transport", ConnectionEntry(2, "abc", "Broken")},
+                          {"Connection", badParameters}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        ASSERT_EQ(analysis.Analyse("[Connection Manager]\n" + ConnectionEntry(1, "0x04010002", "First") +
+                                   c.broken + ConnectionEntry(3, "0x02010002", "Third")),
+                  1);
+        // Connection2 ends on line 24 of the fixture.
+        const QStringList errors = analysis.host.MessagesAt(0);
+        ASSERT_EQ(errors.size(), 1) << analysis.host.messages.join('\n').toStdString();
+        EXPECT_TRUE(
+            errors.first().startsWith(QStringLiteral("Error during fixture.eds file analyze line 24.")))
+            << errors.first().toStdString();
+        EXPECT_TRUE(
+            errors.first().contains(QStringLiteral("\"%1\" field is not a 32 bits in Connection2:Broken")
+                                        .arg(QLatin1String(c.field))))
+            << errors.first().toStdString();
+        EXPECT_NE(analysis.At<CUserParamConnection>(QStringLiteral("ConnectionManager\\Connection1")),
+                  nullptr);
+        EXPECT_EQ(analysis.At<CAppParam>(QStringLiteral("ConnectionManager\\Connection2")), nullptr);
+        EXPECT_NE(analysis.At<CUserParamConnection>(QStringLiteral("ConnectionManager\\Connection3")),
+                  nullptr);
+    }
 }
 
 TEST_F(ModelReaders, AssemblyEntriesFillThemselvesAndAShortOneEndsTheAnalysis)
@@ -284,16 +302,13 @@ TEST_F(ModelReaders, DeviceCatalogFillsAnEmptyCatalogNumber)
     }
 }
 
-// The EnumPar section: a table in which "Enum" is a parameter entry (type 5)
-// and EnumPar a section, so that its entries complete the parameters.
+// The EnumPar section, with "Enum" the one keyword of both sections of
+// enumerations (the value and text pairs of Params, the texts of EnumPar):
+// its entries complete the parameters.
 class EnumParSection : public ::testing::Test
 {
 protected:
-    EnumParSection()
-        : analysis(WithKeyword(WithKeyword(ModelKeywords(), {"Enum", 5, "Enumeration"}),
-                               {"EnumPar", 0, "EnumPar"}))
-    {
-    }
+    EnumParSection() : analysis(WithKeyword(ModelKeywords(), {"EnumPar", 0, "EnumPar"})) {}
     void SetUp() override { ASSERT_EQ(analysis.initialised, 1); }
 
     FullAnalysis analysis;
@@ -309,6 +324,20 @@ TEST_F(EnumParSection, TextsAreNumberedFromTheParameterMinimum)
     EXPECT_EQ(EntriesOf(mode),
               (QStringList{QStringLiteral("2=Low"), QStringLiteral("3=Mid"), QStringLiteral("4=High")}));
     EXPECT_EQ(analysis.At<CAppParam>(QStringLiteral("Params\\Enum4")), nullptr);
+}
+
+// The same keyword reads pairs in the Params section and texts in EnumPar;
+// a parameter that both enumerate keeps the pairs of Params.
+TEST_F(EnumParSection, PairsOfParamsAndTextsOfEnumParInOneFile)
+{
+    ASSERT_EQ(analysis.Analyse(ParamsSection() + "  Enum4 = 2, \"Two\", 9, \"Nine\";\n" +
+                               "[EnumPar]\n  Enum4 = \"Low\", \"Mid\";\n"),
+              1)
+        << analysis.host.messages.join('\n').toStdString();
+    EXPECT_EQ(EntriesOf(analysis.At<CUserParamEnumSingleEIP>(QStringLiteral("Params\\Param4"))),
+              (QStringList{QStringLiteral("2=Two"), QStringLiteral("9=Nine")}));
+    EXPECT_EQ(analysis.MessagesWith(0, QStringLiteral("The parameter Param4 has two enumerations")).size(), 1)
+        << analysis.host.messages.join('\n').toStdString();
 }
 
 TEST_F(EnumParSection, SecondEnumerationIsReportedAndIgnored)

@@ -265,6 +265,18 @@ public:
     FrameworkSink framework;
 };
 
+// The host with a loaded device library as its library in place of its
+// own fixture root.
+class LibraryHost : public Host
+{
+public:
+    explicit LibraryHost(CAppParamGroup* library) : m_library(library) {}
+    CAppParamGroup* GetLibraryRootGroup() override { return m_library; }
+
+private:
+    CAppParamGroup* m_library;
+};
+
 #ifdef KORVO_SOURCE_DIR
 // Gives the host both shipped keyword tables and initialises the analyser
 // in the mode: 1, or 0 when a table cannot be read or Init fails.

@@ -197,6 +197,31 @@ TEST_F(ExportsTest, TheChannelRecordMustBeThisBuildsOwn)
     EXPECT_EQ(text(QString::fromUtf16(small.data())), "Cha");
 }
 
+// The console's File > Save on a new channel of the shipped descriptions:
+// the module installs its configuration output at load, so the save writes
+// the channel file, config.xml and the module's binary configuration.
+TEST_F(ExportsTest, SavingAShippedChannelWritesItsFileConfigXmlAndTheBinary)
+{
+    const QString xml = install + QStringLiteral("xml/KORVO_Protocol.dll/");
+    const QString shipped = QStringLiteral(KORVO_SOURCE_DIR "/resources/KORVO_Protocol/xml/");
+    for (const QString& name : QDir(shipped).entryList({QStringLiteral("*.xml")})) {
+        QFile::remove(xml + name);
+        ASSERT_TRUE(QFile::copy(shipped + name, xml + name)) << text(name);
+    }
+    openChannel(156);
+    ASSERT_EQ(EXPORT(UserConfigSave)(), 1) << text(sink.messages.join(u'\n'));
+    const QDir folder(sandbox.configFolder() + QStringLiteral("/CONFIG01"));
+    EXPECT_FALSE(folder.entryList({QStringLiteral("EipIOBinV2.*")}).isEmpty());
+    QFile document(folder.filePath(QStringLiteral("config.xml")));
+    ASSERT_TRUE(document.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(document.readAll().startsWith(QByteArray("<\0?\0x\0m\0l\0", 10)));
+    QFile binary(folder.filePath(QStringLiteral("EipConfData.BIN")));
+    ASSERT_TRUE(binary.open(QIODevice::ReadOnly));
+    const QByteArray bytes = binary.readAll();
+    ASSERT_GE(bytes.size(), 86);
+    EXPECT_EQ(bytes.left(2), QByteArray("\x00\x03", 2));
+}
+
 TEST_F(ExportsTest, TheLibraryTreeIsInitialisedOncePerDescription)
 {
     setInfo(record(5));

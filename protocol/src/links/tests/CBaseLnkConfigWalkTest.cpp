@@ -27,7 +27,10 @@ std::string baselnkconfigwalkText(const QString& value)
 // node's key and which neighbours the sheet was offered.
 struct ScriptedSheets : CNodeSheetService
 {
-    ScriptedSheets() { SetNodeSheetService(this); }
+    explicit ScriptedSheets(const korvo::test::ScriptedSheetHost& sheetHost) : host(sheetHost)
+    {
+        SetNodeSheetService(this);
+    }
     ~ScriptedSheets() override { SetNodeSheetService(nullptr); }
     unsigned ShowNodePropertySheet(CAppParam*& node, CAppResources*, int, HTREEITEM* next,
                                    HTREEITEM* previous) override
@@ -36,12 +39,16 @@ struct ScriptedSheets : CNodeSheetService
                          .arg(node ? node->GetKey() : QString())
                          .arg(previous && *previous ? 1 : 0)
                          .arg(next && *next ? 1 : 0));
+        idlesBefore.append(host.idles);
         if (clearNode)
             node = nullptr;
         return answers.isEmpty() ? 2 : unsigned(answers.takeFirst());
     }
     int IsNavigableNode(CAppParam* node) override { return node && navigable ? 1 : 0; }
+    const korvo::test::ScriptedSheetHost& host;
     QStringList shown;
+    // The idle processings run before each sheet.
+    QList<int> idlesBefore;
     QList<int> answers;
     bool clearNode = false;
     bool navigable = true;
@@ -64,7 +71,7 @@ protected:
     }
 
     LinkScene scene;
-    ScriptedSheets sheets;
+    ScriptedSheets sheets{scene.host};
 };
 
 TEST_F(WalkTest, NextOnTheLastMappedSiblingEndsTheWalk)
@@ -74,6 +81,9 @@ TEST_F(WalkTest, NextOnTheLastMappedSiblingEndsTheWalk)
     EXPECT_EQ(scene.config()->OnUserChange(kCommandProperties), 1);
     EXPECT_EQ(sheets.shown,
               (QStringList{"DEVICE_1 prev=1 next=1", "DEVICE_3 prev=1 next=1", "DEVICE_X prev=1 next=0"}));
+    // The program's idle processing ran once before each sheet.
+    EXPECT_EQ(sheets.idlesBefore, (QList<int>{1, 2, 3}));
+    EXPECT_EQ(scene.host.idles, 3);
     // Each step saved the device's extended keys and closed with the result.
     EXPECT_EQ(ruleScript().log.count(QStringLiteral("SheetClosed DEVICE_3 501")), 1);
     EXPECT_EQ(ruleScript().log.count(QStringLiteral("RefreshNode DEVICE_3")), 1);
@@ -98,6 +108,8 @@ TEST_F(WalkTest, ARefusedEditOrAClearedNodeEndsTheWalkQuietly)
     scene.config()->OnUserChange(kCommandProperties);
     EXPECT_TRUE(sheets.shown.isEmpty());
     EXPECT_EQ(scene.configTree.focusCount, 0);
+    // A refused edit ends the step before the idle processing.
+    EXPECT_EQ(scene.host.idles, 0);
     ruleScript().canEdit = 1;
     sheets.clearNode = true;
     sheets.answers = {501};

@@ -49,8 +49,11 @@ struct ScriptedSheetHost : CAppHostInterface
 
     bool IsKeyDown(Key) override { return false; }
     int RunSheet(CAppSheet& sheet) override;
+    void OnIdle() override { ++idles; }
 
     QList<int> answers;
+    // The idle processings run.
+    int idles = 0;
     QStringList sheets;
     std::function<void(CAppSheet&)> onSheet;
 };

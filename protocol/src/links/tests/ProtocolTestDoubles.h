@@ -46,6 +46,8 @@ struct RecordingSink : COutputInfoInterface
 struct RecordingInterfaceTag : CInterfaceTag
 {
     QStringList calls;
+    // The descriptor of each inserted item, in order.
+    QList<ST_ITEM_DESC> items;
     int insertResult = 0;
 
     void DeclareDevice(HTREEITEM device, int number, int parentNumber, int state, int image) override
@@ -71,6 +73,8 @@ struct RecordingInterfaceTag : CInterfaceTag
     int InsertItem(const QString& name, const ST_ITEM_DESC* description, const QString& key) override
     {
         calls.append(QStringLiteral("InsertItem(%1,%2,%3)").arg(name).arg(description ? 1 : 0).arg(key));
+        if (description)
+            items.append(*description);
         return insertResult;
     }
     void RenameModule(const QString& root, int renameItems) override

@@ -14,6 +14,8 @@
 #include "BaseHostMessages.h"
 #include "CBaseLnkConfig.h"
 #include "UserParamHelpers.h"
+#include "UserConfigKeys.h"
+#include "UserTreeWalk.h"
 #include "CAppParamEnumSingle.h"
 
 #include <QFile>
@@ -272,6 +274,27 @@ void GetModuleSlotIndex(CAppParam* device, CAppParam* module, int& index)
     qint32 slot = -1;
     if (ReadValue(module, QStringLiteral("INDEX_SLOT"), slot))
         index = slot;
+}
+
+void GetDisplaySlotText(QString& text, CAppParamGroup* device, int slot)
+{
+    text.clear();
+    CAppParamEnumSingle* names = ParamAt<CAppParamEnumSingle>(device, userkeys::kDisplaySlot);
+    if (!names || slot < 0 || unsigned(slot) >= names->GetCount())
+        return;
+    quint32 value = 0;
+    names->GetEntry(unsigned(slot), value, text);
+}
+
+void GetModuleSlotText(QString& text, CAppParamGroup* module)
+{
+    text.clear();
+    CAppParamGroup* chassis = module ? module->GetParent() : nullptr;
+    quint32 slot = 0;
+    if (!chassis || !ParamAt<CAppParam>(module, userkeys::kSlotIndex) ||
+        !module->GetValue(userkeys::kSlotIndex, slot))
+        return;
+    GetDisplaySlotText(text, chassis->GetParent(), int(slot));
 }
 
 int IsSameEdsFile(CAppParam* first, CAppParam* second)

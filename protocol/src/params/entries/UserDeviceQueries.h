@@ -49,6 +49,10 @@ int GetRealTimeFormat(CUserParamConnection* connection, CAppParamGroup* displaye
                       CAppParam* device = nullptr);
 
 void GetModuleSlotIndex(CAppParam* device, CAppParam* module, int& index);
+// The text of entry slot of the device's DISPLAY_SLOT (empty without it);
+// a module's is that of its INDEX_SLOT in its device (empty without it).
+void GetDisplaySlotText(QString& text, CAppParamGroup* device, int slot);
+void GetModuleSlotText(QString& text, CAppParamGroup* module);
 int IsSameEdsFile(CAppParam* first, CAppParam* second);
 void GetNodeDisplayName(CAppParam* node, QString& text);
 void FillCatalogFromDevice(CAppParam* node);

@@ -99,8 +99,8 @@ bool CUserParamConnection::LoadWord(const QStringList& tokens, int token, QStrin
     int parseError = 0;
     ParseEdsNumber(text, parseError, 0);
     if (parseError) {
+        // The analyser reports it, with the file and the line.
         error = KelFormat(ProtocolString(badText), GetKey(), GetName());
-        OutputParamMessage(error, 0, this);
         return false;
     }
     return true;

@@ -50,13 +50,6 @@ CAppParam* VariantChildOf(CAppParamGroup* group, const QString& key)
     return group && !key.isEmpty() && group->GetAt(key, found) ? found : nullptr;
 }
 
-QString NodeText(CAppParam* node, const QString& key)
-{
-    CAppVariant value;
-    GetGroupVariant(node ? node->GetGroup() : nullptr, key, value);
-    return value.IsEmpty() ? QString() : value.ToString();
-}
-
 } // namespace
 
 int CUserParamVariant::GetSwitchValue(quint64& value, CAppParam* device, CAppParam* proxy)
@@ -151,9 +144,10 @@ void CUserParamVariant::SelectEntry(CAppParam* device, CAppParam* proxy, QString
 // The user's choice among the candidates, on a sheet of its own.
 int CUserParamVariant::ChooseCandidate(const QStringList& candidates, CAppParam* device, CAppParam* proxy)
 {
-    const QString slot =
-        device ? KelFormat(QStringLiteral("Slot %s."), NodeText(device, QStringLiteral("INDEX_SLOT")))
-               : QString();
+    // The slot as the chassis names it, not its index.
+    QString slotText;
+    GetModuleSlotText(slotText, device ? device->GetGroup() : nullptr);
+    const QString slot = device ? KelFormat(QStringLiteral("Slot %s."), slotText) : QString();
     CAppVariant number;
     GetGroupVariant(proxy ? proxy->GetGroup() : nullptr, QStringLiteral("NEXILANE NUMBER"), number);
     CAppParamEnumSingle choice(KelFormat(ProtocolString(kChooseEntryText), VariantToInt32(number), slot));

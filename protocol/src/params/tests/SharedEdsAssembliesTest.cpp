@@ -13,7 +13,7 @@ namespace {
 
 using namespace usereds::test;
 
-const std::filesystem::path kOutput = KORVO_USER_EDS_OUTPUT;
+const std::filesystem::path kOutput = RunOutputFolder();
 const std::filesystem::path kJudge =
     korvo::test::sourceDir() / "protocol/src/params/tests/judges/eds_assembly_judge.py";
 const std::filesystem::path kFixture =

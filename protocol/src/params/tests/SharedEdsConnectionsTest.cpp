@@ -20,7 +20,7 @@ namespace {
 
 using namespace usereds::test;
 
-const std::filesystem::path kSharedEdsConnectionsOutput = KORVO_USER_EDS_OUTPUT;
+const std::filesystem::path kSharedEdsConnectionsOutput = RunOutputFolder();
 const std::filesystem::path kSharedEdsConnectionsJudges = JudgesFolder();
 const std::filesystem::path kLibraryDescription = LibraryDescriptionFile();
 

@@ -18,7 +18,7 @@ using usereds::test::DeviceParams;
 using usereds::test::HostScope;
 using usereds::test::RunProgram;
 
-const std::filesystem::path kOutput = KORVO_USER_EDS_OUTPUT;
+const std::filesystem::path kOutput = usereds::test::RunOutputFolder();
 const std::filesystem::path kJudges = korvo::test::sourceDir() / "protocol/src/params/tests/judges";
 
 // A numeric limit as the judge reads it: "i:" signed, "u:" unsigned, "r:"

@@ -49,6 +49,15 @@ inline std::string JoinRecord(std::initializer_list<std::string> parts)
     return line + "\n";
 }
 
+// Where the shared-file tests of this run write the records and XML files
+// their judges read: a temporary folder of the run's own, removed when the
+// run ends, so that two runs at once never write the same files.
+inline const std::filesystem::path& RunOutputFolder()
+{
+    static const korvo::test::ScopedTempDir folder;
+    return folder.path();
+}
+
 // The judges of the shared-file tests, and the shipped library description
 // whose limits they read.
 inline std::filesystem::path JudgesFolder()

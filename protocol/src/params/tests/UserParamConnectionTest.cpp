@@ -138,6 +138,9 @@ TEST_F(ConnectionScene, RefusedWords)
         Load(ConnectionEntry(c.key, c.trigger, c.parameters), &error);
         EXPECT_EQ(loadResult, c.result) << c.trigger << " " << c.parameters;
         EXPECT_EQ(error, QString::fromLatin1(c.error));
+        // The text goes back to the analyser, which reports it with the
+        // file and the line: the filling itself sends nothing.
+        EXPECT_TRUE(host.MessagesAt(0).isEmpty()) << host.MessagesAt(0).join('\n').toStdString();
         connections->RemoveAll();
     }
 }

@@ -1,3 +1,4 @@
+#include "CAppParamEnumSingle.h"
 #include "CAppParamValue.h"
 #include "UserParamNumericEIP.h"
 #include "UserAssemblyTestSupport.h"
@@ -148,14 +149,23 @@ TEST(VariantSelectEntry, AnAmbiguityIsAskedOncePerObject)
     AssemblyDevice device(kUserParamVariantSelectParams +
                           VariantEntry("Variant1", "Param4:2:3", "7, Param1, 7, Param5, 7, Assem9"));
     AddNumber(&device.base.device, QStringLiteral("NEXILANE NUMBER"), 5);
-    AddNumber(&device.base.device, QStringLiteral("INDEX_SLOT"), 3);
+    // The node is the module of slot 3 of a chassis whose device names its
+    // slots: the sheet gives the slot's name, not its index.
+    CAppParamGroup rack(QStringLiteral("Rack"));
+    auto* slotNames = new CAppParamEnumSingle(QStringLiteral("Slots"));
+    for (quint32 slot = 0; slot < 4; ++slot)
+        slotNames->AddEntry(slot, QStringLiteral("Bay %1").arg(QChar(u'A' + slot)));
+    rack.SetAt(QStringLiteral("DISPLAY_SLOT"), slotNames);
+    CAppParamGroup* module =
+        AddGroup(AddGroup(&rack, QStringLiteral("GRP_CHASSISMODULE_1")), QStringLiteral("GRP_MODULE_1"));
+    AddNumber(module, QStringLiteral("INDEX_SLOT"), 3);
     CUserParamVariant* variant = device.Variant("Variant1");
     QString entry;
-    variant->SelectEntry(&device.base.device, &device.base.device, entry);
+    variant->SelectEntry(module, &device.base.device, entry);
     EXPECT_EQ(entry, QStringLiteral("Param5"));
     ASSERT_EQ(sheets.names.size(), 1);
     EXPECT_EQ(sheets.names.front(),
-              QStringLiteral("Device number 5. Slot 3. Select a parameter in this variant"));
+              QStringLiteral("Device number 5. Slot Bay D. Select a parameter in this variant"));
     EXPECT_EQ(sheets.helps.front(),
               QStringLiteral("The variant contains multiple selection possible for the "
                              "current value of the selector. Select a parameter in this "
@@ -165,7 +175,7 @@ TEST(VariantSelectEntry, AnAmbiguityIsAskedOncePerObject)
     // The same candidates again: the stored choice, nobody asked.
     for (int again = 0; again < 3; ++again) {
         entry.clear();
-        variant->SelectEntry(&device.base.device, &device.base.device, entry);
+        variant->SelectEntry(module, &device.base.device, entry);
         EXPECT_EQ(entry, QStringLiteral("Param5"));
     }
     EXPECT_EQ(sheets.names.size(), 1);

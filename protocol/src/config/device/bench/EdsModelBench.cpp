@@ -1,12 +1,14 @@
-// The device model's cost per EDS file of a folder: a device of the file is
-// built (its EDS data loaded, its default connection configured, its data
-// stripped again) the given number of times in a temporary device library
-// that links the file where it is. Per file: the vendor code, the product
-// name, the parameters, assemblies and connections built, the default
-// connection's I/O type and sizes, and the mean time of one build beside the
-// mean time of the full analysis alone of the same file in the same run;
-// then both means per file and the model's own share (build less analysis),
-// which stays below the analysis.
+// The device model's cost per EDS file of a folder, on the device library
+// link opened from the installed lib_tcp.xml as the program opens it: a
+// device of the file is built (its EDS data loaded, its default connection
+// configured, its data stripped again) the given number of times in a
+// temporary device library that links the file where it is. Per file: the
+// vendor code, the product name, the parameters, assemblies and connections
+// built, the default connection's I/O type and sizes, the messages one build
+// sent, and the mean time of one build beside the mean time of the full
+// analysis alone of the same file in the same run (the same analysis as the
+// analysis benchmark's); then both means per file and the model's own share
+// (build less analysis), which stays below the analysis.
 // Usage: EdsModelBench <folder> [rounds]
 
 #include "UserDeviceScene.h"
@@ -56,6 +58,8 @@ struct Built
     int type = 0;
     quint32 outputSize = 0;
     quint32 inputSize = 0;
+    qsizetype messages = 0;
+    QStringList libraryFaults;
 };
 
 void Record(CAppParamGroup* device, CAppParamGroup* displayed, Built& built)
@@ -87,6 +91,8 @@ double TimeBuilds(DeviceScene& scene, const QString& fileName, int rounds, Built
             Record(device, displayed, built);
         UnloadDeviceEdsData(device, 1);
         scene.configRoot->RemoveParam(key);
+        built.messages = scene.host.sink.messages.size();
+        built.libraryFaults += eds::test::InstalledLibraryLink::faults(scene.host.sink.messages);
         scene.host.Clear();
     }
     return MillisecondsSince(start, rounds);
@@ -120,12 +126,18 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "no EDS files in %s\n", argv[1]);
         return 1;
     }
-    DeviceScene scene(64, usereds::test::ShippedLimitRoot(usereds::test::LibraryDescriptionFile()));
-    CAnalyzeEDS analyzer;
-    if (!analyzer.Init(CAnalyzeEDS::MODE_FULL)) {
-        std::fprintf(stderr, "the shipped keyword table cannot be read\n");
+    DeviceScene scene(DeviceScene::InstalledLibrary{}, 64);
+    if (!scene.libraryRoot) {
+        std::fprintf(stderr, "the installed lib_tcp.xml cannot be loaded: %s\n",
+                     qPrintable(scene.installed->error()));
         return 1;
     }
+    CAnalyzeEDS analyzer;
+    if (!analyzer.Init(CAnalyzeEDS::MODE_FULL)) {
+        std::fprintf(stderr, "the keyword tables of the installed lib_tcp.xml cannot be read\n");
+        return 1;
+    }
+    qsizetype totalMessages = 0;
     double totalBuild = 0;
     double totalAnalysis = 0;
     int loaded = 0;
@@ -134,16 +146,24 @@ int main(int argc, char** argv)
         Built built;
         const double buildTime = TimeBuilds(scene, info.fileName(), rounds, built);
         const double analysisTime = TimeAnalysis(analyzer, info.absoluteFilePath(), rounds);
+        built.libraryFaults += eds::test::InstalledLibraryLink::faults(scene.host.sink.messages);
         scene.host.Clear();
+        if (!built.libraryFaults.isEmpty()) {
+            std::fprintf(stderr, "%s: the library lacks what the model asks of it: %s\n",
+                         qPrintable(info.fileName()), qPrintable(built.libraryFaults.first()));
+            return 1;
+        }
         totalBuild += buildTime;
         totalAnalysis += analysisTime;
         loaded += built.loaded;
+        totalMessages += built.messages;
         std::printf(
             "%-56s %s vendor %5u  %-32s params %3d assem %3d conn %3d  default type %2d O->T %4u T->O "
-            "%4u  build %7.3f ms  analysis %7.3f ms\n",
+            "%4u  messages %3lld  build %7.3f ms  analysis %7.3f ms\n",
             qPrintable(info.fileName()), built.loaded ? "built " : "failed", built.vendor,
             qPrintable(built.product.left(32)), built.params, built.assemblies, built.connections, built.type,
-            built.outputSize, built.inputSize, buildTime, analysisTime);
+            built.outputSize, built.inputSize, static_cast<long long>(built.messages), buildTime,
+            analysisTime);
     }
     const double meanBuild = totalBuild / files.size();
     const double meanAnalysis = totalAnalysis / files.size();
@@ -152,7 +172,8 @@ int main(int argc, char** argv)
         "\nmean per file (%d rounds): build %.3f ms, full analysis alone %.3f ms, the model's own share "
         "%.3f ms (below the analysis: %s)\n",
         rounds, meanBuild, meanAnalysis, share, share < meanAnalysis ? "met" : "NOT MET");
-    std::printf("files: %lld, built %d, failed %lld\n", static_cast<long long>(files.size()), loaded,
-                static_cast<long long>(files.size() - loaded));
+    std::printf("files: %lld, built %d, failed %lld, messages of one build of each %lld\n",
+                static_cast<long long>(files.size()), loaded, static_cast<long long>(files.size() - loaded),
+                static_cast<long long>(totalMessages));
     return 0;
 }

@@ -22,7 +22,7 @@ namespace {
 
 using namespace usereds::test;
 
-const std::filesystem::path kSharedEdsDefaultConnectionsOutput = KORVO_USER_EDS_OUTPUT;
+const std::filesystem::path kSharedEdsDefaultConnectionsOutput = RunOutputFolder();
 const std::filesystem::path kJudges = JudgesFolder();
 const std::filesystem::path kLibraryDescription = LibraryDescriptionFile();
 

@@ -13,6 +13,7 @@
 #include "UserDeviceModel.h"
 
 #include "CAppResources.h"
+#include "CAppStreamXML.h"
 
 #include <gtest/gtest.h>
 
@@ -378,6 +379,81 @@ TEST_F(DeviceBuild, ModuleBehindARackAdapterFailsWithoutTheLibrarysModuleList)
     auto plain = Built(kProxyFile);
     auto other = scene.NewNode(QStringLiteral("Module"), kModuleFile);
     EXPECT_EQ(BuildNodeFromEds(other.get(), plain.get(), 1), 1);
+}
+
+// The module templates as the build installs them: the library's, which a
+// module added from the library is copied from, and the configuration's,
+// which an empty slot is made of. A module of either, behind a rack
+// adapter, gets its rack connection.
+class ShippedModuleTemplates : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(scene.opened) << scene.Errors().join('\n').toStdString();
+        for (const char* name : {"0001000C00550101.eds", "0001000700630101.eds"})
+            ASSERT_TRUE(scene.LinkFixture(name)) << name;
+        configuration = std::make_unique<CAppResources>();
+        configuration->Init();
+        configurationRoot.reset(
+            CAppStreamXML::Load(QStringLiteral("cfg_tcp"), configuration.get(), QStringLiteral("SYS_ROOT")));
+        ASSERT_NE(configurationRoot, nullptr);
+    }
+    void TearDown() override
+    {
+        configurationRoot.reset();
+        configuration.reset();
+    }
+
+    // A module of the template: its name, its EDS file and slot 1.
+    static std::unique_ptr<CAppParamGroup> ModuleOf(CAppResources* resources, const QString& fileName)
+    {
+        auto* source = ParamAt<CAppParamGroup>(resources, devicekeys::kModuleTemplate);
+        std::unique_ptr<CAppParam> copy(source ? CloneParam(source) : nullptr);
+        if (!copy || !copy->GetGroup())
+            return nullptr;
+        std::unique_ptr<CAppParamGroup> module(static_cast<CAppParamGroup*>(copy.release()));
+        module->SetName(QStringLiteral("Module"));
+        module->SetValue(userkeys::kEdsFile, fileName);
+        module->SetValue(userkeys::kSlotIndex, quint32(1));
+        return module;
+    }
+
+    usereds::test::DeviceModelScene scene{QStringLiteral(KORVO_BIN_DIR "/xml/KORVO_Protocol.dll/")};
+    std::unique_ptr<CAppResources> configuration;
+    std::unique_ptr<CAppParamGroup> configurationRoot;
+};
+
+TEST_F(ShippedModuleTemplates, ModuleBehindARackAdapterGetsItsRackConnection)
+{
+    auto adapter = scene.NewNode(QStringLiteral("Adapter"), kAdapterFile);
+    ASSERT_NE(adapter, nullptr);
+    ASSERT_EQ(BuildNodeFromEds(adapter.get(), adapter.get(), 1), 1)
+        << scene.Errors().join('\n').toStdString();
+    const struct
+    {
+        const char* name;
+        CAppResources* resources;
+    } templates[] = {{"the library's", scene.library.link.library()->GetResources()},
+                     {"the configuration's", configuration.get()}};
+    for (const auto& shipped : templates) {
+        SCOPED_TRACE(shipped.name);
+        auto module = ModuleOf(shipped.resources, kModuleFile);
+        ASSERT_NE(module, nullptr);
+        scene.ClearOutput();
+        ASSERT_EQ(BuildNodeFromEds(module.get(), adapter.get(), 1), 1)
+            << scene.Errors().join('\n').toStdString();
+        qint32 type = -1;
+        EXPECT_TRUE(module->GetValue(devicekeys::kEdsType, type));
+        EXPECT_EQ(type, devicekeys::kTypeModule);
+        auto* connections = NodeAt<CAppParamGroup>(module.get(), devicekeys::kConnections);
+        ASSERT_NE(connections, nullptr);
+        const QStringList rack = ChildKeysMatching(connections, QStringLiteral("579_MODULE_CONNECTION1*"));
+        ASSERT_EQ(rack, QStringList{devicekeys::kModuleRackConnection + QStringLiteral("Connection2")});
+        EXPECT_EQ(NodeAt<CUserParamConnection>(connections, rack.first())->GetIOType(),
+                  CUserParamConnection::kRackModuleConnection);
+        EXPECT_TRUE(scene.Errors().isEmpty()) << scene.Errors().join('\n').toStdString();
+    }
 }
 
 } // namespace

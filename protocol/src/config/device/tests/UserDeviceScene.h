@@ -8,6 +8,9 @@
 
 #include "CUserRuleLoadEds.h"
 #include "EdsFixtureHost.h"
+#ifdef KORVO_BIN_DIR
+#include "InstalledLibraryLink.h"
+#endif
 #include "SettingsSandbox.h"
 #include "UserConnectionTestSupport.h"
 #include "UserEdsClassScope.h"
@@ -69,16 +72,34 @@ public:
         CAppParamGroup* rack = AddGroup(libraryRoot, QStringLiteral("RACK_OPTIMIZATION"));
         adapters = AddGroup(rack, QStringLiteral("ADAPTERS"));
         library = std::make_unique<LinkScope>(0, libraryRoot);
-        configRoot = new CAppParamGroup(QStringLiteral("config"));
-        CAppParamGroup* general =
-            AddGroup(AddGroup(configRoot, QStringLiteral("CHANNEL")), QStringLiteral("GEN_GROUP_GENERAL"));
-        AddNumber(general, QStringLiteral("GEN_MAX_CONNECTIONS"), maxConnections);
-        config = std::make_unique<LinkScope>(2, configRoot);
-        BuildConfigResources(AttachResources(GetUserConfigLink()));
+        OpenConfiguration(maxConnections);
         BuildLibraryResources(AttachResources(GetEquipListLink()));
         InstallEdsAnalysisHost();
     }
-    ~DeviceScene() { RemoveEdsAnalysisHost(); }
+#ifdef KORVO_BIN_DIR
+    // The library link opened on the installed lib_tcp.xml as the program
+    // opens it: its keyword tables, limits, rack-optimization lists,
+    // templates and resources.
+    struct InstalledLibrary
+    {
+    };
+    DeviceScene(InstalledLibrary, quint32 maxConnections)
+    {
+        InitFolders();
+        QDir().mkpath(GetEdsLibraryPath());
+        installed = std::make_unique<eds::test::InstalledLibraryLink>();
+        libraryRoot = installed->root();
+        CAppParam* found = nullptr;
+        if (libraryRoot && libraryRoot->GetAt(QStringLiteral("RACK_OPTIMIZATION\\ADAPTERS"), found))
+            adapters = found->GetGroup();
+        OpenConfiguration(maxConnections);
+        InstallEdsAnalysisHost();
+    }
+#endif
+    ~DeviceScene()
+    {
+        RemoveEdsAnalysisHost();
+    }
     DeviceScene(const DeviceScene&) = delete;
     DeviceScene& operator=(const DeviceScene&) = delete;
 
@@ -114,11 +135,24 @@ public:
     CAppParamGroup* adapters = nullptr;
     CAppParamGroup* configRoot = nullptr;
     std::unique_ptr<LinkScope> library;
+#ifdef KORVO_BIN_DIR
+    std::unique_ptr<eds::test::InstalledLibraryLink> installed;
+#endif
     std::unique_ptr<LinkScope> config;
     // The library's load rule, as the library link keeps one.
     CUserRuleLoadEds loadRule;
 
 private:
+    // The configuration link with a channel of that connection maximum.
+    void OpenConfiguration(quint32 maxConnections)
+    {
+        configRoot = new CAppParamGroup(QStringLiteral("config"));
+        CAppParamGroup* general =
+            AddGroup(AddGroup(configRoot, QStringLiteral("CHANNEL")), QStringLiteral("GEN_GROUP_GENERAL"));
+        AddNumber(general, QStringLiteral("GEN_MAX_CONNECTIONS"), maxConnections);
+        config = std::make_unique<LinkScope>(2, configRoot);
+        BuildConfigResources(AttachResources(GetUserConfigLink()));
+    }
     // The displayed connection's template holds an id of its own: it must
     // never count as one in use.
     static void BuildConfigResources(CAppResources* resources)

@@ -6,6 +6,7 @@
 #include "UserDeviceScene.h"
 
 #include "UserDeviceModel.h"
+#include "UserDeviceQueries.h"
 
 #include "CAppParamEnumSingle.h"
 #include "CAppParamGroup.h"

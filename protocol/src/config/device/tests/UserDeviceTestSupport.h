@@ -21,6 +21,7 @@
 #include "CAppDynamic.h"
 #include "CAppParamGroup.h"
 #include "CAppParamValue.h"
+#include "CAppToolsXML.h"
 
 #include "TestSupport.h"
 
@@ -39,10 +40,14 @@ inline std::filesystem::path DeviceFixture(const std::string& name)
 class DeviceModelScene
 {
 public:
-    DeviceModelScene()
+    // The library's description is read from the folder given (the
+    // shipped sources without one).
+    explicit DeviceModelScene(const QString& descriptionFolder = QString())
     {
         // Copies of connections are made by class name, as in the library.
         CAppDynamic::SetRegisterClass(&CUserParamConnection::m_stRegisterClass);
+        if (!descriptionFolder.isEmpty())
+            CAppToolsXML::SetPath(descriptionFolder);
         opened = library.openLibrary();
     }
 

@@ -1,0 +1,61 @@
+#pragma once
+// The scene of the configuration output's tests: the link scene (its
+// configuration folder, its recording sink that answers message boxes),
+// a channel tree with every key the document reads, builders of local
+// slaves and tag targets, and the files of the folder.
+
+#include "LinkTestSupport.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+
+class CAppParamGroup;
+
+namespace korvo::test {
+
+class ConfXmlScene
+{
+public:
+    ConfXmlScene();
+    ~ConfXmlScene();
+    ConfXmlScene(const ConfXmlScene&) = delete;
+    ConfXmlScene& operator=(const ConfXmlScene&) = delete;
+
+    CAppParamGroup* root() const { return m_root.get(); }
+    QString file(const QString& name) const;
+    QByteArray read(const QString& name) const;
+    void write(const QString& name, const QByteArray& bytes) const;
+    // The text of config.xml (UTF-16LE on disk).
+    QString document() const;
+
+    // A local slave with the assemblies of the shipped template (kinds 1 to
+    // 5, instances 102, 100, 101, 199, 198).
+    CAppParamGroup* addLocalSlave(const QString& key, quint32 number, quint32 connectionId, quint32 storedId);
+    CAppParamGroup* addTagTarget(const QString& key, quint32 number, quint32 connectionId,
+                                 const QString& name, quint32 size);
+
+    LinkScene links;
+
+private:
+    std::unique_ptr<CAppParamGroup> m_root;
+    quint8 m_formerAlignment = 0;
+    bool m_chained = false;
+    bool m_wasChained = false;
+};
+
+// Builders of one value.
+void SetNumber(CAppParamGroup* group, const QString& path, quint32 value);
+void SetText(CAppParamGroup* group, const QString& path, const QString& text);
+CAppParamGroup* AddGroup(CAppParamGroup* parent, const QString& key, const QString& alias = QString());
+
+// The document through iconv and xmllint, its declaration renamed to the
+// bytes it is in: the empty text when it is well-formed, else what xmllint
+// said; "skipped" when the tools are missing.
+QString XmlLintVerdict(const QByteArray& utf16Bytes);
+
+// The UTF-16LE bytes of a text.
+QByteArray Utf16Bytes(const QString& text);
+
+} // namespace korvo::test
