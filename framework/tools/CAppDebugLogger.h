@@ -24,7 +24,9 @@ public:
     Logger& operator=(const Logger&) = delete;
 
     // Folder of Log.txt; the file name is appended directly, so a folder ends
-    // with a separator. Empty: the current directory.
+    // with a separator. Empty: the program's log folder, korvo/ in the user's
+    // state folder ($XDG_STATE_HOME, ~/.local/state when unset), never the
+    // folder the program was started from.
     void SetPath(const QString& folder) { m_strPath = folder; }
     QString GetPath() const { return m_strPath; }
 

@@ -2,6 +2,7 @@
 
 #include "CAppFormat.h"
 #include "CAppToolsBinFile.h"
+#include "DeveloperLogFolder.h"
 
 #include <chrono>
 
@@ -76,7 +77,7 @@ void CAppDebugTime::DisplayResult() const
     if (m_count == 0)
         return;
     CAppToolsBin::File file(kTimeFileBufferBytes);
-    if (!file.Open(m_strPath + QStringLiteral("Time.txt"), true))
+    if (!file.Open(DeveloperLogFolder(m_strPath) + QStringLiteral("Time.txt"), true))
         return;
     for (unsigned i = 0; i < m_count; ++i) {
         const Entry& entry = m_entries[i];
