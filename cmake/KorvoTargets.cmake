@@ -79,9 +79,11 @@ function(korvo_export_macro target)
   target_compile_definitions(${target} PRIVATE ${macro}_BUILDING)
 endfunction()
 
-# korvo_add_test(<target> SOURCES <files...> [LIBRARIES <libs...>] [QT])
+# korvo_add_test(<target> SOURCES <files...> [LIBRARIES <libs...>] [QT] [IN_ORDER])
 # One GoogleTest executable, its cases registered with CTest one by one.
 # QT: the executable starts an offscreen QApplication before the tests run.
+# IN_ORDER: the cases share what earlier cases built and run in their order,
+# in one process: the executable is one CTest test named after it.
 # Test programs compile with -O1 -g1 in the default build: about 40 % less
 # compile time than -O2 -g, line numbers still in every backtrace; the code
 # under test keeps the build's own flags.
@@ -105,7 +107,7 @@ function(korvo_batch_sources)
 endfunction()
 
 function(korvo_add_test target)
-  cmake_parse_arguments(ARG "QT" "" "SOURCES;LIBRARIES;PROPERTIES" ${ARGN})
+  cmake_parse_arguments(ARG "QT;IN_ORDER" "" "SOURCES;LIBRARIES;PROPERTIES" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   if(KORVO_UNITY_TESTS)
     set_target_properties(${target} PROPERTIES
@@ -123,10 +125,15 @@ function(korvo_add_test target)
   target_compile_definitions(${target} PRIVATE
     KORVO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     KORVO_BIN_DIR="${KORVO_BIN_DIR}")
-  gtest_discover_tests(${target}
-    DISCOVERY_MODE PRE_TEST
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${ARG_PROPERTIES})
+  if(ARG_IN_ORDER)
+    add_test(NAME ${target} COMMAND ${target} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${target} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${ARG_PROPERTIES})
+  else()
+    gtest_discover_tests(${target}
+      DISCOVERY_MODE PRE_TEST
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${ARG_PROPERTIES})
+  endif()
 endfunction()
 
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
@@ -149,16 +156,19 @@ function(korvo_string_table target table function)
 endfunction()
 
 # korvo_add_fuzz_target(<target> SOURCES <files...> [LIBRARIES <libs...>]
-#                       [INCLUDES <folders...>] SEEDS <files or folders...>)
+#                       [INCLUDES <folders...>] [DEFINITIONS <definitions...>]
+#                       SEEDS <files or folders...>)
 # A fuzz entry point (LLVMFuzzerTestOneInput) with its seed corpus. With
 # -DKORVO_FUZZ=ON (clang) it is a libFuzzer program; in every other build the
 # same sources run under a replay main. Either way CTest replays the seeds
-# through it as <target>.SeedReplay (skipped when none of them exists). Every
-# fuzz program keeps the user's state folder of its own run
-# (tests/support/fuzz/FuzzRunState.cpp). Helpers: tests/support/fuzz/FuzzInput.h.
+# through it as <target>.SeedReplay (skipped when none of them exists), with
+# a temporary folder of the replay's own that it must leave empty
+# (tests/support/fuzz/ReplayLeavesNoInput.cmake). Every fuzz program keeps
+# the user's state folder of its own run (tests/support/fuzz/FuzzRunState.cpp).
+# Helpers: tests/support/fuzz/FuzzInput.h, FuzzFile.h.
 function(korvo_add_fuzz_target target)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES;INCLUDES;SEEDS" ${ARGN})
-  set(run_state ${PROJECT_SOURCE_DIR}/tests/support/fuzz/FuzzRunState.cpp)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES;INCLUDES;DEFINITIONS;SEEDS" ${ARGN})
+  set(support ${PROJECT_SOURCE_DIR}/tests/support/fuzz)
   set(seeds)
   foreach(seed IN LISTS ARG_SEEDS)
     if(EXISTS ${seed})
@@ -167,19 +177,22 @@ function(korvo_add_fuzz_target target)
   endforeach()
   if(KORVO_FUZZ)
     set(program ${target})
-    add_executable(${program} ${ARG_SOURCES} ${run_state})
+    add_executable(${program} ${ARG_SOURCES} ${support}/FuzzRunState.cpp)
     target_compile_options(${program} PRIVATE -fsanitize=fuzzer)
     target_link_options(${program} PRIVATE -fsanitize=fuzzer)
-    if(seeds)
-      add_test(NAME ${target}.SeedReplay COMMAND ${program} -runs=0 ${seeds})
-    endif()
+    set(replay_args -runs=0)
   else()
     set(program ${target}Replay)
-    add_executable(${program} ${ARG_SOURCES} ${run_state} ${PROJECT_SOURCE_DIR}/tests/support/fuzz/FuzzReplay.cpp)
-    add_test(NAME ${target}.SeedReplay COMMAND ${program} ${seeds})
-    set_tests_properties(${target}.SeedReplay PROPERTIES SKIP_RETURN_CODE 77)
+    add_executable(${program} ${ARG_SOURCES} ${support}/FuzzRunState.cpp ${support}/FuzzReplay.cpp)
+    set(replay_args)
   endif()
-  target_include_directories(${program} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/fuzz ${ARG_INCLUDES})
-  target_compile_definitions(${program} PRIVATE KORVO_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  if(seeds OR NOT KORVO_FUZZ)
+    add_test(NAME ${target}.SeedReplay
+      COMMAND ${CMAKE_COMMAND} -DREPLAY=$<TARGET_FILE:${program}> "-DARGS=${replay_args}" "-DSEEDS=${seeds}"
+              -DWORK=${CMAKE_CURRENT_BINARY_DIR} -P ${support}/ReplayLeavesNoInput.cmake)
+    set_tests_properties(${target}.SeedReplay PROPERTIES SKIP_REGULAR_EXPRESSION "no fuzz inputs found")
+  endif()
+  target_include_directories(${program} PRIVATE ${support} ${ARG_INCLUDES})
+  target_compile_definitions(${program} PRIVATE KORVO_SOURCE_DIR="${PROJECT_SOURCE_DIR}" ${ARG_DEFINITIONS})
   target_link_libraries(${program} PRIVATE korvo_warnings KorvoTestSupport ${ARG_LIBRARIES})
 endfunction()

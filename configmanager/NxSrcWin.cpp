@@ -312,7 +312,7 @@ template <typename Char> bool storedDataDirectory(QString& folder, Char* errorTe
 
 QString iniPath(const QString& storedData)
 {
-    return NxSrcWin_ConfigFolder(storedData) + QLatin1Char('/') + QString::fromUtf16(kIniFile);
+    return korvo::platform::joinPath(NxSrcWin_ConfigFolder(storedData), QString::fromUtf16(kIniFile));
 }
 
 // A configuration name names one folder below Config: no separators, no
@@ -495,7 +495,8 @@ template <typename Char> int NxSrcWin_OpenHelpFile(const Char* fileName, Char* e
     if (!NxSrcWin_GetParam(kIdHelpPath, helpPath.data(), errorText))
         return 0;
     QString name = Build<Char>::fromBuffer(fileName);
-    int error = korvo::platform::openDocument(Build<Char>::fromBuffer(helpPath.data()) + name);
+    int error = korvo::platform::openDocument(
+        korvo::platform::joinPath(Build<Char>::fromBuffer(helpPath.data()), name));
     if (error != 0) {
         putError(errorText, messageText<Char>(Message::OpenFile).arg(name).arg(error));
         return 0;

@@ -20,6 +20,7 @@
 #include "CSplashWnd.h"
 #include "ConsoleStrings.h"
 #include "LogFile.h"
+#include "NativePath.h"
 #include "NxSrcWin.h"
 #include "Registry.h"
 #include "RegistryDefaults.h"
@@ -28,6 +29,7 @@
 
 #include "CAppFormat.h"
 #include "CAppTools.h"
+#include "CAppWidgetsHost.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -99,14 +101,16 @@ bool ReadTraceSwitch()
 
 } // namespace
 
-CConfigApp::CConfigApp()
+CConfigApp::CConfigApp(std::unique_ptr<MessageBoxes> boxes, std::unique_ptr<DialogRunner> runner)
     : m_appInfo(*this), m_traceLog(*this), m_settings(*this), m_binding(*this, m_appInfo),
-      m_hardwareCustom(*this)
+      m_hardwareCustom(*this), m_pBoxes(std::move(boxes)), m_pRunner(std::move(runner))
 {
-    m_pBoxes.reset(ScriptedMessageBoxes::FromEnvironment());
+    if (!m_pBoxes)
+        m_pBoxes.reset(ScriptedMessageBoxes::FromEnvironment());
     if (!m_pBoxes)
         m_pBoxes = std::make_unique<QtMessageBoxes>(ConsoleString(57344));
-    m_pRunner = std::make_unique<QtDialogRunner>();
+    if (!m_pRunner)
+        m_pRunner = std::make_unique<QtDialogRunner>();
     m_pDialogs = std::make_unique<ConsoleDialogBoxes>(ConsoleDialogBoxes::Context{
         m_appInfo, theOutputInfo, *m_pBoxes, *m_pRunner, [this] { return m_strVersion; },
         [this] { return m_strConfigDir; }, [this] { OpenHelpFile(); },
@@ -122,6 +126,8 @@ CConfigApp::~CConfigApp()
 
 bool CConfigApp::InitInstance(const QStringList& arguments)
 {
+    m_pWidgetsHost = std::make_unique<CAppWidgetsHost>();
+    CAppHostInterface::SetPtr(m_pWidgetsHost.get());
     ReadInstallation();
     m_strAppName = ConsoleString(57344);
     utsname system = {};
@@ -216,8 +222,8 @@ void CConfigApp::ReadStoredData()
         korvo::platform::installSeedFiles(korvo::platform::seedFolder(m_strPath), m_strStoredData);
     for (const korvo::platform::SeedFileFailure& failure : report.failures)
         m_traceLog.AddLine(failure.path + QStringLiteral(": ") + failure.reason);
-    korvo::console::ConvertFileToUnicode(NxSrcWin_ConfigFolder(m_strStoredData) +
-                                         QStringLiteral("/configpath.ini"));
+    korvo::console::ConvertFileToUnicode(
+        korvo::platform::joinPath(NxSrcWin_ConfigFolder(m_strStoredData), QStringLiteral("configpath.ini")));
 }
 
 void CConfigApp::ReadConfigFolder()
@@ -226,7 +232,8 @@ void CConfigApp::ReadConfigFolder()
     // Without a stored-data folder there is nothing to make a folder below.
     if (!m_strConfigDir.isEmpty() || m_strStoredData.isEmpty())
         return;
-    const QString folder = NxSrcWin_ConfigFolder(m_strStoredData) + QStringLiteral("/config01");
+    const QString folder =
+        korvo::platform::joinPath(NxSrcWin_ConfigFolder(m_strStoredData), QStringLiteral("config01"));
     if (!QDir().mkpath(folder)) {
         const QString text = CAppFormat::Format(ConsoleString(192), {folder, static_cast<quint32>(errno)});
         m_traceLog.AddLine(text);
@@ -251,7 +258,7 @@ bool CConfigApp::CheckWritable()
 void CConfigApp::LoadDescriptions()
 {
     m_appInfo.Load(m_strPath);
-    const QString xmlFolder = m_strStoredData + QStringLiteral("/xml");
+    const QString xmlFolder = korvo::platform::joinPath(m_strStoredData, QStringLiteral("xml"));
     m_hardwareCustom.LoadConsoleCustom(xmlFolder, m_appInfo);
     m_hardwareCustom.LoadHardwareCustom(xmlFolder, m_appInfo);
     if (!m_appInfo.m_strTitle.isEmpty())
@@ -379,14 +386,18 @@ void CConfigApp::ExitInstance()
         m_pXmlDoc = nullptr;
     }
     theOutputInfo.SetHost(nullptr);
+    if (m_pWidgetsHost && CAppHostInterface::GetPtr() == m_pWidgetsHost.get())
+        CAppHostInterface::SetPtr(nullptr);
+    m_pWidgetsHost.reset();
 }
 
 void CConfigApp::OpenHelpFile()
 {
-    QString path = m_strHelpPath + QStringLiteral("/EtherNetIP.pdf");
-    while (path.contains(QStringLiteral("//")))
-        path.replace(QStringLiteral("//"), QStringLiteral("/"));
-    korvo::platform::openDocument(path);
+    // A help document that is not installed, or no viewer, is said.
+    const QString path = korvo::platform::joinPath(m_strHelpPath, QStringLiteral("EtherNetIP.pdf"));
+    const int result = korvo::platform::openDocument(path);
+    if (result != 0)
+        ShowMessageBox(korvo::platform::shellErrorText(result, path), mb::kOk | mb::kIconWarning);
 }
 
 quint32 CConfigApp::GetCommonControlsVersion()

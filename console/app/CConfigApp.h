@@ -13,6 +13,7 @@
 #include "ConfigSettings.h"
 #include "ConfigSettingsHost.h"
 #include "ConsoleViews.h"
+#include "DialogRunner.h"
 #include "MainFrameHost.h"
 #include "MessageBoxes.h"
 #include "OutputInfoHost.h"
@@ -28,6 +29,7 @@
 
 #include <memory>
 
+class CAppWidgetsHost;
 class CMainFrame;
 class CMainEquipView;
 class CMainOnLineView;
@@ -43,7 +45,9 @@ class CConfigApp final : public ProtocolBindingHost,
                          public ItemHost
 {
 public:
-    CConfigApp();
+    // Boxes and dialogs go to the screen unless given (tests answer them).
+    explicit CConfigApp(std::unique_ptr<MessageBoxes> boxes = nullptr,
+                        std::unique_ptr<DialogRunner> runner = nullptr);
     ~CConfigApp();
     CConfigApp(const CConfigApp&) = delete;
     CConfigApp& operator=(const CConfigApp&) = delete;
@@ -53,7 +57,8 @@ public:
     void ExitInstance();
     int SaveAllModified() override;
 
-    // The help document EtherNetIP.pdf of the help folder; failures ignored.
+    // The help document EtherNetIP.pdf of the help folder; a document that
+    // cannot be opened is said in a box.
     void OpenHelpFile() override;
     // The common controls' version that Qt's controls stand for (6.0).
     static quint32 GetCommonControlsVersion();
@@ -239,4 +244,7 @@ private:
     std::unique_ptr<DialogRunner> m_pRunner;
     std::unique_ptr<ConsoleDialogBoxes> m_pDialogs;
     std::unique_ptr<WorkspaceBarMaker> m_pWorkspaceBar;
+    // The framework's windows (property sheets, progress, wait cursor) of
+    // the console and of the libraries it loads, while it runs.
+    std::unique_ptr<CAppWidgetsHost> m_pWidgetsHost;
 };

@@ -284,3 +284,14 @@ bool TreeCtrlControl::SortChildrenCB(HTREEITEM item, ItemCompare compare, quintp
         again->setExpanded(true);
     return true;
 }
+
+bool TreeCtrlControl::SetItemImage(HTREEITEM item, int image, int selectedImage)
+{
+    auto* own = IsOwn(item) ? dynamic_cast<LibraryTreeItem*>(Item(item)) : nullptr;
+    if (!own)
+        return false;
+    own->m_nImage = image;
+    own->m_nSelectedImage = selectedImage;
+    own->Changed();
+    return true;
+}

@@ -50,6 +50,7 @@ public:
     void SetFocus() override;
     unsigned GetItemState(HTREEITEM item, unsigned stateMask) override;
     bool SortChildrenCB(HTREEITEM item, ItemCompare compare, quintptr context) override;
+    bool SetItemImage(HTREEITEM item, int image, int selectedImage) override;
 
     static HTREEITEM Handle(QTreeWidgetItem* item) { return reinterpret_cast<HTREEITEM>(item); }
     static QTreeWidgetItem* Item(HTREEITEM handle) { return reinterpret_cast<QTreeWidgetItem*>(handle); }
@@ -87,6 +88,8 @@ public:
     QVariant data(int column, int role) const override;
     // The control has gone: the item answers as a plain item from now on.
     void Detach() { m_pControl = nullptr; }
+    // The view draws the item again.
+    void Changed() { emitDataChanged(); }
 
     bool m_bTextCallback = false;
     int m_nImage = 0;

@@ -2,6 +2,8 @@
 
 #include "CSplashWnd.h"
 
+#include "NativePath.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QFileInfo>
@@ -38,7 +40,7 @@ SplashFilter& Filter()
 QPixmap LoadSplashBitmap(const QString& storedDataFolder, const QString& programFolder)
 {
     for (const QString& folder : {storedDataFolder, programFolder}) {
-        const QString path = folder + u'/' + QLatin1String(CSplashWnd::kBitmapName);
+        const QString path = korvo::platform::joinPath(folder, QLatin1String(CSplashWnd::kBitmapName));
         if (folder.isEmpty() || !QFileInfo(path).isFile())
             continue;
         QPixmap bitmap(path, "BMP");

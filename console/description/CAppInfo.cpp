@@ -7,6 +7,8 @@
 #include "ConsoleStrings.h"
 #include "ConsoleXml.h"
 
+#include "NativePath.h"
+
 #include "CAppFormat.h"
 
 #include <QFile>
@@ -363,7 +365,7 @@ CAppInfo::~CAppInfo()
 
 int CAppInfo::Load(const QString& programFolder)
 {
-    m_strFile = programFolder + QStringLiteral("/xml/KORVO_Consoleinfo.xml");
+    m_strFile = korvo::platform::joinPath(programFolder, QStringLiteral("xml/KORVO_Consoleinfo.xml"));
     QFile probe(m_strFile);
     if (!probe.open(QIODevice::ReadOnly)) {
         m_host.showMessage(ConsoleString(kOpenFailedId).arg(m_strFile), ConsoleMessageIcon::None);

@@ -59,6 +59,10 @@ public:
 
     int Show(const QString& text, unsigned style) override;
     const QStringList& Shown() const { return m_shown; }
+    // More answers, after those not yet taken.
+    void AddAnswers(const QStringList& answers) { m_answers.append(answers); }
+    // The answers no box has taken yet.
+    const QStringList& Unused() const { return m_answers; }
 
 private:
     QStringList m_answers;

@@ -140,15 +140,52 @@ bool CreateQueues(CipLinkApiState& api)
            api.pendingTable != nullptr;
 }
 
-// "MutexEipInitExit" exists from the moment the library is loaded.
-[[maybe_unused]] const bool gStateCreatedAtLoad = (CipLinkApi(), true);
+CipLinkApiState* gState = nullptr;
+
+bool LayerIsClosed(const CipLinkApiState& api)
+{
+    return api.receiveTask == nullptr && api.upcallQueue.load() == nullptr &&
+           api.responseStore.load() == nullptr && api.detectedQueue.load() == nullptr &&
+           api.pendingTable.load() == nullptr && !api.started;
+}
+
+void CloseKept(NamedMutex* mutex)
+{
+    uint32_t status = 0;
+    if (mutex != nullptr)
+        SyncCloseNamedMutex(mutex, &status);
+}
+
+// The state lives as long as the library: when the library is unloaded (or
+// the process ends) with the layer closed, nothing of it is left behind. A
+// layer still open keeps its state, since its threads may still use it.
+struct StateAtUnload
+{
+    StateAtUnload() { CipLinkApi(); } // "MutexEipInitExit" exists from load on
+    ~StateAtUnload()
+    {
+        if (gState == nullptr || !LayerIsClosed(*gState))
+            return;
+        for (NamedMutex* kept : gState->keptMutexes)
+            CloseKept(kept);
+        CloseKept(gState->initExitMutex);
+        uint32_t status = 0;
+        if (gState->keptSharedSemaphore != nullptr)
+            SyncClose(gState->keptSharedSemaphore, &status);
+        delete gState;
+        gState = nullptr;
+    }
+};
+
+const StateAtUnload gStateAtUnload;
 
 } // namespace
 
 CipLinkApiState& CipLinkApi()
 {
-    static CipLinkApiState* state = CreateState();
-    return *state;
+    if (gState == nullptr)
+        gState = CreateState();
+    return *gState;
 }
 
 bool CipLinkApiOpen()

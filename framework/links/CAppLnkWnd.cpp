@@ -13,6 +13,7 @@
 #include "CAppSheet.h"
 #include "CAppTools.h"
 
+#include "NativePath.h"
 #include "ShellOpen.h"
 
 namespace {
@@ -26,6 +27,8 @@ constexpr unsigned kNameTitleText = 13511;
 constexpr unsigned kValueTitleText = 13509;
 constexpr unsigned kUnitTitleText = 13512;
 const QString kHelpDocument = QStringLiteral("EtherNetIP.pdf");
+// An exclamation box with OK, as the shell showed its faults.
+constexpr unsigned kHelpFailedBoxStyle = 0x30;
 } // namespace
 
 KEL_IMPLEMENT_ROOT_DYNCREATE(CAppLnkWnd)
@@ -273,10 +276,12 @@ int CAppLnkWnd::OnClickHelp()
 
 void CAppLnkWnd::RunHelp()
 {
-    QString path = (m_pResources ? m_pResources->GetHelpPath() : QString()) + u'\\' + kHelpDocument;
-    path.replace(QStringLiteral("\\\\"), QStringLiteral("\\"));
-    // A viewer that cannot be started is not reported.
-    (void)korvo::platform::openDocument(path);
+    const QString path =
+        korvo::platform::joinPath(m_pResources ? m_pResources->GetHelpPath() : QString(), kHelpDocument);
+    // A help document that is not installed, or no viewer, is said.
+    const int result = korvo::platform::openDocument(path);
+    if (result != 0)
+        CAppTools::MessageBoxW(korvo::platform::shellErrorText(result, path), kHelpFailedBoxStyle);
 }
 
 int CAppLnkWnd::IsEditable(CAppParam* param)

@@ -13,7 +13,10 @@
 #include "CAppRuleInitParam.h"
 #include "CAppSheet.h"
 #include "CAppStreamBin.h"
+#include "CAppTools.h"
 #include "CAppToolsBinStream.h"
+
+#include <QStringList>
 
 #include <memory>
 #include <vector>
@@ -21,6 +24,7 @@
 namespace {
 constexpr unsigned kSheetOk = 1;
 constexpr unsigned kSheetCancelled = 2;
+constexpr unsigned kWarningBoxStyle = 0x30;
 
 // The sheet given by the caller, or one made here and deleted on return.
 class SheetInUse
@@ -77,6 +81,7 @@ unsigned CAppResources::OnProperties(CAppParam* param, CAppSheet* sheet, void* n
     CreateRule<CAppRuleInitParam>(createdInit, QStringLiteral("SYS_INIT"), profile);
     const std::unique_ptr<CAppRuleInitParam> initRule(createdInit);
     std::vector<std::unique_ptr<CAppLnkSheet>> pages;
+    QStringList missingPages;
     // The sheet lets go of the pages before they are deleted, whichever way
     // this returns.
     const kel::detail::PagesOfSheet pagesOut(shown.get());
@@ -103,6 +108,7 @@ unsigned CAppResources::OnProperties(CAppParam* param, CAppSheet* sheet, void* n
             // pages of the sheet still work.
             CAppDebug::GetLogger()->Trace(QStringLiteral("No page class for link %s of %s"), entry->GetName(),
                                           profile->GetKey());
+            missingPages.append(entry->GetName());
             continue;
         }
         pages.emplace_back(created);
@@ -115,8 +121,17 @@ unsigned CAppResources::OnProperties(CAppParam* param, CAppSheet* sheet, void* n
             created->ModifyFlags(0, 1);
         created->OnUserCreate();
     }
-    if (pages.empty())
+    if (pages.empty()) {
+        // A sheet whose every page is missing would open on nothing: the
+        // user is told which pages this version lacks.
+        if (!missingPages.isEmpty())
+            CAppTools::MessageBoxW(
+                QStringLiteral("The properties of %1 cannot be shown: its pages (%2) are not "
+                               "part of this version.")
+                    .arg(param->GetName(this), missingPages.join(QStringLiteral(", "))),
+                kWarningBoxStyle);
         return kSheetCancelled;
+    }
     if (shown->IsReadOnly())
         return static_cast<unsigned>(shown->DoModal());
 

@@ -18,8 +18,11 @@ CAppParamGroup* CAppStreamXML::Load(const QString& name, CAppResources* resource
     if (name.isEmpty())
         return nullptr;
     CAppToolsXML::SchemaCollection schemas;
-    if (!schemas.Create() || !schemas.Add(QString(), kDescriptionSchema))
+    if (!schemas.Create())
         return nullptr;
+    // Without its schema no description is read; the fault names the file.
+    if (!schemas.Add(QString(), kDescriptionSchema))
+        KEL_THROW(QStringLiteral("%s"), schemas.GetError());
     LoadStream::DocumentCache documents(1);
     // The streams of this load, and only those, go away with it.
     const int firstStream = LoadStream::GetCount();

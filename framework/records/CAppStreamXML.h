@@ -23,8 +23,10 @@ public:
     // ".xml", owned by the caller; the file's Resources elements become
     // profiles of the resources (when given; a profile already there is left
     // as it is), and the tree and the resources are checked. Null for an
-    // empty name, or when the description schema cannot be had. Faults
-    // raise, after everything built is deleted.
+    // empty name. Faults raise, after everything built is deleted; a file
+    // that cannot be read (the description, one it refers to, or the
+    // description schema of the schema folder) is named with the path
+    // tried.
     static CAppParamGroup* Load(const QString& name, CAppResources* resources, const QString& rootKey);
 
     // Writes the tree into the XML folder's file name + ".xml": 1 when

@@ -25,7 +25,7 @@ public:
     // The process-wide instance, made on first use.
     static CAppDebugTime* GetLog();
 
-    // Folder of Time.txt; the file name is appended directly. Empty: the
+    // Folder of Time.txt, with or without its closing separator. Empty: the
     // program's log folder, as for Log.txt (CAppDebugLogger.h).
     void SetPath(const QString& folder) { m_strPath = folder; }
 

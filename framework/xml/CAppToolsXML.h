@@ -36,8 +36,8 @@ public:
         RESULT_INVALID_ARGUMENT = static_cast<std::int32_t>(0x80070057u),
     };
 
-    // Folder of the XML files and folder of the schema files. File names are
-    // appended to them as they are, so a folder ends with a separator.
+    // Folder of the XML files and folder of the schema files, with or
+    // without a closing separator: file names are joined to them with one.
     static void SetPath(const QString& folder) { m_strPath = folder; }
     static QString GetPath() { return m_strPath; }
     static void SetSchemaPath(const QString& folder) { m_strSchemaPath = folder; }

@@ -6,6 +6,7 @@
 #include "CAppToolsXMLHandles.h"
 #include "CAppVariant.h"
 #include "KelStrings.h"
+#include "NativePath.h"
 
 #include <libxml/valid.h>
 #include <libxml/xmlsave.h>
@@ -75,7 +76,7 @@ int CAppToolsXML::Document::Load(const QString& name, const SchemaCollection* sc
     // Documents are checked against what they declare themselves.
     (void)schemas;
     DocumentHandle& handle = Renew();
-    handle.url = GetPath() + name + QStringLiteral(".xml");
+    handle.url = korvo::platform::joinPath(GetPath(), name + QStringLiteral(".xml"));
     QFile file(handle.url);
     if (!file.open(QIODevice::ReadOnly))
         Fail(QStringLiteral("The file cannot be opened: %1").arg(file.errorString()));
@@ -223,7 +224,7 @@ int CAppToolsXML::Document::Save(const QString& name) const
     const long written = xmlSaveDoc(writer, m_p->document.get());
     if (xmlSaveClose(writer) < 0 || written < 0 || capture.HasError())
         return 0;
-    QSaveFile file(GetPath() + name + QStringLiteral(".xml"));
+    QSaveFile file(korvo::platform::joinPath(GetPath(), name + QStringLiteral(".xml")));
     if (!file.open(QIODevice::WriteOnly))
         return 0;
     const qint64 size = xmlBufferLength(buffer.get());

@@ -1,6 +1,7 @@
 #include "CAppToolsXMLSchemaCollection.h"
 
 #include "CAppToolsXMLHandles.h"
+#include "NativePath.h"
 
 #include <QFile>
 
@@ -31,27 +32,37 @@ int CAppToolsXML::SchemaCollection::Create()
     }
 }
 
+int CAppToolsXML::SchemaCollection::Fail(const QString& reason)
+{
+    m_strError = reason;
+    return 0;
+}
+
 int CAppToolsXML::SchemaCollection::Add(const QString& nameSpace, const QString& name)
 {
+    m_strError.clear();
     if (!m_p)
-        return 0;
-    QFile file(GetSchemaPath() + name + QStringLiteral(".xdr"));
-    if (!file.open(QIODevice::ReadOnly) || file.size() > INT_MAX)
-        return 0;
+        return Fail(QStringLiteral("The schema collection was not created"));
+    QFile file(korvo::platform::joinPath(GetSchemaPath(), name + QStringLiteral(".xdr")));
+    if (!file.open(QIODevice::ReadOnly))
+        return Fail(QStringLiteral("The schema file %1 cannot be opened: %2")
+                        .arg(file.fileName(), file.errorString()));
+    if (file.size() > INT_MAX)
+        return Fail(QStringLiteral("The schema file %1 is too large to be read").arg(file.fileName()));
     const QByteArray bytes = file.readAll();
     const QByteArray url = kel::xml::ToLibrary(file.fileName());
     kel::xml::ErrorCapture capture;
     kel::xml::ParserContextOwner context(xmlNewParserCtxt());
     if (!context)
-        return 0;
+        return Fail(QStringLiteral("Out of memory"));
     kel::xml::DocOwner schema(xmlCtxtReadMemory(context.get(), bytes.constData(),
                                                 static_cast<int>(bytes.size()), url.constData(), nullptr,
                                                 kel::xml::kParseOptions));
     if (!schema || capture.HasError() || !context->wellFormed)
-        return 0;
+        return Fail(QStringLiteral("The schema file %1 is not well formed").arg(file.fileName()));
     const xmlNode* root = xmlDocGetRootElement(schema.get());
     if (!root || !xmlStrEqual(root->name, kSchemaElement))
-        return 0;
+        return Fail(QStringLiteral("The file %1 is not a schema").arg(file.fileName()));
     m_p->schemas[nameSpace] = std::move(schema);
     return 1;
 }

@@ -23,13 +23,18 @@ public:
 
     // A new empty collection: 1, or 0 when it cannot be made.
     int Create();
-    // Adds the schema folder + name + ".xdr" under the namespace: 1, or 0
-    // without a message when the file is missing or is not a schema (or
-    // the collection was not created).
+    // Adds the file name + ".xdr" of the schema folder under the namespace:
+    // 1, or 0 when the file is missing or is not a schema (or the
+    // collection was not created); GetError() then says why, naming the
+    // file that was tried.
     int Add(const QString& nameSpace, const QString& name);
+    QString GetError() const { return m_strError; }
     // The collection's identity, null when not created.
     const void* GetPtr() const;
 
 private:
+    int Fail(const QString& reason);
+
     CAppComPtr<SchemaCacheHandle> m_p;
+    QString m_strError;
 };

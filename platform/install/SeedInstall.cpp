@@ -142,7 +142,7 @@ PlaceResult placeCopy(const QString& sourcePath, const QString& targetPath, QStr
 
 QString seedFolder(const QString& programFolder)
 {
-    return toNativePath(programFolder) + QStringLiteral("/stored-data");
+    return joinPath(toNativePath(programFolder), QStringLiteral("stored-data"));
 }
 
 bool isSeedFileName(const QString& name)
@@ -165,7 +165,7 @@ void installSeedFile(const QString& seedFolder, const QString& storedDataFolder,
         addFailure(report, name, storedData, QStringLiteral("the name leaves the stored-data folder"));
         return;
     }
-    QString targetPath = storedData + QLatin1Char('/') + name;
+    QString targetPath = joinPath(storedData, name);
     if (targetExists(targetPath)) {
         report.kept.append(name);
         return;
@@ -177,7 +177,7 @@ void installSeedFile(const QString& seedFolder, const QString& storedDataFolder,
         return;
     }
     QString failedPath;
-    QString sourcePath = toNativePath(seedFolder) + QLatin1Char('/') + name;
+    QString sourcePath = joinPath(toNativePath(seedFolder), name);
     switch (placeCopy(sourcePath, targetPath, failedPath, reason)) {
     case PlaceResult::Placed:
         report.copied.append(name);

@@ -14,6 +14,10 @@ inline constexpr int kShellNoAssociation = 1155; // no viewer could be started
 // 0 when the viewer was started, else one of the codes above.
 int openDocument(const QString& path);
 
+// What the shell told the user when a document could not be opened: the
+// text of the code, naming the path (and the viewer it could not start).
+QString shellErrorText(int code, const QString& path);
+
 // Prints a document as the shell's "print" verb did: the program named by
 // KORVO_PRINT_PROGRAM (default lp) gets the path as its one argument.
 // Same results as openDocument.

@@ -196,6 +196,15 @@ public:
     // of their item data, stably: items that compare 0 keep their order.
     using ItemCompare = int (*)(quintptr first, quintptr second, quintptr context);
     virtual bool SortChildrenCB(HTREEITEM item, ItemCompare compare, quintptr context) = 0;
+    // Sets the item's image and selected image; false for no item, and from
+    // a control that keeps no images of its own.
+    virtual bool SetItemImage(HTREEITEM item, int image, int selectedImage)
+    {
+        (void)item;
+        (void)image;
+        (void)selectedImage;
+        return false;
+    }
 
 protected:
     ~CTreeCtrlInterface() = default;

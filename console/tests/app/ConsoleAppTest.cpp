@@ -171,4 +171,16 @@ TEST_F(SaveAllTest, FailedSettingsWriteFailsTheSave)
     EXPECT_TRUE(QFileInfo(SettingsFile()).isDir());
 }
 
+TEST(HelpCommand, AMissingHelpDocumentIsNamedInAWarningBox)
+{
+    auto boxes = std::make_unique<ScriptedMessageBoxes>(QStringList{}, QString());
+    ScriptedMessageBoxes* shown = boxes.get();
+    CConfigApp app(std::move(boxes));
+    app.OpenHelpFile();
+    ASSERT_EQ(shown->Shown().size(), 1);
+    EXPECT_TRUE(shown->Shown().constFirst().endsWith(
+        QStringLiteral("EtherNetIP.pdf cannot be opened: the file does not exist.")))
+        << shown->Shown().constFirst().toStdString();
+}
+
 } // namespace

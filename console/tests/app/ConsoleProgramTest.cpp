@@ -5,6 +5,7 @@
 #include "RegistryDefaults.h"
 #include "SettingsSandbox.h"
 
+#include "FreshUserFolder.h"
 #include "QtTestSupport.h"
 #include "TestSupport.h"
 
@@ -30,9 +31,6 @@ protected:
     {
         m_sandbox.setSystemValue(QStringLiteral("Path"),
                                  korvo::registry::RegistryValue::string(QStringLiteral(KORVO_BIN_DIR)));
-        QDir().mkpath(Runtime());
-        QFile::setPermissions(Runtime(),
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
     void TearDown() override
     {
@@ -44,7 +42,6 @@ protected:
         }
     }
 
-    QString Runtime() const { return m_sandbox.root() + QStringLiteral("/run"); }
     QString Record() const { return m_sandbox.root() + QStringLiteral("/boxes"); }
     QString ConfigFolder() const { return m_sandbox.configFolder() + QStringLiteral("/config01"); }
     QString LogFile() const { return ConfigFolder() + QStringLiteral("/KORVO.log"); }
@@ -52,12 +49,10 @@ protected:
     QProcess& Start(const QStringList& arguments = {})
     {
         auto process = std::make_unique<QProcess>();
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        // The user's folders are fresh; the store is the sandbox's, with
+        // the folders the tests give it.
+        QProcessEnvironment environment = m_user.environment();
         environment.insert(QStringLiteral("KORVO_REGISTRY"), qEnvironmentVariable("KORVO_REGISTRY"));
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), Runtime());
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), m_sandbox.root() + QStringLiteral("/xdg-data"));
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
-                           m_sandbox.root() + QStringLiteral("/xdg-config"));
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         environment.insert(QStringLiteral("KORVO_CONSOLE_BOX_SCRIPT"),
                            m_sandbox.root() + QStringLiteral("/script"));
@@ -112,6 +107,7 @@ protected:
     }
 
     korvo::test::SettingsSandbox m_sandbox;
+    korvo::test::FreshUserFolder m_user;
     std::vector<std::unique_ptr<QProcess>> m_processes;
 };
 

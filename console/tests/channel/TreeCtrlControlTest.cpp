@@ -1,12 +1,13 @@
 // The Qt tree as the protocol library drives it: the expanded state it
 // reports and the sort by the library's own comparison, which keeps equal
-// items in their order and the expanded state of every item; items that
-// outlive the control.
+// items in their order and the expanded state of every item; the images the
+// library changes; items that outlive the control.
 
 #include "TreeCtrlControl.h"
 
 #include <gtest/gtest.h>
 
+#include <QPixmap>
 #include <QTreeWidget>
 
 namespace {
@@ -90,6 +91,32 @@ TEST(TreeCtrlControl, ItemsThatOutliveTheControlNoLongerAskIt)
     EXPECT_TRUE(widget.topLevelItem(0)->icon(0).isNull());
     EXPECT_EQ(widget.topLevelItem(0)->child(0)->text(0), QStringLiteral("child"));
     widget.clear();
+}
+
+TEST(TreeCtrlControl, TheLibraryChangesAnItemsImageAndSelectedImage)
+{
+    QTreeWidget widget;
+    TreeCtrlControl control(&widget);
+    QList<QIcon> images;
+    for (const Qt::GlobalColor colour : {Qt::red, Qt::green, Qt::blue}) {
+        QPixmap picture(16, 16);
+        picture.fill(colour);
+        images.append(QIcon(picture));
+    }
+    control.SetImages(images);
+    const HTREEITEM item = Insert(control, TVI_ROOT, QStringLiteral("connection"), 4);
+    QTreeWidgetItem* shown = TreeCtrlControl::Item(item);
+    EXPECT_EQ(control.Image(shown, false).cacheKey(), images.at(0).cacheKey());
+
+    ASSERT_TRUE(control.SetItemImage(item, 1, 2));
+    EXPECT_EQ(control.Image(shown, false).cacheKey(), images.at(1).cacheKey());
+    EXPECT_EQ(control.Image(shown, true).cacheKey(), images.at(2).cacheKey());
+    // A handle of no item of this control, or of an item gone, is refused.
+    int notAnItem = 0;
+    EXPECT_FALSE(control.SetItemImage(reinterpret_cast<HTREEITEM>(&notAnItem), 1, 1));
+    EXPECT_FALSE(control.SetItemImage(nullptr, 1, 1));
+    ASSERT_TRUE(control.DeleteItem(item));
+    EXPECT_FALSE(control.SetItemImage(item, 1, 1));
 }
 
 } // namespace

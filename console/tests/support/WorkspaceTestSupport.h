@@ -9,8 +9,8 @@
 #include "ConfigSettings.h"
 #include "ConfigSettingsHost.h"
 #include "ConsoleViews.h"
-#include "DialogRunner.h"
 #include "MessageBoxes.h"
+#include "ScriptedDialogRunner.h"
 #include "ScriptedMessageHost.h"
 #include "WorkspaceHost.h"
 
@@ -24,28 +24,6 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
-
-// Answers each dialog with the next script entry; without one it cancels.
-class ScriptedDialogRunner : public DialogRunner
-{
-public:
-    using Answer = std::function<void(QDialog&)>;
-    int Run(QDialog& dialog) override
-    {
-        ++runs;
-        dialog.show();
-        if (answers.empty()) {
-            dialog.reject();
-        } else {
-            Answer answer = answers.front();
-            answers.pop_front();
-            answer(dialog);
-        }
-        return dialog.result();
-    }
-    std::deque<Answer> answers;
-    int runs = 0;
-};
 
 inline std::string WorkspaceDescription(const std::string& tools)
 {

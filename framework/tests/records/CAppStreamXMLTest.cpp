@@ -539,17 +539,25 @@ TEST(KelStreamXML, NothingIsLoadedWithoutANameOrTheSchema)
         KelXmlFolders folders(kelXmlFixtureFolder());
         EXPECT_EQ(CAppStreamXML::Load(QString(), nullptr, QStringLiteral("SYS_ROOT")), nullptr);
     }
+    // Without its schema the load raises, naming the schema file it tried.
     korvo::test::ScopedTempDir schemas;
+    const std::string schema = (schemas / "KORVO_schDescription.xdr").string();
     {
         KelXmlFolders folders(kelXmlFixtureFolder(), kelFolderText(schemas.path()));
-        EXPECT_EQ(CAppStreamXML::Load(QStringLiteral("desc-kinds"), nullptr, QStringLiteral("SYS_ROOT")),
-                  nullptr);
+        EXPECT_EQ(kelRaisedMessage([] {
+                      delete CAppStreamXML::Load(QStringLiteral("desc-kinds"), nullptr,
+                                                 QStringLiteral("SYS_ROOT"));
+                  }),
+                  "Exception >The schema file " + schema + " cannot be opened: No such file or directory");
     }
     korvo::test::writeFileText(schemas / "KORVO_schDescription.xdr", "<Schema>");
     {
         KelXmlFolders folders(kelXmlFixtureFolder(), kelFolderText(schemas.path()));
-        EXPECT_EQ(CAppStreamXML::Load(QStringLiteral("desc-kinds"), nullptr, QStringLiteral("SYS_ROOT")),
-                  nullptr);
+        EXPECT_EQ(kelRaisedMessage([] {
+                      delete CAppStreamXML::Load(QStringLiteral("desc-kinds"), nullptr,
+                                                 QStringLiteral("SYS_ROOT"));
+                  }),
+                  "Exception >The schema file " + schema + " is not well formed");
     }
 }
 

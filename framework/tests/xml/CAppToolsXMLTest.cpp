@@ -51,14 +51,32 @@ TEST(KelToolsXML, TestResultRaisesOnlyForFailures)
               "Exception >CAppToolsXML Exception hr=0x8007000e");
 }
 
-TEST(KelToolsXML, FoldersAreKeptAsGivenAndNamesAppendedDirectly)
+TEST(KelToolsXML, FoldersAreKeptAsGivenAndNamesJoinedWithOneSeparator)
 {
-    KelXmlFolders folders(QStringLiteral("/no/such/xml-"), QStringLiteral("/no/such/schema-"));
-    EXPECT_EQ(CAppToolsXML::GetPath().toStdString(), "/no/such/xml-");
-    EXPECT_EQ(CAppToolsXML::GetSchemaPath().toStdString(), "/no/such/schema-");
-    Document document;
-    EXPECT_EQ(kelRaisedMessage([&] { document.Load(QStringLiteral("Protocol")); }),
-              "Exception >(/no/such/xml-Protocol.xml) The file cannot be opened: No such file or directory");
+    for (const char* folder : {"/no/such/xml", "/no/such/xml/", "/no/such/xml//"}) {
+        SCOPED_TRACE(folder);
+        KelXmlFolders folders(QString::fromLatin1(folder), QString::fromLatin1(folder));
+        EXPECT_EQ(CAppToolsXML::GetPath().toStdString(), folder);
+        EXPECT_EQ(CAppToolsXML::GetSchemaPath().toStdString(), folder);
+        Document document;
+        EXPECT_EQ(
+            kelRaisedMessage([&] { document.Load(QStringLiteral("Protocol")); }),
+            "Exception >(/no/such/xml/Protocol.xml) The file cannot be opened: No such file or directory");
+        SchemaCollection schemas;
+        ASSERT_EQ(schemas.Create(), 1);
+        EXPECT_EQ(schemas.Add(QString(), QStringLiteral("KORVO_schDescription")), 0);
+        EXPECT_EQ(schemas.GetError().toStdString(), "The schema file /no/such/xml/KORVO_schDescription.xdr "
+                                                    "cannot be opened: No such file or directory");
+    }
+    // A schema folder written without its closing separator finds its schema.
+    QString fixtures = kelXmlFixtureFolder();
+    while (fixtures.endsWith(u'/'))
+        fixtures.chop(1);
+    KelXmlFolders folders(fixtures, fixtures);
+    SchemaCollection schemas;
+    ASSERT_EQ(schemas.Create(), 1);
+    EXPECT_EQ(schemas.Add(QString(), QStringLiteral("KORVO_schDescription")), 1);
+    EXPECT_TRUE(schemas.GetError().isEmpty());
 }
 
 TEST(KelToolsXML, LoadedDocumentGivesElementsAttributesAndSelections)
@@ -250,8 +268,11 @@ TEST(KelToolsXML, SchemaCollectionAcceptsOnlyPresentSchemas)
     EXPECT_NE(schemas.GetPtr(), nullptr);
     EXPECT_EQ(schemas.Add(QString(), QStringLiteral("KORVO_schDescription")), 1);
     EXPECT_EQ(schemas.Add(QString(), QStringLiteral("missing-schema")), 0);
+    EXPECT_TRUE(schemas.GetError().contains(QStringLiteral("missing-schema.xdr cannot be opened")));
     EXPECT_EQ(schemas.Add(QString(), QStringLiteral("not-a-schema")), 0);
+    EXPECT_TRUE(schemas.GetError().endsWith(QStringLiteral("not-a-schema.xdr is not a schema")));
     EXPECT_EQ(schemas.Add(QString(), QStringLiteral("broken-schema")), 0);
+    EXPECT_TRUE(schemas.GetError().endsWith(QStringLiteral("broken-schema.xdr is not well formed")));
     // The extension is the collection's own.
     EXPECT_EQ(schemas.Add(QString(), QStringLiteral("KORVO_schDescription.xdr")), 0);
     const SchemaCollection copy = schemas;

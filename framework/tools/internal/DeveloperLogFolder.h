@@ -3,7 +3,7 @@
 
 #include <QString>
 
-// The folder chosen (ending with a separator), or, when none was chosen, the
+// The folder chosen, or, when none was chosen, the
 // program's own log folder: korvo/ in the user's state folder
 // ($XDG_STATE_HOME, ~/.local/state when unset), made when missing, so that a
 // log never lands in whatever folder the program was started from. A state

@@ -11,10 +11,12 @@
 #include <QDialog>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 
 #include <stdexcept>
+#include <utility>
 
 KEL_IMPLEMENT_ROOT_DYNCREATE(CAppMaskAddrEdit)
 KEL_IMPLEMENT_ROOT_DYNCREATE(CAppMaskAddrCtl)
@@ -82,18 +84,23 @@ void CAppMaskAddrEdit::keyPressEvent(QKeyEvent* event)
         m_pCtrl->OnChildChar(CAppMaskAddrCtl::KEY_ENTER, shift, *this);
         return;
     case Qt::Key_Left:
+        m_bReplace = false;
         if (cursorPosition() == 0 && !hasSelectedText())
             m_pCtrl->OnChildChar(CAppMaskAddrCtl::KEY_LEFT, shift, *this);
         return QLineEdit::keyPressEvent(event);
     case Qt::Key_Right:
+        m_bReplace = false;
         if (cursorPosition() == this->text().size() && !hasSelectedText())
             m_pCtrl->OnChildChar(CAppMaskAddrCtl::KEY_RIGHT, shift, *this);
         return QLineEdit::keyPressEvent(event);
     default:
         break;
     }
-    if (typed.isNull() || !typed.isPrint() || (event->modifiers() & Qt::ControlModifier))
+    if (typed.isNull() || !typed.isPrint() || (event->modifiers() & Qt::ControlModifier)) {
+        // Editing keys and the caret's own moves end the replacing.
+        m_bReplace = false;
         return QLineEdit::keyPressEvent(event);
+    }
     if (typed == m_pCtrl->GetSeparator() || typed == u' ') {
         m_pCtrl->OnChildChar(typed.unicode(), shift, *this);
         return;
@@ -102,11 +109,48 @@ void CAppMaskAddrEdit::keyPressEvent(QKeyEvent* event)
         QApplication::beep();
         return;
     }
-    QKeyEvent upper(event->type(), event->key(), event->modifiers(), QString(typed.toUpper()));
+    // The first character typed into a part just entered replaces what the
+    // part shows, as an address is typed.
+    if (m_bReplace) {
+        m_bReplace = false;
+        selectAll();
+    }
+    const QChar upperCase = typed.toUpper();
+    if (!m_pCtrl->AcceptsTypedPart(*this, TextWith(upperCase)))
+        return;
+    QKeyEvent upper(event->type(), event->key(), event->modifiers(), QString(upperCase));
     QLineEdit::keyPressEvent(&upper);
     if (this->text().size() >= static_cast<int>(m_pCtrl->GetNbCharMax()) &&
         cursorPosition() == this->text().size())
         m_pCtrl->OnChildChar(CAppMaskAddrCtl::KEY_PART_FULL, shift, *this);
+}
+
+QString CAppMaskAddrEdit::TextWith(QChar character) const
+{
+    QString next = text();
+    if (hasSelectedText())
+        next.replace(selectionStart(), selectedText().size(), character);
+    else
+        next.insert(cursorPosition(), character);
+    return next;
+}
+
+void CAppMaskAddrEdit::focusInEvent(QFocusEvent* event)
+{
+    QLineEdit::focusInEvent(event);
+    m_bReplace = true;
+    m_bPressFocused = event->reason() == Qt::MouseFocusReason;
+}
+
+void CAppMaskAddrEdit::mousePressEvent(QMouseEvent* event)
+{
+    QLineEdit::mousePressEvent(event);
+    // The press that brought the focus places the caret; a later one in the
+    // part means the user edits what it shows.
+    if (m_bPressFocused)
+        m_bPressFocused = false;
+    else
+        m_bReplace = false;
 }
 
 void CAppMaskAddrEdit::focusOutEvent(QFocusEvent* event)
@@ -361,6 +405,30 @@ void CAppMaskAddrCtl::ClickDialogButton(const QString& buttonId, bool accept)
     accept ? dialog->accept() : dialog->reject();
 }
 
+void CAppMaskAddrCtl::FocusNextTabStop(bool backwards)
+{
+    QWidget* next = backwards ? previousInFocusChain() : nextInFocusChain();
+    while (next && next != this &&
+           (isAncestorOf(next) || !(next->focusPolicy() & Qt::TabFocus) || !next->isVisibleTo(window()) ||
+            !next->isEnabled()))
+        next = backwards ? next->previousInFocusChain() : next->nextInFocusChain();
+    if (next && next != this)
+        next->setFocus(backwards ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+}
+
+bool CAppMaskAddrCtl::AcceptsTypedPart(CAppMaskAddrEdit& from, const QString& text)
+{
+    bool ok = false;
+    const qulonglong value = text.trimmed().toULongLong(&ok, m_bHexa ? 16 : 10);
+    if (!ok || value <= PartLimit())
+        return true;
+    // The box takes the focus for a moment: in place, that is no leaving.
+    const bool suppressed = std::exchange(m_bKillFocusSuppressed, true);
+    ReportBadPart(IndexOf(from), static_cast<qint64>(qMin<qulonglong>(value, 0x7FFFFFFF)));
+    m_bKillFocusSuppressed = suppressed;
+    return false;
+}
+
 void CAppMaskAddrCtl::CloseInPlace(bool focusList)
 {
     if (m_bDestroyed)
@@ -383,14 +451,12 @@ void CAppMaskAddrCtl::OnChildChar(unsigned key, bool shift, CAppMaskAddrEdit& fr
         if (m_bEditInPlace) {
             if (m_pList)
                 m_pList->OnEditInPlaceTab();
+        } else if (!shift && !last) {
+            FocusPart(index + 1);
+        } else if (shift && index > 0) {
+            FocusPart(index - 1);
         } else {
-            QWidget* next = shift ? previousInFocusChain() : nextInFocusChain();
-            while (next && next != this &&
-                   (isAncestorOf(next) || !(next->focusPolicy() & Qt::TabFocus) ||
-                    !next->isVisibleTo(window()) || !next->isEnabled()))
-                next = shift ? next->previousInFocusChain() : next->nextInFocusChain();
-            if (next && next != this)
-                next->setFocus(shift ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+            FocusNextTabStop(shift);
         }
         return;
     case KEY_ENTER:
@@ -402,13 +468,17 @@ void CAppMaskAddrCtl::OnChildChar(unsigned key, bool shift, CAppMaskAddrEdit& fr
         }
         return;
     case KEY_LEFT:
-        if (index > 0)
+        if (index > 0) {
             m_Edits[index - 1]->setFocus();
+            m_Edits[index - 1]->KeepText();
+        }
         return;
     case KEY_RIGHT:
         // As Left at the start of a part: on to the next part.
-        if (!last)
+        if (!last) {
             m_Edits[index + 1]->setFocus();
+            m_Edits[index + 1]->KeepText();
+        }
         return;
     default:
         break;

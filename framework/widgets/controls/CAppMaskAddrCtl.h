@@ -1,9 +1,12 @@
 #pragma once
 // The masked address control: an address of a fixed number of numeric parts
 // (an IP address: 4 parts, '.', 0 to 255) typed part by part into one small
-// edit each, the separator painted between them; typing moves on from part
-// to part by itself. On a page it is read and written as bytes; over a list
-// cell it hands its bytes to the owner list and closes.
+// edit each, the separator painted between them. Typing into a part that was
+// just entered replaces what it shows, a part that would go above the limit
+// is refused with the control's message, and typing moves on from part to
+// part by itself ('.', space and Tab move on too). On a page it is read and
+// written as bytes; over a list cell it hands its bytes to the owner list
+// and closes.
 
 #include "CAppInPlaceOwner.h"
 #include "CAppRuntimeClass.h"
@@ -39,17 +42,29 @@ public:
     explicit CAppMaskAddrEdit(CAppMaskAddrCtl* control = nullptr);
     ~CAppMaskAddrEdit() override;
 
+    // The next character typed goes where the caret is, not over the whole
+    // part (the part was entered by an arrow key).
+    void KeepText() { m_bReplace = false; }
+
 protected:
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     friend class CAppDynamic;
     static void _ResourcesInit(CAppResources* resources);
     bool Accepts(QChar character) const;
+    // The part's text once the character is typed where the caret is.
+    QString TextWith(QChar character) const;
 
     CAppMaskAddrCtl* m_pCtrl;
+    // The next character typed replaces the whole part (it was just entered).
+    bool m_bReplace = false;
+    // The focus came with a mouse press, which must not end the replacing.
+    bool m_bPressFocused = false;
 };
 
 class KORVO_KEL_EXPORT CAppMaskAddrCtl : public QWidget, public kel::widgets::SubclassTarget
@@ -115,6 +130,9 @@ public:
 
     // The routing of the keys that a part edit hands over.
     void OnChildChar(unsigned key, bool shift, CAppMaskAddrEdit& from);
+    // Whether the part may show this text as typed: a value above the limit
+    // is reported with the control's message and refused.
+    bool AcceptsTypedPart(CAppMaskAddrEdit& from, const QString& text);
     // A part edit lost the focus to the widget (null: to no widget).
     void OnChildKillFocus(QWidget* next);
     // Escape in a part edit.
@@ -141,6 +159,7 @@ private:
     void FocusPart(unsigned index);
     unsigned IndexOf(const CAppMaskAddrEdit& edit) const;
     void ClickDialogButton(const QString& buttonId, bool accept);
+    void FocusNextTabStop(bool backwards);
     void CloseInPlace(bool focusList);
     unsigned PartLimit() const;
 

@@ -30,27 +30,6 @@ Folders& folders()
     return all;
 }
 
-bool isSeparator(QChar character)
-{
-    return character == u'/' || character == u'\\';
-}
-
-QString withoutLeadingSeparators(const QString& name)
-{
-    qsizetype start = 0;
-    while (start < name.size() && isSeparator(name.at(start)))
-        ++start;
-    return name.mid(start);
-}
-
-QString withoutTrailingSeparators(const QString& folder)
-{
-    qsizetype end = folder.size();
-    while (end > 1 && isSeparator(folder.at(end - 1)))
-        --end;
-    return folder.left(end);
-}
-
 } // namespace
 
 QString ReadSettingsValue(int id)
@@ -62,25 +41,14 @@ QString ReadSettingsValue(int id)
     return QString::fromUtf16(value.data());
 }
 
-QString JoinFolder(const QString& folder, const QString& name)
-{
-    const QString tail = withoutLeadingSeparators(name);
-    if (folder.isEmpty())
-        return tail;
-    const QString head = withoutTrailingSeparators(folder);
-    if (head.size() == 1 && isSeparator(head.at(0)))
-        return QStringLiteral("/") + tail;
-    return head + u'/' + tail;
-}
-
-QString FolderWithSeparator(const QString& folder)
-{
-    return folder.isEmpty() ? QString() : JoinFolder(folder, QString());
-}
-
 void ReadConfigFolder()
 {
-    folders().config = FolderWithSeparator(ReadSettingsValue(kSettingConfigPath));
+    SetConfigFolder(ReadSettingsValue(kSettingConfigPath));
+}
+
+void SetConfigFolder(const QString& folder)
+{
+    folders().config = FolderWithSeparator(folder);
     CAppDebug::GetLogger()->SetPath(folders().config);
 }
 

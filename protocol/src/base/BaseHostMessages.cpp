@@ -8,6 +8,8 @@
 #include "CAppTools.h"
 #include "COutputInfoInterface.h"
 
+#include <exception>
+
 namespace {
 
 COutputInfoInterface*& sinkPointer()
@@ -71,6 +73,29 @@ void ReportFatalError(unsigned id)
 {
     SharedMessageText() = ProtocolString(id == 0 ? kInternalErrorText : id);
     SendHostMessage(SharedMessageText(), COutputInfoInterface::Error);
+}
+
+void ReportFatalError(unsigned id, const QString& reason)
+{
+    if (reason.isEmpty())
+        return ReportFatalError(id);
+    const QString fatal = ProtocolString(id == 0 ? kInternalErrorText : id);
+    SharedMessageText() = fatal.trimmed() + u' ' + reason.trimmed() +
+                          (fatal.endsWith(u'\n') ? QStringLiteral("\n") : QString());
+    SendHostMessage(SharedMessageText(), COutputInfoInterface::Error);
+}
+
+QString CurrentExceptionText()
+{
+    try {
+        throw;
+    } catch (const CAppException& error) {
+        return error.GetMessageW();
+    } catch (const std::exception& error) {
+        return QString::fromLocal8Bit(error.what());
+    } catch (...) {
+        return QString();
+    }
 }
 
 void TraceText(const QString& text)

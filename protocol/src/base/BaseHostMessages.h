@@ -64,6 +64,13 @@ QString& SharedMessageText();
 // The catch-all of the exports: the text of the id (of 11192 for 0) at
 // level 0, once for every failure.
 void ReportFatalError(unsigned id);
+// The same message with the reason of the failure after it (the exception's
+// own text, which names the file that could not be read), when there is one.
+void ReportFatalError(unsigned id, const QString& reason);
+// Inside a catch block: the message of the exception being handled (a
+// framework exception's text, a standard exception's what()); empty for any
+// other.
+QString CurrentExceptionText();
 
 // Sends to the sink when both the developer and the expert flag are set;
 // always records in the developer log.

@@ -61,6 +61,18 @@ void CBaseLstFile::WriteListing(CAppParamGroup* root)
         service->WriteListing(m_pFile, m_pResources, m_nLineWidth, m_nSecondWidth, root);
 }
 
+FtpDialogFields::~FtpDialogFields()
+{
+    WipeText(strPassword);
+}
+
+void WipeText(QString& text)
+{
+    // fill() writes into the text's own buffer once it is no longer shared.
+    text.fill(QChar(u'\0'));
+    text.clear();
+}
+
 void SetDeviceDialogService(CDeviceDialogService* service)
 {
     services().dialogs = service;

@@ -71,8 +71,39 @@ private:
     int m_nSecondWidth;
 };
 
-// The two dialogs of the device pages: 1 for OK, 2 when cancelled or not
-// shown.
+// The FTP dialog's modes: what the transfer asks the module for.
+inline constexpr int kFtpDialogDownload = 0;
+inline constexpr int kFtpDialogVerify = 1;
+inline constexpr int kFtpDialogUpload = 2;
+
+// The fields of the FTP dialog: what the transfer offers, and on OK what the
+// user confirmed. The file and archive names are shown read-only; in verify
+// mode the dialog hides them. The password is wiped when the fields go.
+struct FtpDialogFields
+{
+    FtpDialogFields() = default;
+    FtpDialogFields(const FtpDialogFields&) = default;
+    FtpDialogFields& operator=(const FtpDialogFields&) = default;
+    ~FtpDialogFields();
+
+    quint32 dwModuleIp = 0; // host order: the first octet in the highest byte
+    QString strFileName;
+    QString strArchiveName;
+    QString strFtpDirectory;
+    QString strPassword;
+    QString strUserName;
+    // "YES" makes the FTP directory read-only.
+    QString strPathLock = QStringLiteral("NO");
+    // The archive check box, checked at start; read on OK when downloading
+    // and uploading.
+    int bArchive = 1;
+};
+
+// Overwrites the characters of the text before it is emptied, so that a
+// secret leaves no copy behind in the text's own memory.
+void WipeText(QString& text);
+
+// The dialogs of the device pages: 1 for OK, 2 when cancelled or not shown.
 class CDeviceDialogService
 {
 public:
@@ -81,6 +112,8 @@ public:
     virtual int RunTopicName(QString& name, quint32 number) = 0;
     // The network adapter dialog; on OK it has stored the chosen adapter.
     virtual int RunChooseAdapter() = 0;
+    // The FTP dialog in the mode (kFtpDialog...) over the fields.
+    virtual int RunFtp(int mode, FtpDialogFields& fields) = 0;
 };
 void SetDeviceDialogService(CDeviceDialogService* service);
 CDeviceDialogService* GetDeviceDialogService();

@@ -13,6 +13,8 @@
 #include "CAppFormat.h"
 #include "CAppParamGroup.h"
 
+#include "NativePath.h"
+
 #include <memory>
 
 namespace {
@@ -46,13 +48,6 @@ CAppParam* AdapterEntryOf(CAppParamGroup* adapters, const QString& fileName)
             return adapter;
     }
     return nullptr;
-}
-
-QString JoinLibraryFile(const QString& folder, const QString& name)
-{
-    if (folder.isEmpty() || folder.endsWith(u'/'))
-        return folder + name;
-    return folder + u'/' + name;
 }
 
 } // namespace
@@ -95,7 +90,7 @@ int CAnalyzeEDS::AddRackOptTS(CAppParamGroup* device)
         nested.ShareTable(*this);
         auto rackOpt = std::make_unique<CAppParamGroup>();
         const QString folder = host->GetLibraryFolder();
-        if (!nested.Run(JoinLibraryFile(folder, kTemplateName), rackOpt.get())) {
+        if (!nested.Run(korvo::platform::joinPath(folder, kTemplateName), rackOpt.get())) {
             const QString message = nested.GetMessage();
             eds::Message(message.isEmpty() ? eds::Text(kBadFormatFile) : message, 0);
             return 0;

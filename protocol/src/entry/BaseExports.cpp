@@ -15,6 +15,7 @@
 #include "EdsLibraryRegistrations.h"
 #include "EdsWizardService.h"
 
+#include "CConfigTransfer.h"
 #include "COnlineSession.h"
 #include "UserConfigModel.h"
 #include "UserDeviceTools.h"
@@ -36,6 +37,7 @@ struct ProtocolModule
         RegisterUserModelClasses();
         InstallUserConfigModel();
         InstallOnlineSession();
+        InstallConfigTransfer();
         InstallConfigOutput();
         InstallUserDeviceTools();
         LoadProtocolModule(this);

@@ -89,7 +89,7 @@ KORVO_PROTOCOL_EXPORT int UserConfigOpen(int, int, int, CTreeCtrlInterface* tree
         link->OnUserActive();
         return 1;
     } catch (...) {
-        ReportFatalError(kOpenFailedText);
+        ReportFatalError(kOpenFailedText, CurrentExceptionText());
     }
     GuardedExport(kOpenFailedText, [] {
         if (CBaseLnkConfig* link = GetUserConfigLink())

@@ -92,7 +92,7 @@ KORVO_PROTOCOL_EXPORT void EquipListInit(CTreeCtrlInterface* tree)
         initLibrary(tree);
         return;
     } catch (...) {
-        ReportFatalError(kOpenFailedText);
+        ReportFatalError(kOpenFailedText, CurrentExceptionText());
     }
     GuardedExport(kOpenFailedText, [] { libraryLink()->SetErrorRoot(); });
 }

@@ -8,6 +8,7 @@
 #include "CBaseLnkConfig.h"
 #include "BaseNeighbours.h"
 
+#include "CAppTools.h"
 #include "COutputInfoInterface.h"
 
 namespace {
@@ -20,6 +21,7 @@ constexpr unsigned kCommandImport = 0xFFFF0004u;
 constexpr unsigned kCommandOnline = 0xFFFF0005u;
 constexpr unsigned kDetectionStartedText = 11439;
 constexpr unsigned kDetectionFinishedText = 11440;
+constexpr unsigned kWarningBoxStyle = 0x30;
 
 CBaseLnkConfig* networkLink()
 {
@@ -43,7 +45,7 @@ KORVO_PROTOCOL_EXPORT void NetConfigInit(CTreeCtrlInterface* tree)
         initNetwork(tree);
         return;
     } catch (...) {
-        ReportFatalError(kOpenFailedText);
+        ReportFatalError(kOpenFailedText, CurrentExceptionText());
     }
     GuardedExport(kOpenFailedText, [] { networkLink()->SetErrorRoot(); });
 }
@@ -76,6 +78,11 @@ KORVO_PROTOCOL_EXPORT void NetChooseAdapter()
     GuardedExport(kGenericFailure, [] {
         if (CDeviceDialogService* dialogs = GetDeviceDialogService())
             dialogs->RunChooseAdapter();
+        else
+            CAppTools::MessageBoxW(
+                QStringLiteral("The network adapter cannot be chosen yet: the adapter dialog is "
+                               "not part of this version."),
+                kWarningBoxStyle);
         CBaseLnkConfig* link = networkLink();
         CTreeCtrlInterface* tree = link->GetTreeViewNode().GetTreeCtrl();
         if (const HTREEITEM root = tree ? tree->GetRootItem() : nullptr)

@@ -5,6 +5,7 @@
 #include "BaseHostMessages.h"
 #include "CBaseLnkConfig.h"
 
+#include "CAppException.h"
 #include "CAppFormat.h"
 #include "CAppResources.h"
 #include "CAppStreamBin.h"
@@ -82,6 +83,11 @@ void LoadProtocolXml()
             RaiseBadPointer(kProtocolFilesSource, __LINE__);
         SetProtocolDescription(description.release());
         readProtocolSection(GetProtocolDescription());
+    } catch (const CAppException& error) {
+        // The fault names the file that could not be read and where.
+        SendHostMessage(KelFormat(ProtocolString(kFileCorruptText), QStringLiteral("PROTOCOL.XML")) +
+                            error.GetMessageW(),
+                        COutputInfoInterface::Error);
     } catch (...) {
         SendHostMessage(KelFormat(ProtocolString(kFileCorruptText), QStringLiteral("PROTOCOL.XML")),
                         COutputInfoInterface::Error);

@@ -9,6 +9,7 @@
 #include "BaseHostMessages.h"
 #include "BaseProtocolModule.h"
 
+#include "CAppException.h"
 #include "CAppParamListKey.h"
 #include "CAppResources.h"
 #include "CAppRuleFilter.h"
@@ -195,6 +196,8 @@ int CBaseLnkConfig::CanShowParam(CAppParam* param, CAppRuleFilter* filter)
 void CBaseLnkConfig::LoadDescription()
 {
     try {
+        if (m_strDescName.isEmpty())
+            KEL_THROW(QStringLiteral("The protocol description names no description file for this tree"));
         std::unique_ptr<CAppParamGroup> group(
             CAppStreamXML::Load(m_strDescName, m_resources.get(), m_node.GetRootKey()));
         if (group && (IsLibraryLink() || IsConfigLink())) {
@@ -203,6 +206,12 @@ void CBaseLnkConfig::LoadDescription()
         }
         SetRootGroup(group.get());
         group.release();
+    } catch (const CAppException& error) {
+        // The fault says which file could not be read, and where it was
+        // looked for.
+        WarnMessage(ProtocolString(kLoadingErrorText) + QStringLiteral(": %s"), m_strDescName,
+                    error.GetMessageW());
+        throw;
     } catch (...) {
         WarnMessage(ProtocolString(kLoadingErrorText), m_strDescName);
         throw;
@@ -341,6 +350,7 @@ void CBaseLnkConfig::SetErrorRoot()
         error->ModifyFlags(0, CAppParam::FLAG_NO_PROPERTIES);
         if (m_root->SetAt(QStringLiteral("ERREUR"), error.get(), CAppParamGroup::ADD_KEY))
             error.release();
+        m_bErrorRoot = true;
         OnUserActive();
     } catch (...) {
         // The error root is the last resort: nothing more can be shown.

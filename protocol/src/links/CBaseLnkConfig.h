@@ -128,6 +128,9 @@ private:
 
     CAppCtrlTreeViewNode m_node;
     OwnedPtr<CAppParamGroup> m_root;
+    // The root is the fatal error node shown after a failed load: there is
+    // nothing of the user's to save, and the files on disk stay as they are.
+    bool m_bErrorRoot = false;
     OwnedPtr<CAppResources> m_resources;
     CAppParamGroup m_groupNodes;
     unsigned m_nOption = 0;

@@ -13,6 +13,7 @@
 #include "BaseProtocolFiles.h"
 
 #include "CAppFormat.h"
+#include "COutputInfoInterface.h"
 #include "CAppParamListKey.h"
 #include "CAppResources.h"
 #include "CAppRuleFilter.h"
@@ -102,6 +103,7 @@ void CBaseLnkConfig::SetRootGroup(CAppParamGroup* group)
         ::RaiseBadPointer(kLnkConfigTreeSource, __LINE__);
     if (m_root == group)
         return;
+    m_bErrorRoot = false;
     m_moduleItems.clear();
     m_node.RemoveAll();
     m_groupNodes.RemoveAll();
@@ -301,6 +303,15 @@ CAppRuleFilter* CBaseLnkConfig::GetSortRule()
 
 int CBaseLnkConfig::Save()
 {
+    // A tree that could not be read is not written over its files: they stay
+    // byte for byte for the user to recover.
+    if (m_bErrorRoot) {
+        SendHostMessage(
+            QStringLiteral("The files of this tree could not be read: they are kept as they are and "
+                           "nothing is saved over them."),
+            COutputInfoInterface::Warning);
+        return 1;
+    }
     if (!m_loadSave || !m_loadSave->Save())
         return 0;
     if (IsConfigLink())

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -150,6 +151,75 @@ TEST(KelMaskAddr, BadPartsAreReportedAndFocused)
         EXPECT_EQ(a.sink.boxes, QStringList({c.box}));
         EXPECT_EQ(a.FocusedPart(), c.badPart);
     }
+}
+
+// A page shows the address it was given, "0" in each part of a new one;
+// typing over what a part shows replaces it, however the part was entered.
+TEST(KelMaskAddr, AnAddressTypedKeyByKeyOverShownPartsIsStoredAsTyped)
+{
+    for (const char* entry : {"click before the text", "click after the text", "focus of the control"}) {
+        SCOPED_TRACE(entry);
+        Address a(4, QStringLiteral("%d"), 255);
+        a.control->SetData(QByteArray(4, '\0'));
+        CAppMaskAddrEdit* first = a.control->GetEditControl(1);
+        ASSERT_EQ(first->text(), "0");
+        if (QByteArray(entry).startsWith("click")) {
+            first->clearFocus();
+            QApplication::processEvents();
+            const QRect box = first->rect();
+            const QPoint where = QByteArray(entry).contains("before")
+                                     ? QPoint(box.left() + 1, box.center().y())
+                                     : box.center();
+            QTest::mouseClick(first, Qt::LeftButton, Qt::NoModifier, where);
+        }
+        ASSERT_EQ(a.FocusedPart(), 1);
+        a.Type("192.168.1.20");
+        EXPECT_EQ(a.Read(), QByteArray::fromHex("C0A80114"));
+        EXPECT_TRUE(a.sink.boxes.isEmpty()) << a.sink.boxes.join(u'|').toStdString();
+    }
+}
+
+TEST(KelMaskAddr, APartAboveTheLimitIsRefusedWithTheControlsMessage)
+{
+    Address a(4, QStringLiteral("%d"), 255);
+    a.Type("25");
+    a.Type("6");
+    EXPECT_EQ(
+        a.sink.boxes,
+        QStringList{"256 is not a valid entry.  Please specify a value between 0 and 255 for this field."});
+    EXPECT_EQ(a.control->GetEditControl(1)->text(), "25");
+    EXPECT_EQ(a.FocusedPart(), 1) << "the part keeps the focus";
+    // The part is selected again: the next digits replace it.
+    a.Type("10.1.1.1");
+    EXPECT_EQ(a.Read(), QByteArray::fromHex("0A010101"));
+}
+
+TEST(KelMaskAddr, TabMovesToTheNextPartAndFromTheLastOutOfTheControl)
+{
+    Address a(4, QStringLiteral("%d"), 255);
+    auto* before = new QLineEdit(&a.page);
+    auto* after = new QLineEdit(&a.page);
+    QWidget::setTabOrder(before, a.control);
+    QWidget::setTabOrder(a.control->GetEditControl(4), after);
+    before->show();
+    after->show();
+    a.control->SetData(QByteArray::fromHex("01020304"));
+    a.control->GetEditControl(1)->setFocus();
+    for (int part = 2; part <= 4; ++part) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(a.FocusedPart(), part);
+    }
+    // A part entered with Tab is replaced by what is typed.
+    a.Type("9");
+    EXPECT_EQ(a.control->GetEditControl(4)->text(), "9");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), after);
+    a.control->GetEditControl(2)->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_EQ(a.FocusedPart(), 1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), before);
+    EXPECT_EQ(a.Read(), QByteArray::fromHex("01020309"));
 }
 
 TEST(KelMaskAddr, HexadecimalPartsTakeTwoDigits)

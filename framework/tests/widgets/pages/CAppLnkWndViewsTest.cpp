@@ -1,5 +1,6 @@
 #include "KelWidgetsTestSupport.h"
 
+#include "KelSheetHost.h"
 #include "KelTestHost.h"
 
 #include "CAppCtrlMessages.h"
@@ -509,6 +510,46 @@ TEST(KelLinkHelp, TheHelpDocumentOpensWithOneBackslashBeforeItsName)
         EXPECT_EQ(link.OnClickHelp(), 1);
         EXPECT_EQ(viewer.WaitForPaths(), helpFolder + QStringLiteral("/EtherNetIP.pdf"));
     }
+}
+
+TEST(KelLinkHelp, AMissingHelpDocumentIsNamedInAWarningBox)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    kel::test::ScriptedSink sink;
+    CAppResources resources;
+    resources.SetHelpPath(folder.path());
+    CAppLnkWnd link;
+    link.SetResources(&resources);
+    EXPECT_EQ(link.OnClickHelp(), 1);
+    ASSERT_EQ(sink.boxes.size(), 1);
+    EXPECT_TRUE(sink.boxes.constFirst().contains(folder.filePath(QStringLiteral("EtherNetIP.pdf"))))
+        << sink.boxes.constFirst().toStdString();
+    EXPECT_TRUE(sink.boxes.constFirst().endsWith(QStringLiteral("the file does not exist.")));
+}
+
+// A sheet whose pages this program does not have opens nothing, and the
+// user is told which pages are missing.
+TEST(KelProperties, ASheetWithoutAnyOfItsPagesSaysWhichAreMissing)
+{
+    kel::test::ScriptedSink sink;
+    int sheets = 0;
+    kel::test::ScriptedSheetHost host;
+    host.script = [&sheets](CAppSheetDialog&, CAppSheet&) { ++sheets; };
+    CAppResources resources;
+    resources.Init();
+    CAppParamGroup* profile = resources.CreateProfile(QStringLiteral("KEL_NO_PAGE"));
+    for (const char* page : {"Pump Settings", "Pump Limits"})
+        profile->SetAt(QStringLiteral("SYS_LINK"), new CAppParamGroup(QString::fromUtf8(page)),
+                       CAppParamGroup::ADD_AUTO_KEY);
+    CAppParam pump;
+    pump.SetAlias(QStringLiteral("KEL_NO_PAGE"));
+    pump.SetName(QStringLiteral("Pump"));
+    EXPECT_EQ(resources.OnProperties(&pump, nullptr, nullptr, nullptr), 2u);
+    EXPECT_EQ(sheets, 0);
+    EXPECT_EQ(sink.boxes,
+              QStringList{QStringLiteral("The properties of Pump cannot be shown: its pages (Pump "
+                                         "Settings, Pump Limits) are not part of this version.")});
 }
 
 TEST(KelWidgetsHost, AnswersKeysAndImagesFromQt)

@@ -14,33 +14,6 @@ namespace {
 using korvo::registry::RegistryValue;
 using korvo::test::SettingsSandbox;
 
-TEST(Folders, AreJoinedWithExactlyOneSeparator)
-{
-    struct Case
-    {
-        const char* folder;
-        const char* name;
-        const char* joined;
-    };
-    const Case cases[] = {
-        {"/opt/korvo", "ini", "/opt/korvo/ini"},
-        {"/opt/korvo/", "ini", "/opt/korvo/ini"},
-        {"/opt/korvo//", "/ini", "/opt/korvo/ini"},
-        {"/opt/korvo\\", "xml/KORVO_Protocol.dll/", "/opt/korvo/xml/KORVO_Protocol.dll/"},
-        {"/", "ini", "/ini"},
-        {"", "ini", "ini"},
-        {"", "/ini", "ini"},
-        {"/data", "", "/data/"},
-    };
-    for (const Case& check : cases) {
-        EXPECT_EQ(JoinFolder(QString::fromUtf8(check.folder), QString::fromUtf8(check.name)),
-                  QString::fromUtf8(check.joined))
-            << check.folder << " + " << check.name;
-    }
-    EXPECT_EQ(FolderWithSeparator(QString()), QString());
-    EXPECT_EQ(FolderWithSeparator(QStringLiteral("/data/")), "/data/");
-}
-
 TEST(Folders, ComeFromTheInstallationSettings)
 {
     SettingsSandbox sandbox;

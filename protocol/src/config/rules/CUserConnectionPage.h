@@ -1,7 +1,22 @@
 #pragma once
 // The connection property page as the configuration's rules see it: while it
 // is open it is registered here, and a rule that shows or hides fields of
-// the connection has its parameter list emptied and filled again.
+// the connection has its parameter list emptied and filled again. While it
+// is active it publishes its node and its tree (SetRememberedParam and
+// SetRememberedTree of the entry state), whose items carry the record below
+// as their item data.
+
+class CAppParam;
+
+// The record of an item of the page's tree, owned by the page.
+struct ConnectionPageItem
+{
+    int nKind;
+    // Kinds 1 to 4: the displayed connection; 5: the device or module.
+    CAppParam* pParam;
+};
+// The kind of the item of one displayed connection.
+inline constexpr int kConnectionPageItemKind = 4;
 
 class CUserConnectionPage
 {

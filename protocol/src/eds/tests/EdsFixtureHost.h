@@ -94,12 +94,19 @@ inline std::vector<KeywordRow> ModelKeywords()
 }
 
 #ifdef KORVO_SOURCE_DIR
+// The shipped library description as the build installs it in the program
+// folder.
+inline QString ShippedLibraryDescription()
+{
+    return QStringLiteral(KORVO_BIN_DIR "/xml/KORVO_Protocol.dll/lib_tcp.xml");
+}
+
 // The rows of a keyword table of the shipped library description, in its
 // order; empty when the file cannot be read.
 inline std::vector<KeywordRow> ShippedKeywords(const QString& tableKey)
 {
     std::vector<KeywordRow> rows;
-    QFile file(QStringLiteral(KORVO_SOURCE_DIR "/resources/KORVO_Protocol/xml/lib_tcp.xml"));
+    QFile file(ShippedLibraryDescription());
     if (!file.open(QIODevice::ReadOnly))
         return rows;
     QXmlStreamReader xml(&file);

@@ -188,13 +188,13 @@ void CPageEDSAdded::OnViewSelectedFile()
 
 QString CopyForViewing(const QString& path)
 {
-    const QString folder = GetEdsLibraryPath() + QStringLiteral("temp");
+    const QString folder = JoinFolder(GetEdsLibraryPath(), QStringLiteral("temp"));
     if (!QDir().mkpath(folder))
         return QString();
     QString name = EdsShortName(path).toUpper();
     if (name.endsWith(QStringLiteral(".EDS")))
         name.chop(4);
-    const QString copy = folder + u'/' + name + QStringLiteral(".txt");
+    const QString copy = JoinFolder(folder, name + QStringLiteral(".txt"));
     if (QFileInfo::exists(copy)) {
         QFile::setPermissions(copy, QFile::permissions(copy) | QFileDevice::WriteOwner);
         QFile::remove(copy);

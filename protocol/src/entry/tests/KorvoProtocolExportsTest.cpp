@@ -4,6 +4,7 @@
 // export returns.
 #include "KorvoProtocolExports.h"
 
+#include "ModuleExports.h"
 #include "ProtocolTestDoubles.h"
 #include "SettingsSandbox.h"
 
@@ -88,9 +89,8 @@ protected:
         ASSERT_TRUE(QDir().mkpath(xml));
         for (const QString& name : QDir(fixtureFolder()).entryList({QStringLiteral("*.xml")}))
             ASSERT_TRUE(QFile::copy(fixtureFolder() + name, xml + name));
-        ASSERT_TRUE(QFile::copy(
-            QStringLiteral(KORVO_SOURCE_DIR "/resources/KORVO_Protocol/program/KORVO_schDescription.xdr"),
-            install + QStringLiteral("KORVO_schDescription.xdr")));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(KORVO_BIN_DIR "/KORVO_schDescription.xdr"),
+                                install + QStringLiteral("KORVO_schDescription.xdr")));
         edsLibrary = sandbox.storedData() + QStringLiteral("/Device Library/ETHERNET_IP_EDS/");
         ASSERT_TRUE(QDir().mkpath(edsLibrary));
         library.setFileName(modulePath());
@@ -106,9 +106,7 @@ protected:
 
     template <typename Function> Function call(const char* name)
     {
-        auto function = reinterpret_cast<Function>(library.resolve(name));
-        EXPECT_NE(function, nullptr) << name;
-        return function;
+        return korvo::test::moduleExport<Function>(library, name);
     }
 
     ST_CONFIG_INFO record(qint32 protocol)
@@ -464,13 +462,16 @@ TEST_F(ExportsTest, DescriptionsThatDoNotLoadShowTheErrorTree)
     setInfo(record(6));
     EXPECT_EQ(EXPORT(UserConfigOpen)(1, 0, 0, &configTree, &items), 0);
     EXPECT_EQ(text(configLabels()), "Fatal Error");
-    EXPECT_TRUE(sink.messages.contains(QStringLiteral(
-        "FATAL : Error opening configuration. The files in the configuration may be corrupt.")));
+    // The fatal message says why: the reason of the failed load after it.
+    const QString fatal = QStringLiteral(
+        "FATAL : Error opening configuration. The files in the configuration may be corrupt. ");
+    EXPECT_FALSE(sink.messages.filter(fatal).isEmpty()) << text(sink.messages.join(u'|'));
     sink.messages.clear();
     EXPORT(NetConfigInit)(&networkTree);
     EXPECT_EQ(text(networkTree.Dump()), "Fatal Error\n");
-    EXPECT_EQ(sink.messages.last(),
-              "FATAL : Error opening configuration. The files in the configuration may be corrupt.");
+    ASSERT_FALSE(sink.messages.isEmpty());
+    EXPECT_TRUE(sink.messages.last().startsWith(fatal)) << text(sink.messages.last());
+    EXPECT_GT(sink.messages.last().size(), fatal.size());
     // Closing the channel still goes through.
     sink.messages.clear();
     EXPORT(UserConfigClose)();

@@ -2,6 +2,7 @@
 // extended parameter file written at every save.
 #include "LinkTestSupport.h"
 
+#include "BaseFolders.h"
 #include "BaseGlobalEntry.h"
 #include "CBaseLnkConfig.h"
 #include "BaseProtocolFiles.h"
@@ -70,14 +71,55 @@ TEST(ProtocolFiles, TheProtocolSectionNamesEachLinksDescription)
 TEST(ProtocolFiles, AMissingDescriptionGivesOneMessageAndChangesNothing)
 {
     LinkScene scene;
-    CAppToolsXML::SetPath(scene.sandbox.root() + QStringLiteral("/nothing/"));
-    scene.library()->SetDescriptionName(QStringLiteral("previous"));
-    SetProtocolNumber(3);
+    const QString nothing = scene.sandbox.root() + QStringLiteral("/nothing");
+    const QString schemas = QStringLiteral(KORVO_BIN_DIR);
+    struct Case
+    {
+        const char* name;
+        QString xmlFolder;
+        QString schemaFolder;
+        QString reason; // after the message, naming the file tried
+    } cases[] = {
+        {"no description", nothing + u'/', schemas,
+         "Exception >(" + nothing + "/Protocol.xml) The file cannot be opened: No such file or directory"},
+        {"no schema", LinkScene::fixtureFolder(), nothing,
+         "Exception >The schema file " + nothing +
+             "/KORVO_schDescription.xdr cannot be opened: No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene.sink.messages.clear();
+        scene.sink.levels.clear();
+        CAppToolsXML::SetPath(c.xmlFolder);
+        CAppToolsXML::SetSchemaPath(c.schemaFolder);
+        scene.library()->SetDescriptionName(QStringLiteral("previous"));
+        SetProtocolNumber(3);
+        LoadProtocolXml();
+        EXPECT_EQ(scene.sink.messages,
+                  QStringList{"FATAL : PROTOCOL.XML file is corrupt or not present\n" + c.reason});
+        EXPECT_EQ(scene.sink.levels, QList<int>{0});
+        EXPECT_EQ(filesText(scene.library()->GetDescriptionName()), "previous");
+        EXPECT_EQ(filesText(scene.config()->GetDescriptionName()), "");
+    }
+}
+
+// The installer writes the program folder without a closing separator; the
+// shipped protocol description is read from the folder the build installs
+// it in, and names the shipped descriptions.
+TEST(ProtocolFiles, TheShippedDescriptionIsReadFromAProgramFolderWrittenWithoutSeparator)
+{
+    LinkScene scene;
+    scene.sandbox.setSystemValue(QStringLiteral("Path"),
+                                 korvo::registry::RegistryValue::string(QStringLiteral(KORVO_BIN_DIR)));
+    InitFolders();
+    CAppToolsXML::SetPath(GetXmlPath());
+    SetProtocolNumber(156);
     LoadProtocolXml();
-    EXPECT_EQ(scene.sink.messages, QStringList{"FATAL : PROTOCOL.XML file is corrupt or not present\n"});
-    EXPECT_EQ(scene.sink.levels, QList<int>{0});
-    EXPECT_EQ(filesText(scene.library()->GetDescriptionName()), "previous");
-    EXPECT_EQ(filesText(scene.config()->GetDescriptionName()), "");
+    EXPECT_TRUE(scene.sink.messages.isEmpty()) << filesText(scene.sink.messages.join(u'|'));
+    EXPECT_EQ(filesText(CAppToolsXML::GetSchemaPath()), KORVO_BIN_DIR "/");
+    EXPECT_EQ(filesText(scene.config()->GetDescriptionName()), "cfg_tcp");
+    EXPECT_EQ(filesText(scene.library()->GetDescriptionName()), "lib_tcp");
+    EXPECT_EQ(filesText(scene.network()->GetDescriptionName()), "net_tcp");
 }
 
 TEST(ProtocolFiles, TheExtendedFileNameRunsBoardAndChannelTogether)

@@ -125,18 +125,53 @@ TEST_F(LinkTest, DisplayOptionsGroupLibraryNodesUnderSharedItems)
 
 TEST_F(LinkTest, AnUnloadableDescriptionShowsOneFatalErrorNode)
 {
-    for (const char* description : {"lnk_broken", "no_such_file"}) {
-        SCOPED_TRACE(description);
+    // The message names the description and why it could not be read: the
+    // file tried, or the fault inside it.
+    const std::string fixtures = LinkScene::fixtureFolder().toStdString();
+    const struct
+    {
+        const char* description;
+        std::string reason;
+    } cases[] = {
+        {"lnk_broken", "Exception >Bad name :NoSuchTag"},
+        {"no_such_file", "Exception >(" + fixtures +
+                             "no_such_file.xml) The file cannot be opened: No such file or "
+                             "directory"},
+        {"", "Exception >The protocol description names no description file for this tree"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.description);
         scene.sink.messages.clear();
-        EXPECT_FALSE(scene.open(scene.config(), scene.configTree, 1, QString::fromUtf8(description)));
+        EXPECT_FALSE(scene.open(scene.config(), scene.configTree, 1, QString::fromUtf8(c.description)));
         EXPECT_EQ(text(namedDump(scene.config(), scene.configTree)), "Fatal Error\n");
         CAppParam* error = scene.at(scene.config(), QStringLiteral("ERREUR"));
         ASSERT_NE(error, nullptr);
         EXPECT_TRUE(error->IsFlagsEnable(CAppParam::FLAG_NO_PROPERTIES));
         ASSERT_FALSE(scene.sink.messages.isEmpty());
         EXPECT_EQ(text(scene.sink.messages.first()),
-                  "Error during loading of " + std::string(description) + "\n");
+                  "Error during loading of " + std::string(c.description) + ": " + c.reason + "\n");
     }
+}
+
+// A tree whose files could not be read shows the error node; saving it
+// writes nothing over those files, and a tree read again saves as before.
+TEST_F(LinkTest, ATreeShownAsAnErrorIsNotSavedOverItsFiles)
+{
+    ASSERT_TRUE(scene.open(scene.config(), scene.configTree, 1, QStringLiteral("lnk_cfg")));
+    scene.config()->SetErrorRoot();
+    ruleScript().log.clear();
+    scene.sink.messages.clear();
+    EXPECT_EQ(scene.config()->Save(), 1);
+    EXPECT_FALSE(ruleScript().log.contains(QStringLiteral("Save"))) << text(ruleScript().log.join(u' '));
+    EXPECT_EQ(scene.sink.messages,
+              QStringList{QStringLiteral("The files of this tree could not be read: they are "
+                                         "kept as they are and nothing is saved over them.")});
+    EXPECT_EQ(scene.sink.levels, QList<int>{COutputInfoInterface::Warning});
+
+    ASSERT_TRUE(scene.open(scene.config(), scene.configTree, 1, QStringLiteral("lnk_cfg")));
+    ruleScript().log.clear();
+    EXPECT_EQ(scene.config()->Save(), 1);
+    EXPECT_TRUE(ruleScript().log.contains(QStringLiteral("Save")));
 }
 
 TEST_F(LinkTest, ReferenceLoopsAndMissingParentsAreNotShown)

@@ -162,7 +162,8 @@ LinkScene::LinkScene()
     InitFolders();
     m_configFolder = GetConfigPath();
     CAppToolsXML::SetPath(fixtureFolder());
-    CAppToolsXML::SetSchemaPath(QStringLiteral(KORVO_SOURCE_DIR "/resources/KORVO_Protocol/program/"));
+    // The description schema as the build installs it beside the programs.
+    CAppToolsXML::SetSchemaPath(QStringLiteral(KORVO_BIN_DIR));
     std::vector<CAppDynamic::ST_REGISTRATION> rows;
     for (int row = 1; GetBaseRuleRegistration(row); ++row)
         rows.push_back(*GetBaseRuleRegistration(row));

@@ -229,6 +229,15 @@ public:
         ++callbackSorts;
         return true;
     }
+    bool SetItemImage(HTREEITEM handleToChange, int image, int selectedImage) override
+    {
+        Item* item = fromHandle(handleToChange);
+        if (!item || !alive(item))
+            return false;
+        item->data.image = image;
+        item->data.selectedImage = selectedImage;
+        return true;
+    }
 
     // The outline below the roots, one line per item indented by two blanks
     // a level, each with its label (or "<cb>" for a text the owner gives).

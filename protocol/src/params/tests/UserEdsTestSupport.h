@@ -66,7 +66,7 @@ inline std::filesystem::path JudgesFolder()
 }
 inline std::filesystem::path LibraryDescriptionFile()
 {
-    return korvo::test::sourceDir() / "resources/KORVO_Protocol/xml/lib_tcp.xml";
+    return std::filesystem::path(KORVO_BIN_DIR) / "xml/KORVO_Protocol.dll/lib_tcp.xml";
 }
 
 // Installs a recording sink as the host's output and message box for the

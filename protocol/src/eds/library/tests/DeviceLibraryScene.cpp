@@ -21,8 +21,7 @@ namespace korvo::test {
 
 namespace {
 
-const QString kShippedLibrary =
-    QStringLiteral(KORVO_SOURCE_DIR "/resources/KORVO_Protocol/stored-data/Device Library/ETHERNET_IP_EDS/");
+const QString kShippedLibrary = QStringLiteral(KORVO_BIN_DIR "/stored-data/Device Library/ETHERNET_IP_EDS/");
 
 } // namespace
 
@@ -32,9 +31,10 @@ DeviceLibraryScene::DeviceLibraryScene(const QString& storedData)
         link.sandbox.setSystemValue(QStringLiteral("StoredDataDirectory"),
                                     registry::RegistryValue::string(storedData));
         InitFolders();
-        CAppToolsXML::SetSchemaPath(QStringLiteral(KORVO_SOURCE_DIR "/resources/KORVO_Protocol/program/"));
+        CAppToolsXML::SetSchemaPath(QStringLiteral(KORVO_BIN_DIR));
     }
-    CAppToolsXML::SetPath(QStringLiteral(KORVO_SOURCE_DIR "/resources/KORVO_Protocol/xml/"));
+    // The shipped descriptions, as the build installs them.
+    CAppToolsXML::SetPath(QStringLiteral(KORVO_BIN_DIR "/xml/KORVO_Protocol.dll"));
     CAppDynamic::SetRegisterClass(&CUserRuleInsertNode::m_stRegisterClass);
     CAppDynamic::SetRegisterClass(&CUserRuleLoadEds::m_stRegisterClass);
     CAppDynamic::SetRegisterClass(&CUserRuleExpandLibrary::m_stRegisterClass);
@@ -96,11 +96,8 @@ QStringList DeviceLibraryScene::errors() const
 {
     QStringList found;
     for (qsizetype i = 0; i < link.sink.messages.size(); ++i) {
-        // The tree's grouping stand-in of the link tests reports library
-        // groups without its keys; that is the tree's, not the library's.
-        const QString& text = link.sink.messages.at(i);
-        if (link.sink.levels.at(i) == 0 && !text.startsWith(QStringLiteral("Error: Trying to get a param")))
-            found.append(text);
+        if (link.sink.levels.at(i) == 0)
+            found.append(link.sink.messages.at(i));
     }
     return found;
 }
