@@ -252,7 +252,7 @@ int EdsPackerApp::decompress(const std::string& name)
         outputBytes += got;
         if (outputBytes > kMaximumOutputBytes) {
             reportError(names.input + ": " + outputName +
-                        " unpacks to more than 64 MiB, more than an EDS file " + "holds; nothing written");
+                        " unpacks to more than 64 MiB, more than an EDS file holds; nothing written");
             return kExitFailure;
         }
         if (got > 0 && std::fwrite(block.data(), 1, got, outputFile) != got) {
