@@ -502,6 +502,17 @@ TEST_F(ExportsTest, AnswersOfTheSmallExports)
     EXPECT_TRUE(sink.messages.isEmpty()) << text(sink.messages.join(u'|'));
 }
 
+// What a clang build with the sanitizers and the fuzzer's coverage adds to
+// every library's symbols and is not the module's own: the coverage
+// sections' bounds, the function-type records of the call check, and the
+// standard library's templates made for the module's types.
+bool addedByTheToolchain(const QString& name)
+{
+    static const QRegularExpression added(
+        QStringLiteral("^(__start___sancov_|__stop___sancov_|_ZT[IS]F|_ZN?St)"));
+    return added.match(name).hasMatch();
+}
+
 // The names the header declares, and those the module's dynamic symbol
 // table defines as functions, are the same.
 TEST_F(ExportsTest, TheModuleExportsExactlyTheDeclaredNames)
@@ -523,7 +534,8 @@ TEST_F(ExportsTest, TheModuleExportsExactlyTheDeclaredNames)
     for (const QString& line :
          QString::fromUtf8(nm.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts)) {
         const QStringList fields = line.split(u' ', Qt::SkipEmptyParts);
-        if (fields.size() == 3 && fields.at(1) != QLatin1String("B") && fields.at(1) != QLatin1String("D"))
+        if (fields.size() == 3 && fields.at(1) != QLatin1String("B") && fields.at(1) != QLatin1String("D") &&
+            !addedByTheToolchain(fields.at(2)))
             defined.insert(fields.at(2));
     }
     QStringList definedNames(defined.begin(), defined.end());
