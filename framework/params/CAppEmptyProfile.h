@@ -2,6 +2,8 @@
 // The profile that the rule, link, control and page classes make in a
 // resources object: an empty one under the class name.
 
+#include "KORVO_Kel_export.h"
+
 #include <QString>
 
 class CAppResources;
@@ -10,7 +12,7 @@ namespace kel::detail {
 
 // Creates the empty profile of a class; raises "Bad pointer" when it
 // cannot be made.
-void CreateEmptyProfile(CAppResources* resources, const QString& className);
+KORVO_KEL_EXPORT void CreateEmptyProfile(CAppResources* resources, const QString& className);
 
 } // namespace kel::detail
 

@@ -39,6 +39,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
@@ -362,20 +363,115 @@ TEST_F(Road, CommandsWhoseWindowIsMissingSayWhy)
     ASSERT_TRUE(road.RunCommand(kLibraryProperties));
     EXPECT_EQ(sheets.value(1), kGenericDevices.at(0) + QStringLiteral(": Value"));
 
-    // The adapter dialog of the network view is not there yet.
-    ASSERT_TRUE(road.ShowWorkspaceTab(1));
-    ASSERT_TRUE(road.RunCommand(kChooseAdapter));
-    EXPECT_EQ(
-        road.Boxes().constLast(),
-        QStringLiteral("The network adapter cannot be chosen yet: the adapter dialog is not part of this "
-                       "version."));
-    ASSERT_TRUE(road.ShowWorkspaceTab(0));
-
-    // Nor is the help document.
+    // The help document is not there yet.
     ASSERT_TRUE(road.RunCommand(kHelp));
     EXPECT_EQ(road.Boxes().constLast(),
               QDir::toNativeSeparators(QStringLiteral(KORVO_BIN_DIR "/help/EtherNetIP.pdf")) +
                   QStringLiteral(" cannot be opened: the file does not exist."));
+}
+
+void ClickButton(QWidget& dialog, const QString& name)
+{
+    auto* button = dialog.findChild<QPushButton*>(name);
+    ASSERT_NE(button, nullptr) << name.toStdString();
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+// The adapter dialog and its list, by their object names.
+const QString kAdapterDialog = QStringLiteral("321");
+const QString kAdapterList = QStringLiteral("11214");
+
+// The rows of the adapter list, and those checked.
+struct AdapterRows
+{
+    QStringList addresses;
+    QStringList checked;
+};
+
+AdapterRows ReadAdapterRows(const QWidget& dialog)
+{
+    AdapterRows rows;
+    const auto* list = dialog.findChild<QTreeWidget*>(kAdapterList);
+    if (!list) {
+        ADD_FAILURE() << "the adapter dialog has no list";
+        return rows;
+    }
+    for (int row = 0; row < list->topLevelItemCount(); ++row) {
+        const QTreeWidgetItem* item = list->topLevelItem(row);
+        rows.addresses.append(item->text(0));
+        if (item->checkState(0) == Qt::Checked)
+            rows.checked.append(item->text(0));
+    }
+    return rows;
+}
+
+// A click on the address of a row (its check box is in that column).
+void ClickAddress(QTreeWidget& list, QTreeWidgetItem& item)
+{
+    list.scrollToItem(&item);
+    const QHeaderView* header = list.header();
+    const QPoint where(header->sectionViewportPosition(0) + header->sectionSize(0) / 2,
+                       list.visualItemRect(&item).center().y());
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, where);
+    RoadConsole::Settle();
+}
+
+// The address the adapter choice keeps in the device library's option.ini.
+QString StoredAdapter()
+{
+    const QString text = QString::fromLatin1(
+        FileBytes(QDir(Console().LibraryFolder()).filePath(QStringLiteral("option.ini"))));
+    for (const QString& line : text.split(u'\n')) {
+        if (line.section(u'=', 0, 0).trimmed() == QStringLiteral("IP_ADDRESS"))
+            return line.section(u'=', 1).trimmed();
+    }
+    return QString();
+}
+
+TEST_F(Road, ChooseNetworkAdapterOpensTheAdapterDialogAndKeepsTheChoice)
+{
+    ReachChannelOpen();
+    RoadConsole& road = Console();
+    ASSERT_TRUE(road.ShowWorkspaceTab(1));
+
+    // The loopback adapter is checked in the list (a click on its row and
+    // Space), and OK keeps it.
+    AdapterRows first;
+    road.AnswerLibraryDialog(kAdapterDialog, [&first](QWidget& dialog) {
+        first = ReadAdapterRows(dialog);
+        auto* list = dialog.findChild<QTreeWidget*>(kAdapterList);
+        ASSERT_NE(list, nullptr);
+        const QList<QTreeWidgetItem*> loopback =
+            list->findItems(QStringLiteral("127.0.0.1"), Qt::MatchExactly);
+        ASSERT_FALSE(loopback.isEmpty()) << Text(first.addresses);
+        Focus(list);
+        ClickAddress(*list, *loopback.constFirst());
+        QTest::keyClick(list, Qt::Key_Space);
+        EXPECT_EQ(ReadAdapterRows(dialog).checked, QStringList{QStringLiteral("127.0.0.1")});
+        Console().Shot(QStringLiteral("adapter-dialog"));
+        ClickButton(dialog, QStringLiteral("1"));
+    });
+    ASSERT_TRUE(road.RunCommand(kChooseAdapter));
+    EXPECT_TRUE(road.LibraryDialogAnswered());
+    ASSERT_FALSE(first.addresses.isEmpty());
+    EXPECT_EQ(first.addresses.constFirst(), QStringLiteral("Automatic"));
+    EXPECT_EQ(first.checked, QStringList{QStringLiteral("Automatic")}) << "nothing chosen before";
+    EXPECT_EQ(StoredAdapter(), QStringLiteral("127.0.0.1"));
+
+    // Back in the network view (a click into it: no window is active again
+    // by itself once the dialog closes offscreen), opened again, the dialog
+    // shows the choice; Cancel leaves it.
+    ASSERT_TRUE(road.ShowWorkspaceTab(1));
+    AdapterRows second;
+    road.AnswerLibraryDialog(kAdapterDialog, [&second](QWidget& dialog) {
+        second = ReadAdapterRows(dialog);
+        ClickButton(dialog, QStringLiteral("2"));
+    });
+    ASSERT_TRUE(road.RunCommand(kChooseAdapter));
+    EXPECT_TRUE(road.LibraryDialogAnswered());
+    EXPECT_EQ(second.checked, QStringList{QStringLiteral("127.0.0.1")}) << "the choice is kept";
+    EXPECT_EQ(StoredAdapter(), QStringLiteral("127.0.0.1"));
+    ASSERT_TRUE(road.ShowWorkspaceTab(0));
 }
 
 // The configuration manager's dialogs, by their object names.
@@ -384,13 +480,6 @@ const QString kManagerList = QStringLiteral("2002");
 const QString kManagerNew = QStringLiteral("2003");
 const QString kNewConfigurationDialog = QStringLiteral("2005");
 const QString kNewConfigurationName = QStringLiteral("2048");
-
-void ClickButton(QWidget& dialog, const QString& name)
-{
-    auto* button = dialog.findChild<QPushButton*>(name);
-    ASSERT_NE(button, nullptr) << name.toStdString();
-    QTest::mouseClick(button, Qt::LeftButton);
-}
 
 TEST_F(Road, TheConfigurationManagerCreatesAndSelectsAConfiguration)
 {

@@ -16,7 +16,6 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QScrollBar>
 
 #include <memory>
 
@@ -25,9 +24,6 @@ namespace {
 constexpr unsigned kPropertiesText = 57728;
 constexpr unsigned kEditText = 57729;
 constexpr quint32 kParamValueHidden = 0x4000;
-constexpr int kOptionButtonSize = 18;
-constexpr int kEditorLeftInset = 4;
-constexpr int kEditorRightInset = 3;
 constexpr int kLeastEditorWidth = 4;
 constexpr int kLeastComboWidth = 9;
 constexpr int kComboWidening = 20;
@@ -71,18 +67,6 @@ CheckImages& checkImages()
 
 KEL_IMPLEMENT_DYNCREATE(CAppCtrlList, CListCtrlStyled)
 
-CAppCtrlList::COptionButton::COptionButton(CAppCtrlList* list) : m_pList(list)
-{
-    setText(QStringLiteral("..."));
-    setObjectName(QString::number(kOptionButtonId));
-    connect(this, &QPushButton::clicked, this, [this] {
-        if (m_pList)
-            m_pList->PopupMenu();
-    });
-}
-
-CAppCtrlList::COptionButton::~COptionButton() = default;
-
 CAppCtrlList::CAppCtrlList(int withOptionButton) : m_bWithOptionButton(withOptionButton)
 {
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -106,11 +90,7 @@ void CAppCtrlList::PreSubclassWindow()
                      colours.color(QPalette::Active, QPalette::Highlight));
     setPalette(colours);
     if (m_bWithOptionButton && parentWidget() && !m_pOptionButton) {
-        m_pOptionButton = new COptionButton(this);
-        m_pOptionButton->setParent(parentWidget());
-        m_pOptionButton->setGeometry(geometry().right() + 1, geometry().top(), kOptionButtonSize,
-                                     kOptionButtonSize);
-        m_pOptionButton->show();
+        m_pOptionButton = PlaceOptionButton([this] { PopupMenu(); });
         m_pMenu = new QMenu(this);
         m_pMenu->addAction(CAppTools::LoadStringW(kPropertiesText), this,
                            [this] { OnCommand(kCommandProperties); });
@@ -153,9 +133,7 @@ int CAppCtrlList::GetColumnCount() const
 
 int CAppCtrlList::AddItem(quintptr userData, const QString& text, int image)
 {
-    const int count = GetItemCount();
-    const int row = InsertItem(LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM, count, text, 0, 0, image, userData);
-    return row == count ? row : -1;
+    return AppendItem(userData, text, image);
 }
 
 void CAppCtrlList::RemoveItem(int row)
@@ -249,12 +227,7 @@ void CAppCtrlList::UpdateValues()
 
 void CAppCtrlList::SizeColumn(int column)
 {
-    if (column < 0 || column >= m_nColumns)
-        return;
-    resizeColumnToContents(column);
-    const int headerWidth = header()->sectionSizeHint(column);
-    if (columnWidth(column) < headerWidth)
-        setColumnWidth(column, headerWidth);
+    FitColumn(column, m_nColumns);
 }
 
 void CAppCtrlList::SizeAllColumns()
@@ -432,16 +405,7 @@ void CAppCtrlList::startDrag(Qt::DropActions)
 
 int CAppCtrlList::HitTestEx(const QPoint& point, int& row, int& column)
 {
-    column = 0;
-    QTreeWidgetItem* item = itemAt(point);
-    row = item ? indexOfTopLevelItem(item) : -1;
-    if (row < 0 || row != m_nCurrentItem)
-        return 0;
-    const int found = columnAt(point.x());
-    if (found < 0)
-        return 0;
-    column = found;
-    return 1;
+    return HitTestCurrentRow(point, m_nCurrentItem, row, column);
 }
 
 // In-place editing.
@@ -481,38 +445,11 @@ void CAppCtrlList::OnEditInPlaceTab()
 {
     const bool backwards = QApplication::keyboardModifiers().testFlag(Qt::ShiftModifier);
     SizeColumn(m_nInPlaceColumn);
-    int row = m_nInPlaceRow;
-    int column = m_nInPlaceColumn;
-    const int last = m_nColumns - 1;
-    for (;;) {
-        if (backwards) {
-            if (column <= 1) {
-                --row;
-                column = last;
-            } else {
-                --column;
-            }
-            if (row < 0) {
-                if (CAppLnkWnd* link = GetLink())
-                    link->PrevCtrl();
-                return;
-            }
-        } else {
-            if (column >= last) {
-                ++row;
-                column = 0;
-            } else {
-                ++column;
-            }
-            if (row >= GetItemCount()) {
-                if (CAppLnkWnd* link = GetLink())
-                    link->NextCtrl();
-                return;
-            }
-        }
-        if (EditSubItem(row, column))
-            return;
-    }
+    if (WalkToEditableCell(m_nInPlaceRow, m_nInPlaceColumn, backwards, m_nColumns - 1,
+                           [this](int row, int column) { return EditSubItem(row, column) != 0; }))
+        return;
+    if (CAppLnkWnd* link = GetLink())
+        backwards ? link->PrevCtrl() : link->NextCtrl();
 }
 
 void CAppCtrlList::OnExitInPlaceControl()
@@ -537,45 +474,17 @@ int CAppCtrlList::GetStringWidth(const QString& text)
 
 bool CAppCtrlList::EnsureColumnVisible(int column, bool partialOK)
 {
-    if (column < 0 || column >= header()->count())
-        return true;
-    const int left = header()->sectionPosition(column);
-    const int right = left + header()->sectionSize(column);
-    const int width = viewport()->width();
-    QScrollBar* bar = horizontalScrollBar();
-    const int offset = bar->value();
-    if (partialOK && right - offset > 0 && left - offset < width)
-        return true;
-    if (right - left <= width && left - offset >= 0) {
-        if (right - offset > width)
-            bar->setValue(right - width);
-        return true;
-    }
-    bar->setValue(left);
-    return true;
+    return ScrollColumnIntoView(column, partialOK);
 }
 
 void CAppCtrlList::Widen(int column, int extra)
 {
-    if (column + 1 >= m_nColumns)
-        return;
-    setColumnWidth(column, columnWidth(column) + extra);
-    SizeColumn(column + 1);
+    WidenColumn(column, extra, m_nColumns);
 }
 
 QRect CAppCtrlList::EditorRect(int leastWidth)
 {
-    const int column = m_nInPlaceColumn;
-    QTreeWidgetItem* item = topLevelItem(m_nInPlaceRow);
-    if (!item || column < 0 || column >= m_nColumns || isColumnHidden(column) ||
-        columnWidth(column) <= leastWidth)
-        return QRect();
-    EnsureColumnVisible(column, false);
-    scrollToItem(item, QAbstractItemView::EnsureVisible);
-    const QRect row = visualItemRect(item);
-    const int left = header()->sectionViewportPosition(column) + kEditorLeftInset;
-    const int right = qMin(left + columnWidth(column) - kEditorRightInset, viewport()->width() - 1);
-    return QRect(QPoint(left, row.top()), QPoint(right, row.bottom()));
+    return CellEditorRect(m_nInPlaceRow, m_nInPlaceColumn, m_nColumns, leastWidth);
 }
 
 // An editor still open closes itself when it loses the focus.

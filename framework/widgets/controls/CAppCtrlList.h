@@ -16,7 +16,6 @@
 
 #include <QByteArray>
 #include <QPointer>
-#include <QPushButton>
 #include <QStringList>
 
 class QMenu;
@@ -28,26 +27,6 @@ class KORVO_KEL_EXPORT CAppCtrlList : public CListCtrlStyled,
     KEL_DECLARE_DYNCREATE(CAppCtrlList)
 
 public:
-    // The ids of the cell editors and of the option button; the menu's
-    // commands.
-    static constexpr unsigned kEditId = 2001;
-    static constexpr unsigned kComboId = 2002;
-    static constexpr unsigned kAddressId = 2003;
-    static constexpr unsigned kOptionButtonId = 2000;
-    static constexpr unsigned kCommandProperties = 32773;
-    static constexpr unsigned kCommandEdit = 32774;
-
-    // The "..." button beside the list: a click opens the list's menu.
-    class KORVO_KEL_EXPORT COptionButton : public QPushButton
-    {
-    public:
-        explicit COptionButton(CAppCtrlList* list);
-        ~COptionButton() override;
-
-    private:
-        CAppCtrlList* m_pList;
-    };
-
     explicit CAppCtrlList(int withOptionButton = 0);
     ~CAppCtrlList() override;
 

@@ -6,6 +6,7 @@
 // ends the edit; and the editor deletes itself once.
 
 #include "CAppInPlaceOwner.h"
+#include "KORVO_Kel_export.h"
 
 #include <functional>
 
@@ -15,7 +16,7 @@ class QWidget;
 
 namespace kel::widgets {
 
-class InPlaceEditing
+class KORVO_KEL_EXPORT InPlaceEditing
 {
 public:
     // ignoreFocusLoss: whether a loss of the focus before the focus first

@@ -3,6 +3,15 @@
 #include <QPointer>
 #include <QWidget>
 
+CAppInPlaceOwner::CAppInPlaceOwner() : m_pAlive(std::make_shared<bool>(true)) {}
+
+CAppInPlaceOwner::CAppInPlaceOwner(const CAppInPlaceOwner&) : m_pAlive(std::make_shared<bool>(true)) {}
+
+CAppInPlaceOwner::~CAppInPlaceOwner()
+{
+    *m_pAlive = false;
+}
+
 namespace kel::widgets {
 
 OwnerRef FindInPlaceOwner(QWidget* editor)

@@ -42,10 +42,12 @@ public:
     std::shared_ptr<const bool> GetAliveToken() const { return m_pAlive; }
 
 protected:
-    CAppInPlaceOwner() : m_pAlive(std::make_shared<bool>(true)) {}
-    CAppInPlaceOwner(const CAppInPlaceOwner&) : m_pAlive(std::make_shared<bool>(true)) {}
+    // Out of line, so that the lists of the modules built on the framework
+    // make no shared-pointer machinery of their own to export.
+    CAppInPlaceOwner();
+    CAppInPlaceOwner(const CAppInPlaceOwner&);
     CAppInPlaceOwner& operator=(const CAppInPlaceOwner&) { return *this; }
-    ~CAppInPlaceOwner() { *m_pAlive = false; }
+    ~CAppInPlaceOwner();
 
 private:
     std::shared_ptr<bool> m_pAlive;

@@ -1,10 +1,18 @@
 #include "CAppMaskAddrCtl.h"
 
-#include "CAppCtrlMessages.h"
-#include "CAppEmptyProfile.h"
 #include "CAppException.h"
 #include "CAppFormat.h"
 #include "CAppTools.h"
+
+#if defined(KORVO_CTRL_MFC_BUILD)
+#include "CAppDebug.h"
+#include "CAppDebugLogger.h"
+// The protocol library's own table holds the diagnostic's text.
+QString ProtocolString(unsigned id);
+#else
+#include "CAppCtrlMessages.h"
+#include "CAppEmptyProfile.h"
+#endif
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -18,8 +26,10 @@
 #include <stdexcept>
 #include <utility>
 
+#if !defined(KORVO_CTRL_MFC_BUILD)
 KEL_IMPLEMENT_ROOT_DYNCREATE(CAppMaskAddrEdit)
 KEL_IMPLEMENT_ROOT_DYNCREATE(CAppMaskAddrCtl)
+#endif
 
 namespace {
 
@@ -30,20 +40,23 @@ constexpr unsigned kMessageBoxExclamation = 0x30;
 constexpr int kEdgeHeight = 2;
 const QString kOkButton = QStringLiteral("1");
 const QString kCancelButton = QStringLiteral("2");
+#if defined(KORVO_CTRL_MFC_BUILD)
+constexpr unsigned kUnexpectedCallText = 11651;
+#endif
 
 } // namespace
 
 // One part.
 
-CAppMaskAddrEdit::CAppMaskAddrEdit(CAppMaskAddrCtl* control) : m_pCtrl(control)
+KEL_MASK_ADDR_EDIT::KEL_MASK_ADDR_EDIT(KEL_MASK_ADDR_CTL* control) : m_pCtrl(control)
 {
     setAlignment(Qt::AlignCenter);
     setFrame(false);
 }
 
-CAppMaskAddrEdit::~CAppMaskAddrEdit() = default;
+KEL_MASK_ADDR_EDIT::~KEL_MASK_ADDR_EDIT() = default;
 
-bool CAppMaskAddrEdit::Accepts(QChar character) const
+bool KEL_MASK_ADDR_EDIT::Accepts(QChar character) const
 {
     if (character.isDigit() && character.unicode() < 0x80)
         return true;
@@ -51,7 +64,7 @@ bool CAppMaskAddrEdit::Accepts(QChar character) const
     return m_pCtrl && m_pCtrl->IsHexa() && upper >= u'A' && upper <= u'F';
 }
 
-bool CAppMaskAddrEdit::event(QEvent* event)
+bool KEL_MASK_ADDR_EDIT::event(QEvent* event)
 {
     // Tab reaches the part like any key.
     if (event->type() == QEvent::KeyPress) {
@@ -64,7 +77,7 @@ bool CAppMaskAddrEdit::event(QEvent* event)
     return QLineEdit::event(event);
 }
 
-void CAppMaskAddrEdit::keyPressEvent(QKeyEvent* event)
+void KEL_MASK_ADDR_EDIT::keyPressEvent(QKeyEvent* event)
 {
     if (!m_pCtrl)
         return QLineEdit::keyPressEvent(event);
@@ -77,21 +90,21 @@ void CAppMaskAddrEdit::keyPressEvent(QKeyEvent* event)
         return;
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
-        m_pCtrl->OnChildChar(CAppMaskAddrCtl::KEY_TAB, shift || event->key() == Qt::Key_Backtab, *this);
+        m_pCtrl->OnChildChar(KEL_MASK_ADDR_CTL::KEY_TAB, shift || event->key() == Qt::Key_Backtab, *this);
         return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        m_pCtrl->OnChildChar(CAppMaskAddrCtl::KEY_ENTER, shift, *this);
+        m_pCtrl->OnChildChar(KEL_MASK_ADDR_CTL::KEY_ENTER, shift, *this);
         return;
     case Qt::Key_Left:
         m_bReplace = false;
         if (cursorPosition() == 0 && !hasSelectedText())
-            m_pCtrl->OnChildChar(CAppMaskAddrCtl::KEY_LEFT, shift, *this);
+            m_pCtrl->OnChildChar(KEL_MASK_ADDR_CTL::KEY_LEFT, shift, *this);
         return QLineEdit::keyPressEvent(event);
     case Qt::Key_Right:
         m_bReplace = false;
         if (cursorPosition() == this->text().size() && !hasSelectedText())
-            m_pCtrl->OnChildChar(CAppMaskAddrCtl::KEY_RIGHT, shift, *this);
+            m_pCtrl->OnChildChar(KEL_MASK_ADDR_CTL::KEY_RIGHT, shift, *this);
         return QLineEdit::keyPressEvent(event);
     default:
         break;
@@ -122,10 +135,10 @@ void CAppMaskAddrEdit::keyPressEvent(QKeyEvent* event)
     QLineEdit::keyPressEvent(&upper);
     if (this->text().size() >= static_cast<int>(m_pCtrl->GetNbCharMax()) &&
         cursorPosition() == this->text().size())
-        m_pCtrl->OnChildChar(CAppMaskAddrCtl::KEY_PART_FULL, shift, *this);
+        m_pCtrl->OnChildChar(KEL_MASK_ADDR_CTL::KEY_PART_FULL, shift, *this);
 }
 
-QString CAppMaskAddrEdit::TextWith(QChar character) const
+QString KEL_MASK_ADDR_EDIT::TextWith(QChar character) const
 {
     QString next = text();
     if (hasSelectedText())
@@ -135,14 +148,14 @@ QString CAppMaskAddrEdit::TextWith(QChar character) const
     return next;
 }
 
-void CAppMaskAddrEdit::focusInEvent(QFocusEvent* event)
+void KEL_MASK_ADDR_EDIT::focusInEvent(QFocusEvent* event)
 {
     QLineEdit::focusInEvent(event);
     m_bReplace = true;
     m_bPressFocused = event->reason() == Qt::MouseFocusReason;
 }
 
-void CAppMaskAddrEdit::mousePressEvent(QMouseEvent* event)
+void KEL_MASK_ADDR_EDIT::mousePressEvent(QMouseEvent* event)
 {
     QLineEdit::mousePressEvent(event);
     // The press that brought the focus places the caret; a later one in the
@@ -153,18 +166,20 @@ void CAppMaskAddrEdit::mousePressEvent(QMouseEvent* event)
         m_bReplace = false;
 }
 
-void CAppMaskAddrEdit::focusOutEvent(QFocusEvent* event)
+void KEL_MASK_ADDR_EDIT::focusOutEvent(QFocusEvent* event)
 {
     QLineEdit::focusOutEvent(event);
     if (m_pCtrl)
         m_pCtrl->OnChildKillFocus(QApplication::focusWidget());
 }
 
+#if !defined(KORVO_CTRL_MFC_BUILD)
 KEL_IMPLEMENT_EMPTY_PROFILE(CAppMaskAddrEdit)
+#endif
 
 // The control.
 
-CAppMaskAddrCtl::CAppMaskAddrCtl(unsigned parts, wchar_t separator, const QString& format, unsigned limit)
+KEL_MASK_ADDR_CTL::KEL_MASK_ADDR_CTL(unsigned parts, wchar_t separator, const QString& format, unsigned limit)
     : m_nParts(parts), m_cSeparator(QChar(static_cast<char16_t>(separator))), m_strFormat(format),
       m_nLimit(limit), m_bHexa(format.toUpper().contains(u'X'))
 {
@@ -177,9 +192,9 @@ CAppMaskAddrCtl::CAppMaskAddrCtl(unsigned parts, wchar_t separator, const QStrin
     MakeEdits();
 }
 
-CAppMaskAddrCtl::~CAppMaskAddrCtl() = default;
+KEL_MASK_ADDR_CTL::~KEL_MASK_ADDR_CTL() = default;
 
-bool CAppMaskAddrCtl::Create(QWidget* parent, const QRect& rect, unsigned controlId)
+bool KEL_MASK_ADDR_CTL::Create(QWidget* parent, const QRect& rect, unsigned controlId)
 {
     setParent(parent);
     setGeometry(rect);
@@ -191,15 +206,15 @@ bool CAppMaskAddrCtl::Create(QWidget* parent, const QRect& rect, unsigned contro
     return true;
 }
 
-void CAppMaskAddrCtl::PreSubclassWindow()
+void KEL_MASK_ADDR_CTL::PreSubclassWindow()
 {
     Layout();
 }
 
-void CAppMaskAddrCtl::MakeEdits()
+void KEL_MASK_ADDR_CTL::MakeEdits()
 {
     for (unsigned i = 0; i < m_nParts; ++i) {
-        auto* edit = new CAppMaskAddrEdit(this);
+        auto* edit = new KEL_MASK_ADDR_EDIT(this);
         edit->setParent(this);
         edit->setObjectName(QString::number(kFirstPartId + i));
         edit->setMaxLength(static_cast<int>(m_nCharMax));
@@ -208,7 +223,7 @@ void CAppMaskAddrCtl::MakeEdits()
     Layout();
 }
 
-void CAppMaskAddrCtl::Layout()
+void KEL_MASK_ADDR_CTL::Layout()
 {
     const int cx = fontMetrics().horizontalAdvance(m_cSeparator);
     const int n = static_cast<int>(m_nParts);
@@ -222,13 +237,13 @@ void CAppMaskAddrCtl::Layout()
     }
 }
 
-void CAppMaskAddrCtl::resizeEvent(QResizeEvent* event)
+void KEL_MASK_ADDR_CTL::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     Layout();
 }
 
-void CAppMaskAddrCtl::paintEvent(QPaintEvent*)
+void KEL_MASK_ADDR_CTL::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     const bool grey = !isEnabled() || m_bReadOnly;
@@ -239,7 +254,7 @@ void CAppMaskAddrCtl::paintEvent(QPaintEvent*)
                          QString(m_cSeparator));
 }
 
-void CAppMaskAddrCtl::changeEvent(QEvent* event)
+void KEL_MASK_ADDR_CTL::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::EnabledChange) {
@@ -251,17 +266,19 @@ void CAppMaskAddrCtl::changeEvent(QEvent* event)
     }
 }
 
-bool CAppMaskAddrCtl::event(QEvent* event)
+bool KEL_MASK_ADDR_CTL::event(QEvent* event)
 {
+#if !defined(KORVO_CTRL_MFC_BUILD)
     quintptr readOnly = 0;
     if (kel::widgets::IsCtrlMessage(event, wmReadOnly, readOnly)) {
         static_cast<CAppCtrlEvent*>(event)->SetResult(SetReadOnly(readOnly != 0));
         return true;
     }
+#endif
     return QWidget::event(event);
 }
 
-void CAppMaskAddrCtl::focusInEvent(QFocusEvent* event)
+void KEL_MASK_ADDR_CTL::focusInEvent(QFocusEvent* event)
 {
     QWidget::focusInEvent(event);
     FocusPart(0);
@@ -272,18 +289,18 @@ void CAppMaskAddrCtl::focusInEvent(QFocusEvent* event)
 
 // Value.
 
-QString CAppMaskAddrCtl::FormatPart(unsigned value) const
+QString KEL_MASK_ADDR_CTL::FormatPart(unsigned value) const
 {
     return KelFormat(m_strFormat, value);
 }
 
-unsigned CAppMaskAddrCtl::PartLimit() const
+unsigned KEL_MASK_ADDR_CTL::PartLimit() const
 {
     // A part is one byte, whatever the limit says.
     return qMin(m_nLimit, kPartMost);
 }
 
-bool CAppMaskAddrCtl::ReadPart(unsigned index, qint64& value) const
+bool KEL_MASK_ADDR_CTL::ReadPart(unsigned index, qint64& value) const
 {
     const QString text = m_Edits[index]->text().trimmed();
     value = -1;
@@ -298,7 +315,7 @@ bool CAppMaskAddrCtl::ReadPart(unsigned index, qint64& value) const
     return value <= static_cast<qint64>(PartLimit());
 }
 
-void CAppMaskAddrCtl::ReportBadPart(unsigned index, qint64 value)
+void KEL_MASK_ADDR_CTL::ReportBadPart(unsigned index, qint64 value)
 {
     const QString text = m_Edits[index]->text().trimmed();
     if (text.isEmpty()) {
@@ -312,7 +329,7 @@ void CAppMaskAddrCtl::ReportBadPart(unsigned index, qint64 value)
     FocusPart(index);
 }
 
-int CAppMaskAddrCtl::GetAddress(int report, tagMASK_ADDR* address)
+int KEL_MASK_ADDR_CTL::GetAddress(int report, tagMASK_ADDR* address)
 {
     tagMASK_ADDR read{};
     for (unsigned i = 0; i < m_nParts; ++i) {
@@ -332,7 +349,7 @@ int CAppMaskAddrCtl::GetAddress(int report, tagMASK_ADDR* address)
     return 1;
 }
 
-int CAppMaskAddrCtl::SetAddress(const tagMASK_ADDR* address)
+int KEL_MASK_ADDR_CTL::SetAddress(const tagMASK_ADDR* address)
 {
     if (!address)
         return 1;
@@ -341,7 +358,7 @@ int CAppMaskAddrCtl::SetAddress(const tagMASK_ADDR* address)
     return 1;
 }
 
-int CAppMaskAddrCtl::SetReadOnly(int readOnly)
+int KEL_MASK_ADDR_CTL::SetReadOnly(int readOnly)
 {
     m_bReadOnly = readOnly != 0;
     for (unsigned i = 0; i < m_nParts; ++i)
@@ -350,7 +367,7 @@ int CAppMaskAddrCtl::SetReadOnly(int readOnly)
     return 1;
 }
 
-void CAppMaskAddrCtl::SetData(const QByteArray& bytes)
+void KEL_MASK_ADDR_CTL::SetData(const QByteArray& bytes)
 {
     if (bytes.size() < static_cast<qsizetype>(m_nParts))
         throw std::invalid_argument("fewer bytes than address parts");
@@ -360,7 +377,7 @@ void CAppMaskAddrCtl::SetData(const QByteArray& bytes)
     SetAddress(&address);
 }
 
-int CAppMaskAddrCtl::GetData(QByteArray& bytes)
+int KEL_MASK_ADDR_CTL::GetData(QByteArray& bytes)
 {
     tagMASK_ADDR address{};
     if (!GetAddress(1, &address))
@@ -369,14 +386,14 @@ int CAppMaskAddrCtl::GetData(QByteArray& bytes)
     return 1;
 }
 
-CAppMaskAddrEdit* CAppMaskAddrCtl::GetEditControl(unsigned n) const
+KEL_MASK_ADDR_EDIT* KEL_MASK_ADDR_CTL::GetEditControl(unsigned n) const
 {
     return n >= 1 && n <= m_nParts ? m_Edits[n - 1] : nullptr;
 }
 
 // Keys and focus.
 
-unsigned CAppMaskAddrCtl::IndexOf(const CAppMaskAddrEdit& edit) const
+unsigned KEL_MASK_ADDR_CTL::IndexOf(const KEL_MASK_ADDR_EDIT& edit) const
 {
     for (unsigned i = 0; i < m_nParts; ++i) {
         if (m_Edits[i] == &edit)
@@ -385,7 +402,7 @@ unsigned CAppMaskAddrCtl::IndexOf(const CAppMaskAddrEdit& edit) const
     return 0;
 }
 
-void CAppMaskAddrCtl::FocusPart(unsigned index)
+void KEL_MASK_ADDR_CTL::FocusPart(unsigned index)
 {
     if (index >= m_nParts)
         return;
@@ -393,7 +410,7 @@ void CAppMaskAddrCtl::FocusPart(unsigned index)
     m_Edits[index]->selectAll();
 }
 
-void CAppMaskAddrCtl::ClickDialogButton(const QString& buttonId, bool accept)
+void KEL_MASK_ADDR_CTL::ClickDialogButton(const QString& buttonId, bool accept)
 {
     auto* dialog = qobject_cast<QDialog*>(window());
     if (!dialog)
@@ -405,7 +422,7 @@ void CAppMaskAddrCtl::ClickDialogButton(const QString& buttonId, bool accept)
     accept ? dialog->accept() : dialog->reject();
 }
 
-void CAppMaskAddrCtl::FocusNextTabStop(bool backwards)
+void KEL_MASK_ADDR_CTL::FocusNextTabStop(bool backwards)
 {
     QWidget* next = backwards ? previousInFocusChain() : nextInFocusChain();
     while (next && next != this &&
@@ -416,7 +433,7 @@ void CAppMaskAddrCtl::FocusNextTabStop(bool backwards)
         next->setFocus(backwards ? Qt::BacktabFocusReason : Qt::TabFocusReason);
 }
 
-bool CAppMaskAddrCtl::AcceptsTypedPart(CAppMaskAddrEdit& from, const QString& text)
+bool KEL_MASK_ADDR_CTL::AcceptsTypedPart(KEL_MASK_ADDR_EDIT& from, const QString& text)
 {
     bool ok = false;
     const qulonglong value = text.trimmed().toULongLong(&ok, m_bHexa ? 16 : 10);
@@ -429,7 +446,7 @@ bool CAppMaskAddrCtl::AcceptsTypedPart(CAppMaskAddrEdit& from, const QString& te
     return false;
 }
 
-void CAppMaskAddrCtl::CloseInPlace(bool focusList)
+void KEL_MASK_ADDR_CTL::CloseInPlace(bool focusList)
 {
     if (m_bDestroyed)
         return;
@@ -442,7 +459,7 @@ void CAppMaskAddrCtl::CloseInPlace(bool focusList)
     kel::widgets::DestroyInPlace(this, m_bDestroyed);
 }
 
-void CAppMaskAddrCtl::OnChildChar(unsigned key, bool shift, CAppMaskAddrEdit& from)
+void KEL_MASK_ADDR_CTL::OnChildChar(unsigned key, bool shift, KEL_MASK_ADDR_EDIT& from)
 {
     const unsigned index = IndexOf(from);
     const bool last = index + 1 >= m_nParts;
@@ -487,9 +504,15 @@ void CAppMaskAddrCtl::OnChildChar(unsigned key, bool shift, CAppMaskAddrEdit& fr
                          (key == u'.' && !from.text().isEmpty() && !from.hasSelectedText());
     if (movesOn && !last)
         FocusPart(index + 1);
+#if defined(KORVO_CTRL_MFC_BUILD)
+    if (!movesOn)
+        CAppDebug::GetLogger()->Trace(
+            QStringLiteral("%s"),
+            KelFormat(ProtocolString(kUnexpectedCallText), QStringLiteral("CMFCMaskAddrCtl::OnChildChar")));
+#endif
 }
 
-void CAppMaskAddrCtl::OnChildEscape()
+void KEL_MASK_ADDR_CTL::OnChildEscape()
 {
     if (m_bEditInPlace) {
         m_bSave = false;
@@ -499,7 +522,7 @@ void CAppMaskAddrCtl::OnChildEscape()
     ClickDialogButton(kCancelButton, false);
 }
 
-void CAppMaskAddrCtl::OnChildKillFocus(QWidget* next)
+void KEL_MASK_ADDR_CTL::OnChildKillFocus(QWidget* next)
 {
     if (!m_bEditInPlace || m_bKillFocusSuppressed || m_bDestroying || !m_bSave ||
         (next && isAncestorOf(next)))
@@ -509,7 +532,7 @@ void CAppMaskAddrCtl::OnChildKillFocus(QWidget* next)
     CloseInPlace(false);
 }
 
-int CAppMaskAddrCtl::EndCurrentEdit()
+int KEL_MASK_ADDR_CTL::EndCurrentEdit()
 {
     m_bKillFocusSuppressed = true;
     int result = 0;
@@ -517,7 +540,7 @@ int CAppMaskAddrCtl::EndCurrentEdit()
     if (GetAddress(1, &address)) {
         result = 1;
         if (m_pList) {
-            QPointer<CAppMaskAddrCtl> alive(this);
+            QPointer<KEL_MASK_ADDR_CTL> alive(this);
             m_pList->SetInPlaceData(
                 QByteArray(reinterpret_cast<const char*>(address.abyPart), static_cast<qsizetype>(m_nParts)));
             const int accepted = m_pList->EndCurrentEdit(QString());
@@ -534,4 +557,6 @@ int CAppMaskAddrCtl::EndCurrentEdit()
     return result;
 }
 
+#if !defined(KORVO_CTRL_MFC_BUILD)
 KEL_IMPLEMENT_EMPTY_PROFILE(CAppMaskAddrCtl)
+#endif

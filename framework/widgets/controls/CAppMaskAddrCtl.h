@@ -7,9 +7,14 @@
 // part by itself ('.', space and Tab move on too). On a page it is read and
 // written as bytes; over a list cell it hands its bytes to the owner list
 // and closes.
+//
+// Built with KORVO_CTRL_MFC_BUILD the same source gives the protocol
+// library's CMFCMaskAddrCtl and CMFCMaskAddrEdit, the in-place address
+// editor of its own parameter list: no link, no registration, no
+// "wmReadOnly"; a key that its routing has no action for is dropped with a
+// diagnostic in the developer log.
 
 #include "CAppInPlaceOwner.h"
-#include "CAppRuntimeClass.h"
 #include "CAppWndTools.h"
 #include "KORVO_Kel_export.h"
 
@@ -20,9 +25,20 @@
 
 #include <array>
 
+#if defined(KORVO_CTRL_MFC_BUILD)
+#define KEL_MASK_ADDR_CTL CMFCMaskAddrCtl
+#define KEL_MASK_ADDR_EDIT CMFCMaskAddrEdit
+#define KEL_MASK_ADDR_EXPORT
+#else
+#include "CAppRuntimeClass.h"
+#define KEL_MASK_ADDR_CTL CAppMaskAddrCtl
+#define KEL_MASK_ADDR_EDIT CAppMaskAddrEdit
+#define KEL_MASK_ADDR_EXPORT KORVO_KEL_EXPORT
 class CAppLnkWnd;
-class CAppMaskAddrCtl;
 class CAppResources;
+#endif
+
+class KEL_MASK_ADDR_CTL;
 
 // The value exchanged with the control: part i in byte i, and on reading
 // the 1-based number of the first invalid part (0: all valid).
@@ -34,17 +50,22 @@ struct tagMASK_ADDR
 static_assert(sizeof(tagMASK_ADDR) == 16, "the address record is 16 bytes");
 
 // One part of the address.
-class KORVO_KEL_EXPORT CAppMaskAddrEdit : public QLineEdit
+class KEL_MASK_ADDR_EXPORT KEL_MASK_ADDR_EDIT : public QLineEdit
 {
+#if !defined(KORVO_CTRL_MFC_BUILD)
     KEL_DECLARE_ROOT_DYNCREATE(CAppMaskAddrEdit)
+#endif
 
 public:
-    explicit CAppMaskAddrEdit(CAppMaskAddrCtl* control = nullptr);
-    ~CAppMaskAddrEdit() override;
+    explicit KEL_MASK_ADDR_EDIT(KEL_MASK_ADDR_CTL* control = nullptr);
+    ~KEL_MASK_ADDR_EDIT() override;
 
     // The next character typed goes where the caret is, not over the whole
     // part (the part was entered by an arrow key).
-    void KeepText() { m_bReplace = false; }
+    void KeepText()
+    {
+        m_bReplace = false;
+    }
 
 protected:
     bool event(QEvent* event) override;
@@ -54,22 +75,26 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
+#if !defined(KORVO_CTRL_MFC_BUILD)
     friend class CAppDynamic;
     static void _ResourcesInit(CAppResources* resources);
+#endif
     bool Accepts(QChar character) const;
     // The part's text once the character is typed where the caret is.
     QString TextWith(QChar character) const;
 
-    CAppMaskAddrCtl* m_pCtrl;
+    KEL_MASK_ADDR_CTL* m_pCtrl;
     // The next character typed replaces the whole part (it was just entered).
     bool m_bReplace = false;
     // The focus came with a mouse press, which must not end the replacing.
     bool m_bPressFocused = false;
 };
 
-class KORVO_KEL_EXPORT CAppMaskAddrCtl : public QWidget, public kel::widgets::SubclassTarget
+class KEL_MASK_ADDR_EXPORT KEL_MASK_ADDR_CTL : public QWidget, public kel::widgets::SubclassTarget
 {
+#if !defined(KORVO_CTRL_MFC_BUILD)
     KEL_DECLARE_ROOT_DYNCREATE(CAppMaskAddrCtl)
+#endif
 
 public:
     static constexpr unsigned kMostParts = 10;
@@ -85,9 +110,9 @@ public:
     };
 
     // 0 parts or more than 10 raise "Bad Count of Element": no editor is made.
-    CAppMaskAddrCtl(unsigned parts = 4, wchar_t separator = L'.',
-                    const QString& format = QStringLiteral(" %3d "), unsigned limit = 255);
-    ~CAppMaskAddrCtl() override;
+    KEL_MASK_ADDR_CTL(unsigned parts = 4, wchar_t separator = L'.',
+                      const QString& format = QStringLiteral(" %3d "), unsigned limit = 255);
+    ~KEL_MASK_ADDR_CTL() override;
 
     // A child of the parent (the owner list when in place) with the id.
     bool Create(QWidget* parent, const QRect& rect, unsigned controlId);
@@ -103,36 +128,92 @@ public:
     // With error reports; when valid the part values go in front of the
     // bytes and the result is 1.
     int GetData(QByteArray& bytes);
-    void SetDefaultData(const QByteArray& bytes) { m_DefaultData = bytes; }
+    void SetDefaultData(const QByteArray& bytes)
+    {
+        m_DefaultData = bytes;
+    }
     // In place: the value to the owner list; non-zero when it took it.
     int EndCurrentEdit();
 
     // Part n, 1-based; null for 0 or past the parts.
-    CAppMaskAddrEdit* GetEditControl(unsigned n) const;
-    void GetFormat(QString& format) const { format = m_strFormat; }
-    QChar GetSeparator() const { return m_cSeparator; }
-    unsigned GetNbCharMax() const { return m_nCharMax; }
-    unsigned GetNbParts() const { return m_nParts; }
-    bool IsHexa() const { return m_bHexa; }
-    bool IsReadOnly() const { return m_bReadOnly; }
-    bool GetSave() const { return m_bSave; }
-    void SetSave(bool save) { m_bSave = save; }
-    bool IsDestroyWindow() const { return m_bDestroying; }
-    bool IsInvalidKillFocus() const { return m_bKillFocusSuppressed; }
-    bool IsEditInPlace() const { return m_bEditInPlace; }
-    void SetIsEditInPlace(bool inPlace) { m_bEditInPlace = inPlace; }
-    void SetLink(CAppLnkWnd* link) { m_pLink = link; }
-    CAppLnkWnd* GetLink() const { return m_pLink; }
-    void SetListCtrlPtr(CAppInPlaceOwner* list) { m_pList = kel::widgets::OwnerRef(list); }
+    KEL_MASK_ADDR_EDIT* GetEditControl(unsigned n) const;
+    void GetFormat(QString& format) const
+    {
+        format = m_strFormat;
+    }
+    QChar GetSeparator() const
+    {
+        return m_cSeparator;
+    }
+    unsigned GetNbCharMax() const
+    {
+        return m_nCharMax;
+    }
+    unsigned GetNbParts() const
+    {
+        return m_nParts;
+    }
+    bool IsHexa() const
+    {
+        return m_bHexa;
+    }
+    bool IsReadOnly() const
+    {
+        return m_bReadOnly;
+    }
+    bool GetSave() const
+    {
+        return m_bSave;
+    }
+    void SetSave(bool save)
+    {
+        m_bSave = save;
+    }
+    bool IsDestroyWindow() const
+    {
+        return m_bDestroying;
+    }
+    bool IsInvalidKillFocus() const
+    {
+        return m_bKillFocusSuppressed;
+    }
+    bool IsEditInPlace() const
+    {
+        return m_bEditInPlace;
+    }
+    void SetIsEditInPlace(bool inPlace)
+    {
+        m_bEditInPlace = inPlace;
+    }
+#if !defined(KORVO_CTRL_MFC_BUILD)
+    void SetLink(CAppLnkWnd* link)
+    {
+        m_pLink = link;
+    }
+    CAppLnkWnd* GetLink() const
+    {
+        return m_pLink;
+    }
+#endif
+    void SetListCtrlPtr(CAppInPlaceOwner* list)
+    {
+        m_pList = kel::widgets::OwnerRef(list);
+    }
     // The rectangles of the layout, in the control's coordinates.
-    QRect GetPartRect(unsigned index) const { return m_PartRects.at(index); }
-    QRect GetSeparatorRect(unsigned index) const { return m_SeparatorRects.at(index); }
+    QRect GetPartRect(unsigned index) const
+    {
+        return m_PartRects.at(index);
+    }
+    QRect GetSeparatorRect(unsigned index) const
+    {
+        return m_SeparatorRects.at(index);
+    }
 
     // The routing of the keys that a part edit hands over.
-    void OnChildChar(unsigned key, bool shift, CAppMaskAddrEdit& from);
+    void OnChildChar(unsigned key, bool shift, KEL_MASK_ADDR_EDIT& from);
     // Whether the part may show this text as typed: a value above the limit
     // is reported with the control's message and refused.
-    bool AcceptsTypedPart(CAppMaskAddrEdit& from, const QString& text);
+    bool AcceptsTypedPart(KEL_MASK_ADDR_EDIT& from, const QString& text);
     // A part edit lost the focus to the widget (null: to no widget).
     void OnChildKillFocus(QWidget* next);
     // Escape in a part edit.
@@ -146,8 +227,10 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+#if !defined(KORVO_CTRL_MFC_BUILD)
     friend class CAppDynamic;
     static void _ResourcesInit(CAppResources* resources);
+#endif
 
     void MakeEdits();
     void Layout();
@@ -157,7 +240,7 @@ private:
     bool ReadPart(unsigned index, qint64& value) const;
     void ReportBadPart(unsigned index, qint64 value);
     void FocusPart(unsigned index);
-    unsigned IndexOf(const CAppMaskAddrEdit& edit) const;
+    unsigned IndexOf(const KEL_MASK_ADDR_EDIT& edit) const;
     void ClickDialogButton(const QString& buttonId, bool accept);
     void FocusNextTabStop(bool backwards);
     void CloseInPlace(bool focusList);
@@ -169,14 +252,16 @@ private:
     unsigned m_nLimit;
     bool m_bHexa;
     unsigned m_nCharMax;
-    std::array<CAppMaskAddrEdit*, kMostParts> m_Edits{};
+    std::array<KEL_MASK_ADDR_EDIT*, kMostParts> m_Edits{};
     std::array<QRect, kMostParts> m_PartRects{};
     std::array<QRect, kMostParts - 1> m_SeparatorRects{};
     bool m_bEnabled = true;
     bool m_bReadOnly = false;
     bool m_bEditInPlace = false;
     kel::widgets::OwnerRef m_pList;
+#if !defined(KORVO_CTRL_MFC_BUILD)
     CAppLnkWnd* m_pLink = nullptr;
+#endif
     QByteArray m_DefaultData;
     bool m_bSave = true;
     bool m_bDestroying = false;

@@ -4,6 +4,8 @@
 // puts a control object in the item's place (position, size, tab order,
 // text, state), and the item goes away.
 
+#include "KORVO_Kel_export.h"
+
 #include <QString>
 
 class QWidget;
@@ -21,16 +23,16 @@ protected:
 };
 
 // The page's child under the id, or null.
-QWidget* GetDlgItem(QWidget* page, unsigned controlId);
+KORVO_KEL_EXPORT QWidget* GetDlgItem(QWidget* page, unsigned controlId);
 // The id a widget carries as objectName; 0 when it is no number.
-unsigned GetDlgCtrlID(const QWidget* widget);
+KORVO_KEL_EXPORT unsigned GetDlgCtrlID(const QWidget* widget);
 // Puts the control in the place of the item under the id; false when the
 // page has no such item (the control is then left alone).
-bool SubclassDlgItem(QWidget* page, unsigned controlId, QWidget* control);
+KORVO_KEL_EXPORT bool SubclassDlgItem(QWidget* page, unsigned controlId, QWidget* control);
 
 // The text a window shows: its "text" property when it has one, else its
 // title.
-QString GetWindowText(const QWidget* widget);
-void SetWindowText(QWidget* widget, const QString& text);
+KORVO_KEL_EXPORT QString GetWindowText(const QWidget* widget);
+KORVO_KEL_EXPORT void SetWindowText(QWidget* widget, const QString& text);
 
 } // namespace kel::widgets

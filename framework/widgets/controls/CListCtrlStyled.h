@@ -10,8 +10,10 @@
 
 #include <QColor>
 #include <QFont>
+#include <QPushButton>
 #include <QTreeWidget>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -151,6 +153,56 @@ public:
     // The font every created or merged font starts from: the list's font
     // at its first paint (or at the first resolution before it).
     QFont GetBaseFont();
+
+    // The walk over the cells with Tab (backwards: Shift+Tab) from row and
+    // column, on past the last column to the next row's first and back past
+    // column 1 to the previous row's last, up to the first cell that open
+    // opens an editor on; false when the walk ran past the rows.
+    bool WalkToEditableCell(int row, int column, bool backwards, int lastColumn,
+                            const std::function<bool(int row, int column)>& open);
+
+    // The "..." button (id 2000) that a parameter list puts beside itself
+    // on its page: a click runs the action (the list opens its menu).
+    class KORVO_KEL_EXPORT COptionButton : public QPushButton
+    {
+    public:
+        static constexpr unsigned kId = 2000;
+        explicit COptionButton(const std::function<void()>& onClick);
+        ~COptionButton() override;
+    };
+    // The ids of the parameter lists' cell editors and option button, and
+    // their menu's commands.
+    static constexpr unsigned kEditId = 2001;
+    static constexpr unsigned kComboId = 2002;
+    static constexpr unsigned kAddressId = 2003;
+    static constexpr unsigned kOptionButtonId = COptionButton::kId;
+    static constexpr unsigned kCommandProperties = 32773;
+    static constexpr unsigned kCommandEdit = 32774;
+    // A new option button on the list's parent at its top right corner,
+    // shown; null when the list has no parent.
+    COptionButton* PlaceOptionButton(const std::function<void()>& onClick);
+
+protected:
+    // What the parameter lists built on this one share; columns is the
+    // number of columns they count as theirs.
+    // The column as wide as its widest text and never narrower than its
+    // heading; nothing for a column outside the columns.
+    void FitColumn(int column, int columns);
+    // The column widened by extra, the one after it fitted again; nothing
+    // for the last column.
+    void WidenColumn(int column, int extra, int columns);
+    // A row at the end with its text, image and user data; its index, or -1
+    // when it did not land at the end.
+    int AppendItem(quintptr userData, const QString& text, int image);
+    // Scrolls the list sideways so that the column shows (partialOK: a part
+    // of it is enough); always true.
+    bool ScrollColumnIntoView(int column, bool partialOK);
+    // 1 with the row and column under the point, only on the row current.
+    int HitTestCurrentRow(const QPoint& point, int current, int& row, int& column);
+    // Where an in-place editor of the cell stands in the viewport (the row
+    // and column scrolled into view): an empty rectangle for a column
+    // outside the columns, hidden or not wider than leastWidth.
+    QRect CellEditorRect(int row, int column, int columns, int leastWidth);
 
 private:
     friend class CAppDynamic;

@@ -57,25 +57,11 @@ bool numericInRange(CAppParamNumeric* numeric, const QString& text, CAppVariant&
     const quint16 type = static_cast<quint16>(numeric->GetType());
     const CAppVariant minimum = numeric->GetMinValue();
     const CAppVariant maximum = numeric->GetMaxValue();
-    try {
-        CAppVariant typed;
-        typed.AssignString(text);
-        value.ChangeTypeThrow(type, &typed);
-        if (!kel::widgets::IsOutsideLimits(value, minimum, maximum))
-            return true;
-    } catch (...) {
-        // Text that is no value of the type gets the same message.
-    }
-    const auto limitText = [](const CAppVariant& limit) {
-        try {
-            return limit.ToString();
-        } catch (...) {
-            return QString();
-        }
-    };
-    CAppTools::MessageBoxW(
-        KelFormat(CAppTools::LoadStringW(kIntervalText), limitText(minimum), limitText(maximum)),
-        kMessageBoxExclamation);
+    if (kel::widgets::ConvertWithinLimits(type, text, minimum, maximum, value))
+        return true;
+    CAppTools::MessageBoxW(KelFormat(CAppTools::LoadStringW(kIntervalText), kel::widgets::LimitText(minimum),
+                                     kel::widgets::LimitText(maximum)),
+                           kMessageBoxExclamation);
     return false;
 }
 

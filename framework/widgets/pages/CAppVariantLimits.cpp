@@ -40,4 +40,27 @@ bool IsOutsideLimits(const CAppVariant& value, const CAppVariant& minimum, const
     return !maximum.IsEmpty() && compareOfType(value, limitOfType(maximum, type)) > 0;
 }
 
+bool ConvertWithinLimits(quint16 type, const QString& text, const CAppVariant& minimum,
+                         const CAppVariant& maximum, CAppVariant& value)
+{
+    try {
+        CAppVariant typed;
+        typed.AssignString(text);
+        value.ChangeTypeThrow(type, &typed);
+        return !IsOutsideLimits(value, minimum, maximum);
+    } catch (...) {
+        // Text that is no value of the type is as much outside.
+        return false;
+    }
+}
+
+QString LimitText(const CAppVariant& limit)
+{
+    try {
+        return limit.ToString();
+    } catch (...) {
+        return QString();
+    }
+}
+
 } // namespace kel::widgets

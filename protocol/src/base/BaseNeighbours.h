@@ -13,7 +13,9 @@
 class CAppParam;
 class CAppParamGroup;
 class CAppResources;
+class CUserParamConnection;
 class QIODevice;
+struct QRNXML_ELEMENT;
 
 // Results of a node sheet that the properties walk relies on.
 inline constexpr unsigned kSheetCancelled = 2;
@@ -103,7 +105,8 @@ struct FtpDialogFields
 // secret leaves no copy behind in the text's own memory.
 void WipeText(QString& text);
 
-// The dialogs of the device pages: 1 for OK, 2 when cancelled or not shown.
+// The dialogs of the device pages: 1 for OK, 2 when cancelled or not
+// shown. The device pages install theirs when the library loads.
 class CDeviceDialogService
 {
 public:
@@ -112,6 +115,25 @@ public:
     virtual int RunTopicName(QString& name, quint32 number) = 0;
     // The network adapter dialog; on OK it has stored the chosen adapter.
     virtual int RunChooseAdapter() = 0;
+    // The connection to add to the owner (a device or a module), with the
+    // chassis and device its rack optimization needs (both may be null);
+    // on OK the chosen EDS connection, or null when the list was empty.
+    virtual int RunAddConnection(CAppParamGroup* owner, CAppParamGroup* chassis, CAppParamGroup* device,
+                                 CUserParamConnection*& connection)
+    {
+        (void)owner;
+        (void)chassis;
+        (void)device;
+        connection = nullptr;
+        return 2;
+    }
+    // A device EDS of the library; on OK its entry of the library's list, or
+    // null when the list was empty.
+    virtual int RunChooseEds(QRNXML_ELEMENT*& entry)
+    {
+        entry = nullptr;
+        return 2;
+    }
     // The FTP dialog in the mode (kFtpDialog...) over the fields.
     virtual int RunFtp(int mode, FtpDialogFields& fields) = 0;
 };

@@ -16,6 +16,8 @@
 #include "EdsWizardService.h"
 
 #include "CConfigTransfer.h"
+#include "DeviceDialogService.h"
+
 #include "COnlineSession.h"
 #include "UserConfigModel.h"
 #include "UserDeviceTools.h"
@@ -40,6 +42,7 @@ struct ProtocolModule
         InstallConfigTransfer();
         InstallConfigOutput();
         InstallUserDeviceTools();
+        InstallDevicePages();
         LoadProtocolModule(this);
     }
     ~ProtocolModule() { UnloadProtocolModule(); }

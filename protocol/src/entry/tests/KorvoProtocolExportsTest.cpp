@@ -10,12 +10,16 @@
 
 #include "CAppLog.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLibrary>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTimer>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -500,6 +504,67 @@ TEST_F(ExportsTest, AnswersOfTheSmallExports)
     EXPORT(EquipListGetFileFilterBoxString)(filter.data(), kFileFilterCapacity);
     EXPECT_EQ(text(QString::fromUtf16(filter.data())), "*.eds");
     EXPECT_TRUE(sink.messages.isEmpty()) << text(sink.messages.join(u'|'));
+}
+
+// "Choose network adapter..." opens the module's adapter dialog over the
+// host's addresses; the address checked there is kept for the run and in
+// option.ini, and the dialog opens on it the next time. The test answers
+// the dialog once its modal loop runs.
+TEST_F(ExportsTest, ChooseNetworkAdapterOpensTheAdapterDialogAndKeepsTheChoice)
+{
+    setInfo(record(5));
+    EXPORT(NetConfigInit)(&networkTree);
+    struct Seen
+    {
+        QString dialog;
+        QStringList rows;
+        QStringList checked;
+    };
+    // Checks the row of the address (none: leaves the rows) and presses the
+    // button.
+    const auto answer = [](Seen& seen, const QString& address, const char* button) {
+        QTimer::singleShot(0, [&seen, address, button] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            if (!dialog)
+                return;
+            seen.dialog = dialog->objectName();
+            auto* list = dialog->findChild<QTreeWidget*>(QStringLiteral("11214"));
+            for (int row = 0; list && row < list->topLevelItemCount(); ++row) {
+                QTreeWidgetItem* item = list->topLevelItem(row);
+                seen.rows.append(item->text(0));
+                if (item->checkState(0) == Qt::Checked)
+                    seen.checked.append(item->text(0));
+            }
+            const QList<QTreeWidgetItem*> found =
+                list ? list->findItems(address, Qt::MatchExactly) : QList<QTreeWidgetItem*>();
+            if (!found.isEmpty())
+                found.first()->setCheckState(0, Qt::Checked);
+            if (auto* pressed = dialog->findChild<QPushButton*>(QString::fromLatin1(button)))
+                pressed->click();
+            else
+                dialog->close();
+        });
+    };
+    Seen first;
+    answer(first, QStringLiteral("127.0.0.1"), "1");
+    EXPORT(NetChooseAdapter)();
+    EXPECT_EQ(first.dialog, QStringLiteral("321"));
+    ASSERT_FALSE(first.rows.isEmpty());
+    EXPECT_EQ(first.rows.first(), QStringLiteral("Automatic"));
+    EXPECT_TRUE(first.rows.contains(QStringLiteral("127.0.0.1"))) << text(first.rows.join(u' '));
+    EXPECT_EQ(first.checked, QStringList{"Automatic"});
+    QFile options(edsLibrary + QStringLiteral("option.ini"));
+    ASSERT_TRUE(options.open(QIODevice::ReadOnly));
+    const QString written = QString::fromLatin1(options.readAll());
+    EXPECT_TRUE(written.contains(QStringLiteral("[Option]"))) << text(written);
+    EXPECT_TRUE(written.contains(QStringLiteral("IP_ADDRESS=127.0.0.1"))) << text(written);
+
+    Seen second;
+    answer(second, QString(), "2");
+    EXPORT(NetChooseAdapter)();
+    EXPECT_EQ(second.dialog, QStringLiteral("321"));
+    EXPECT_EQ(second.checked, QStringList{"127.0.0.1"}) << "the choice is kept";
+    EXPECT_EQ(sink.levels.count(0), 0) << text(sink.messages.join(u'|'));
 }
 
 // What a clang build with the sanitizers and the fuzzer's coverage adds to

@@ -225,8 +225,8 @@ TEST_F(ShippedTrees, EveryTopGroupOfEachDescriptionIsAtTheTopOfItsTree)
     }
 }
 
-// Commands whose window this version lacks say so instead of doing nothing.
-TEST_F(ShippedTrees, PropertiesWithoutPagesAndTheAdapterChoiceSayWhatIsMissing)
+// A node whose pages this version lacks says which instead of doing nothing.
+TEST_F(ShippedTrees, PropertiesWithoutPagesSayWhatIsMissing)
 {
     ASSERT_EQ(call<decltype(&::UserConfigOpen)>("UserConfigOpen")(1, 0, 0, &configTree, &items), 1);
     HTREEITEM tcpip = configTree.GetRootItem();
@@ -235,18 +235,12 @@ TEST_F(ShippedTrees, PropertiesWithoutPagesAndTheAdapterChoiceSayWhatIsMissing)
     ASSERT_NE(tcpip, nullptr);
     configTree.SelectItem(tcpip);
     call<decltype(&::UserConfigOnCommand)>("UserConfigOnCommand")(20005);
-    call<decltype(&::NetConfigInit)>("NetConfigInit")(&networkTree);
-    call<decltype(&::NetChooseAdapter)>("NetChooseAdapter")();
-    ASSERT_EQ(sink.boxes.size(), 2) << sink.boxes.join(u'\n').toStdString();
+    ASSERT_EQ(sink.boxes.size(), 1) << sink.boxes.join(u'\n').toStdString();
     EXPECT_TRUE(sink.boxes.at(0).startsWith(QStringLiteral("The properties of TCP/IP")));
     EXPECT_TRUE(sink.boxes.at(0).endsWith(
         QStringLiteral(" cannot be shown: its pages (Big_Group, QOS) are not part of this version.")))
         << sink.boxes.at(0).toStdString();
-    EXPECT_EQ(
-        sink.boxes.at(1),
-        QStringLiteral("The network adapter cannot be chosen yet: the adapter dialog is not part of this "
-                       "version."));
-    EXPECT_EQ(sink.boxStyles, (QList<unsigned>{0x30, 0x30}));
+    EXPECT_EQ(sink.boxStyles, (QList<unsigned>{0x30}));
 }
 
 // A channel file that cannot be read is named with the reason, the channel

@@ -5,6 +5,7 @@
 #include "UserParamRegistrations.h"
 #include "EdsLibraryRegistrations.h"
 #include "UserRegistrations.h"
+#include "DevicePageControlsRegistrations.h"
 
 #include "BaseConfigModel.h"
 #include "BaseFolders.h"
@@ -52,10 +53,12 @@ TEST(ProtocolModule, LoadsBindsAndLeavesNothingBehindTwice)
             EXPECT_EQ(CAppLog::GetPtr(), &sink);
             EXPECT_EQ(CAppTools::LoadStringW(kItemNotInsertedText), kOwnText);
             // The library's built classes join the framework's, in its order;
-            // the device library gives the module its rule rows.
+            // the device library gives the module its rule rows, the device pages
+            // their list's combo.
             QStringList expected = frameworkClasses;
             AddRowRegistrationSource(&GetEdsParamRegistration);
             AddRowRegistrationSource(&GetDeviceLibraryRegistration);
+            AddRowRegistrationSource(&GetDevicePageControlRegistration);
             RegisterUserModelClasses();
             for (const ST_LOAD_ROW& row : GetLoadRows()) {
                 if (GetRowRegistration(row))

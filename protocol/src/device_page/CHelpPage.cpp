@@ -1,0 +1,80 @@
+#include "CHelpPage.h"
+
+#include "CNextPrevSheet.h"
+
+#include "CAppPageBuilders.h"
+
+#include <QCloseEvent>
+#include <QMetaObject>
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <memory>
+#include <typeinfo>
+
+CHelpPage::CHelpPage() = default;
+
+CHelpPage::CHelpPage(unsigned dialogId) : m_nDialogId(dialogId)
+{
+    setObjectName(QString::number(dialogId));
+}
+
+CHelpPage::~CHelpPage() = default;
+
+QString CHelpPage::GetPageClassName() const
+{
+    const char* mangled = typeid(*this).name();
+    int status = 0;
+    const std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
+                                                      std::free);
+    return QString::fromLatin1(status == 0 && name ? name.get() : mangled);
+}
+
+CNextPrevSheet* CHelpPage::GetSheet() const
+{
+    for (QWidget* parent = parentWidget(); parent; parent = parent->parentWidget())
+        if (auto* sheet = dynamic_cast<CNextPrevSheet*>(parent))
+            return sheet;
+    return nullptr;
+}
+
+int CHelpPage::InitOnce()
+{
+    if (m_bInitialised)
+        return 1;
+    m_bInitialised = 1;
+    if (m_nDialogId != 0)
+        kel::widgets::BuildPage(m_nDialogId, this);
+    return OnInitDialog();
+}
+
+int CHelpPage::OnInitDialog()
+{
+    return 1;
+}
+
+int CHelpPage::OnSetActive()
+{
+    return 1;
+}
+
+int CHelpPage::OnKillActive()
+{
+    return 1;
+}
+
+int CHelpPage::UpdateData(int)
+{
+    return 1;
+}
+
+void CHelpPage::StopRunningWork() {}
+
+void CHelpPage::closeEvent(QCloseEvent* event)
+{
+    // The page stays; its sheet closes, as Cancel.
+    event->ignore();
+    if (CNextPrevSheet* sheet = GetSheet())
+        QMetaObject::invokeMethod(sheet, &QWidget::close, Qt::QueuedConnection);
+}
