@@ -567,14 +567,15 @@ TEST_F(ExportsTest, ChooseNetworkAdapterOpensTheAdapterDialogAndKeepsTheChoice)
     EXPECT_EQ(sink.levels.count(0), 0) << text(sink.messages.join(u'|'));
 }
 
-// What a clang build with the sanitizers and the fuzzer's coverage adds to
-// every library's symbols and is not the module's own: the coverage
-// sections' bounds, the function-type records of the call check, and the
-// standard library's templates made for the module's types.
+// What the sanitizer builds (and the fuzzer's coverage) add to every
+// library's symbols and is not the module's own: the coverage sections'
+// bounds, the type records (RTTI of classes, of function types for the call
+// check) that the sanitizers' checks need, and the standard library's
+// templates made for the module's types.
 bool addedByTheToolchain(const QString& name)
 {
     static const QRegularExpression added(
-        QStringLiteral("^(__start___sancov_|__stop___sancov_|_ZT[IS]F|_ZN?St)"));
+        QStringLiteral("^(__start___sancov_|__stop___sancov_|_ZT[IS]|_ZN?St)"));
     return added.match(name).hasMatch();
 }
 
