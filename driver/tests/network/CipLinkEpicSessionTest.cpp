@@ -145,8 +145,8 @@ TEST_F(CipLinkEpicSession, UnconnectedRequestGetsItsReply)
 TEST_F(CipLinkEpicSession, CommandWhileOneWaitsReturnsAtOnce)
 {
     const uint32_t kAddress = OwnLoopback(0x7F0A0802);
-    // The device holds its replies back, so that the first request still
-    // waits when the second comes, however loaded the machine.
+    // A slow device: the first request still waits for its session and
+    // reply when the second is posted, however busy the machine.
     EipDevice device("--address " + IpText(kAddress) + " --time-limit 60 --delay-ms 300");
     ASSERT_TRUE(device.Ready());
     SetDevice(kAddress);
