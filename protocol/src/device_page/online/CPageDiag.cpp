@@ -33,7 +33,6 @@ using namespace pagediag;
 
 namespace {
 
-
 constexpr unsigned kLocalSlaveText = 11461;
 constexpr unsigned kIoDataText = 11470;
 constexpr unsigned kNoConnectionText = 11253;
@@ -46,7 +45,7 @@ constexpr int kImageRole = Qt::UserRole;
 constexpr int kDataRole = Qt::UserRole + 1;
 
 const std::initializer_list<unsigned> kIoControls = {
-    kInputGroup,  kOutputGroup,       kInputStatusLabel, kInputStatus,       kOutputStatusLabel,
+    kInputGroup,   kOutputGroup,      kInputStatusLabel, kInputStatus,       kOutputStatusLabel,
     kOutputStatus, kInputLengthLabel, kInputLength,      kOutputLengthLabel, kOutputLength};
 
 CAppParamGroup* groupOf(CAppParam* param)
@@ -68,6 +67,7 @@ CPageDiag::CPageDiag(CAppParam* node, CAppResources* resources)
     : CHelpPage(kDialogId), m_pNode(node), m_pResources(resources)
 {
     SetTitle(QStringLiteral("Diagnostic"));
+    RegisterDiagPageTemplate();
     fixMode();
 }
 
@@ -125,8 +125,8 @@ int CPageDiag::FindConfDataEntry(quint16 id, quint16& value) const
 bool CPageDiag::IsDiagHeadingKey(const QString& key)
 {
     static const QStringList headings = {
-        QStringLiteral("STATUS"), QStringLiteral("COUNTER"),          QStringLiteral("DIAGNOSTIC"),
-        QStringLiteral("SOCKET_DIAG"), QStringLiteral("PROD"),        QStringLiteral("CONS"),
+        QStringLiteral("STATUS"),           QStringLiteral("COUNTER"),        QStringLiteral("DIAGNOSTIC"),
+        QStringLiteral("SOCKET_DIAG"),      QStringLiteral("PROD"),           QStringLiteral("CONS"),
         QStringLiteral("SEND_SOCKET_DIAG"), QStringLiteral("RCV_SOCKET_DIAG")};
     return headings.contains(key);
 }

@@ -139,5 +139,8 @@ private:
     int m_nPreviousSwitch = 2;
 };
 
-// Registers the page's dialog template and its factory "CPageDiag".
+// Registers the page's dialog template (once; every page makes sure of it,
+// so that a page never stands without its controls) and its factory
+// "CPageDiag".
+void RegisterDiagPageTemplate();
 void InstallOnlinePages();

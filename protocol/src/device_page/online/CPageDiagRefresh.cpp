@@ -107,7 +107,8 @@ void CPageDiag::OnTimer(int timerId)
                 if (m_dwRefreshCount == 0xFFFFFFFF)
                     m_dwRefreshCount = 0;
                 ++m_dwRefreshCount;
-                findChild<QLabel*>(QString::number(kRefreshCount))->setText(QString::number(m_dwRefreshCount));
+                findChild<QLabel*>(QString::number(kRefreshCount))
+                    ->setText(QString::number(m_dwRefreshCount));
             } else {
                 if (m_bWasChecked && image == kImageConnection)
                     ClearCounterValues();
@@ -153,8 +154,8 @@ bool CPageDiag::ReadConnectionStat(DiagRecordBytes& record)
         return false;
     if (requestStat(&CipProbe_GetIOCnxStat, id, record, status, cip))
         return true;
-    reportFailure(KelFormat(ProtocolString(kConnectionStatFailed), selectedConnectionName(),
-                            statusText(status, cip)));
+    reportFailure(
+        KelFormat(ProtocolString(kConnectionStatFailed), selectedConnectionName(), statusText(status, cip)));
     return false;
 }
 
@@ -188,7 +189,7 @@ bool CPageDiag::ReadConnectionData(bool output, CipProbeDiagInOut& io)
     bool done = false;
     try {
         done = (output ? CipProbe_GetOutputIOCnx : CipProbe_GetInputIOCnx)(m_dwModuleIp, id, &io, &cip,
-                                                                             &status) != 0;
+                                                                           &status) != 0;
     } catch (...) {
     }
     if (!done)
@@ -357,8 +358,8 @@ void CPageDiag::RefreshIoDirection(bool output)
     auto* size = findChild<QLineEdit*>(QString::number(output ? kOutputLength : kInputLength));
     status->setText(read ? QString::number(io.wHeader) : QString());
     size->setText(read ? QString::number(length) : QString());
-    if (auto* dump = dynamic_cast<CMFCCtrlEditDump*>(findChild<QWidget*>(
-            QString::number(output ? kOutputDump : kInputDump))))
+    if (auto* dump = dynamic_cast<CMFCCtrlEditDump*>(
+            findChild<QWidget*>(QString::number(output ? kOutputDump : kInputDump))))
         dump->SetData(buffer.data(), length);
 }
 

@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QTreeWidget>
 
 namespace {
 
@@ -29,7 +30,9 @@ template <typename T> T* place(T* widget, QWidget* page, unsigned id, const QRec
 
 void buildTopControls(QWidget* page)
 {
-    AddDialogItem(page, 11128, QStringLiteral("SysTreeView32"), QRect(8, 8, 220, 300));
+    if (auto* tree = qobject_cast<QTreeWidget*>(
+            AddDialogItem(page, 11128, QStringLiteral("SysTreeView32"), QRect(8, 8, 220, 300))))
+        tree->setHeaderHidden(true);
     place(new QCheckBox(QStringLiteral("Refresh Every 500 ms")), page, 11119, QRect(8, 314, 160, 20));
     AddDialogItem(page, 11199, QStringLiteral("STATIC"), QRect(172, 314, 56, 20));
     AddDialogItem(page, 11224, QStringLiteral("GROUPBOX"), QRect(8, 338, 220, 44),
@@ -71,10 +74,12 @@ void buildDataControls(QWidget* page)
     place(new CMFCCtrlEditDump, page, 11201, QRect(244, 220, 364, 70));
     place(new QTableWidget, page, 11187, QRect(244, 220, 364, 70));
     place(new QCheckBox(QStringLiteral("Hexa")), page, 11225, QRect(244, 296, 60, 20));
-    AddDialogItem(page, 11215, QStringLiteral("BUTTON"), QRect(312, 294, 100, 24), QStringLiteral("Set Values"));
+    AddDialogItem(page, 11215, QStringLiteral("BUTTON"), QRect(312, 294, 100, 24),
+                  QStringLiteral("Set Values"));
     AddDialogItem(page, 11216, QStringLiteral("BUTTON"), QRect(416, 294, 150, 24),
                   QStringLiteral("Dismiss Modification"));
-    AddDialogItem(page, 13524, QStringLiteral("GROUPBOX"), QRect(236, 324, 380, 90), QStringLiteral("Status"));
+    AddDialogItem(page, 13524, QStringLiteral("GROUPBOX"), QRect(236, 324, 380, 90),
+                  QStringLiteral("Status"));
     place(new QPlainTextEdit, page, 11200, QRect(244, 342, 364, 64))->setReadOnly(true);
 }
 
@@ -88,9 +93,18 @@ void buildDiagnosticPage(QWidget* page)
 
 } // namespace
 
+void RegisterDiagPageTemplate()
+{
+    static const bool registered = [] {
+        kel::widgets::RegisterPageBuilder(CPageDiag::kDialogId, &buildDiagnosticPage);
+        return true;
+    }();
+    (void)registered;
+}
+
 void InstallOnlinePages()
 {
-    kel::widgets::RegisterPageBuilder(CPageDiag::kDialogId, &buildDiagnosticPage);
+    RegisterDiagPageTemplate();
     RegisterDevicePage(QStringLiteral("CPageDiag"), [](CAppParam* node, CAppResources* resources, int) {
         return new CPageDiag(node, resources);
     });

@@ -46,10 +46,30 @@ using korvo::test::AddText;
 using korvo::test::AddUnsigned;
 
 const QStringList kDiagKeys = {
-    "STATUS", "INPUT_STATUS", "OUTPUT_STATUS", "GENERAL_STATUS", "EXTENDED_STATUS", "COUNTER",
-    "FRAME_ERROR_COUNTER", "TIME_OUT_COUNTER", "REFUSED_COUNTER", "PRODUCTION_COUNTER", "CONSUMPTION_COUNTER",
-    "PROD_BYTE_COUNTER", "CONS_BYTE_COUNTER", "THEO_PACKETS", "REAL_PACKETS", "DIAGNOSTIC", "CIP_STATUS",
-    "EXT_STATUS", "PROD_CONN_ID", "CONS_CONN_ID", "OT_API", "TO_API", "SOCKET_DIAG", "SEND_REMOTE_IP",
+    "STATUS",
+    "INPUT_STATUS",
+    "OUTPUT_STATUS",
+    "GENERAL_STATUS",
+    "EXTENDED_STATUS",
+    "COUNTER",
+    "FRAME_ERROR_COUNTER",
+    "TIME_OUT_COUNTER",
+    "REFUSED_COUNTER",
+    "PRODUCTION_COUNTER",
+    "CONSUMPTION_COUNTER",
+    "PROD_BYTE_COUNTER",
+    "CONS_BYTE_COUNTER",
+    "THEO_PACKETS",
+    "REAL_PACKETS",
+    "DIAGNOSTIC",
+    "CIP_STATUS",
+    "EXT_STATUS",
+    "PROD_CONN_ID",
+    "CONS_CONN_ID",
+    "OT_API",
+    "TO_API",
+    "SOCKET_DIAG",
+    "SEND_REMOTE_IP",
 };
 
 const ST_LOAD_ROW& pageSessionRow()
@@ -177,10 +197,16 @@ protected:
         page->GetDiagList()->GetValue(key, text);
         return text;
     }
-    QString status() const { return page->findChild<QPlainTextEdit*>(QStringLiteral("11200"))->toPlainText(); }
+    QString status() const
+    {
+        return page->findChild<QPlainTextEdit*>(QStringLiteral("11200"))->toPlainText();
+    }
     void tick() { page->OnTimer(CPageDiag::kTimerId); }
     void select(QTreeWidgetItem* item) { tree()->setCurrentItem(item); }
-    bool shown(const char* id) const { return page->findChild<QWidget*>(QLatin1String(id))->isVisibleTo(page.get()); }
+    bool shown(const char* id) const
+    {
+        return page->findChild<QWidget*>(QLatin1String(id))->isVisibleTo(page.get());
+    }
 
     korvo::test::UserConfigScene scene;
     CAppResources resources;
@@ -227,8 +253,10 @@ TEST_F(PageDiagTest, TheTreesOfTheModes)
 TEST_F(PageDiagTest, ValuesPacketCountsAndHiddenValues)
 {
     ASSERT_NO_FATAL_FAILURE(startModule(71));
-    ASSERT_NO_FATAL_FAILURE(script("attr class=0x301 instance=5 attribute=all hex=" + hexOf(statReply(100, 50))));
-    ASSERT_NO_FATAL_FAILURE(script("attr class=0x301 instance=6 attribute=all hex=" + hexOf(statReply(1, 1))));
+    ASSERT_NO_FATAL_FAILURE(
+        script("attr class=0x301 instance=5 attribute=all hex=" + hexOf(statReply(100, 50))));
+    ASSERT_NO_FATAL_FAILURE(
+        script("attr class=0x301 instance=6 attribute=all hex=" + hexOf(statReply(1, 1))));
     CAppParamGroup* device = addDevice(QStringLiteral("DEVICE_ETHERNETIP_EDS_1"), {{5, 1}, {6, 63}});
     open(device);
     tick();
@@ -239,12 +267,17 @@ TEST_F(PageDiagTest, ValuesPacketCountsAndHiddenValues)
     EXPECT_EQ(value("OUTPUT_STATUS"), u"54");
     EXPECT_EQ(value("REAL_PACKETS"), u"") << "no sample yet";
     EXPECT_TRUE(status().contains(u"Connection established")) << status().toStdString();
-    ASSERT_NO_FATAL_FAILURE(script("attr class=0x301 instance=5 attribute=all hex=" + hexOf(statReply(110, 60))));
+    ASSERT_NO_FATAL_FAILURE(
+        script("attr class=0x301 instance=5 attribute=all hex=" + hexOf(statReply(110, 60))));
     tick();
     EXPECT_EQ(value("REAL_PACKETS"), u"") << "the second tick has only its own sample";
-    ASSERT_NO_FATAL_FAILURE(script("attr class=0x301 instance=5 attribute=all hex=" + hexOf(statReply(130, 70))));
+    ASSERT_NO_FATAL_FAILURE(
+        script("attr class=0x301 instance=5 attribute=all hex=" + hexOf(statReply(130, 70))));
     tick();
     EXPECT_EQ(value("REAL_PACKETS"), u"50") << "the third tick compares with the first";
+    // To look at: KORVO_PAGE_SHOTS names a folder for a picture of the page.
+    if (const QString folder = qEnvironmentVariable("KORVO_PAGE_SHOTS"); !folder.isEmpty())
+        page->grab().save(folder + QStringLiteral("/diagnostic-page.png"));
 
     // Refresh off: "###" at the next tick, headings untouched.
     page->findChild<QAbstractButton*>(QStringLiteral("11119"))->setChecked(false);
@@ -274,9 +307,10 @@ TEST_F(PageDiagTest, ValuesPacketCountsAndHiddenValues)
 TEST_F(PageDiagTest, IoDataIsCutAt1400BytesWithTheWarning)
 {
     ASSERT_NO_FATAL_FAILURE(startModule(72));
+    ASSERT_NO_FATAL_FAILURE(script("service service=0x62 class=0x301 instance=5 hex=" +
+                                   hexOf(le16(0x21) + QByteArray(1408, '\x5A'))));
     ASSERT_NO_FATAL_FAILURE(
-        script("service service=0x62 class=0x301 instance=5 hex=" + hexOf(le16(0x21) + QByteArray(1408, '\x5A'))));
-    ASSERT_NO_FATAL_FAILURE(script("service service=0x61 class=0x301 instance=5 hex=" + hexOf(le16(7) + "ab")));
+        script("service service=0x61 class=0x301 instance=5 hex=" + hexOf(le16(7) + "ab")));
     ASSERT_NO_FATAL_FAILURE(script("fail service=0x01 class=0x301 instance=5 status=0x05"));
     CAppParamGroup* device = addDevice(QStringLiteral("DEVICE_ETHERNETIP_EDS_1"), {{5, 1}});
     open(device);
@@ -291,7 +325,8 @@ TEST_F(PageDiagTest, IoDataIsCutAt1400BytesWithTheWarning)
     EXPECT_TRUE(status().startsWith(ProtocolString(11608))) << status().toStdString();
     // The record read that ends the refresh replaces the whole text.
     ASSERT_NO_FATAL_FAILURE(script("fail service=0x01 class=0x301 instance=5 status=none"));
-    ASSERT_NO_FATAL_FAILURE(script("attr class=0x301 instance=5 attribute=all hex=" + hexOf(statReply(1, 1))));
+    ASSERT_NO_FATAL_FAILURE(
+        script("attr class=0x301 instance=5 attribute=all hex=" + hexOf(statReply(1, 1))));
     tick();
     EXPECT_FALSE(status().contains(ProtocolString(11608)));
     EXPECT_TRUE(status().contains(u"Connection established"));
