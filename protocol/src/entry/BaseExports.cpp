@@ -50,7 +50,11 @@ struct ProtocolModule
         InstallOnlinePages();
         LoadProtocolModule(this);
     }
-    ~ProtocolModule() { UnloadProtocolModule(); }
+    ~ProtocolModule()
+    {
+        UnloadProtocolModule();
+        UninstallOnlinePages();
+    }
     ProtocolModule(const ProtocolModule&) = delete;
     ProtocolModule& operator=(const ProtocolModule&) = delete;
 };

@@ -139,8 +139,10 @@ private:
     int m_nPreviousSwitch = 2;
 };
 
-// Registers the page's dialog template (once; every page makes sure of it,
-// so that a page never stands without its controls) and its factory
-// "CPageDiag".
+// Registers the page's dialog template (every page makes sure of it, so
+// that a page never stands without its controls) and its factory
+// "CPageDiag". The framework keeps the template's builder, which lives in
+// this library: the library takes both back before it is unloaded.
 void RegisterDiagPageTemplate();
 void InstallOnlinePages();
+void UninstallOnlinePages();

@@ -95,11 +95,7 @@ void buildDiagnosticPage(QWidget* page)
 
 void RegisterDiagPageTemplate()
 {
-    static const bool registered = [] {
-        kel::widgets::RegisterPageBuilder(CPageDiag::kDialogId, &buildDiagnosticPage);
-        return true;
-    }();
-    (void)registered;
+    kel::widgets::RegisterPageBuilder(CPageDiag::kDialogId, &buildDiagnosticPage);
 }
 
 void InstallOnlinePages()
@@ -108,4 +104,10 @@ void InstallOnlinePages()
     RegisterDevicePage(QStringLiteral("CPageDiag"), [](CAppParam* node, CAppResources* resources, int) {
         return new CPageDiag(node, resources);
     });
+}
+
+void UninstallOnlinePages()
+{
+    UnregisterDevicePage(QStringLiteral("CPageDiag"));
+    kel::widgets::UnregisterPageBuilder(CPageDiag::kDialogId);
 }
