@@ -90,7 +90,8 @@ int main(int argc, char** argv)
     const quint32 moduleIp = OwnLoopback(0x7F000002u | (74u << 8));
     EipTestDevice module("--address " + Ipv4Text(moduleIp) + " --time-limit 300");
     if (!module.Ready()) {
-        std::fprintf(stderr, "bench/diagpage: the test device did not start: %s\n", module.ReadyLine().c_str());
+        std::fprintf(stderr, "bench/diagpage: the test device did not start: %s\n",
+                     module.ReadyLine().c_str());
         return 1;
     }
     const std::string statHex = "0100" + std::string(364, '0');
@@ -106,7 +107,8 @@ int main(int argc, char** argv)
     resources.Init();
     AddGroup(AddGroup(&resources, QStringLiteral("SYS_CONST")), QStringLiteral("DIAG_LIST"));
     CAppParamGroup* device = AddGroup(scene.root(), QStringLiteral("DEVICE_ETHERNETIP_EDS_1"));
-    CAppParamGroup* shown = AddGroup(AddGroup(device, userkeys::kDisplayedConnections), QStringLiteral("DISPLAY_CONN1"));
+    CAppParamGroup* shown =
+        AddGroup(AddGroup(device, userkeys::kDisplayedConnections), QStringLiteral("DISPLAY_CONN1"));
     AddText(shown, QStringLiteral("KEY_CONN"), QStringLiteral("Connection1"));
     auto* connection = new CUserParamConnection(QStringLiteral("Connection1"));
     connection->SetConnectionID(kConnectionId);
@@ -129,7 +131,8 @@ int main(int argc, char** argv)
         CipProbeDiagInOut io{0, quint16(buffer.size()), 0, buffer.data()};
         quint8 cip = 0;
         quint32 status = 0;
-        (output ? CipProbe_GetOutputIOCnx : CipProbe_GetInputIOCnx)(moduleIp, kConnectionId, &io, &cip, &status);
+        (output ? CipProbe_GetOutputIOCnx : CipProbe_GetInputIOCnx)(moduleIp, kConnectionId, &io, &cip,
+                                                                    &status);
     };
     tree->setCurrentItem(item);
     const Figures connectionPage = measure(rounds, tick);
