@@ -1,8 +1,9 @@
 // The Japanese console on the shipped files, started as a user starts it in
 // a fresh user folder: it binds the Japanese protocol library, whose
 // configuration-info step fills the dictionary, so that the channel window,
-// the device library and a library device's properties sheet show the
-// shipped dictionary's texts. With KORVO_ROAD_SHOTS the steps are pictured.
+// the device library, the Ethernet node's sheet and a library device's sheet
+// show the shipped dictionary's texts. With KORVO_ROAD_SHOTS the steps are
+// pictured.
 
 #include "RoadConsole.h"
 
@@ -22,6 +23,7 @@
 namespace korvo::road {
 namespace {
 
+constexpr unsigned kJapaneseChannelProperties = 20005;
 constexpr unsigned kJapaneseLibraryProperties = 20218;
 
 std::string JapaneseText(const QStringList& lines)
@@ -80,13 +82,25 @@ TEST(JapaneseRoad, TheChannelAndALibraryDevicesSheetShowTheDictionarysTexts)
     ASSERT_NE(devices, nullptr) << JapaneseText(TreeLines(road.LibraryTree()));
     ASSERT_GT(devices->childCount(), 0);
 
-    // The first library device's sheet, looked at and cancelled.
+    // The Ethernet node's sheet, then the first library device's, each
+    // looked at and cancelled.
     SheetSeen seen;
-    road.AnswerModal([](QWidget& window) { return dynamic_cast<CAppSheetDialog*>(&window) != nullptr; },
-                     [&road, &seen](QWidget& window) {
-                         seen = ReadSheet(dynamic_cast<CAppSheetDialog&>(window));
-                         road.Shot(QStringLiteral("japanese-device-sheet"));
-                     });
+    const auto lookAt = [&road, &seen](const QString& shot) {
+        road.AnswerModal([](QWidget& window) { return dynamic_cast<CAppSheetDialog*>(&window) != nullptr; },
+                         [&road, &seen, shot](QWidget& window) {
+                             seen = ReadSheet(dynamic_cast<CAppSheetDialog&>(window));
+                             road.Shot(shot);
+                         });
+    };
+    lookAt(QStringLiteral("japanese-ethernet-sheet"));
+    ClickItem(road.ChannelTree(), road.ChannelTree()->topLevelItem(0));
+    Focus(road.ChannelTree());
+    ASSERT_TRUE(road.RunCommand(kJapaneseChannelProperties));
+    EXPECT_TRUE(road.LibraryDialogAnswered());
+    EXPECT_EQ(seen.cells.mid(0, 3), (QStringList{"一般", "イーサネット", "ユーザーデータ"}))
+        << JapaneseText(seen.cells);
+
+    lookAt(QStringLiteral("japanese-device-sheet"));
     ClickItem(road.LibraryTree(), devices->child(0));
     Focus(road.LibraryTree());
     ASSERT_TRUE(road.RunCommand(kJapaneseLibraryProperties));
