@@ -32,4 +32,8 @@ bool WriteAll(int peer, const uint8_t* bytes, size_t size);
 // The socket address of a host-order IPv4 address and port.
 sockaddr_in Ipv4SocketAddress(uint32_t address, uint16_t port);
 
+// A listener on a host-order address and port (-1, with a message on
+// stderr, when it cannot open).
+int Listen(uint32_t address, uint16_t port);
+
 } // namespace bench

@@ -99,7 +99,8 @@ struct Network
     std::atomic<uint32_t> lastError{0};
     std::array<TcpNode, kNtwTcpNodeCount> tcp{};
     std::vector<uint16_t> listening, inProgress, established, freeTcp;
-    std::array<UdpNode, kNtwUdpNodeCount> udp{};
+    // The general sockets first, then those of the I/O groups.
+    std::array<UdpNode, kNtwUdpNodeCount + kNtwGroupSocketCount> udp{};
     WakeEvent wake;
     void (*drainPipe)() = nullptr;
     bool closedThisRound = false;
@@ -225,9 +226,12 @@ UdpNode* FindUdp(int32_t handle)
     return nullptr;
 }
 
-bool RegisterUdp(int32_t handle, UdpOwner owner)
+bool RegisterUdp(int32_t handle, UdpOwner owner, bool group = false)
 {
-    for (UdpNode& node : gNet.udp) {
+    const uint32_t first = group ? kNtwUdpNodeCount : 0;
+    const uint32_t end = group ? kNtwUdpNodeCount + kNtwGroupSocketCount : kNtwUdpNodeCount;
+    for (uint32_t index = first; index < end; ++index) {
+        UdpNode& node = gNet.udp[index];
         if (!node.inUse) {
             node = UdpNode{handle, owner, true};
             return true;
@@ -749,6 +753,27 @@ void NTW_UdpClose(int32_t handle)
     if (node->owner != UdpOwner::Pipe)
         OsNetClose(node->handle);
     *node = UdpNode{};
+}
+
+int32_t NTW_UdpOpenGroup(uint32_t group, uint16_t port)
+{
+    const int32_t handle = NewSocket(OsSocketKind::Udp);
+    if (handle < 0)
+        return NTW_INVALID_HANDLE;
+    if (!OsNetSetReuseAddress(handle)) {
+        FailSocket(handle, false, kUdpOption);
+        return NTW_INVALID_HANDLE;
+    }
+    if (!OsNetBind(handle, group, port)) {
+        FailSocket(handle, false, kUdpBind);
+        return NTW_INVALID_HANDLE;
+    }
+    if (!OsNetJoinGroup(handle, group, gNet.localIp) || !OsNetSetMulticastInterface(handle, gNet.localIp) ||
+        !OsNetSetMulticastLoop(handle, false)) {
+        FailSocket(handle, false, kUdpJoin);
+        return NTW_INVALID_HANDLE;
+    }
+    return RegisterUdp(handle, UdpOwner::Io, true) ? handle : NTW_INVALID_HANDLE;
 }
 
 bool NTW_MulticastJoin(int32_t handle, uint32_t group)

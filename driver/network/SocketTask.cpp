@@ -28,6 +28,7 @@ struct SocketTask
     OsTask* task = nullptr;
     OsSem* startSignal = nullptr;
     std::atomic<bool> running{false};
+    std::atomic<bool> started{false}; // past its start signal: it works through its queue
     uint32_t udpBindFlag = 0;
 };
 
@@ -76,6 +77,7 @@ void DrainPipe()
 void SocketTaskMain(void*)
 {
     OS_SemTake(gSocket.startSignal);
+    gSocket.started.store(true);
     while (gSocket.running.load())
         NTW_Round(ciplink::kWaitForever);
 }
@@ -130,6 +132,7 @@ void SOCKET_TaskStop()
     OS_SemGive(gSocket.startSignal);
     NTW_Wake();
     OS_TaskWaitEnd(gSocket.task, ciplink::kWaitForever);
+    gSocket.started.store(false); // a task never let start passes its signal on the way out
     OS_TaskDelete(gSocket.task);
     gSocket.task = nullptr;
     OS_SemDelete(gSocket.startSignal);
@@ -145,7 +148,8 @@ OsMsgQ* SOCKET_PipeQueue()
 bool SOCKET_RunOnTask(std::function<void()> call, uint32_t timeoutMs)
 {
     OsMsgQ* pipe = gSocket.pipe.load();
-    if (pipe == nullptr || !gSocket.running.load())
+    // A task not yet let start would hold the call until it stops.
+    if (pipe == nullptr || !gSocket.running.load() || !gSocket.started.load())
         return false;
     auto taskCall = std::make_unique<TaskCall>();
     taskCall->call = std::move(call);

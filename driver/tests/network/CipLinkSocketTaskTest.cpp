@@ -127,7 +127,7 @@ protected:
         EIP_SetAdapterSide(true);
         EipInitParameters parameters{kSocketTaskLocalIp, 0xFFFF0000u, 0, 5000000, 0};
         ASSERT_TRUE(EIP_Init(&parameters));
-        ASSERT_TRUE(EIP_Configure(nullptr, nullptr));
+        ASSERT_TRUE(EIP_Configure(nullptr, 0, nullptr));
         ASSERT_TRUE(EIP_Online());
     }
     void TearDown() override
