@@ -24,6 +24,7 @@
 #include "UserRegistrations.h"
 
 #include "ConfigOutputService.h"
+#include "ListingService.h"
 
 #include <type_traits>
 
@@ -41,6 +42,7 @@ struct ProtocolModule
         InstallOnlineSession();
         InstallConfigTransfer();
         InstallConfigOutput();
+        InstallListing();
         InstallUserDeviceTools();
         InstallDevicePages();
         LoadProtocolModule(this);

@@ -6,6 +6,7 @@
 #include "EdsLibraryRegistrations.h"
 #include "UserRegistrations.h"
 #include "DevicePageControlsRegistrations.h"
+#include "ListingService.h"
 
 #include "BaseConfigModel.h"
 #include "BaseFolders.h"
@@ -54,11 +55,12 @@ TEST(ProtocolModule, LoadsBindsAndLeavesNothingBehindTwice)
             EXPECT_EQ(CAppTools::LoadStringW(kItemNotInsertedText), kOwnText);
             // The library's built classes join the framework's, in its order;
             // the device library gives the module its rule rows, the device pages
-            // their list's combo.
+            // their list's combo, the listing its rules.
             QStringList expected = frameworkClasses;
             AddRowRegistrationSource(&GetEdsParamRegistration);
             AddRowRegistrationSource(&GetDeviceLibraryRegistration);
             AddRowRegistrationSource(&GetDevicePageControlRegistration);
+            AddRowRegistrationSource(&GetListingRegistration);
             RegisterUserModelClasses();
             for (const ST_LOAD_ROW& row : GetLoadRows()) {
                 if (GetRowRegistration(row))
