@@ -47,7 +47,8 @@ void SetCell(QStringList& cells, qsizetype index, const QString& text)
 
 } // namespace
 
-ST_LISTING_ENTRY::ST_LISTING_ENTRY(CAppParamGroup* node, CBaseRuleListing* rule) : m_pNode(node), m_pRule(rule)
+ST_LISTING_ENTRY::ST_LISTING_ENTRY(CAppParamGroup* node, CBaseRuleListing* rule)
+    : m_pNode(node), m_pRule(rule)
 {
     if (!node || !rule)
         RaiseBadPointer(kLstFileSource, __LINE__);
@@ -119,7 +120,8 @@ void CBaseLstFile::WriteTitle(const QString& title, int level)
         m_nIndent = 7;
         return;
     default:
-        throw CAppException(QString::fromLatin1(kLstFileSource), __LINE__, ProtocolString(kListingInvalidDataText));
+        throw CAppException(QString::fromLatin1(kLstFileSource), __LINE__,
+                            ProtocolString(kListingInvalidDataText));
     }
 }
 

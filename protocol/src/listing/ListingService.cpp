@@ -2,6 +2,10 @@
 
 #include "CBaseLstFile.h"
 #include "CBaseRuleListing.h"
+#include "CUserRuleLstTls.h"
+#include "CUserRuleEIPSlaveLst.h"
+#include "CUserRuleEtherNetIPLst.h"
+#include "CUserRuleMasterLst.h"
 
 #include "BaseNeighbours.h"
 #include "BaseRegistrations.h"
@@ -29,6 +33,11 @@ struct ListingClass
 
 const ListingClass kListingClasses[] = {
     {u"CBaseRuleListing", &GetRuleListingRegistration},
+    {u"CUserRuleLstTls", &GetRuleLstTlsRegistration},
+    {u"CUserRuleMasterLst", &GetRuleMasterLstRegistration},
+    {u"CUserRuleEtherNetIPLst", &GetRuleEtherNetIPLstRegistration},
+    {u"CUserRuleEIPSlaveLst", &GetRuleEIPSlaveLstRegistration},
+    {u"CUserRuleClass1Tag", &GetRuleClass1TagRegistration},
 };
 
 } // namespace
@@ -36,7 +45,8 @@ const ListingClass kListingClasses[] = {
 const CAppDynamic::ST_REGISTRATION* GetListingRegistration(int row)
 {
     for (const ST_LOAD_ROW& candidate : GetLoadRows()) {
-        if (candidate.m_nKind != ST_LOAD_ROW::REGISTRATION || candidate.m_nRow != row || !candidate.m_lpszName)
+        if (candidate.m_nKind != ST_LOAD_ROW::REGISTRATION || candidate.m_nRow != row ||
+            !candidate.m_lpszName)
             continue;
         const QString name = QString::fromUtf16(candidate.m_lpszName);
         for (const ListingClass& listing : kListingClasses)

@@ -23,7 +23,8 @@ QString Blanks(int count)
     return QString(count, u' ');
 }
 
-CAppParamValue* AddValue(CAppParamGroup* group, const QString& key, const QString& name, const CAppVariant& value)
+CAppParamValue* AddValue(CAppParamGroup* group, const QString& key, const QString& name,
+                         const CAppVariant& value)
 {
     auto* param = new CAppParamValue(name);
     group->SetAt(key, param);
@@ -93,7 +94,9 @@ TEST(ListingWriter, DumpsWrapAtTheWidthLeftByTheIndent)
         for (qsizetype line = 0; line < lines.size(); ++line) {
             QString expected = Blanks(test.indent);
             for (int index = first; index < first + test.groups[line]; ++index)
-                expected += QStringLiteral("%1 ").arg(static_cast<quint8>(bytes[index]), 2, 16, QChar(u'0')).toUpper();
+                expected += QStringLiteral("%1 ")
+                                .arg(static_cast<quint8>(bytes[index]), 2, 16, QChar(u'0'))
+                                .toUpper();
             EXPECT_EQ(lines[line], expected) << test.indent << " line " << line;
             first += test.groups[line];
         }
@@ -111,7 +114,8 @@ TEST(ListingWriter, RowsKeepTheEqualsSignWithItsBlankInTheCallersCells)
     cells[4].clear();
     scene.file().WriteColumns(CBaseLstFile::ColumnWidths(), cells);
     scene.file().WriteColumns({41, 2}, cells);
-    EXPECT_EQ(scene.lines(), (QStringList{QStringLiteral("     Name = 12 ms"), QStringLiteral("     Name = 12 ")}));
+    EXPECT_EQ(scene.lines(),
+              (QStringList{QStringLiteral("     Name = 12 ms"), QStringLiteral("     Name = 12 ")}));
 }
 
 TEST(ListingWriter, ParamRowsByKind)
@@ -161,8 +165,9 @@ TEST(ListingWriter, KeyValueRowsAndParamListsThatNoRuleCalls)
     CAppParam* text = nullptr;
     group.GetAt(QStringLiteral("TEXT"), text);
     scene.file().WriteParamList(QStringLiteral("List"), {nullptr, text});
-    EXPECT_EQ(scene.lines(), (QStringList{QStringLiteral("     Label = abc "), Blanks(6), Blanks(2),
-                                          QStringLiteral("  >> List :"), QStringLiteral("     Text = abc ")}));
+    EXPECT_EQ(scene.lines(),
+              (QStringList{QStringLiteral("     Label = abc "), Blanks(6), Blanks(2),
+                           QStringLiteral("  >> List :"), QStringLiteral("     Text = abc ")}));
 }
 
 // A root and its children as the walk finds them.
@@ -200,9 +205,9 @@ TEST(ListingWalk, TheRootWritesFirstThenEachListedChildUnderItsTitle)
     tree.add(QStringLiteral("B"), QStringLiteral("TEST_SECOND"), -1);
     scene.file().WriteListing(&tree.root);
     const QString rule(65, u'-');
-    EXPECT_EQ(scene.lines(), (QStringList{QStringLiteral("root ROOT"), rule, QStringLiteral("Device 003"), rule,
-                                          QStringLiteral("  node A"), rule, QStringLiteral("Device ???"), rule,
-                                          QStringLiteral("  node B")}));
+    EXPECT_EQ(scene.lines(), (QStringList{QStringLiteral("root ROOT"), rule, QStringLiteral("Device 003"),
+                                          rule, QStringLiteral("  node A"), rule,
+                                          QStringLiteral("Device ???"), rule, QStringLiteral("  node B")}));
     // One rule serves both children, with the profile of the first.
     EXPECT_EQ(TestRuleLog(), (QStringList{QStringLiteral("A:TEST_FIRST"), QStringLiteral("B:TEST_FIRST")}));
     EXPECT_TRUE(scene.sink.messages.isEmpty());
@@ -233,7 +238,8 @@ TEST(ListingWalk, AFaultEndsTheListingKeepsWhatWasWrittenAndIsReported)
     EXPECT_EQ(lines.constLast(), QStringLiteral("  fault F"));
     EXPECT_FALSE(scene.text().contains(QStringLiteral("node C")));
     ASSERT_EQ(scene.sink.levels, QList<int>{0});
-    EXPECT_TRUE(scene.sink.messages[0].contains(ProtocolString(11627))) << scene.sink.messages[0].toStdString();
+    EXPECT_TRUE(scene.sink.messages[0].contains(ProtocolString(11627)))
+        << scene.sink.messages[0].toStdString();
 }
 
 TEST(ListingWalk, ARuleAliasThatNoClassCarriesStopsBeforeAnyNodeIsWritten)

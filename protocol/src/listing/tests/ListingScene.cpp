@@ -26,8 +26,8 @@ class TestNodeListing : public CBaseRuleListing
     USER_RULE_CLASS_BODY(TestNodeListing)
     void WriteNode(CAppParamGroup* node, CBaseLstFile* file) override
     {
-        const QString profile = GetProfile() && GetProfile()->GetParent() ? GetProfile()->GetParent()->GetKey()
-                                                                          : QString();
+        const QString profile =
+            GetProfile() && GetProfile()->GetParent() ? GetProfile()->GetParent()->GetKey() : QString();
         korvo::test::TestRuleLog().append(node->GetKey() + u':' + profile);
         file->WriteLine(QStringLiteral("node ") + node->GetKey());
     }
