@@ -23,6 +23,8 @@
 #include "UserDeviceTools.h"
 #include "UserRegistrations.h"
 
+#include "UserCommandRegistrations.h"
+
 #include "ConfigOutputService.h"
 #include "ListingService.h"
 
@@ -38,6 +40,7 @@ struct ProtocolModule
         AddRowRegistrationSource(&GetDeviceLibraryRegistration);
         InstallEdsWizard();
         RegisterUserModelClasses();
+        RegisterUserCommandClasses();
         InstallUserConfigModel();
         InstallOnlineSession();
         InstallConfigTransfer();

@@ -5,6 +5,7 @@
 #include "UserParamRegistrations.h"
 #include "EdsLibraryRegistrations.h"
 #include "UserRegistrations.h"
+#include "UserCommandRegistrations.h"
 #include "DevicePageControlsRegistrations.h"
 #include "ListingService.h"
 
@@ -55,13 +56,14 @@ TEST(ProtocolModule, LoadsBindsAndLeavesNothingBehindTwice)
             EXPECT_EQ(CAppTools::LoadStringW(kItemNotInsertedText), kOwnText);
             // The library's built classes join the framework's, in its order;
             // the device library gives the module its rule rows, the device pages
-            // their list's combo, the listing its rules.
+            // their list's combo, the commands and the listing their rules.
             QStringList expected = frameworkClasses;
             AddRowRegistrationSource(&GetEdsParamRegistration);
             AddRowRegistrationSource(&GetDeviceLibraryRegistration);
             AddRowRegistrationSource(&GetDevicePageControlRegistration);
             AddRowRegistrationSource(&GetListingRegistration);
             RegisterUserModelClasses();
+            RegisterUserCommandClasses();
             for (const ST_LOAD_ROW& row : GetLoadRows()) {
                 if (GetRowRegistration(row))
                     expected.append(QString::fromUtf16(row.m_lpszName).toUpper());
