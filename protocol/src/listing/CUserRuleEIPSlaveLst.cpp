@@ -46,7 +46,8 @@ void CUserRuleClass1Tag::WriteNode(CAppParamGroup* node, CBaseLstFile* file)
     file->WriteLine(node->GetName());
     file->WriteParams(node, ProtocolString(kListingTagGeneralText),
                       {QStringLiteral("NEXILANE NUMBER"), QStringLiteral("EQUIPMENT STATE"),
-                       QStringLiteral("TOPIC NAME"), QStringLiteral("COMMENT"), QStringLiteral("GEN_CONN_ID")},
+                       QStringLiteral("TOPIC NAME"), QStringLiteral("COMMENT"),
+                       QStringLiteral("GEN_CONN_ID")},
                       QStringLiteral("="));
     file->WriteTitle(ProtocolString(kListingTagText), 1);
     file->WriteLine(ProtocolString(kListingTagTypeText));

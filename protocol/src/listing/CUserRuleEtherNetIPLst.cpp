@@ -19,7 +19,8 @@
 #include <QFile>
 #include <QList>
 
-USER_RULE_DEFINE(CUserRuleEtherNetIPLst, CUserRuleLstTls, u"Rule EtherNetIP Lst", GetRuleEtherNetIPLstRegistration)
+USER_RULE_DEFINE(CUserRuleEtherNetIPLst, CUserRuleLstTls, u"Rule EtherNetIP Lst",
+                 GetRuleEtherNetIPLstRegistration)
 
 namespace {
 
@@ -31,17 +32,28 @@ const QString kKeyingKey = QStringLiteral("KEYING");
 const QStringList& FullConnectionKeys()
 {
     static const QStringList keys{
-        QStringLiteral("GEN_CONN_ID"),          QStringLiteral("GEN_RPI"),
-        QStringLiteral("GEN_TIMEOUT_MULT"),     QStringLiteral("GEN_SYMBOL"),
-        QStringLiteral("GEN_INPUT"),            QStringLiteral("GEN_INPUT_SIZE"),
-        QStringLiteral("GEN_INPUT_MODE"),       QStringLiteral("GEN_INPUT_TYPE"),
-        QStringLiteral("GEN_INPUT_PRIORITY"),   QStringLiteral("GEN_INPUT_TRIGGER"),
-        QStringLiteral("GEN_INPUT_TRANS_INHIBIT"), QStringLiteral("GEN_PROD_INHIBIT_ACT"),
-        QStringLiteral("GEN_PROD_INHIBIT_TIME"), QStringLiteral("GEN_INPUT_TRANSFERT"),
-        QStringLiteral("GEN_INPUT_RPI"),        QStringLiteral("GEN_OUTPUT"),
-        QStringLiteral("GEN_OUTPUT_SIZE"),      QStringLiteral("GEN_OUTPUT_MODE"),
-        QStringLiteral("GEN_OUTPUT_TYPE"),      QStringLiteral("GEN_OUTPUT_PRIORITY"),
-        QStringLiteral("GEN_OUTPUT_MULTICAST"), QStringLiteral("GEN_OUTPUT_TRANSFERT"),
+        QStringLiteral("GEN_CONN_ID"),
+        QStringLiteral("GEN_RPI"),
+        QStringLiteral("GEN_TIMEOUT_MULT"),
+        QStringLiteral("GEN_SYMBOL"),
+        QStringLiteral("GEN_INPUT"),
+        QStringLiteral("GEN_INPUT_SIZE"),
+        QStringLiteral("GEN_INPUT_MODE"),
+        QStringLiteral("GEN_INPUT_TYPE"),
+        QStringLiteral("GEN_INPUT_PRIORITY"),
+        QStringLiteral("GEN_INPUT_TRIGGER"),
+        QStringLiteral("GEN_INPUT_TRANS_INHIBIT"),
+        QStringLiteral("GEN_PROD_INHIBIT_ACT"),
+        QStringLiteral("GEN_PROD_INHIBIT_TIME"),
+        QStringLiteral("GEN_INPUT_TRANSFERT"),
+        QStringLiteral("GEN_INPUT_RPI"),
+        QStringLiteral("GEN_OUTPUT"),
+        QStringLiteral("GEN_OUTPUT_SIZE"),
+        QStringLiteral("GEN_OUTPUT_MODE"),
+        QStringLiteral("GEN_OUTPUT_TYPE"),
+        QStringLiteral("GEN_OUTPUT_PRIORITY"),
+        QStringLiteral("GEN_OUTPUT_MULTICAST"),
+        QStringLiteral("GEN_OUTPUT_TRANSFERT"),
         QStringLiteral("GEN_OUTPUT_RPI"),
     };
     return keys;
@@ -49,9 +61,9 @@ const QStringList& FullConnectionKeys()
 
 const QStringList& GenericConnectionKeys()
 {
-    static const QStringList keys{QStringLiteral("GEN_CONN_ID"),   QStringLiteral("GEN_RPI"),
+    static const QStringList keys{QStringLiteral("GEN_CONN_ID"),      QStringLiteral("GEN_RPI"),
                                   QStringLiteral("GEN_TIMEOUT_MULT"), QStringLiteral("GEN_INPUT"),
-                                  QStringLiteral("GEN_INPUT_SIZE"), QStringLiteral("GEN_INPUT_RPI")};
+                                  QStringLiteral("GEN_INPUT_SIZE"),   QStringLiteral("GEN_INPUT_RPI")};
     return keys;
 }
 
@@ -78,7 +90,8 @@ const QStringList& KeyingKeys()
 CAppParam* ShownParam(CAppParamGroup* group, const QString& key)
 {
     CAppParam* param = nullptr;
-    if (!group || !group->GetAt<CAppParam>(key, param) || !param || param->IsFlagsEnable(CAppParam::FLAG_HIDDEN))
+    if (!group || !group->GetAt<CAppParam>(key, param) || !param ||
+        param->IsFlagsEnable(CAppParam::FLAG_HIDDEN))
         return nullptr;
     return param;
 }
@@ -113,20 +126,23 @@ void CUserRuleEtherNetIPLst::WriteNode(CAppParamGroup* node, CBaseLstFile* file)
     WriteGeneralSection(node, file);
     file->WriteParams(node, QStringLiteral("Network"), {QStringLiteral("NET_IPADDR")}, QStringLiteral("="));
     const int generic =
-        ListingText(node, QStringLiteral("INF_FILE_NAME")).compare(kGenericEdsFile, Qt::CaseInsensitive) == 0 ? 1 : 0;
+        ListingText(node, QStringLiteral("INF_FILE_NAME")).compare(kGenericEdsFile, Qt::CaseInsensitive) == 0
+            ? 1
+            : 0;
     WriteConnections(node, generic, file, 1);
     WriteChassis(node, file);
 }
 
 void CUserRuleEtherNetIPLst::WriteProductHeader(CAppParamGroup* node, CBaseLstFile* file)
 {
-    file->WriteRaw(
-        KelFormat(QStringLiteral("     %s = %s\r\n"), ProtocolString(kListingProductNameText), node->GetName()));
+    file->WriteRaw(KelFormat(QStringLiteral("     %s = %s\r\n"), ProtocolString(kListingProductNameText),
+                             node->GetName()));
     WriteParamLineByKey(QStringLiteral("INF_CATALOG"), node, file);
     WriteParamLineByKey(QStringLiteral("INF_FILE_NAME"), node, file);
 }
 
-void CUserRuleEtherNetIPLst::WriteConnections(CAppParamGroup* node, int generic, CBaseLstFile* file, int level)
+void CUserRuleEtherNetIPLst::WriteConnections(CAppParamGroup* node, int generic, CBaseLstFile* file,
+                                              int level)
 {
     CAppParamGroup* displayed = ListingChildGroup(node, QStringLiteral("DISPLAYGRP_CONN"));
     if (!displayed)
@@ -208,7 +224,8 @@ void CUserRuleEtherNetIPLst::WriteChassis(CAppParamGroup* device, CBaseLstFile* 
             continue;
         QString slot;
         FormatModuleDisplayName(slot, module);
-        file->WriteLine(KelFormat(QStringLiteral("\r\n     Slot %s\r\n"), slot) + QStringLiteral("  ") + Dashes(65));
+        file->WriteLine(KelFormat(QStringLiteral("\r\n     Slot %s\r\n"), slot) + QStringLiteral("  ") +
+                        Dashes(65));
         if (ListingText(module, QStringLiteral("INF_FILE_NAME")).isEmpty())
             continue;
         WriteProductHeader(module, file);
@@ -224,7 +241,8 @@ int CUserRuleEtherNetIPLst::AppendConnectionFileHeader(CAppParamGroup* node, QFi
     if (level == 1) {
         quint32 number = 0;
         if (node->GetValue(QStringLiteral("NEXILANE NUMBER"), number))
-            text = QStringLiteral("\r\n") + Dashes(34) + QStringLiteral("\r\n") + Dashes(34) + QStringLiteral("\r\n") +
+            text = QStringLiteral("\r\n") + Dashes(34) + QStringLiteral("\r\n") + Dashes(34) +
+                   QStringLiteral("\r\n") +
                    KelFormat(QStringLiteral("Equipment number %d %s\r\n"), number, node->GetName());
     } else {
         QString slot;

@@ -19,8 +19,8 @@ void CUserRuleLstTls::WriteGeneralSection(CAppParamGroup* node, CBaseLstFile* fi
 
 QString GetConnectionListingPath()
 {
-    return GetConfigPath() + KelFormat(QStringLiteral("EIP Connection board%d channel%d.lst"), GetBoardNumber(),
-                                       GetChannelNumber());
+    return GetConfigPath() + KelFormat(QStringLiteral("EIP Connection board%d channel%d.lst"),
+                                       GetBoardNumber(), GetChannelNumber());
 }
 
 CAppParamGroup* ListingChildGroup(CAppParamGroup* group, const QString& key)

@@ -45,9 +45,9 @@ const QList<ListingSection>& ChannelSections()
     static const QList<ListingSection> sections{
         {u"GEN_GROUP_GENERAL", nullptr, kListingGeneralText,
          Keys({"GEN_TIMEOUT", "GEN_INPUT_MAX_SIZE", "GEN_INPUT_CURRENT_SIZE", "GEN_OUTPUT_MAX_SIZE",
-               "GEN_OUTPUT_CURRENT_SIZE", "GEN_MAX_NUMBER_DEVICE", "GEN_CURRENT_NUMBER_DEVICE", "GEN_MAX_CONNECTIONS",
-               "GEN_CURRENT_CONNECTIONS", "GEN_MAX_PACKETS", "GEN_CURRENT_PACKETS", "GEN_MINI_SCAN_TIME",
-               "GEN_MODULE_EXC_TIME"})},
+               "GEN_OUTPUT_CURRENT_SIZE", "GEN_MAX_NUMBER_DEVICE", "GEN_CURRENT_NUMBER_DEVICE",
+               "GEN_MAX_CONNECTIONS", "GEN_CURRENT_CONNECTIONS", "GEN_MAX_PACKETS", "GEN_CURRENT_PACKETS",
+               "GEN_MINI_SCAN_TIME", "GEN_MODULE_EXC_TIME"})},
         {u"GEN_GROUP_ETHERNET", nullptr, kListingEthernetText, Keys({"ETH_BAUD_RATE", "ETH_FRM_FORMAT"})},
         {u"GEN_GROUP_ETHERNET_IP", nullptr, kListingEthernetIpText,
          Keys({"FWOPEN_IO", "FWOPEN_EM", "EM_CONN_RPI", "EM_REQ_TIMEOUT", "ALLOW_EXP_MESS"})},
@@ -114,7 +114,8 @@ void CUserRuleMasterLst::WriteNode(CAppParamGroup* node, CBaseLstFile* file)
     file->WriteTitle(ProtocolString(kListingTcpIpText), 0);
     if (CAppParamGroup* tcpip = ListingChildGroup(node, QStringLiteral("TCPIP")))
         file->WriteParams(tcpip, ProtocolString(kListingGeneralText),
-                          Keys({"ADDR_MODE", "GEN_IPADDR", "GEN_IPGATEWAY", "GEN_IPMASK"}), kSectionSeparator);
+                          Keys({"ADDR_MODE", "GEN_IPADDR", "GEN_IPGATEWAY", "GEN_IPMASK"}),
+                          kSectionSeparator);
 }
 
 void CUserRuleMasterLst::WriteSummary(const ST_LISTING_TOTALS& totals, CBaseLstFile* file)
@@ -122,8 +123,8 @@ void CUserRuleMasterLst::WriteSummary(const ST_LISTING_TOTALS& totals, CBaseLstF
     file->WriteLine(ProtocolString(kListingSummaryText));
     file->WriteLine(QStringLiteral("-------"));
     file->WriteLine(KelFormat(ProtocolString(kListingChannelPacketsText), totals.m_dPackets));
-    file->WriteLine(KelFormat(QStringLiteral("%s = %d\r\n\r\n"), ProtocolString(kListingChannelConnectionsText),
-                              totals.m_nConnections));
+    file->WriteLine(KelFormat(QStringLiteral("%s = %d\r\n\r\n"),
+                              ProtocolString(kListingChannelConnectionsText), totals.m_nConnections));
     file->WriteLine(KelFormat(ProtocolString(kListingChannelOutputText), totals.m_dwOutputBytes));
     file->WriteLine(KelFormat(ProtocolString(kListingChannelInputText), totals.m_dwInputBytes));
 }
@@ -146,7 +147,8 @@ void CUserRuleMasterLst::WriteChannelInformation(CAppParamGroup* channel, CBaseL
     }
 }
 
-void CUserRuleMasterLst::WriteCommunication(CAppParamGroup* root, CBaseLstFile* file, ST_LISTING_TOTALS& totals)
+void CUserRuleMasterLst::WriteCommunication(CAppParamGroup* root, CBaseLstFile* file,
+                                            ST_LISTING_TOTALS& totals)
 {
     QList<CAppParamGroup*> nodes;
     CollectDevicesByNumber(nodes, root, QStringLiteral("EQUIPMENT_PROFILE_EIP"), QStringLiteral("SLAVE_EIP"),
@@ -189,8 +191,8 @@ void CUserRuleMasterLst::WriteDevice(CAppParamGroup* device, quint32 number, ST_
             if (!module || ListingText(module, QStringLiteral("INF_FILE_NAME")).isEmpty() ||
                 IsSameEdsFile(module, device))
                 continue;
-            file->WriteLine(KelFormat(QStringLiteral("**%s: %s"), ProtocolString(kListingModuleText),
-                                      module->GetName()));
+            file->WriteLine(
+                KelFormat(QStringLiteral("**%s: %s"), ProtocolString(kListingModuleText), module->GetName()));
             WriteNodeConnections(module, own, family, file);
         }
     }
@@ -219,7 +221,8 @@ void CUserRuleMasterLst::WriteNodeConnections(CAppParamGroup* node, ST_LISTING_T
         double rate = 0.0;
         if (AddConnectionPacketRate(rate, connection) == 1) {
             totals.m_dPackets += rate;
-            file->WriteLine(KelFormat(QStringLiteral("        %s = %g"), ProtocolString(kListingPacketRateText), rate));
+            file->WriteLine(
+                KelFormat(QStringLiteral("        %s = %g"), ProtocolString(kListingPacketRateText), rate));
         }
         quint16 input = 0;
         quint16 output = 0;

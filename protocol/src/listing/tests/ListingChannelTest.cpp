@@ -265,8 +265,10 @@ TEST_F(ListingChannel, PlacementAlignsEachDeviceAndRaisesOddCounts)
     const QString name = one->GetName();
     EXPECT_TRUE(placement.contains(PlacementRow(name, QStringLiteral("000"), 3)));
     EXPECT_TRUE(placement.contains(PlacementRow(name, QStringLiteral("004"), 2)));
-    EXPECT_TRUE(placement.contains(QStringLiteral("         Input  =  4 byte(s)                      Offset  Size")));
-    EXPECT_TRUE(placement.contains(QStringLiteral("         Input  =  2 byte(s)                      Offset  Size")));
+    EXPECT_TRUE(
+        placement.contains(QStringLiteral("         Input  =  4 byte(s)                      Offset  Size")));
+    EXPECT_TRUE(
+        placement.contains(QStringLiteral("         Input  =  2 byte(s)                      Offset  Size")));
 }
 
 TEST_F(ListingChannel, ARackModuleConnectionHasABlankOffsetAndDoesNotMoveTheOffsets)
@@ -308,7 +310,8 @@ TEST_F(ListingChannel, NetworkByteTotalsOfAFullChannelDoNotWrap)
     scene.store(device);
     CAppParamGroup* displayed = connection->GetParent();
     for (int copy = 1; copy < 128; ++copy)
-        displayed->SetAt(QStringLiteral("DISPLAY_CONN"), CloneParam(connection), CAppParamGroup::ADD_AUTO_KEY);
+        displayed->SetAt(QStringLiteral("DISPLAY_CONN"), CloneParam(connection),
+                         CAppParamGroup::ADD_AUTO_KEY);
     const QStringList lines = ListingLines(Listing());
     // 1438 bytes, the sequence count and the run/idle header: 1444 a frame.
     ASSERT_TRUE(lines.contains(QStringLiteral("        Network Output Size = 1444 Bytes")));
@@ -334,8 +337,10 @@ TEST_F(ListingChannel, ExpertModeAppendsTheSavedTextsAndEveryListingEmptiesThem)
         SCOPED_TRACE(expert);
         for (int index = 0; index < connections.size(); ++index) {
             ASSERT_NE(connections[index], nullptr);
-            SetText(connections[index], QStringLiteral("SAVE_LST"), QStringLiteral("saved %1\r\n").arg(index));
-            SetText(connections[index], QStringLiteral("LST_PARAM"), QStringLiteral("setting %1\r\n").arg(index));
+            SetText(connections[index], QStringLiteral("SAVE_LST"),
+                    QStringLiteral("saved %1\r\n").arg(index));
+            SetText(connections[index], QStringLiteral("LST_PARAM"),
+                    QStringLiteral("setting %1\r\n").arg(index));
         }
         SetExpertMode(expert ? 1 : 0);
         const QString text = ListingText(Listing());
@@ -356,8 +361,9 @@ TEST_F(ListingChannel, ExpertModeAppendsTheSavedTextsAndEveryListingEmptiesThem)
         EXPECT_EQ(ListingText(file.readAll()),
                   QStringLiteral("\r\n") + dashes + QStringLiteral("\r\n") + dashes +
                       QStringLiteral("\r\nEquipment number 1 DEV_A\r\nsaved 0\r\n\r\n") + dashes +
-                      QStringLiteral("\r\n") + dashes + QStringLiteral("\r\nEquipment number 2 DEV_B\r\nsaved 1\r\n\r\n") +
-                      dashes + QStringLiteral("\r\n  Module ") + slot + QStringLiteral("\r\nsaved 2\r\n"));
+                      QStringLiteral("\r\n") + dashes +
+                      QStringLiteral("\r\nEquipment number 2 DEV_B\r\nsaved 1\r\n\r\n") + dashes +
+                      QStringLiteral("\r\n  Module ") + slot + QStringLiteral("\r\nsaved 2\r\n"));
         // Printed once: the next listing has no setting block.
         EXPECT_FALSE(ListingText(Listing()).contains(QStringLiteral("Configuration Setting")));
     }
@@ -402,7 +408,8 @@ TEST_F(ListingChannel, AGenericDeviceInCapitalsIsListedInTheGenericForm)
         saved = AddGroup(device, QStringLiteral("ParamsSaved"));
     SetText(saved, QStringLiteral("Param3"), QStringLiteral("kept"));
     const QStringList lines = ListingLines(Listing());
-    EXPECT_TRUE(lines.contains(QStringLiteral("  >> Connection ") + connection->GetName() + QStringLiteral(" :")));
+    EXPECT_TRUE(
+        lines.contains(QStringLiteral("  >> Connection ") + connection->GetName() + QStringLiteral(" :")));
     EXPECT_TRUE(lines.contains(QStringLiteral("     Param3 = kept")));
     EXPECT_FALSE(lines.contains(QStringLiteral("  >> Connection ") + connection->GetName()));
 }
