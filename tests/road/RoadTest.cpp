@@ -1091,8 +1091,21 @@ TEST_F(Road, ASavedChannelListsItsDevicesAndTheirConnectionsInBothFiles)
     // in number order (its tree text begins with the number) with a row per
     // connection in each table, the first at offset 000, each on an offset
     // after the one before.
-    const QList<PlacedDevice> placed =
-        ListedPlacement(folder.filePath(QStringLiteral("protocol configuration.lst")));
+    const QString listing = folder.filePath(QStringLiteral("protocol configuration.lst"));
+    // Read from outside: iconv takes the whole file as UTF-16LE, every line
+    // ends with CR LF, and the only byte-order mark is the console's.
+    if (korvo::test::haveProgram("iconv")) {
+        const ProgramRun iconv =
+            RunProgram(QStringLiteral("iconv"), {QStringLiteral("-f"), QStringLiteral("UTF-16LE"),
+                                                 QStringLiteral("-t"), QStringLiteral("UTF-8"), listing});
+        ASSERT_EQ(iconv.code, 0) << iconv.err.toStdString();
+        const QByteArray mark("\xEF\xBB\xBF");
+        ASSERT_TRUE(iconv.out.startsWith(mark));
+        EXPECT_EQ(iconv.out.count(mark), 1);
+        EXPECT_TRUE(iconv.out.endsWith("\r\n"));
+        EXPECT_EQ(iconv.out.count('\n'), iconv.out.count("\r\n"));
+    }
+    const QList<PlacedDevice> placed = ListedPlacement(listing);
     ASSERT_EQ(placed.size(), devices.size());
     int lastOffset = -1;
     for (qsizetype index = 0; index < devices.size(); ++index) {
