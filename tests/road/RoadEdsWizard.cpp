@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QTest>
 #include <QWizard>
@@ -57,7 +58,7 @@ QPushButton* OpenButton(QFileDialog& dialog)
 
 // Typed into the file name field, then Open clicked: the folder first,
 // which the dialog enters, then the names, each in quotes.
-void PickInFileDialog(QFileDialog& dialog, const QString& folder, const QStringList& names)
+void PickInFileDialog(RoadConsole& road, QFileDialog& dialog, const QString& folder, const QStringList& names)
 {
     auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
     if (!name)
@@ -68,6 +69,8 @@ void PickInFileDialog(QFileDialog& dialog, const QString& folder, const QStringL
         name->selectAll();
         TypeKeys(typed);
         RoadConsole::Settle();
+        if (typed != folder)
+            road.Shot(QStringLiteral("wizard-file-dialog"));
         Click(OpenButton(dialog));
     }
 }
@@ -96,9 +99,7 @@ void DriveWizard(RoadConsole& road, QWizard& wizard, const QStringList& paths, W
     const QString folder = QFileInfo(paths.value(0)).absolutePath();
     road.AnswerModal([](QWidget& window) { return qobject_cast<QFileDialog*>(&window) != nullptr; },
                      [&road, folder, names](QWidget& window) {
-                         auto& dialog = static_cast<QFileDialog&>(window);
-                         PickInFileDialog(dialog, folder, names);
-                         road.Shot(QStringLiteral("wizard-file-dialog"));
+                         PickInFileDialog(road, static_cast<QFileDialog&>(window), folder, names);
                      });
     Click(files->findChild<QPushButton*>(kBrowse));
     if (auto* location = files->findChild<QLineEdit*>(kLocation))
@@ -154,7 +155,8 @@ void ExpectInstalled(RoadConsole& road, const QList<WizardFile>& files)
         EXPECT_NE(FindTreeItem(road.LibraryTree(), QString::fromUtf8(file.shown)), nullptr)
             << Lines(TreeLines(road.LibraryTree()));
         EXPECT_EQ(listed.count(QString::fromUtf8(file.libraryFile)), 1) << Lines(listed);
-        EXPECT_TRUE(QFileInfo(QDir(road.LibraryFolder()).filePath(QString::fromUtf8(file.libraryFile))).isFile());
+        EXPECT_TRUE(
+            QFileInfo(QDir(road.LibraryFolder()).filePath(QString::fromUtf8(file.libraryFile))).isFile());
     }
     if (!HasXmlLint()) {
         ADD_FAILURE() << "xmllint is needed to judge edslist.xml (package libxml2-utils)";
@@ -184,13 +186,17 @@ void WalkTheEdsWizard(RoadConsole& road, const std::function<void()>& reachChann
     WizardRun run;
     ASSERT_TRUE(InstallThroughTheWizard(road, paths, run)) << "Library > Add is not offered";
     EXPECT_TRUE(road.LibraryDialogAnswered());
-    EXPECT_EQ(run.pages, (QStringList{QStringLiteral("20141"), QStringLiteral("20137"), QStringLiteral("20138"),
-                                      QStringLiteral("119")}));
+    EXPECT_EQ(run.pages, (QStringList{QStringLiteral("20141"), QStringLiteral("20137"),
+                                      QStringLiteral("20138"), QStringLiteral("119")}));
     EXPECT_EQ(run.location, kMultipleSelection);
-    // One row a file, in the order they were picked, each added.
+    // One row a file, each added. The rows come in the order the file
+    // dialog gives the files, which need not be the order they were typed.
     ASSERT_EQ(run.products.size(), products.size()) << Lines(run.products);
-    for (qsizetype row = 0; row < products.size(); ++row)
-        EXPECT_TRUE(run.products.at(row).startsWith(products.at(row))) << Lines(run.products);
+    for (const QString& product : products)
+        EXPECT_EQ(
+            run.products.filter(QRegularExpression(u'^' + QRegularExpression::escape(product) + u' ')).size(),
+            1)
+            << Lines(run.products);
     EXPECT_EQ(run.statuses, QStringList(products.size(), kCorrectlyAdded)) << Lines(run.statuses);
     EXPECT_TRUE(run.finished);
     EXPECT_EQ(road.Boxes().mid(boxes), QStringList());
