@@ -4,6 +4,7 @@
 #include "CConfigApp.h"
 
 #include "CConfigEdit.h"
+#include "ConsoleLanguage.h"
 #include "CChildFrameChan.h"
 #include "CDocChan.h"
 #include "CMainConfigView.h"
@@ -33,6 +34,7 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QScreen>
@@ -61,7 +63,6 @@ enum : int {
 };
 constexpr int kAppInformation = 2;
 constexpr int kSplashMilliseconds = 2000;
-constexpr char kConfigManagerLibrary[] = "KORVO_ConfigManager.dll";
 
 // A settings value by id; empty with the store's error text when unreadable.
 QString ReadParam(int id, QString* error = nullptr)
@@ -276,17 +277,31 @@ void CConfigApp::ShowSplash()
     CSplashWnd::ShowSplashScreen(m_strStoredData, m_strPath);
     if (!CSplashWnd::Current())
         return;
-    // The splash is painted; the pause lets presses close it early.
+    // The splash is painted; the pause lets presses close it early. Its
+    // timer is precise: a coarse one may end a twentieth early, so the pause
+    // also runs on until the monotonic clock has seen all of it.
+    QElapsedTimer shown;
+    shown.start();
     QEventLoop pause;
-    QTimer::singleShot(kSplashMilliseconds, &pause, &QEventLoop::quit);
+    QTimer rest;
+    rest.setTimerType(Qt::PreciseTimer);
+    rest.setSingleShot(true);
+    QObject::connect(&rest, &QTimer::timeout, &pause, &QEventLoop::quit);
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &pause, [&pause] {
         if (!CSplashWnd::Current())
             pause.quit();
     });
     poll.start(50);
-    pause.exec();
+    while (CSplashWnd::Current() && shown.elapsed() < kSplashMilliseconds) {
+        rest.start(static_cast<int>(kSplashMilliseconds - shown.elapsed()));
+        pause.exec();
+    }
+    const bool pressed = !CSplashWnd::Current();
     CSplashWnd::HideSplashScreen();
+    m_traceLog.AddLine(
+        pressed ? QStringLiteral("splash screen closed by a press after %1 ms").arg(shown.elapsed())
+                : QStringLiteral("splash screen shown for its pause of %1 ms").arg(kSplashMilliseconds));
 }
 
 bool CConfigApp::CreateMainFrame()
@@ -340,7 +355,8 @@ int CConfigApp::SaveAllModified()
     if (saved) {
         theOutputInfo.AddMessage(ConsoleString(314), kAppInformation);
         m_settings.WriteGeneralListing();
-        QLibrary manager(CAccessDLLBase::LibraryPath(m_strPath, QLatin1String(kConfigManagerLibrary)));
+        QLibrary manager(
+            CAccessDLLBase::LibraryPath(m_strPath, QLatin1String(ConsoleConfigManagerLibrary())));
         if (auto update = reinterpret_cast<int (*)()>(manager.resolve("UpdateConfigDLL")))
             update();
         m_traceLog.AddLine(QStringLiteral("configuration saved in nexilane config directory"));
@@ -392,7 +408,7 @@ quint32 CConfigApp::GetCommonControlsVersion()
 
 int CConfigApp::DisplaySelectDialog(int developer)
 {
-    QLibrary manager(CAccessDLLBase::LibraryPath(m_strPath, QLatin1String(kConfigManagerLibrary)));
+    QLibrary manager(CAccessDLLBase::LibraryPath(m_strPath, QLatin1String(ConsoleConfigManagerLibrary())));
     auto select = reinterpret_cast<int (*)(int)>(manager.resolve("DisplaySelectDlgBoxDLL"));
     return select ? select(developer) : 0;
 }

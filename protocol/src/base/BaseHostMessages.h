@@ -3,6 +3,7 @@
 // table, the message sink the console hands over, fatal messages of the
 // exports, and the developer trace.
 
+#include "BaseLanguage.h"
 #include "CAppFormat.h"
 
 #include <QString>
@@ -38,8 +39,6 @@ inline constexpr unsigned kNoNumberText = 20124;
 // The text of an id: the library's own table first (its ids overlap the
 // framework's), then the tables the framework knows; empty when none has it.
 QString ProtocolString(unsigned id);
-// The library's own table, as the framework chains it.
-const char* korvoProtocolStringTable(unsigned id);
 
 // The host's sink (not owned); null until the console gives one.
 void SetOutputInfo(COutputInfoInterface* sink);
@@ -49,6 +48,10 @@ COutputInfoInterface* GetOutputInfo();
 // information, 3 debug). Without a sink the text goes to the developer log,
 // so that nothing said before the console is ready is lost.
 void SendHostMessage(const QString& text, int level);
+
+// "Impossible to save <file>." and the reason, to the sink at level 0: a
+// settings file of the library that could not be written.
+void ReportFileNotSaved(const QString& file, const QString& reason);
 
 // Refuses with the text: to the sink at level 0 (error), then in a message
 // box with an OK button. Always 0, the refusing caller's answer.
