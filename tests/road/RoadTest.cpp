@@ -8,8 +8,6 @@
 //
 // Steps still to come, in the order of the road; the issue that builds one
 // adds its step here, in its place, and takes it off this list:
-//  - installing EDS files from ../shared/eds/ through the wizard, and the
-//    library listing them;
 //  - inserting a device from the library into the channel (until then the
 //    save step below has the protocol library put its devices in, through
 //    RoadChannelFixture);
@@ -21,6 +19,7 @@
 //  - declaring items.
 
 #include "ConfigManagerScript.h"
+#include "RoadEdsWizard.h"
 #include "RoadChannel.h"
 #include "RoadConsole.h"
 #include "RoadFileChecks.h"
@@ -308,6 +307,17 @@ TEST_F(Road, TheChannelWindowShowsTheConfigurationAndTheLibrary)
     EXPECT_EQ(road.LibraryTree()->topLevelItem(0)->text(0), QStringLiteral("Device library"));
     EXPECT_FALSE(OutputLineWith(road.OutputTexts(), QStringLiteral("Configuration loaded")).isEmpty())
         << Text(road.OutputTexts());
+}
+
+// Library > Add: EDS files of ../shared/eds/ installed through the wizard
+// (see RoadEdsWizard.cpp) join the library tree and edslist.xml, and are
+// there again when the console starts anew.
+TEST_F(Road, EdsFilesInstalledThroughTheWizardJoinTheLibrary)
+{
+    KORVO_REQUIRE_SHARED_EDS();
+    ReachStoredModule();
+    ReachChannelOpen();
+    WalkTheEdsWizard(Console(), [] { ReachChannelOpen(); });
 }
 
 // The module's address typed into its sheet as a user types it: a click
