@@ -3,6 +3,7 @@
 #include "ObjectLayers.h"
 
 #include "AppTransactions.h"
+#include "AssemblyAdapter.h"
 #include "EthernetLinkObject.h"
 #include "ExpMsgServer.h"
 #include "IdentityObject.h"
@@ -53,6 +54,8 @@ void OBJ_InstallStackLayers(StackLayers& layers)
     layers.asInit[kAsObjectManager] = {OM_Init, OM_Exit};
     layers.asInit[kAsMessageRouter] = {MR_Init, MR_Exit};
     layers.asInit[kAsApplicationObjects] = {InitTransactions, APP_InitTransactions};
+    layers.stackInit[kStackAssemblyObject] = {ADT_Init, ADT_Exit};
+    layers.adapterConnectionSummary = ADT_GetConnectionSummary;
     layers.stackInit[kStackExplicitMessageServer] = {InitServerAndObjectApi, ExitServerAndObjectApi};
     layers.objectInit[kObjectTcpIp] = {TCP_bInit, [] { TCP_Exit(); }};
     layers.objectInit[kObjectEthernetLink] = {ETH_bInit, [] { ETH_Exit(); }};
