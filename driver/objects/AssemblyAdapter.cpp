@@ -94,8 +94,9 @@ bool SharedBuffer(AsmConnectionPoint& point, uint16_t role, const AdtAssemblyRec
     if (static_cast<uint32_t>(record.wOffset) + record.wDataSize > kAdtImageSize)
         return false;
     const StackLayers& layers = EIP_Layers();
-    uint8_t* image = layers.ioImageBuffer != nullptr ? layers.ioImageBuffer(role == kAsmRoleInput, record.wOffset)
-                                                     : nullptr;
+    uint8_t* image = layers.ioImageBuffer != nullptr
+                         ? layers.ioImageBuffer(role == kAsmRoleInput, record.wOffset)
+                         : nullptr;
     if (image == nullptr)
         return false;
     point.lpbyData = image;
@@ -221,8 +222,9 @@ bool ADT_ValidateAssembly(const AdtAssemblyRecord& record, AsmConnectionPoint* p
     if (point == nullptr || assembly == nullptr)
         return false;
     const uint16_t role = PlainAdtRole(record.wRoleType);
-    const bool buffered = (privateBuffers || !SharedImagesOn()) ? PrivateBuffer(*point, role, record.wDataSize)
-                                                                : SharedBuffer(*point, role, record);
+    const bool buffered = (privateBuffers || !SharedImagesOn())
+                              ? PrivateBuffer(*point, role, record.wDataSize)
+                              : SharedBuffer(*point, role, record);
     if (!buffered)
         return false;
     if (record.wLocalSlave > kAdtLastLocalSlave)

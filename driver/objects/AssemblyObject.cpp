@@ -125,8 +125,8 @@ int SetData(MrRequest* request, uint16_t instance, const AsmInstance& assembly)
     if (given > size)
         return MR_AnswerStatus(request, korvo::cip::status::kTooMuchData);
     WriteData(instance, *point, request->lpbyData, given);
-    return MR_AnswerStatus(request, given < size ? korvo::cip::status::kNotEnoughData
-                                                 : korvo::cip::status::kSuccess);
+    return MR_AnswerStatus(request,
+                           given < size ? korvo::cip::status::kNotEnoughData : korvo::cip::status::kSuccess);
 }
 
 int InstanceService(MrRequest* request, uint16_t instance, AsmInstance& assembly)
@@ -264,8 +264,9 @@ int ASS_ProcessRequest(MrRequest* request)
             return MR_AnswerStatus(request, korvo::cip::status::kServiceNotSupported);
         return MR_AnswerClassLevel(request, gAssemblyClassData, false);
     }
-    AsmInstance* assembly =
-        request->stPath.dwInstance > 0xFFFF ? nullptr : ASS_GetAssembly(static_cast<uint16_t>(request->stPath.dwInstance));
+    AsmInstance* assembly = request->stPath.dwInstance > 0xFFFF
+                                ? nullptr
+                                : ASS_GetAssembly(static_cast<uint16_t>(request->stPath.dwInstance));
     if (assembly == nullptr)
         return MR_AnswerStatus(request, korvo::cip::status::kPathDestinationUnknown);
     return InstanceService(request, static_cast<uint16_t>(request->stPath.dwInstance), *assembly);

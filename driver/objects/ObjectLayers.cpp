@@ -4,6 +4,7 @@
 
 #include "AppTransactions.h"
 #include "AssemblyAdapter.h"
+#include "AssemblyConnections.h"
 #include "EthernetLinkObject.h"
 #include "ExpMsgServer.h"
 #include "IdentityObject.h"
@@ -13,6 +14,7 @@
 #include "RequestFrame.h"
 #include "TcpIpObject.h"
 
+#include "../connections/TargetConnections.h"
 #include "../network/StackLayers.h"
 
 namespace {
@@ -41,6 +43,27 @@ bool InitServerAndObjectApi()
     return true;
 }
 
+// The router with the Connection Manager class it hands target requests
+// to, and the target connections it finds connected requests' links in.
+bool InitRouter()
+{
+    if (!MR_Init())
+        return false;
+    if (!CMO_Init()) {
+        MR_Exit();
+        return false;
+    }
+    MR_SetConnectionLookup(lpFindLinkWithCID);
+    return true;
+}
+
+void ExitRouter()
+{
+    MR_SetConnectionLookup(nullptr);
+    CMO_Exit();
+    MR_Exit();
+}
+
 void ExitServerAndObjectApi()
 {
     OBJ_Exit();
@@ -52,7 +75,8 @@ void ExitServerAndObjectApi()
 void OBJ_InstallStackLayers(StackLayers& layers)
 {
     layers.asInit[kAsObjectManager] = {OM_Init, OM_Exit};
-    layers.asInit[kAsMessageRouter] = {MR_Init, MR_Exit};
+    layers.asInit[kAsTargetConnections] = {EIP_TargetTableInit, EIP_TargetTableExit};
+    layers.asInit[kAsMessageRouter] = {InitRouter, ExitRouter};
     layers.asInit[kAsApplicationObjects] = {InitTransactions, APP_InitTransactions};
     layers.stackInit[kStackAssemblyObject] = {ADT_Init, ADT_Exit};
     layers.adapterConnectionSummary = ADT_GetConnectionSummary;

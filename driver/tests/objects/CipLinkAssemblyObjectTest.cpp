@@ -85,8 +85,8 @@ TEST_F(CipLinkAssemblyObject, RequestsAndRepliesFollowTheSetRules)
     const Bytes ten = Data({1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
     const Case cases[] = {
         {"Get of fresh input data", Request(kGet, LogicalPath(4, 100, 3)), Reply(kGet, 0, Bytes(10, 0))},
-        {"8 of 10 bytes: written, then 0x13", Request(kSet, LogicalPath(4, 100, 3), Data({1, 2, 3, 4, 5, 6, 7, 8})),
-         Reply(kSet, 0x13)},
+        {"8 of 10 bytes: written, then 0x13",
+         Request(kSet, LogicalPath(4, 100, 3), Data({1, 2, 3, 4, 5, 6, 7, 8})), Reply(kSet, 0x13)},
         {"the 8 bytes are there", Request(kGet, LogicalPath(4, 100, 3)),
          Reply(kGet, 0, Data({1, 2, 3, 4, 5, 6, 7, 8, 0, 0}))},
         {"exactly the size", Request(kSet, LogicalPath(4, 100, 3), ten), Reply(kSet, 0)},
@@ -100,7 +100,8 @@ TEST_F(CipLinkAssemblyObject, RequestsAndRepliesFollowTheSetRules)
         {"other service", Request(0x01, LogicalPath(4, 100)), Reply(0x01, 0x08)},
         {"Set of an output assembly", Request(kSet, LogicalPath(4, 101, 3), Bytes(4, 1)), Reply(kSet, 0x0E)},
         {"Get of an output assembly", Request(kGet, LogicalPath(4, 101, 3)), Reply(kGet, 0, Bytes(4, 0))},
-        {"Get of a configuration assembly", Request(kGet, LogicalPath(4, 102, 3)), Reply(kGet, 0, Bytes(6, 0))},
+        {"Get of a configuration assembly", Request(kGet, LogicalPath(4, 102, 3)),
+         Reply(kGet, 0, Bytes(6, 0))},
         {"Set of input-only with data", Request(kSet, LogicalPath(4, 103, 3), Data({1})), Reply(kSet, 0x0E)},
         {"Set of input-only without data", Request(kSet, LogicalPath(4, 103, 3)), Reply(kSet, 0)},
         {"Get of an input-only heartbeat", Request(kGet, LogicalPath(4, 103, 3)), Reply(kGet, 0)},
