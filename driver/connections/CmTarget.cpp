@@ -185,7 +185,8 @@ CmOutcome CheckTriad(const CmForwardOpen& open)
     if (BothNull(open))
         return {};
     CmOutcome outcome;
-    if (LNK_FindServerLinkWithTriad(open.wConnectionSerial, open.wVendorId, open.dwOriginatorSerial) != nullptr)
+    if (LNK_FindServerLinkWithTriad(open.wConnectionSerial, open.wVendorId, open.dwOriginatorSerial) !=
+        nullptr)
         outcome = Refuse01(kExtDuplicate);
     else if (open.wOtType == kConnectionTypeReserved || open.wToType == kConnectionTypeReserved)
         outcome = Refuse01(kExtConnectionType);
@@ -259,7 +260,8 @@ CmOutcome CheckKey(const TS_PathInfo& path)
         return Refuse01(kExtRevision);
     if (path.byKeyMinorRevision == 0)
         return {};
-    const bool fits = path.wKeyCompatibility != 0 ? path.byKeyMinorRevision <= minor : path.byKeyMinorRevision == minor;
+    const bool fits =
+        path.wKeyCompatibility != 0 ? path.byKeyMinorRevision <= minor : path.byKeyMinorRevision == minor;
     return fits ? CmOutcome{} : Refuse01(kExtRevision);
 }
 
@@ -301,9 +303,10 @@ void AssignTargetCids(const CmForwardOpen& open, LinkRecord& link)
     link.CID_Cons = open.wOtType == kCnxnTypeMulticast
                         ? static_cast<int32_t>(open.dwOtConnectionId)
                         : static_cast<int32_t>(((0x8000u | sequence) << 16) | open.wConnectionSerial);
-    link.CID_Prod = open.wToType == kCnxnTypePointToPoint
-                        ? static_cast<int32_t>(open.dwToConnectionId)
-                        : static_cast<int32_t>((static_cast<uint32_t>(sequence) << 16) | open.wConnectionSerial);
+    link.CID_Prod =
+        open.wToType == kCnxnTypePointToPoint
+            ? static_cast<int32_t>(open.dwToConnectionId)
+            : static_cast<int32_t>((static_cast<uint32_t>(sequence) << 16) | open.wConnectionSerial);
     TRACE_Detail("   lpstLink->O_to_T_API (%u)", link.O_to_T_API);
     TRACE_Detail("   lpstLink->T_to_O_API (%u)", link.T_to_O_API);
 }
@@ -354,7 +357,8 @@ CmOutcome OpenExplicit(TargetRecord& record, const CmForwardOpen& open, void* se
     return {};
 }
 
-CmOutcome ProcessForwardOpen(const CmForwardOpen& open, void* session, TargetRecord*& kept, LinkRecord& replyLink)
+CmOutcome ProcessForwardOpen(const CmForwardOpen& open, void* session, TargetRecord*& kept,
+                             LinkRecord& replyLink)
 {
     CmOutcome outcome = CheckTriad(open);
     if (!outcome.ok())
@@ -453,8 +457,9 @@ std::vector<uint8_t> ReceiveForwardOpen(const CmObjectRequest& request, bool lar
     if (!outcome.ok()) {
         TRACE_Error("CM_Receive_Forward_Open_Request => Response ERROR ");
         TRACE_Detail("CM_Receive_Forward_Open_Request => END ");
-        return ReplyWith(request.service, outcome,
-                         ErrorData(open.wConnectionSerial, open.wVendorId, open.dwOriginatorSerial, open.byPathWords));
+        return ReplyWith(
+            request.service, outcome,
+            ErrorData(open.wConnectionSerial, open.wVendorId, open.dwOriginatorSerial, open.byPathWords));
     }
     TRACE_Detail("CM_Receive_Forward_Open_Request => END ");
     return ReplyWith(request.service, outcome, OpenSuccessData(replyLink, open));
@@ -496,8 +501,9 @@ std::vector<uint8_t> ReceiveForwardClose(const CmObjectRequest& request)
         CM_CountUp(kCmCloseOtherRequests);
         return ReplyWith(request.service, Refuse01(kExtNotFound), errorData);
     }
-    TRACE_Detail("Close Action on Link (0x%lX) - Cnxn (0x%lX) used by %u", static_cast<unsigned long>(link->dwLinkId),
-                 reinterpret_cast<unsigned long>(link->lpCnxn), link->wUsedBy);
+    TRACE_Detail("Close Action on Link (0x%lX) - Cnxn (0x%lX) used by %u",
+                 static_cast<unsigned long>(link->dwLinkId), reinterpret_cast<unsigned long>(link->lpCnxn),
+                 link->wUsedBy);
     link->wGeneralStatus = cip::status::kStackConnectionFailure;
     link->wExtendedStatus = 0xFB0C;
     CM_DeleteCnxn(link);

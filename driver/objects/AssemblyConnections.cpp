@@ -121,7 +121,8 @@ CipStatusPair CheckConfiguration(const AsmInstance* configuration, const TS_Path
 
 void ApplyConfiguration(const AsmInstance* configuration, const TS_PathInfo& path)
 {
-    if (configuration == nullptr || configuration->lpConfiguration == nullptr || path.lpDataSegment == nullptr)
+    if (configuration == nullptr || configuration->lpConfiguration == nullptr ||
+        path.lpDataSegment == nullptr)
         return;
     AsmConnectionPoint* point = configuration->lpConfiguration;
     const uint32_t given = 2u * path.wDataSegmentWords;
@@ -141,8 +142,8 @@ CipStatusPair CheckOt(const AsmInstance& ot, uint16_t instance, const CmForwardO
     const bool fits = ot.wDataSize == 0 && !heartbeat ? request.wOtSize == 0
                                                       : request.wOtSize >= 1 && request.wOtSize <= limit;
     if (!fits) {
-        TRACE_Error("CM_VerifyParamsOtAsm : OT size mismatch - Instance (%u) - Size Cfg (%u) Size Req (%u)", instance,
-                    ot.wDataSize, request.wOtSize);
+        TRACE_Error("CM_VerifyParamsOtAsm : OT size mismatch - Instance (%u) - Size Cfg (%u) Size Req (%u)",
+                    instance, ot.wDataSize, request.wOtSize);
         return Fail(cip::status::kConnectionFailure, kCmExtSize);
     }
     return Pass();
@@ -155,8 +156,8 @@ CipStatusPair CheckTo(const AsmInstance& to, uint16_t instance, const CmForwardO
         return Fail(cip::status::kConnectionFailure, kCmExtNotConfigured);
     }
     if (request.wToSize > to.wDataSize + ToHeader(request)) {
-        TRACE_Error("CM_VerifyParamsToAsm : TO size mismatch - Instance (%u) - Size Cfg (%u) Size Req (%u)", instance,
-                    to.wDataSize, request.wToSize);
+        TRACE_Error("CM_VerifyParamsToAsm : TO size mismatch - Instance (%u) - Size Cfg (%u) Size Req (%u)",
+                    instance, to.wDataSize, request.wToSize);
         return Fail(cip::status::kConnectionFailure, kCmExtSize);
     }
     return Pass();
@@ -170,10 +171,12 @@ CipStatusPair CheckOwnership(const AsmInstance* ot, const AsmInstance* to)
         TRACE_Error("CM_VerifyParams_Assemblies : Exclusive Owner, already in use");
         return Fail(cip::status::kConnectionFailure, kCmExtOwned);
     }
-    const bool listenOnly = ot != nullptr && ot->lpInput != nullptr && ot->lpInput->wRoleType == kAsmRoleListenOnly;
+    const bool listenOnly =
+        ot != nullptr && ot->lpInput != nullptr && ot->lpInput->wRoleType == kAsmRoleListenOnly;
     if (listenOnly && (to == nullptr || to->lpInput == nullptr || to->lpInput->wStatus == kAsmStatusUnused)) {
-        TRACE_Error("CM_VerifyParams_Assemblies : Listen only connection, but no EO & IO connection with correct "
-                    "TO Net Param");
+        TRACE_Error(
+            "CM_VerifyParams_Assemblies : Listen only connection, but no EO & IO connection with correct "
+            "TO Net Param");
         return Fail(cip::status::kConnectionFailure, kCmExtNoOwner);
     }
     return Pass();
@@ -181,8 +184,8 @@ CipStatusPair CheckOwnership(const AsmInstance* ot, const AsmInstance* to)
 
 bool SameData(const AsmInstance* configuration, const TS_PathInfo& path)
 {
-    if (configuration == nullptr || configuration->lpConfiguration == nullptr || path.lpDataSegment == nullptr ||
-        configuration->lpConfiguration->lpbyData == nullptr)
+    if (configuration == nullptr || configuration->lpConfiguration == nullptr ||
+        path.lpDataSegment == nullptr || configuration->lpConfiguration->lpbyData == nullptr)
         return true;
     const uint32_t given = std::min<uint32_t>(2u * path.wDataSegmentWords, configuration->wDataSize);
     return std::memcmp(configuration->lpConfiguration->lpbyData, path.lpDataSegment, given) == 0;
@@ -202,7 +205,8 @@ CmObjectRequest CmRequestOf(const MrRequest& request)
 
 } // namespace
 
-CipStatusPair CM_VerifyParams_Assemblies(TargetRecord& record, const CmForwardOpen& request, const TS_PathInfo& path)
+CipStatusPair CM_VerifyParams_Assemblies(TargetRecord& record, const CmForwardOpen& request,
+                                         const TS_PathInfo& path)
 {
     AsmChoice choice;
     CipStatusPair status = GetAssemblies(request, path, choice);
@@ -215,10 +219,10 @@ CipStatusPair CM_VerifyParams_Assemblies(TargetRecord& record, const CmForwardOp
     const AsmInstance* configuration = ASS_GetAssembly(choice.configuration);
     const AsmInstance* ot = choice.ot != 0 ? ASS_GetAssembly(choice.ot) : nullptr;
     const AsmInstance* to = choice.to != 0 ? ASS_GetAssembly(choice.to) : nullptr;
-    if (path.wClass != cip::classid::kAssembly || configuration == nullptr || (choice.ot != 0 && ot == nullptr) ||
-        (choice.to != 0 && to == nullptr)) {
-        TRACE_Error("CM_VerifyParams_Assemblies : assembly not found (#%u-#%u-#%u)", choice.configuration, choice.ot,
-                    choice.to);
+    if (path.wClass != cip::classid::kAssembly || configuration == nullptr ||
+        (choice.ot != 0 && ot == nullptr) || (choice.to != 0 && to == nullptr)) {
+        TRACE_Error("CM_VerifyParams_Assemblies : assembly not found (#%u-#%u-#%u)", choice.configuration,
+                    choice.ot, choice.to);
         return Fail(cip::status::kConnectionFailure, kCmExtNotConfigured);
     }
     status = CheckConfiguration(configuration, path);

@@ -5,6 +5,8 @@
 #include "AppTransactions.h"
 #include "AssemblyAdapter.h"
 #include "AssemblyConnections.h"
+#include "DiagCounters.h"
+#include "DiagObjects.h"
 #include "EthernetLinkObject.h"
 #include "ExpMsgServer.h"
 #include "IdentityObject.h"
@@ -75,6 +77,9 @@ void ExitServerAndObjectApi()
 void OBJ_InstallStackLayers(StackLayers& layers)
 {
     layers.asInit[kAsObjectManager] = {OM_Init, OM_Exit};
+    layers.asInit[kAsDiagnosticCounters] = {DIAG_Init, DIAG_Exit};
+    layers.stackInit[kStackScannerDiagnostic] = {SD_bInit, SD_Exit};
+    layers.stackInit[kStackAdapterDiagnostic] = {AD_bInit, AD_Exit};
     layers.asInit[kAsTargetConnections] = {EIP_TargetTableInit, EIP_TargetTableExit};
     layers.asInit[kAsMessageRouter] = {InitRouter, ExitRouter};
     layers.asInit[kAsApplicationObjects] = {InitTransactions, APP_InitTransactions};

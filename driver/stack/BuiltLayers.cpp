@@ -51,6 +51,12 @@ void FillStackServices(StackLayers& layers)
     layers.setSlowTimer = TIMER_SetSlow;
     layers.yieldStackLock = EIP_YieldStackLock;
     layers.storeNetworkData = UM_SetNetworkData;
+    layers.setHealthBit = [](uint32_t connection, bool set) {
+        if (set)
+            EIP_SetHealthBit(connection);
+        else
+            EIP_ClearHealthBit(connection);
+    };
 }
 
 // The configuration image and the I/O images it may hand over.

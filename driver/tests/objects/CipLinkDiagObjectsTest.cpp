@@ -1,0 +1,227 @@
+// The diagnostic counters and the scanner and adapter diagnostic objects,
+// in process through their service entries: blocks byte for byte, I/O data
+// replies against the room a request leaves, the checking switch, the
+// counter reset and the health bits.
+
+#include "ObjectsTestSupport.h"
+
+#include "../../objects/AssemblyAdapter.h"
+#include "../../objects/AssemblyObject.h"
+#include "../../objects/DiagCounters.h"
+#include "../../objects/DiagObjects.h"
+#include "../../objects/MessageRouter.h"
+#include "../../objects/MrRequest.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace ciplink::test {
+namespace {
+
+bool gSwitch = false;
+Bytes gInputData;
+
+bool FakeScannerData(uint16_t connection, bool output, DiagIoData& data)
+{
+    if (connection != 5)
+        return false;
+    data.wHeader = output ? 0x0102 : 0x0304;
+    data.lpbyData = gInputData.data();
+    data.dwLength = static_cast<uint32_t>(gInputData.size());
+    return true;
+}
+
+class CipLinkDiagObjects : public ObjectsFixture
+{
+protected:
+    void SetUp() override
+    {
+        ObjectsFixture::SetUp();
+        ASSERT_TRUE(ADT_Init());
+        ASSERT_TRUE(DIAG_Init());
+        ASSERT_TRUE(SD_bInit());
+        ASSERT_TRUE(AD_bInit());
+        gSwitch = false;
+        DIAG_SetSwitchHook([](bool on) { gSwitch = on; });
+        gInputData.resize(300);
+        for (size_t i = 0; i < gInputData.size(); ++i)
+            gInputData[i] = static_cast<uint8_t>(i);
+    }
+    void TearDown() override
+    {
+        AD_Exit();
+        SD_Exit();
+        DIAG_Exit();
+        ADT_Exit();
+        EIP_ResetLayers();
+        ObjectsFixture::TearDown();
+    }
+
+    // Local slave 3: input 100 (4 bytes), output 150 (2), configuration
+    // 151 (2).
+    void MakeLocalSlave()
+    {
+        const AdtAssemblyRecord records[] = {{100, kAsmRoleInput, 0, 4, 0, 3, 0},
+                                             {150, kAsmRoleOutput, 0, 2, 0, 3, 0},
+                                             {151, kAsmRoleConfiguration, 0xFFFF, 2, 0, 3, 0}};
+        for (const AdtAssemblyRecord& record : records) {
+            AsmConnectionPoint* point =
+                ADT_CreatePoint(record.wInstance, record.wRoleType, record.wKind, record.wDataSize);
+            ASSERT_NE(point, nullptr);
+            ASSERT_TRUE(ADT_ValidateAssembly(record, point, true));
+        }
+        std::memcpy(ASS_GetAssembly(100)->lpInput->lpbyData, "\x11\x22\x33\x44", 4);
+        std::memcpy(ASS_GetAssembly(150)->lpOutput->lpbyData, "\x55\x66", 2);
+        std::memcpy(ASS_GetAssembly(151)->lpConfiguration->lpbyData, "\x77\x88", 2);
+    }
+
+    // The request served with a reply room of `room` bytes.
+    static Bytes ServeWithRoom(const Bytes& request, uint16_t room)
+    {
+        Bytes replyData(2048);
+        MrRequest record;
+        record.lpbyRequest = request.data();
+        record.wRequestLength = static_cast<uint16_t>(request.size());
+        record.lpbyReplyData = replyData.data();
+        record.wReplyCapacity = static_cast<uint16_t>(replyData.size());
+        record.wMaxReplySize = room;
+        if (!MR_DecodeRequest(&record))
+            return {};
+        SD_ProcessRequest(&record);
+        Bytes reply{static_cast<uint8_t>(request[0] | 0x80), 0, record.byGeneralStatus, 0};
+        reply.insert(reply.end(), replyData.begin(), replyData.begin() + record.wReplyLength);
+        return reply;
+    }
+};
+
+Bytes U32(uint32_t value)
+{
+    return {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value >> 16),
+            static_cast<uint8_t>(value >> 24)};
+}
+
+TEST_F(CipLinkDiagObjects, TheLocalSlaveBlockIsLaidOutByteForByte)
+{
+    MakeLocalSlave();
+    ST_DIAG_CNT* counters = DIAG_AdtGetLocalSlaveST_DIAG_CNT(3);
+    ASSERT_NE(counters, nullptr);
+    counters->wConnectionErrors = 2;
+    counters->wOpenTimedOut = 1;
+    counters->wOpenRefused = 4;
+    counters->dwFramesProduced = 0x01020304;
+    counters->dwFramesConsumed = 5;
+    counters->dwBytesProduced = 6;
+    counters->dwBytesConsumed = 7;
+    AsmConnectionPoint* input = ASS_GetAssembly(100)->lpInput;
+    input->wStatus = 33;
+    input->byGeneralStatus = 0xFB;
+    input->wExtendedStatus = 0x0203;
+    Bytes block = {0, 0, 2, 0, 1, 0, 4, 0};
+    for (uint32_t value : {0x01020304u, 5u, 6u, 7u}) {
+        const Bytes bytes = U32(value);
+        block.insert(block.end(), bytes.begin(), bytes.end());
+    }
+    block.insert(block.end(), {33, 0, 0xFF, 0xFF}); // input point 33, output point unused
+    block.insert(block.end(), 152, 0);
+    block.insert(block.end(), {0xFB, 0, 0x03, 0x02});
+    ASSERT_EQ(block.size(), kDiagBlockSize);
+    EXPECT_EQ(ServeClass(Request(0x01, LogicalPath(0x302, 3))), Reply(0x01, 0, block));
+    EXPECT_EQ(ServeClass(Request(0x01, LogicalPath(0x302, 4))), Reply(0x01, 0x05)) << "no such local slave";
+
+    // Its data: output assembly; configuration followed by input.
+    EXPECT_EQ(ServeClass(Request(0x61, LogicalPath(0x302, 3))), Reply(0x61, 0, {0xFF, 0xFF, 0x55, 0x66}));
+    EXPECT_EQ(ServeClass(Request(0x62, LogicalPath(0x302, 3))),
+              Reply(0x62, 0, {33, 0, 0x77, 0x88, 0x11, 0x22, 0x33, 0x44}));
+    EXPECT_EQ(ServeClass(Request(0x63, LogicalPath(0x302, 3))), Reply(0x63, 0));
+    EXPECT_EQ(DIAG_AdtGetLocalSlaveST_DIAG_CNT(3)->wConnectionErrors, 0);
+}
+
+TEST_F(CipLinkDiagObjects, AScannerConnectionServesItsBlockAndData)
+{
+    EXPECT_EQ(ServeClass(Request(0x01, LogicalPath(0x301, 5))), Reply(0x01, 0x05)) << "no connection record";
+    ASSERT_TRUE(SD_AddConnection(5));
+    ST_DIAG_CNT* counters = DIAG_ScnGetIOCnxST_DIAG_CNT(5);
+    counters->wOpenRefused = 9;
+    counters->dwBytesConsumed = 0x0A0B0C0D;
+    // Without an originator record behind it the block is its counters.
+    Bytes block = {0, 0, 0, 0, 0, 0, 9, 0};
+    block.insert(block.end(), 12, 0);
+    block.insert(block.end(), {0x0D, 0x0C, 0x0B, 0x0A});
+    block.insert(block.end(), kDiagBlockSize - block.size(), 0);
+    EXPECT_EQ(ServeClass(Request(0x01, LogicalPath(0x301, 5))), Reply(0x01, 0, block));
+    EXPECT_EQ(ServeClass(Request(0x63, LogicalPath(0x301, 5))), Reply(0x63, 0));
+    EXPECT_EQ(DIAG_ScnGetIOCnxST_DIAG_CNT(5)->wOpenRefused, 0);
+    EXPECT_EQ(ServeClass(Request(0x4B, LogicalPath(0x301, 5))), Reply(0x4B, 0x08));
+    EXPECT_EQ(ServeClass(Request(0x01, Bytes{0x21, 0x00, 0x01, 0x03})), Reply(0x01, 0x04)) << "no instance";
+    EXPECT_EQ(ServeClass(Request(0x0E, LogicalPath(0x301, 0, 1))), Reply(0x0E, 0, {2, 0})) << "revision";
+    EXPECT_EQ(ServeClass(Request(0x01, LogicalPath(0x301, 0))), Reply(0x01, 0, {2, 0, 5, 0, 1, 0}));
+}
+
+TEST_F(CipLinkDiagObjects, IoDataRepliesKeepToTheRoomOfTheRequest)
+{
+    ASSERT_TRUE(SD_AddConnection(5));
+    SD_SetDataSource(FakeScannerData, nullptr);
+    const Bytes request = Request(0x62, LogicalPath(0x301, 5));
+    struct Case
+    {
+        uint16_t room;
+        size_t dataBytes; // after the header word; SIZE_MAX: no data at all
+    };
+    const Case cases[] = {{100, 94}, {306, 300}, {305, 299}, {1000, 300}, {6, 0}, {7, 1},
+                          {0, SIZE_MAX}, {1, SIZE_MAX}, {2, SIZE_MAX}, {3, SIZE_MAX}, {4, SIZE_MAX}, {5, SIZE_MAX}};
+    for (const Case& c : cases) {
+        Bytes expected = Reply(0x62, 0);
+        if (c.dataBytes != SIZE_MAX) {
+            expected.insert(expected.end(), {0x04, 0x03});
+            expected.insert(expected.end(), gInputData.begin(), gInputData.begin() + c.dataBytes);
+        }
+        EXPECT_EQ(ServeWithRoom(request, c.room), expected) << "room " << c.room;
+    }
+    EXPECT_EQ(ServeWithRoom(Request(0x61, LogicalPath(0x301, 5)), 8), Reply(0x61, 0, {0x02, 0x01, 0, 1}));
+    EXPECT_EQ(ServeWithRoom(Request(0x62, LogicalPath(0x301, 6)), 100), Reply(0x62, 0x05));
+    SD_SetDataSource(nullptr, nullptr);
+}
+
+TEST_F(CipLinkDiagObjects, AttributeOneSwitchesTheCheckingForTheWholeModule)
+{
+    MakeLocalSlave();
+    ASSERT_TRUE(SD_AddConnection(7));
+    EXPECT_EQ(ServeClass(Request(0x10, LogicalPath(0x301, 7, 1), {1, 0})), Reply(0x10, 0));
+    EXPECT_TRUE(gSwitch);
+    EXPECT_EQ(DIAG_CheckingSwitch(), 1);
+    EXPECT_EQ(ServeClass(Request(0x10, LogicalPath(0x302, 3, 1), {0, 0})), Reply(0x10, 0));
+    EXPECT_FALSE(gSwitch);
+    EXPECT_EQ(ServeClass(Request(0x10, LogicalPath(0x301, 7, 1), {1})), Reply(0x10, 0x13));
+    EXPECT_EQ(ServeClass(Request(0x10, LogicalPath(0x301, 7, 2), {1, 0})), Reply(0x10, 0x0E));
+    EXPECT_EQ(ServeClass(Request(0x10, LogicalPath(0x301, 7, 9), {1, 0})), Reply(0x10, 0x0E));
+    EXPECT_EQ(ServeClass(Request(0x10, LogicalPath(0x301, 7, 10), {1, 0})), Reply(0x10, 0x14));
+    EXPECT_EQ(ServeClass(Request(0x10, LogicalPath(0x301, 7), {1, 0})), Reply(0x10, 0x04));
+}
+
+TEST_F(CipLinkDiagObjects, StatusesSetTheHealthBitsAndTheTimeOutOfALocalSlave)
+{
+    EXPECT_EQ(DIAG_StatusIn(5), kDiagStatusUnknown);
+    DIAG_SetStatusIn(5, 0);
+    EXPECT_EQ(DIAG_HealthTable()[0] & 0x20, 0) << "the produced side is not healthy yet";
+    DIAG_SetStatusOut(5, 0);
+    EXPECT_EQ(DIAG_HealthTable()[0] & 0x20, 0x20);
+    DIAG_SetStatusIn(5, 33);
+    EXPECT_EQ(DIAG_HealthTable()[0] & 0x20, 0);
+    DIAG_SetStatusIn(130, 0);
+    DIAG_SetStatusOut(130, 0);
+    EXPECT_EQ(DIAG_HealthTable()[16], 0) << "no health bit above connection 128";
+
+    MakeLocalSlave();
+    AsmConnectionPoint* input = ASS_GetAssembly(100)->lpInput;
+    DIAG_SetStatusIn(3, 54);
+    input->byGeneralStatus = 0xFB;
+    input->wExtendedStatus = 0xFB01;
+    EXPECT_TRUE(DIAG_LocalSlaveTimedOut(3));
+    input->wExtendedStatus = 0xFB0C;
+    EXPECT_FALSE(DIAG_LocalSlaveTimedOut(3)) << "closed by Forward Close";
+    EXPECT_FALSE(DIAG_LocalSlaveTimedOut(4));
+}
+
+} // namespace
+} // namespace ciplink::test
