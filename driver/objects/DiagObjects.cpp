@@ -148,8 +148,8 @@ int DIAG_AnswerIoData(MrRequest* request, uint16_t header, const uint8_t* data, 
 
 bool SD_bInit()
 {
-    return RegisterDiagClass(cip::classid::kScannerDiagnostic, gScannerClass, SD_ProcessRequest, kScannerInstances,
-                             kScannerInstanceSize);
+    return RegisterDiagClass(cip::classid::kScannerDiagnostic, gScannerClass, SD_ProcessRequest,
+                             kScannerInstances, kScannerInstanceSize);
 }
 
 void SD_Exit()
@@ -169,8 +169,8 @@ bool AD_bInit()
             if (slave != 0)
                 OM_DeleteObject(cip::classid::kAdapterDiagnostic, slave);
         });
-    return RegisterDiagClass(cip::classid::kAdapterDiagnostic, gAdapterClass, AD_ProcessRequest, kAdapterInstances,
-                             kAdapterInstanceSize);
+    return RegisterDiagClass(cip::classid::kAdapterDiagnostic, gAdapterClass, AD_ProcessRequest,
+                             kAdapterInstances, kAdapterInstanceSize);
 }
 
 void AD_Exit()
@@ -181,7 +181,8 @@ void AD_Exit()
 
 bool SD_AddConnection(uint16_t connection)
 {
-    if (connection < 1 || connection > kDiagLastConnection || DIAG_ScnGetIOCnxST_DIAG_CNT(connection) == nullptr)
+    if (connection < 1 || connection > kDiagLastConnection ||
+        DIAG_ScnGetIOCnxST_DIAG_CNT(connection) == nullptr)
         return false;
     if (OM_GetObject(cip::classid::kScannerDiagnostic, connection) != nullptr)
         return true;

@@ -7,6 +7,7 @@
 #include "AssemblyConnections.h"
 #include "DiagCounters.h"
 #include "DiagObjects.h"
+#include "ModuleDiag.h"
 #include "EthernetLinkObject.h"
 #include "ExpMsgServer.h"
 #include "IdentityObject.h"
@@ -78,6 +79,7 @@ void OBJ_InstallStackLayers(StackLayers& layers)
 {
     layers.asInit[kAsObjectManager] = {OM_Init, OM_Exit};
     layers.asInit[kAsDiagnosticCounters] = {DIAG_Init, DIAG_Exit};
+    layers.stackInit[kStackModuleDiagnostic] = {MD_bInit, MD_Exit};
     layers.stackInit[kStackScannerDiagnostic] = {SD_bInit, SD_Exit};
     layers.stackInit[kStackAdapterDiagnostic] = {AD_bInit, AD_Exit};
     layers.asInit[kAsTargetConnections] = {EIP_TargetTableInit, EIP_TargetTableExit};

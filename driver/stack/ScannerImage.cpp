@@ -14,6 +14,7 @@
 #include "../io/IoSocket.h"
 #include "../io/RackOptimisation.h"
 #include "../objects/AssemblyAdapter.h"
+#include "../objects/ModuleDiag.h"
 #include "wire/ByteReader.h"
 #include "../os/Trace.h"
 
@@ -146,7 +147,9 @@ bool SCN_LoadConfiguration(const uint8_t* bytes, uint32_t size, const void* exch
         return false;
     korvo::wire::ByteReader image(bytes, size);
     const uint16_t version = image.u16();
-    image.skip(22);
+    image.skip(6);
+    const uint32_t identifier = image.u32();
+    image.skip(12);
     const uint32_t configuration = image.u32();
     if (image.failed())
         return false;
@@ -155,6 +158,8 @@ bool SCN_LoadConfiguration(const uint8_t* bytes, uint32_t size, const void* exch
                     kImageFileVersion);
         return false;
     }
+    if (!MD_SetCnfParams(identifier, version))
+        TRACE_Error(" Error MD_SetCnfParams Failed !");
     if (!SeekSection(image, configuration, kConfigurationSectionSize))
         return false;
     image.skip(2);
@@ -239,6 +244,7 @@ void SCN_CleanConfiguration()
     }
     ROS_Clear();
     ADT_DeleteAll();
+    MD_SetCnfParams(0, 0);
     IO_SetImageHasIo(false);
     if (gCounts.wDevices != 0)
         for (uint16_t device = 0; device <= kImageDeviceLast; ++device)
@@ -271,6 +277,11 @@ void SCN_GetStackVersion(uint8_t out4[4])
 bool SCN_ExchangeActive()
 {
     return gExchangeActive;
+}
+
+const ScnExchangeArea* SCN_ExchangeArea()
+{
+    return gExchangeActive ? &gExchange : nullptr;
 }
 
 void SCN_ExchangeStep(const uint8_t* stackInputs, uint8_t* stackOutputs, uint32_t outputSize, bool inputsDue)

@@ -65,6 +65,8 @@ struct ScnExchangeArea
     uint8_t* stackFlags;
 };
 bool SCN_ExchangeActive();
+// The exchange area while the exchange is on, else null.
+const ScnExchangeArea* SCN_ExchangeArea();
 // One stack step of the exchange: outputs handed over by the user are taken
 // (bit 1), new inputs handed to the user (bit 0).
 void SCN_ExchangeStep(const uint8_t* stackInputs, uint8_t* stackOutputs, uint32_t outputSize, bool inputsDue);

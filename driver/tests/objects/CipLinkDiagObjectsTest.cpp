@@ -9,8 +9,6 @@
 #include "../../objects/AssemblyObject.h"
 #include "../../objects/DiagCounters.h"
 #include "../../objects/DiagObjects.h"
-#include "../../objects/MessageRouter.h"
-#include "../../objects/MrRequest.h"
 
 #include <gtest/gtest.h>
 
@@ -74,24 +72,6 @@ protected:
         std::memcpy(ASS_GetAssembly(100)->lpInput->lpbyData, "\x11\x22\x33\x44", 4);
         std::memcpy(ASS_GetAssembly(150)->lpOutput->lpbyData, "\x55\x66", 2);
         std::memcpy(ASS_GetAssembly(151)->lpConfiguration->lpbyData, "\x77\x88", 2);
-    }
-
-    // The request served with a reply room of `room` bytes.
-    static Bytes ServeWithRoom(const Bytes& request, uint16_t room)
-    {
-        Bytes replyData(2048);
-        MrRequest record;
-        record.lpbyRequest = request.data();
-        record.wRequestLength = static_cast<uint16_t>(request.size());
-        record.lpbyReplyData = replyData.data();
-        record.wReplyCapacity = static_cast<uint16_t>(replyData.size());
-        record.wMaxReplySize = room;
-        if (!MR_DecodeRequest(&record))
-            return {};
-        SD_ProcessRequest(&record);
-        Bytes reply{static_cast<uint8_t>(request[0] | 0x80), 0, record.byGeneralStatus, 0};
-        reply.insert(reply.end(), replyData.begin(), replyData.begin() + record.wReplyLength);
-        return reply;
     }
 };
 
@@ -168,18 +148,20 @@ TEST_F(CipLinkDiagObjects, IoDataRepliesKeepToTheRoomOfTheRequest)
         uint16_t room;
         size_t dataBytes; // after the header word; SIZE_MAX: no data at all
     };
-    const Case cases[] = {{100, 94}, {306, 300}, {305, 299}, {1000, 300}, {6, 0}, {7, 1},
-                          {0, SIZE_MAX}, {1, SIZE_MAX}, {2, SIZE_MAX}, {3, SIZE_MAX}, {4, SIZE_MAX}, {5, SIZE_MAX}};
+    const Case cases[] = {{100, 94},     {306, 300},    {305, 299},    {1000, 300},
+                          {6, 0},        {7, 1},        {0, SIZE_MAX}, {1, SIZE_MAX},
+                          {2, SIZE_MAX}, {3, SIZE_MAX}, {4, SIZE_MAX}, {5, SIZE_MAX}};
     for (const Case& c : cases) {
         Bytes expected = Reply(0x62, 0);
         if (c.dataBytes != SIZE_MAX) {
             expected.insert(expected.end(), {0x04, 0x03});
             expected.insert(expected.end(), gInputData.begin(), gInputData.begin() + c.dataBytes);
         }
-        EXPECT_EQ(ServeWithRoom(request, c.room), expected) << "room " << c.room;
+        EXPECT_EQ(ServeClassWithRoom(request, c.room), expected) << "room " << c.room;
     }
-    EXPECT_EQ(ServeWithRoom(Request(0x61, LogicalPath(0x301, 5)), 8), Reply(0x61, 0, {0x02, 0x01, 0, 1}));
-    EXPECT_EQ(ServeWithRoom(Request(0x62, LogicalPath(0x301, 6)), 100), Reply(0x62, 0x05));
+    EXPECT_EQ(ServeClassWithRoom(Request(0x61, LogicalPath(0x301, 5)), 8),
+              Reply(0x61, 0, {0x02, 0x01, 0, 1}));
+    EXPECT_EQ(ServeClassWithRoom(Request(0x62, LogicalPath(0x301, 6)), 100), Reply(0x62, 0x05));
     SD_SetDataSource(nullptr, nullptr);
 }
 
