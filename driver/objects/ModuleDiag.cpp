@@ -45,12 +45,13 @@ struct MdParameter
 };
 
 constexpr MdParameter kMdParameters[] = {
-    {"OUT_DATA_SIZE", 5000}, {"IN_DATA_SIZE", 5000},        {"EM_MAX_SIZE", 1414},    {"OM_NB_OBJ_MAX", 32},
-    {"NB_MAIL_LIST", 256},   {"SYS_BUFFER_BLOCK_SIZE", 1632}, {"ETH_NUM_OBJ", 1},     {"NB_DEVICE_FOR_EM", 128},
-    {"CLIENT_NB_DEVICE", 256}, {"EM_NB_BLOCK", 16},         {"CIP_ORIGINATOR_IO", 128}, {"CIP_ORIGINATOR_EM", 128},
-    {"ASM_NB_INSTANCE", 5},  {"SERVER_NB_DEVICE", 1},       {"CIP_TARGET_IO", 3},     {"CIP_TARGET_EM", 20},
-    {"NB_OBJECT", 16},       {"NB_SERVICE", 16},            {"NB_INSTANCE", 256},     {"NB_ATTRIBUTE", 256},
-    {"TICK_PERIOD", 1000},
+    {"OUT_DATA_SIZE", 5000}, {"IN_DATA_SIZE", 5000},     {"EM_MAX_SIZE", 1414},
+    {"OM_NB_OBJ_MAX", 32},   {"NB_MAIL_LIST", 256},      {"SYS_BUFFER_BLOCK_SIZE", 1632},
+    {"ETH_NUM_OBJ", 1},      {"NB_DEVICE_FOR_EM", 128},  {"CLIENT_NB_DEVICE", 256},
+    {"EM_NB_BLOCK", 16},     {"CIP_ORIGINATOR_IO", 128}, {"CIP_ORIGINATOR_EM", 128},
+    {"ASM_NB_INSTANCE", 5},  {"SERVER_NB_DEVICE", 1},    {"CIP_TARGET_IO", 3},
+    {"CIP_TARGET_EM", 20},   {"NB_OBJECT", 16},          {"NB_SERVICE", 16},
+    {"NB_INSTANCE", 256},    {"NB_ATTRIBUTE", 256},      {"TICK_PERIOD", 1000},
 };
 static_assert(sizeof kMdParameters / sizeof kMdParameters[0] == 21, "the module lists 21 parameters");
 
@@ -151,8 +152,7 @@ std::vector<uint8_t> Statistics()
 
 // A listing of `count` entries of `size` bytes from `start`, as many as
 // the 511-byte reply holds; the next start is the first entry not given.
-template <typename Put>
-int AnswerPaged(MrRequest* request, uint32_t count, uint32_t size, Put put)
+template <typename Put> int AnswerPaged(MrRequest* request, uint32_t count, uint32_t size, Put put)
 {
     korvo::wire::ByteReader in(request->lpbyData, request->wDataLength);
     const uint16_t start = in.u16();
@@ -217,7 +217,8 @@ int ReadImage(MrRequest* request, bool input)
     if (in.failed())
         return MR_AnswerStatus(request, kMdBadLength);
     const uint8_t* image = gModule.source.image != nullptr ? gModule.source.image(input) : nullptr;
-    const uint32_t room = request->wMaxReplySize > kMdReplyHeader ? request->wMaxReplySize - kMdReplyHeader : 0;
+    const uint32_t room =
+        request->wMaxReplySize > kMdReplyHeader ? request->wMaxReplySize - kMdReplyHeader : 0;
     const uint32_t left = offset < kMdImageSize ? kMdImageSize - offset : 0;
     const uint32_t count = image == nullptr ? 0 : std::min({static_cast<uint32_t>(length), left, room});
     return MR_AnswerData(request, count > 0 ? image + offset : nullptr, count);

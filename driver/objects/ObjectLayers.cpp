@@ -6,6 +6,7 @@
 #include "AssemblyAdapter.h"
 #include "AssemblyConnections.h"
 #include "DiagCounters.h"
+#include "DiagExplicit.h"
 #include "DiagObjects.h"
 #include "ModuleDiag.h"
 #include "EthernetLinkObject.h"
@@ -79,6 +80,8 @@ void OBJ_InstallStackLayers(StackLayers& layers)
 {
     layers.asInit[kAsObjectManager] = {OM_Init, OM_Exit};
     layers.asInit[kAsDiagnosticCounters] = {DIAG_Init, DIAG_Exit};
+    layers.asInit[kAsEmDiagnostic] = {EMD_Init, EMD_Exit};
+    layers.asInit[kAsEmDiagnosticList] = {EMDL_Init, EMDL_Exit};
     layers.stackInit[kStackModuleDiagnostic] = {MD_bInit, MD_Exit};
     layers.stackInit[kStackScannerDiagnostic] = {SD_bInit, SD_Exit};
     layers.stackInit[kStackAdapterDiagnostic] = {AD_bInit, AD_Exit};

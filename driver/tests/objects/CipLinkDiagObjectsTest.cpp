@@ -8,6 +8,7 @@
 #include "../../objects/AssemblyAdapter.h"
 #include "../../objects/AssemblyObject.h"
 #include "../../objects/DiagCounters.h"
+#include "../../objects/DiagExplicit.h"
 #include "../../objects/DiagObjects.h"
 
 #include <gtest/gtest.h>
@@ -40,6 +41,8 @@ protected:
         ASSERT_TRUE(DIAG_Init());
         ASSERT_TRUE(SD_bInit());
         ASSERT_TRUE(AD_bInit());
+        ASSERT_TRUE(EMD_Init());
+        ASSERT_TRUE(EMDL_Init());
         gSwitch = false;
         DIAG_SetSwitchHook([](bool on) { gSwitch = on; });
         gInputData.resize(300);
@@ -48,6 +51,8 @@ protected:
     }
     void TearDown() override
     {
+        EMDL_Exit();
+        EMD_Exit();
         AD_Exit();
         SD_Exit();
         DIAG_Exit();
@@ -203,6 +208,65 @@ TEST_F(CipLinkDiagObjects, StatusesSetTheHealthBitsAndTheTimeOutOfALocalSlave)
     input->wExtendedStatus = 0xFB0C;
     EXPECT_FALSE(DIAG_LocalSlaveTimedOut(3)) << "closed by Forward Close";
     EXPECT_FALSE(DIAG_LocalSlaveTimedOut(4));
+}
+
+// {service | 0x80, 0, status, 1, extended} and the data.
+Bytes ReplyWithExtended(uint8_t service, uint16_t extended, const Bytes& data)
+{
+    Bytes reply = {static_cast<uint8_t>(service | 0x80), 0, 0, 1, static_cast<uint8_t>(extended),
+                   static_cast<uint8_t>(extended >> 8)};
+    reply.insert(reply.end(), data.begin(), data.end());
+    return reply;
+}
+
+TEST_F(CipLinkDiagObjects, ExplicitMessageRecordsAreReadThroughSnapshots)
+{
+    for (uint16_t i = 0; i < 30; ++i)
+        DIAG_EmRequestSent(static_cast<uint16_t>(kEmDiagFirstDevice + i), false, 0x7F000001, 0x7F000100u + i);
+    DIAG_EmResponseReceived(kEmDiagFirstDevice, 0, 0, 0x08, 0, 0xC001);
+    // The first record byte for byte: in use, client, unconnected, no ID,
+    // originator 127.0.0.1:0xC001, target 127.0.1.0:44818, 1 sent, 1
+    // received, last status 0x08.
+    const Bytes first = {1, 0, 1, 0,    0,    0,    0, 0, 0, 0, 1, 0, 0, 0x7F, 0x01, 0xC0, 0, 0, 0, 0,
+                         0, 1, 0, 0x7F, 0x12, 0xAF, 1, 0, 0, 0, 1, 0, 0, 0,    8,    0,    0, 0, 0, 0};
+    EXPECT_EQ(ServeClass(Request(0x01, LogicalPath(0x303, 1))), Reply(0x01, 0, first));
+    EXPECT_EQ(ServeClass(Request(0x01, LogicalPath(0x303, 181))), Reply(0x01, 0x05));
+
+    EXPECT_EQ(ServeClass(Request(0x08, LogicalPath(0x304, 0))), Reply(0x08, 0, {1, 0}));
+    EXPECT_EQ(ServeClass(Request(0x08, LogicalPath(0x304, 0))), Reply(0x08, 0, {2, 0}));
+    EXPECT_EQ(ServeClass(Request(0x08, LogicalPath(0x304, 0))), Reply(0x08, 0x02)) << "a third snapshot";
+
+    auto read = [this](uint16_t start, uint16_t count) {
+        return ServeClass(Request(0x4B, LogicalPath(0x304, 1),
+                                  {static_cast<uint8_t>(start), 0, static_cast<uint8_t>(count), 0}));
+    };
+    const Bytes page = read(0, 0);
+    ASSERT_EQ(page.size(), 6u + 2 + 12 * 42);
+    EXPECT_EQ(Bytes(page.begin(), page.begin() + 8), ReplyWithExtended(0x4B, 1, {12, 0})) << "12 of 30, more";
+    Bytes entry = {1, 0};
+    entry.insert(entry.end(), first.begin(), first.end());
+    EXPECT_EQ(Bytes(page.begin() + 8, page.begin() + 50), entry) << "instance 1 and its record";
+    const Bytes last = read(24, 0);
+    // At the end the extended status is 0: the reply carries no status word.
+    EXPECT_EQ(Bytes(last.begin(), last.begin() + 6), Reply(0x4B, 0, {6, 0})) << "the end";
+    EXPECT_EQ(last.size(), 6u + 6 * 42);
+    EXPECT_EQ(read(30, 0), Reply(0x4B, 0x03)) << "start at the end";
+    EXPECT_EQ(read(20, 11), Reply(0x4B, 0x03)) << "past the end";
+    EXPECT_EQ(read(28, 2).size(), 6u + 2 * 42);
+
+    DIAG_EmRequestSent(kEmDiagFirstDevice + 30, true, 0, 0);
+    const Bytes stale = read(24, 0);
+    EXPECT_EQ(Bytes(stale.begin(), stale.begin() + 8), ReplyWithExtended(0x4B, 0x8000, {6, 0}))
+        << "a new device makes the snapshot out of date";
+    const Bytes staleFirst = read(0, 0);
+    EXPECT_EQ(Bytes(staleFirst.begin(), staleFirst.begin() + 6), ReplyWithExtended(0x4B, 0x8001, {}));
+
+    EXPECT_EQ(ServeClass(Request(0x09, LogicalPath(0x304, 1))), Reply(0x09, 0));
+    EXPECT_EQ(read(0, 0), Reply(0x4B, 0x05));
+    EXPECT_EQ(ServeClass(Request(0x08, LogicalPath(0x304, 0))), Reply(0x08, 0, {1, 0})) << "the lower free";
+    const Bytes fresh = read(24, 0);
+    EXPECT_EQ(Bytes(fresh.begin(), fresh.begin() + 6), Reply(0x4B, 0, {7, 0}))
+        << "a fresh snapshot holds the 31 records";
 }
 
 } // namespace
