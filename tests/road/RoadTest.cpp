@@ -10,18 +10,22 @@
 // adds its step here, in its place, and takes it off this list:
 //  - installing EDS files from ../shared/eds/ through the wizard, and the
 //    library listing them;
-//  - inserting a device from the library into the channel;
+//  - inserting a device from the library into the channel (until then the
+//    save step below has the protocol library put its devices in, through
+//    RoadChannelFixture);
 //  - the device's pages: its properties sheet, connections, chassis and
 //    modules, local slaves and tags;
-//  - saving a channel with its devices: what config.xml and the binary
-//    configuration file hold of them;
 //  - the listings of the channel;
-//  - download to the module, upload from it, verify;
 //  - network detection and its tree;
 //  - the online pages of a device and a module;
-//  - declaring and exporting items.
+//  - declaring items.
 
+#include "ConfigManagerScript.h"
+#include "RoadChannel.h"
 #include "RoadConsole.h"
+#include "RoadFileChecks.h"
+#include "RoadItemExport.h"
+#include "RoadModuleTransfer.h"
 
 #include "CAppMaskAddrCtl.h"
 #include "CAppSheetDialog.h"
@@ -32,6 +36,14 @@
 #include "CPageBoard.h"
 #include "CPropChanAddCard.h"
 #include "ConsoleStrings.h"
+#include "EipTestDevice.h"
+#include "XStatusBar.h"
+
+#include "FtpTestServer.h"
+#include "TestLoopback.h"
+#include "QtTextPrinters.h"
+#include "TestSupport.h"
+#include "XmlLint.h"
 
 #include <gtest/gtest.h>
 
@@ -40,13 +52,29 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
+
+#include <fcntl.h>
+#include <net/if.h>
+#include <sched.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
 
 namespace korvo::road {
 namespace {
@@ -58,9 +86,15 @@ constexpr unsigned kBoardProperties = 20208;
 constexpr unsigned kChannelProperties = 20005;
 constexpr unsigned kLibraryProperties = 20218;
 constexpr unsigned kChooseAdapter = 32788;
+constexpr unsigned kGoOnline = 20014;
+constexpr unsigned kGoOffline = 20015;
+constexpr unsigned kDiagnostic = 20009;
 constexpr unsigned kHelp = 57670;
 constexpr unsigned kExit = 57665;
 // Texts of the console's string table.
+constexpr unsigned kModeOffline = 33413;
+constexpr unsigned kModeOnline = 33414;
+constexpr unsigned kModeDiag = 33416;
 constexpr unsigned kSaveModifications = 32083;
 
 const QString kModule = QStringLiteral("TZ46KMD27");
@@ -157,6 +191,15 @@ bool Save()
     return !OutputLineWith(said, QStringLiteral("Configuration saved")).isEmpty();
 }
 
+// The console's log in the configuration folder, which grows as it runs.
+const QString kConsoleLog = QStringLiteral("KORVO.log");
+
+// A file of the open configuration's folder.
+QString ConfigFile(const QString& name)
+{
+    return QDir(Console().ConfigFolder()).filePath(name);
+}
+
 class Road : public ::testing::Test
 {
 public:
@@ -219,8 +262,9 @@ protected:
             ASSERT_NE(channel, nullptr);
             DoubleClickItem(road.ConfigurationView(), channel);
         }
-        ASSERT_TRUE(RoadConsole::WaitUntil(
-            [&road] { return road.ChannelTree() && road.ChannelTree()->topLevelItemCount() > 0; }));
+        ASSERT_TRUE(RoadConsole::WaitUntil([&road] {
+            return road.ChannelTree() && road.ChannelTree()->topLevelItemCount() > 0;
+        })) << Text(road.OutputTexts());
     }
 };
 
@@ -313,6 +357,45 @@ TEST_F(Road, AnAddressTypedKeyByKeyIsStoredAsTyped)
     EXPECT_EQ(StoredAddress(), QStringLiteral("192.168.1.20"));
     EXPECT_TRUE(QFileInfo::exists(ChannelFile())) << ChannelFile().toStdString();
     EXPECT_TRUE(QFileInfo::exists(QDir(road.ConfigFolder()).filePath(QStringLiteral("config.xml"))));
+}
+
+// ---- Saving the channel writes the module's configuration ----
+
+const QString kConfigXml = QStringLiteral("config.xml");
+const QString kModuleFile = QStringLiteral("EipConfData.BIN");
+
+TEST_F(Road, SavingTheChannelWritesItsFileConfigXmlAndTheModulesBinary)
+{
+    ReachChannelOpen();
+    RoadConsole& road = Console();
+    const QStringList written = {kChannelFile, kConfigXml, kModuleFile};
+    // What an earlier save wrote goes first: the files found are this save's.
+    for (const QString& name : written)
+        QFile::remove(ConfigFile(name));
+    ASSERT_TRUE(Save()) << Text(road.OutputTexts());
+    for (const QString& name : written)
+        EXPECT_TRUE(QFileInfo(ConfigFile(name)).isFile()) << name.toStdString();
+
+    if (korvo::test::haveProgram("iconv") && korvo::test::haveProgram("xmllint")) {
+        EXPECT_EQ(WhatXmlLintSays(ConfigFile(kConfigXml)), QString());
+    } else {
+        ADD_FAILURE() << "iconv and xmllint are needed to read config.xml (packages libc-bin, libxml2-utils)";
+    }
+
+    // The module's file as its reader reads it: the header's version, the
+    // size it gives is the file's, its CRC-32 is that of bytes 32 to the
+    // end, and the records end with the file. No device can be inserted
+    // through the console yet: the channel holds none.
+    const ProgramRun read =
+        RunReader("platform/tests/confwriter/read_confdata.py", {ConfigFile(kModuleFile)});
+    ASSERT_EQ(read.code, 0) << read.err.toStdString();
+    const QJsonObject header = QJsonDocument::fromJson(read.out).object();
+    EXPECT_EQ(header[QStringLiteral("version")].toInt(), 0x300) << read.out.toStdString();
+    EXPECT_TRUE(header[QStringLiteral("size_ok")].toBool()) << read.out.toStdString();
+    EXPECT_TRUE(header[QStringLiteral("crc_ok")].toBool()) << read.out.toStdString();
+    EXPECT_EQ(header[QStringLiteral("end")].toInt(), QFileInfo(ConfigFile(kModuleFile)).size());
+    EXPECT_EQ(header[QStringLiteral("devices")].toInt(), 0);
+    EXPECT_EQ(header[QStringLiteral("connections")].toInt(), 0);
 }
 
 // A framework sheet that the step looks at and then cancels.
@@ -529,6 +612,169 @@ TEST_F(Road, TheConfigurationManagerCreatesAndSelectsAConfiguration)
     EXPECT_NE(ModuleItem(), nullptr) << Text(TreeLines(road.ConfigurationView()));
 }
 
+// ---- A configuration backed up and restored under another name ----
+
+// The configuration manager's list: the configuration of that name chosen,
+// then OK.
+void ChooseConfiguration(const QString& name)
+{
+    RoadConsole& road = Console();
+    ConfigManagerScript script({QStringLiteral("dialog %1 select %2; click 1").arg(kManagerDialog, name)});
+    ASSERT_TRUE(road.RunCommand(kConfigurationManager));
+    EXPECT_EQ(script.Asked(), QStringList{QStringLiteral("dialog ") + kManagerDialog});
+    RoadConsole::Settle();
+    ASSERT_EQ(QFileInfo(road.ConfigFolder()).fileName(), name);
+}
+
+// No device can be inserted through the console's commands yet, so "the
+// same devices" is told by what a user can compare today: the channel file
+// byte for byte, the configuration tree and the channel's tree.
+TEST_F(Road, AConfigurationBackedUpAndRestoredUnderAnotherNameOpensWithTheSameDevices)
+{
+    ReachChannelOpen();
+    RoadConsole& road = Console();
+    ASSERT_TRUE(Save()) << Text(road.OutputTexts());
+    const QString original = QFileInfo(road.ConfigFolder()).fileName();
+    const QString restored = original + QStringLiteral(" restored");
+    const QByteArray channelFile = FileBytes(ChannelFile());
+    ASSERT_FALSE(channelFile.isEmpty()) << ChannelFile().toStdString();
+    const QStringList configurationTree = TreeLines(road.ConfigurationView()).mid(1);
+    const QStringList channelTree = TreeLines(road.ChannelTree());
+    ASSERT_NE(ModuleItem(), nullptr) << Text(configurationTree);
+
+    // One session of the manager: Backup to a file, Restore from it under
+    // the new name, OK.
+    const QString archive = ConfigManagerScript::File(original + QStringLiteral(".apa"));
+    {
+        ConfigManagerScript script(
+            {QStringLiteral("dialog %1 select %2; click 2008; click 2010; click 1")
+                 .arg(kManagerDialog, original),
+             QStringLiteral("save ") + archive, QStringLiteral("open ") + archive,
+             QStringLiteral("dialog 2017 set %1 %2; click 1").arg(kNewConfigurationName, restored)});
+        ASSERT_TRUE(road.RunCommand(kConfigurationManager));
+        EXPECT_EQ(script.Asked(), (QStringList{QStringLiteral("dialog ") + kManagerDialog,
+                                               QStringLiteral("save ") + original + ".apa",
+                                               QStringLiteral("open Backup Files  (*.apa)|*.apa||"),
+                                               QStringLiteral("dialog 2017")}));
+    }
+    RoadConsole::Settle();
+    // The archive, read by a reader of its own layout, holds the first
+    // configuration's files (its log grew on since).
+    const ProgramRun listed = RunReader("configmanager/tests/apa_reader.py",
+                                        {archive, QFileInfo(road.ConfigFolder()).dir().filePath(original),
+                                         original, QStringLiteral("--growing"), kConsoleLog});
+    EXPECT_EQ(listed.code, 0) << listed.out.toStdString() << listed.err.toStdString();
+
+    // The restored configuration is the one open, with what the first held.
+    ASSERT_EQ(QFileInfo(road.ConfigFolder()).fileName(), restored);
+    EXPECT_EQ(FileBytes(ChannelFile()), channelFile);
+    const QStringList shown = TreeLines(road.ConfigurationView());
+    EXPECT_EQ(shown.value(0), QStringLiteral("Configuration (%1)").arg(restored)) << Text(shown);
+    EXPECT_EQ(shown.mid(1), configurationTree) << Text(shown);
+    ReachChannelOpen();
+    EXPECT_EQ(TreeLines(road.ChannelTree()), channelTree) << Text(TreeLines(road.ChannelTree()));
+    road.Shot(QStringLiteral("restored-configuration"));
+
+    // The first one opens as it was.
+    ChooseConfiguration(original);
+    EXPECT_EQ(FileBytes(ChannelFile()), channelFile);
+    EXPECT_EQ(TreeLines(road.ConfigurationView()).mid(1), configurationTree);
+    ReachChannelOpen();
+    EXPECT_EQ(TreeLines(road.ChannelTree()), channelTree);
+}
+
+// ---- Download to the module, upload from it, verify ----
+
+const QString kArchive = QStringLiteral("configuration.apa");
+const QString kUploadedFile = QStringLiteral("EipConfDataUploaded.BIN");
+
+QString StoredDataFile(const QString& name)
+{
+    return QDir(Console().StoredData()).filePath(name);
+}
+
+// The Python test device stands in for the module, with the FTP server on
+// the same loopback address of this run; the Online commands run as the
+// console will run them from its menu (see OnlineCommands for why they do
+// not yet).
+TEST_F(Road, DownloadUploadAndVerifyWithTheModule)
+{
+    if (!korvo::test::HaveFtpServer())
+        GTEST_SKIP() << "python3 with pyftpdlib is not installed: the module's FTP server cannot run";
+    ReachChannelOpen();
+    RoadConsole& road = Console();
+    // The module's file the download sends is the one a save writes.
+    ASSERT_TRUE(Save()) << Text(road.OutputTexts());
+    const QByteArray saved = FileBytes(ConfigFile(kModuleFile));
+    ASSERT_FALSE(saved.isEmpty());
+    const QString configuration = QFileInfo(road.ConfigFolder()).fileName();
+
+    LoopbackModule module(67);
+    ASSERT_EQ(module.StartError(), QString());
+    OnlineCommands online(road, module);
+    ASSERT_EQ(online.Error(), QString());
+    const qsizetype lines = road.OutputTexts().size();
+    ASSERT_TRUE(online.Run(kGoOnline));
+    EXPECT_FALSE(
+        OutputLineWith(road.OutputTexts().mid(lines), QStringLiteral("Configuration online.")).isEmpty())
+        << Text(road.OutputTexts().mid(lines));
+
+    // Download: the dialog offers the module's file, the archive and the
+    // module's address of the configuration; the user gives the module's
+    // real address and login. No box: the files are on the module, the
+    // archive lists the configuration's files, the module was reset once,
+    // and no archive is left behind.
+    const qsizetype boxes = road.Boxes().size();
+    ASSERT_TRUE(online.Run(kDownload));
+    ASSERT_EQ(online.FtpDialogs().size(), 1u);
+    const FtpDialogOffer offer = online.FtpDialogs().back();
+    EXPECT_EQ(offer.fileName, kModuleFile);
+    EXPECT_EQ(offer.archiveName, kArchive);
+    EXPECT_EQ(offer.archive, 1);
+    EXPECT_EQ(offer.ftpDirectory, QStringLiteral("/EIP"));
+    EXPECT_EQ(QString::fromStdString(korvo::test::Ipv4Text(offer.moduleIp)), StoredAddress());
+    EXPECT_EQ(road.Boxes().mid(boxes), QStringList());
+    EXPECT_EQ(FileBytes(module.ModuleFile(kModuleFile)), saved);
+    const ProgramRun listed = RunReader("configmanager/tests/apa_reader.py",
+                                        {module.ModuleFile(kArchive), road.ConfigFolder(), configuration,
+                                         QStringLiteral("--growing"), kConsoleLog});
+    EXPECT_EQ(listed.code, 0) << listed.out.toStdString() << listed.err.toStdString();
+    EXPECT_EQ(module.Resets(), QStringLiteral("1"));
+    EXPECT_FALSE(QFileInfo::exists(StoredDataFile(kArchive)));
+
+    // Upload: the module's file comes into the configuration folder, the
+    // archive into the stored data, as the box says.
+    ASSERT_TRUE(online.Run(kUpload));
+    QString storedData = QDir::cleanPath(road.StoredData());
+    EXPECT_EQ(road.Boxes().mid(boxes),
+              QStringList{QStringLiteral("EipConfDataUploaded.BIN uploaded in the configuration directory. "
+                                         "Configuration.apa uploaded in %1.")
+                              .arg(storedData)});
+    EXPECT_EQ(FileBytes(ConfigFile(kUploadedFile)), saved);
+    EXPECT_EQ(FileBytes(StoredDataFile(kArchive)), FileBytes(module.ModuleFile(kArchive)));
+    QFile::remove(ConfigFile(kUploadedFile));
+    QFile::remove(StoredDataFile(kArchive));
+
+    // Verify: the module's file is the saved one.
+    ASSERT_TRUE(online.Run(kVerify));
+    EXPECT_EQ(road.Boxes().mid(boxes + 1),
+              QStringList{QStringLiteral("Project setting match the configuration on the KORVO.")});
+    ASSERT_EQ(online.FtpDialogs().size(), 3u);
+    EXPECT_EQ(online.FtpDialogs().at(1).fileName, kUploadedFile);
+    EXPECT_EQ(online.FtpDialogs().at(2).fileName, kModuleFile);
+    // The password stays out of every text the user was shown.
+    for (const QString& text : road.Boxes() + road.OutputTexts())
+        EXPECT_FALSE(text.contains(module.Password())) << text.toStdString();
+    // Nor is it written into the console's log (UTF-16 with its mark).
+    QStringDecoder decode(QStringDecoder::Utf16);
+    const QString log = decode(FileBytes(ConfigFile(kConsoleLog)));
+    EXPECT_TRUE(log.contains(QStringLiteral("LOGGER"))) << ConfigFile(kConsoleLog).toStdString();
+    EXPECT_FALSE(log.contains(module.Password()));
+
+    ASSERT_TRUE(online.Run(kGoOffline));
+    road.Shot(QStringLiteral("transfer"));
+}
+
 TEST_F(Road, AnEmptyOrRandomChannelFileIsReportedAndKeptByteForByte)
 {
     ReachStoredModule();
@@ -612,6 +858,136 @@ TEST_F(Road, ADamagedDeviceListIsReportedAndKeptAside)
         << Text(TreeLines(road.LibraryTree()));
 }
 
+// The calling thread in a network namespace of its own, with its loopback
+// up, until the object goes: the driver online on every address of it and
+// the test device beside it meet nothing of another run.
+class OwnNetwork
+{
+public:
+    OwnNetwork() : m_home(open("/proc/self/ns/net", O_RDONLY))
+    {
+        if (m_home < 0 || unshare(CLONE_NEWNET) != 0) {
+            m_error = std::strerror(errno);
+            return;
+        }
+        m_entered = true;
+        const int control = socket(AF_INET, SOCK_DGRAM, 0);
+        ifreq request{};
+        std::strncpy(request.ifr_name, "lo", IFNAMSIZ - 1);
+        m_up = control >= 0 && ioctl(control, SIOCGIFFLAGS, &request) == 0;
+        request.ifr_flags = short(request.ifr_flags | IFF_UP);
+        m_up = m_up && ioctl(control, SIOCSIFFLAGS, &request) == 0;
+        if (control >= 0)
+            close(control);
+    }
+    ~OwnNetwork()
+    {
+        if (m_entered)
+            setns(m_home, CLONE_NEWNET);
+        if (m_home >= 0)
+            close(m_home);
+    }
+    OwnNetwork(const OwnNetwork&) = delete;
+    OwnNetwork& operator=(const OwnNetwork&) = delete;
+    bool Ready() const { return m_entered && m_up; }
+    const std::string& Error() const { return m_error; }
+
+private:
+    int m_home;
+    bool m_entered = false;
+    bool m_up = false;
+    std::string m_error;
+};
+
+std::string Hex(const QByteArray& bytes)
+{
+    return bytes.toHex().toStdString();
+}
+
+QByteArray Le16(quint16 value)
+{
+    return QByteArray(1, char(value & 0xFF)) + char(value >> 8);
+}
+
+// The module information the test device answers: running (state 3), the
+// configuration of this version and identifier, no connection in it.
+QByteArray ModuleInfo(quint16 version, quint32 id)
+{
+    const QByteArray empty(33, '\0');
+    return Le16(3) + QByteArray(14, '\0') + Le16(0) + Le16(version) + Le16(quint16(id & 0xFFFF)) +
+           Le16(quint16(id >> 16)) + Le16(33) + empty + Le16(33) + empty;
+}
+
+// The version and identifier of the binary configuration file the save
+// wrote (all bits set without one, as the diagnostic mode reads it then).
+std::pair<quint16, quint32> SavedConfigurationHeader()
+{
+    const QByteArray bytes =
+        FileBytes(QDir(Console().ConfigFolder()).filePath(QStringLiteral("EipConfData.BIN")));
+    if (bytes.size() < 12)
+        return {0xFFFF, 0xFFFFFFFFu};
+    const auto byte = [&bytes](int at) { return quint32(quint8(bytes[at])); };
+    return {quint16(byte(0) | byte(1) << 8), byte(8) | byte(9) << 8 | byte(10) << 16 | byte(11) << 24};
+}
+
+// The communication mode pane of the status bar as the user reads it.
+QString ModePane()
+{
+    return Console().Frame()->GetStatusBar()->GetXPaneInfoEx(2).m_strText[1];
+}
+
+bool ModePaneEndsWith(unsigned word)
+{
+    return RoadConsole::WaitUntil([word] { return ModePane().endsWith(ConsoleString(word)); }, 30000);
+}
+
+TEST_F(Road, TheOnlineMenuGoesOnlineIntoTheDiagnosticModeAndOffline)
+{
+    ReachChannelOpen();
+    RoadConsole& road = Console();
+    TypeModuleAddress(QStringLiteral("127.0.0.2"));
+    ASSERT_TRUE(Save()) << Text(road.OutputTexts());
+
+    OwnNetwork network;
+    if (!network.Ready())
+        GTEST_SKIP() << "no network namespace may be made here: " << network.Error();
+    // The module: the test device answering as the scanner module the
+    // hardware description names, with the diagnostic objects the console
+    // reads and the configuration just saved.
+    korvo::test::EipTestDevice module("--address 127.0.0.2 --time-limit 120 --vendor 579 --product-code 1026 "
+                                      "--revision 1.1");
+    ASSERT_TRUE(module.Ready()) << module.ReadyLine();
+    const auto script = [&module](const std::string& command) {
+        const std::string answer = module.Control(command);
+        EXPECT_NE(answer.find("\"ok\": true"), std::string::npos) << command << " -> " << answer;
+    };
+    for (const auto& [classId, revision] : {std::pair{0x300, 3}, {0x301, 2}, {0x302, 2}})
+        script("attr class=" + std::to_string(classId) +
+               " instance=0 attribute=1 hex=" + Hex(Le16(revision)));
+    const auto [version, id] = SavedConfigurationHeader();
+    script("attr class=0x300 instance=1 attribute=all hex=" + Hex(ModuleInfo(version, id)));
+
+    QTreeWidgetItem* root = road.ChannelTree()->topLevelItem(0);
+    ClickItem(road.ChannelTree(), root);
+    Focus(road.ChannelTree());
+    ASSERT_TRUE(road.RunCommand(kGoOnline)) << "Go Online is offered offline";
+    ASSERT_TRUE(ModePaneEndsWith(kModeOnline)) << ModePane().toStdString();
+    EXPECT_FALSE(road.RunCommand(kGoOnline)) << "Go Online greys itself online";
+    road.Shot(QStringLiteral("online"));
+
+    ASSERT_TRUE(road.RunCommand(kDiagnostic));
+    EXPECT_TRUE(ModePaneEndsWith(kModeDiag)) << ModePane().toStdString() << Text(road.Boxes());
+    road.Shot(QStringLiteral("diagnostic-mode"));
+    ASSERT_TRUE(road.RunCommand(kDiagnostic));
+    EXPECT_TRUE(ModePaneEndsWith(kModeOnline)) << ModePane().toStdString();
+
+    Focus(road.ChannelTree());
+    ASSERT_TRUE(road.RunCommand(kGoOffline));
+    EXPECT_TRUE(ModePaneEndsWith(kModeOffline)) << ModePane().toStdString();
+    EXPECT_FALSE(road.RunCommand(kGoOffline)) << "Go Offline greys itself offline";
+    module.Stop();
+}
+
 TEST_F(Road, ExitAsksToSave)
 {
     ReachChannelOpen();
@@ -637,6 +1013,122 @@ TEST_F(Road, ExitAsksToSave)
     EXPECT_FALSE(road.Frame()->isVisible());
     EXPECT_EQ(StoredAddress(), QStringLiteral("192.168.1.21"));
     road.Exit();
+}
+
+// The channel's device items of the tree: "[<number>] <address> <name>".
+int DeviceItems(const QTreeWidget* tree, const QList<ChannelDevice>& devices)
+{
+    const QStringList lines = TreeLines(tree);
+    int found = 0;
+    for (const ChannelDevice& device : devices) {
+        const QString number = QStringLiteral("[%1]").arg(device.number.toInt(), 3, 10, QLatin1Char('0'));
+        found +=
+            lines.filter(QRegularExpression(u'^' + QRegularExpression::escape(number))).isEmpty() ? 0 : 1;
+    }
+    return found;
+}
+
+TEST_F(Road, ASavedChannelListsItsDevicesAndTheirConnectionsInBothFiles)
+{
+    KORVO_REQUIRE_SHARED_EDS();
+    ReachStoredModule();
+    RoadConsole& road = Console();
+    const QDir folder(road.ConfigFolder());
+    road.Exit();
+    QList<ChannelDevice> devices = RoadChannelDevices();
+    QString failure;
+    ASSERT_TRUE(PutDevicesIntoChannel(devices, failure)) << failure.toStdString();
+    int connections = 0;
+    for (const ChannelDevice& device : devices)
+        connections += device.connections;
+    ASSERT_GE(connections, devices.size());
+    QFile::remove(folder.filePath(QStringLiteral("config.xml")));
+    QFile::remove(folder.filePath(QStringLiteral("EipConfData.BIN")));
+
+    // The console shows the devices in the channel and saves them.
+    ReachChannelOpen();
+    EXPECT_EQ(DeviceItems(road.ChannelTree(), devices), devices.size())
+        << Text(TreeLines(road.ChannelTree()));
+    ASSERT_TRUE(Save()) << Text(road.OutputTexts());
+
+    const QByteArray xml = FileBytes(folder.filePath(QStringLiteral("config.xml")));
+    const QString verdict = korvo::test::XmlLintVerdict(xml);
+    if (verdict == QStringLiteral("skipped"))
+        GTEST_SKIP() << "xmllint or iconv not found; config.xml is not judged";
+    ASSERT_EQ(verdict, QString());
+    const QString list = QStringLiteral("/EtherNetIP/DeviceList/Device");
+    EXPECT_EQ(korvo::test::XPathCount(xml, list), devices.size());
+    EXPECT_EQ(korvo::test::XPathCount(xml, list + QStringLiteral("/ConnectionList/Connection")), connections);
+    // Each device by its number, its connections keyed to the identity of
+    // its EDS file, their paths naming the device's assemblies.
+    for (const ChannelDevice& device : devices) {
+        const QString at = list + QStringLiteral("[@wDeviceNumber='%1']").arg(device.number);
+        const QString connection = at + QStringLiteral("/ConnectionList/Connection");
+        EXPECT_EQ(korvo::test::XPathCount(xml, connection), device.connections) << device.file;
+        EXPECT_EQ(
+            korvo::test::XPathCount(xml, connection + QStringLiteral("[@wVendorId='%1' and @wProductCode='%2'"
+                                                                     " and contains(@ePath, '20 04 24 ')]")
+                                                          .arg(device.vendor)
+                                                          .arg(device.productCode)),
+            device.connections)
+            << device.file;
+    }
+
+    if (!korvo::test::haveProgram("python3"))
+        GTEST_SKIP() << "python3 not found; EipConfData.BIN is not read back";
+    const QJsonObject read = ReadConfData(folder.filePath(QStringLiteral("EipConfData.BIN")), failure);
+    ASSERT_FALSE(read.isEmpty()) << failure.toStdString();
+    EXPECT_TRUE(read[QStringLiteral("size_ok")].toBool());
+    EXPECT_TRUE(read[QStringLiteral("crc_ok")].toBool());
+    EXPECT_EQ(read[QStringLiteral("devices")].toInt(), devices.size());
+    EXPECT_EQ(read[QStringLiteral("connections")].toInt(), connections);
+    int entries = 0;
+    for (const QJsonValue& entry : read[QStringLiteral("entries")].toArray())
+        entries += entry.toArray().at(0).toString() == QStringLiteral("connection") ? 1 : 0;
+    EXPECT_EQ(entries, connections);
+    road.Shot(QStringLiteral("channel-with-devices"));
+}
+
+// The full item implementation chosen, as the installation's value sets
+// it: the channel's item store is saved with the configuration, and Items
+// -> XML has the item browser, loaded from the program folder, write the
+// saved items into configTag.xml. The list has no topics yet: the devices
+// the road puts into the channel come in without the console, and none of
+// them is declared to the items on this road so far.
+TEST_F(Road, TheSavedItemsAreExportedToConfigTagXml)
+{
+    if (!HasXmlLint())
+        GTEST_SKIP() << "xmllint is not installed (package libxml2-utils)";
+    ReachStoredModule();
+    RoadConsole& road = Console();
+    road.Exit();
+    QString error;
+    ASSERT_TRUE(ChooseFullItems(&error)) << error.toStdString();
+    ReachChannelOpen();
+    ASSERT_TRUE(Save()) << Text(road.OutputTexts());
+    const QDir folder(road.ConfigFolder());
+    EXPECT_TRUE(QFileInfo::exists(folder.filePath(QStringLiteral("ConfTag1_0.Def"))));
+    EXPECT_TRUE(QFileInfo::exists(folder.filePath(QStringLiteral("ConfTag1_0.Bin"))));
+
+    // The export is in the File menu while no channel window is open.
+    ASSERT_TRUE(CloseChannelWindow(road));
+    const QString file = folder.filePath(QStringLiteral("configTag.xml"));
+    QFile::remove(file);
+    const qsizetype boxes = road.Boxes().size();
+    // It offers to save first; yes saves, then the items are exported.
+    road.AnswerBoxes({QStringLiteral("yes")});
+    ASSERT_TRUE(road.RunCommand(kExportItems));
+    ASSERT_EQ(road.Boxes().size(), boxes + 2) << Text(road.Boxes());
+    EXPECT_EQ(road.Boxes().at(boxes), ConsoleString(kSaveBeforeExport));
+    EXPECT_EQ(road.Boxes().constLast(), ConsoleString(kExportItemsComplete));
+
+    const QString faults = XmlLintFaults(file);
+    EXPECT_TRUE(faults.isEmpty()) << faults.toStdString();
+    const QByteArray xml = FileBytes(file);
+    EXPECT_TRUE(xml.startsWith("<?xml version=\"1.0\" encoding=\"ISO-8859-1\" standalone=\"yes\"?>\r\n"
+                               "<TOPICSLIST>\r\n"))
+        << xml.toStdString();
+    EXPECT_TRUE(xml.endsWith("</TOPICSLIST>\r\n")) << xml.toStdString();
 }
 
 } // namespace

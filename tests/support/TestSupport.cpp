@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -31,6 +32,16 @@ ScopedTempDir::~ScopedTempDir()
 {
     std::error_code error;
     fs::remove_all(m_path, error);
+}
+
+ScopedStateHome::ScopedStateHome()
+{
+    setenv("XDG_STATE_HOME", m_folder.path().c_str(), 1);
+}
+
+ScopedStateHome::~ScopedStateHome()
+{
+    unsetenv("XDG_STATE_HOME");
 }
 
 std::vector<unsigned char> readFileBytes(const fs::path& file)
@@ -130,6 +141,28 @@ bool haveProgram(const std::string& name)
             return true;
     }
     return false;
+}
+
+std::vector<std::string> definedDynamicSymbols(const fs::path& library)
+{
+    std::vector<std::string> names;
+    const std::string command = "nm -D --defined-only '" + library.string() + "' 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return names;
+    char line[4096];
+    while (std::fgets(line, sizeof line, pipe)) {
+        std::stringstream fields(line);
+        std::string field;
+        std::string last;
+        while (fields >> field)
+            last = field;
+        if (!last.empty())
+            names.push_back(last);
+    }
+    pclose(pipe);
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 } // namespace korvo::test
