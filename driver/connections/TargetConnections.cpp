@@ -4,6 +4,7 @@
 
 #include "ConnectionManager.h"
 #include "ConnectionObjects.h"
+#include "LinkTable.h"
 
 #include "../os/Trace.h"
 
@@ -29,9 +30,22 @@ bool EIP_TargetTableInit()
 
 void EIP_TargetTableExit()
 {
+    // The Connection objects and the used-link list are gone by now: the
+    // records are only cleared.
+    for (TargetRecord& record : gTargets)
+        ClearRecord(record);
+}
+
+void EIP_StopTargetExplicitConnections()
+{
     for (TargetRecord& record : gTargets) {
-        if (record.bTaken && record.stLink.lpCnxn != nullptr)
-            CM_DeleteCnxn(&record.stLink);
+        LinkRecord& link = record.stLink;
+        if (!record.bTaken || link.wUsedBy != USEDBY_TARGET_EM)
+            continue;
+        if (link.lpCnxn != nullptr)
+            CM_DeleteCnxn(&link);
+        if (LNK_IsUsedLink(&link))
+            LNK_RemoveUsedLink(&link);
         ClearRecord(record);
     }
 }

@@ -36,6 +36,8 @@ struct TargetRecord
 
 bool EIP_TargetTableInit();
 void EIP_TargetTableExit();
+// Every class 3 target connection ends (the stack goes offline or stops).
+void EIP_StopTargetExplicitConnections();
 
 // The first free record, cleared and taken; null when all are taken.
 TargetRecord* EIP_GetTargetConnection();

@@ -222,8 +222,8 @@ void DIAG_EmRequestSent(uint16_t device, bool connected, uint32_t localIp, uint3
     ++record->sent;
 }
 
-void DIAG_EmResponseReceived(uint16_t device, uint32_t otId, uint32_t toId, uint8_t general, uint32_t extended,
-                             uint16_t originatorPort)
+void DIAG_EmResponseReceived(uint16_t device, uint32_t otId, uint32_t toId, uint8_t general,
+                             uint32_t extended, uint16_t originatorPort)
 {
     EmDiagRecord* record = RecordOf(device);
     if (record == nullptr)

@@ -22,8 +22,8 @@ void EMDL_Exit();
 void DIAG_EmRequestSent(uint16_t device, bool connected, uint32_t localIp, uint32_t targetIp);
 // Its response: the connection's IDs when connected, the reply's statuses
 // and the originator port of the frame.
-void DIAG_EmResponseReceived(uint16_t device, uint32_t otId, uint32_t toId, uint8_t general, uint32_t extended,
-                             uint16_t originatorPort);
+void DIAG_EmResponseReceived(uint16_t device, uint32_t otId, uint32_t toId, uint8_t general,
+                             uint32_t extended, uint16_t originatorPort);
 // A change of the explicit-message devices: every snapshot is out of date.
 void DIAG_EmInvalidateSnapshots();
 // The record of the device in its wire layout, false outside 129..308.

@@ -95,6 +95,7 @@ void OBJ_InstallStackLayers(StackLayers& layers)
     layers.objectInit[kObjectEthernetLink] = {ETH_bInit, [] { ETH_Exit(); }};
     layers.objectInit[kObjectIdentity] = {ID_bInit, [] { ID_Exit(); }};
     layers.deleteAllObjects = OBJ_DeleteAllObject;
+    layers.stopTargetExplicitConnections = EIP_StopTargetExplicitConnections;
     layers.userReply = OBJ_StackUserReply;
     layers.identityValues = [](uint8_t* values52) {
         ID_GetIdentityValues(values52);

@@ -298,6 +298,16 @@ TEST_F(CipLinkTargetIdentity, AScannerOpensUsesAndClosesAClassThreeConnection)
                                    "3412efcdab890000");
     EXPECT_EQ(ReplyOf(replies[5]), "ce000101070166003412efcdab890200") << "unknown triad";
     EXPECT_EQ(ReplyOf(replies[6]), "ce00040066003412efcdab890300") << "port segment";
+
+    // Scanners that go without closing: their sessions' end ends their
+    // connections (and the driver's exit finds nothing left to free twice).
+    for (uint16_t run = 0; run < 2; ++run) {
+        const std::vector<std::string> left = Client(
+            korvo::test::Ipv4Text(address), {OpenHex(OpenFields(0x0088 + run)), "connected:010220012401"});
+        ASSERT_EQ(left.size(), 2u);
+        EXPECT_EQ(ReplyOf(left[0]).substr(0, 8), "d4000000") << run;
+        EXPECT_EQ(ReplyOf(left[1]), Hex(kSampleAll)) << run;
+    }
 }
 
 TEST_F(CipLinkTargetIdentity, TsharkDecodesTheConnectionExchanges)
