@@ -44,9 +44,10 @@ bool ScannerBlock(uint16_t connection, uint8_t* out)
     const OriginatorRecord* record = ORI_GetConnection(connection);
     if (record == nullptr)
         return true; // a connection not built yet: counters only
+    // The statuses of the consumed (input) and produced (output) data.
     korvo::wire::ByteWriter words(out, kLinkOffset);
-    words.u16(record->state);
-    words.u16(record->instance);
+    words.u16(record->consumed.status);
+    words.u16(record->produced.status);
     uint32_t size = kLinkImageSize;
     LNK_GetLinkInfo(&record->link, out + kLinkOffset, &size);
     WriteProduced(out + kProducedOffset, IO_FindProduction(&record->link));

@@ -10,6 +10,7 @@
 #include "../../objects/DiagCounters.h"
 #include "../../objects/DiagExplicit.h"
 #include "../../objects/DiagObjects.h"
+#include "../../io/OriginatorRecords.h"
 
 #include <gtest/gtest.h>
 
@@ -141,6 +142,27 @@ TEST_F(CipLinkDiagObjects, AScannerConnectionServesItsBlockAndData)
     EXPECT_EQ(ServeClass(Request(0x01, Bytes{0x21, 0x00, 0x01, 0x03})), Reply(0x01, 0x04)) << "no instance";
     EXPECT_EQ(ServeClass(Request(0x0E, LogicalPath(0x301, 0, 1))), Reply(0x0E, 0, {2, 0})) << "revision";
     EXPECT_EQ(ServeClass(Request(0x01, LogicalPath(0x301, 0))), Reply(0x01, 0, {2, 0, 5, 0, 1, 0}));
+}
+
+TEST_F(CipLinkDiagObjects, AScannerBlockCarriesItsRecordsStatusesAndLink)
+{
+    ASSERT_TRUE(ORI_ListCreate());
+    OriginatorRecord* record = ORI_GetFreeRecord();
+    ASSERT_NE(record, nullptr);
+    record->consumed.status = 54;
+    record->produced.status = 0x0021;
+    record->link.wGeneralStatus = 0x01;
+    record->link.wExtendedStatus = 0x0204;
+    ASSERT_TRUE(ORI_SetConnection(9, record));
+    ASSERT_TRUE(SD_AddConnection(9));
+    const Bytes reply = ServeClass(Request(0x01, LogicalPath(0x301, 9)));
+    ASSERT_EQ(reply.size(), 4u + kDiagBlockSize);
+    // Input and output statuses, then the link's general and extended status.
+    EXPECT_EQ(Bytes(reply.begin() + 4 + 24, reply.begin() + 4 + 32),
+              (Bytes{54, 0, 0x21, 0, 0x01, 0, 0x04, 0x02}));
+    ORI_SetConnection(9, nullptr);
+    ORI_PutFreeRecord(record);
+    ORI_ListDestroy();
 }
 
 TEST_F(CipLinkDiagObjects, IoDataRepliesKeepToTheRoomOfTheRequest)
