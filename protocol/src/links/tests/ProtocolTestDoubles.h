@@ -131,10 +131,7 @@ public:
         m_items.emplace(item, std::move(owned));
         item->parent = parent;
         item->data = insert.item;
-        if (insert.hInsertAfter == TVI_FIRST)
-            linkFirst(parent, item);
-        else
-            linkLast(parent, item);
+        linkAtEnd(parent, item, insert.hInsertAfter == TVI_FIRST);
         return handle(item);
     }
     bool DeleteItem(HTREEITEM handleToDelete) override
@@ -281,27 +278,17 @@ private:
     bool alive(Item* item) const { return m_items.count(item) != 0; }
     Item*& firstOf(Item* parent) { return parent ? parent->firstChild : m_firstRoot; }
     Item*& lastOf(Item* parent) { return parent ? parent->lastChild : m_lastRoot; }
-    void linkFirst(Item* parent, Item* item)
+    // Links the item before the parent's first child, or after its last.
+    void linkAtEnd(Item* parent, Item* item, bool atFront)
     {
-        Item*& first = firstOf(parent);
-        item->previous = nullptr;
-        item->next = first;
-        if (first)
-            first->previous = item;
+        Item*& end = atFront ? firstOf(parent) : lastOf(parent);
+        (atFront ? item->previous : item->next) = nullptr;
+        (atFront ? item->next : item->previous) = end;
+        if (end)
+            (atFront ? end->previous : end->next) = item;
         else
-            lastOf(parent) = item;
-        first = item;
-    }
-    void linkLast(Item* parent, Item* item)
-    {
-        Item*& last = lastOf(parent);
-        item->next = nullptr;
-        item->previous = last;
-        if (last)
-            last->next = item;
-        else
-            firstOf(parent) = item;
-        last = item;
+            (atFront ? lastOf(parent) : firstOf(parent)) = item;
+        end = item;
     }
     void unlink(Item* item)
     {
@@ -320,7 +307,7 @@ private:
         firstOf(parent) = nullptr;
         lastOf(parent) = nullptr;
         for (Item* child : children)
-            linkLast(parent, child);
+            linkAtEnd(parent, child, false);
     }
     static void dumpItems(const Item* first, int depth, QString& text)
     {
