@@ -2,6 +2,9 @@
 
 #include "RoadFileChecks.h"
 
+#include "RoadConsole.h"
+#include "XmlLint.h"
+
 #include <QProcess>
 
 namespace korvo::road {
@@ -32,17 +35,7 @@ ProgramRun RunReader(const char* script, const QStringList& arguments)
 
 QString WhatXmlLintSays(const QString& path)
 {
-    const ProgramRun utf8 =
-        RunProgram(QStringLiteral("iconv"), {QStringLiteral("-f"), QStringLiteral("UTF-16LE"),
-                                             QStringLiteral("-t"), QStringLiteral("UTF-8"), path});
-    if (utf8.code != 0)
-        return QStringLiteral("iconv: ") + QString::fromUtf8(utf8.err);
-    QByteArray document = utf8.out;
-    document.replace("encoding= \"ISO-8859-1\"", "encoding=\"UTF-8\"");
-    const ProgramRun lint =
-        RunProgram(QStringLiteral("xmllint"),
-                   {QStringLiteral("--noout"), QStringLiteral("--nonet"), QStringLiteral("-")}, document);
-    return lint.code == 0 ? QString() : QStringLiteral("xmllint: ") + QString::fromUtf8(lint.err);
+    return korvo::test::XmlLintVerdict(FileBytes(path));
 }
 
 } // namespace korvo::road

@@ -10,19 +10,21 @@
 // adds its step here, in its place, and takes it off this list:
 //  - installing EDS files from ../shared/eds/ through the wizard, and the
 //    library listing them;
-//  - inserting a device from the library into the channel;
+//  - inserting a device from the library into the channel (until then the
+//    save step below has the protocol library put its devices in, through
+//    RoadChannelFixture);
 //  - the device's pages: its properties sheet, connections, chassis and
 //    modules, local slaves and tags;
-//  - saving a channel with its devices: what config.xml and the binary
-//    configuration file hold of them;
 //  - the listings of the channel;
 //  - network detection and its tree;
 //  - the online pages of a device and a module;
-//  - declaring and exporting items.
+//  - declaring items.
 
 #include "ConfigManagerScript.h"
+#include "RoadChannel.h"
 #include "RoadConsole.h"
 #include "RoadFileChecks.h"
+#include "RoadItemExport.h"
 #include "RoadModuleTransfer.h"
 
 #include "CAppMaskAddrCtl.h"
@@ -39,6 +41,7 @@
 #include "TestLoopback.h"
 #include "QtTextPrinters.h"
 #include "TestSupport.h"
+#include "XmlLint.h"
 
 #include <gtest/gtest.h>
 
@@ -47,11 +50,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -859,6 +864,122 @@ TEST_F(Road, ExitAsksToSave)
     EXPECT_FALSE(road.Frame()->isVisible());
     EXPECT_EQ(StoredAddress(), QStringLiteral("192.168.1.21"));
     road.Exit();
+}
+
+// The channel's device items of the tree: "[<number>] <address> <name>".
+int DeviceItems(const QTreeWidget* tree, const QList<ChannelDevice>& devices)
+{
+    const QStringList lines = TreeLines(tree);
+    int found = 0;
+    for (const ChannelDevice& device : devices) {
+        const QString number = QStringLiteral("[%1]").arg(device.number.toInt(), 3, 10, QLatin1Char('0'));
+        found +=
+            lines.filter(QRegularExpression(u'^' + QRegularExpression::escape(number))).isEmpty() ? 0 : 1;
+    }
+    return found;
+}
+
+TEST_F(Road, ASavedChannelListsItsDevicesAndTheirConnectionsInBothFiles)
+{
+    KORVO_REQUIRE_SHARED_EDS();
+    ReachStoredModule();
+    RoadConsole& road = Console();
+    const QDir folder(road.ConfigFolder());
+    road.Exit();
+    QList<ChannelDevice> devices = RoadChannelDevices();
+    QString failure;
+    ASSERT_TRUE(PutDevicesIntoChannel(devices, failure)) << failure.toStdString();
+    int connections = 0;
+    for (const ChannelDevice& device : devices)
+        connections += device.connections;
+    ASSERT_GE(connections, devices.size());
+    QFile::remove(folder.filePath(QStringLiteral("config.xml")));
+    QFile::remove(folder.filePath(QStringLiteral("EipConfData.BIN")));
+
+    // The console shows the devices in the channel and saves them.
+    ReachChannelOpen();
+    EXPECT_EQ(DeviceItems(road.ChannelTree(), devices), devices.size())
+        << Text(TreeLines(road.ChannelTree()));
+    ASSERT_TRUE(Save()) << Text(road.OutputTexts());
+
+    const QByteArray xml = FileBytes(folder.filePath(QStringLiteral("config.xml")));
+    const QString verdict = korvo::test::XmlLintVerdict(xml);
+    if (verdict == QStringLiteral("skipped"))
+        GTEST_SKIP() << "xmllint or iconv not found; config.xml is not judged";
+    ASSERT_EQ(verdict, QString());
+    const QString list = QStringLiteral("/EtherNetIP/DeviceList/Device");
+    EXPECT_EQ(korvo::test::XPathCount(xml, list), devices.size());
+    EXPECT_EQ(korvo::test::XPathCount(xml, list + QStringLiteral("/ConnectionList/Connection")), connections);
+    // Each device by its number, its connections keyed to the identity of
+    // its EDS file, their paths naming the device's assemblies.
+    for (const ChannelDevice& device : devices) {
+        const QString at = list + QStringLiteral("[@wDeviceNumber='%1']").arg(device.number);
+        const QString connection = at + QStringLiteral("/ConnectionList/Connection");
+        EXPECT_EQ(korvo::test::XPathCount(xml, connection), device.connections) << device.file;
+        EXPECT_EQ(
+            korvo::test::XPathCount(xml, connection + QStringLiteral("[@wVendorId='%1' and @wProductCode='%2'"
+                                                                     " and contains(@ePath, '20 04 24 ')]")
+                                                          .arg(device.vendor)
+                                                          .arg(device.productCode)),
+            device.connections)
+            << device.file;
+    }
+
+    if (!korvo::test::haveProgram("python3"))
+        GTEST_SKIP() << "python3 not found; EipConfData.BIN is not read back";
+    const QJsonObject read = ReadConfData(folder.filePath(QStringLiteral("EipConfData.BIN")), failure);
+    ASSERT_FALSE(read.isEmpty()) << failure.toStdString();
+    EXPECT_TRUE(read[QStringLiteral("size_ok")].toBool());
+    EXPECT_TRUE(read[QStringLiteral("crc_ok")].toBool());
+    EXPECT_EQ(read[QStringLiteral("devices")].toInt(), devices.size());
+    EXPECT_EQ(read[QStringLiteral("connections")].toInt(), connections);
+    int entries = 0;
+    for (const QJsonValue& entry : read[QStringLiteral("entries")].toArray())
+        entries += entry.toArray().at(0).toString() == QStringLiteral("connection") ? 1 : 0;
+    EXPECT_EQ(entries, connections);
+    road.Shot(QStringLiteral("channel-with-devices"));
+}
+
+// The full item implementation chosen, as the installation's value sets
+// it: the channel's item store is saved with the configuration, and Items
+// -> XML has the item browser, loaded from the program folder, write the
+// saved items into configTag.xml. The list has no topics yet: the devices
+// the road puts into the channel come in without the console, and none of
+// them is declared to the items on this road so far.
+TEST_F(Road, TheSavedItemsAreExportedToConfigTagXml)
+{
+    if (!HasXmlLint())
+        GTEST_SKIP() << "xmllint is not installed (package libxml2-utils)";
+    ReachStoredModule();
+    RoadConsole& road = Console();
+    road.Exit();
+    QString error;
+    ASSERT_TRUE(ChooseFullItems(&error)) << error.toStdString();
+    ReachChannelOpen();
+    ASSERT_TRUE(Save()) << Text(road.OutputTexts());
+    const QDir folder(road.ConfigFolder());
+    EXPECT_TRUE(QFileInfo::exists(folder.filePath(QStringLiteral("ConfTag1_0.Def"))));
+    EXPECT_TRUE(QFileInfo::exists(folder.filePath(QStringLiteral("ConfTag1_0.Bin"))));
+
+    // The export is in the File menu while no channel window is open.
+    ASSERT_TRUE(CloseChannelWindow(road));
+    const QString file = folder.filePath(QStringLiteral("configTag.xml"));
+    QFile::remove(file);
+    const qsizetype boxes = road.Boxes().size();
+    // It offers to save first; yes saves, then the items are exported.
+    road.AnswerBoxes({QStringLiteral("yes")});
+    ASSERT_TRUE(road.RunCommand(kExportItems));
+    ASSERT_EQ(road.Boxes().size(), boxes + 2) << Text(road.Boxes());
+    EXPECT_EQ(road.Boxes().at(boxes), ConsoleString(kSaveBeforeExport));
+    EXPECT_EQ(road.Boxes().constLast(), ConsoleString(kExportItemsComplete));
+
+    const QString faults = XmlLintFaults(file);
+    EXPECT_TRUE(faults.isEmpty()) << faults.toStdString();
+    const QByteArray xml = FileBytes(file);
+    EXPECT_TRUE(xml.startsWith("<?xml version=\"1.0\" encoding=\"ISO-8859-1\" standalone=\"yes\"?>\r\n"
+                               "<TOPICSLIST>\r\n"))
+        << xml.toStdString();
+    EXPECT_TRUE(xml.endsWith("</TOPICSLIST>\r\n")) << xml.toStdString();
 }
 
 } // namespace
