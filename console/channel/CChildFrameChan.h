@@ -48,6 +48,7 @@ public:
 
 private:
     void OnModuleSelected(const CTreeNode* module);
+    CListViewTag* FocusedList() const;
 
     ChannelHost& m_host;
     std::unique_ptr<CDocChan> m_pDocument;

@@ -3,6 +3,7 @@
 #include "CDlgTopicName.h"
 
 #include "ConsoleStrings.h"
+#include "ItemNames.h"
 #include "DialogControls.h"
 #include "ItemTexts.h"
 #include "KorvoProtocol.h"
@@ -23,12 +24,7 @@ CDlgTopicName::CDlgTopicName(const QString& name, int deviceNumber, CInterfaceTa
     m_pName = new QLineEdit(name.left(kMaxNameLength), this);
     m_pName->setObjectName(QStringLiteral("5297"));
     m_pName->setMaxLength(kMaxNameLength);
-    // Device names are upper case: typed letters become capitals.
-    connect(m_pName, &QLineEdit::textEdited, this, [this](const QString& text) {
-        const int cursor = m_pName->cursorPosition();
-        m_pName->setText(text.toUpper());
-        m_pName->setCursorPosition(cursor);
-    });
+    SetUpperCaseStyle(m_pName);
     auto* label = new QLabel(QStringLiteral("Device &Name:"), this);
     label->setBuddy(m_pName);
     auto* row = new QHBoxLayout;

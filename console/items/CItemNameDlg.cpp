@@ -36,12 +36,7 @@ CItemNameDlg::CItemNameDlg(unsigned templateId, const ItemUi& ui, QWidget* paren
     m_pLabel->setObjectName(QStringLiteral("5285"));
     m_pEdit = new QLineEdit(this);
     m_pEdit->setObjectName(QStringLiteral("1006"));
-    // Item names are upper case: typed letters become capitals.
-    connect(m_pEdit, &QLineEdit::textEdited, this, [this](const QString& text) {
-        const int cursor = m_pEdit->cursorPosition();
-        m_pEdit->setText(text.toUpper());
-        m_pEdit->setCursorPosition(cursor);
-    });
+    SetUpperCaseStyle(m_pEdit);
     m_pSingle = new QRadioButton(QStringLiteral("One or Several Single Item(s)"), this);
     m_pSingle->setObjectName(QStringLiteral("5284"));
     m_pArray = new QRadioButton(QStringLiteral("One Item of Array Type"), this);

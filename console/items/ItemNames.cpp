@@ -4,6 +4,8 @@
 
 #include "ItemTypes.h"
 
+#include <QLineEdit>
+
 namespace {
 
 constexpr QChar kNameSeparator = u'-';
@@ -67,4 +69,13 @@ QString ItemNamePattern(const QString& root, quint32 direction, quint32 dataType
 QString ArrayItemName(const QString& root, quint32 direction, quint32 dataType, qint64 first, qint64 count)
 {
     return ItemNameAt(root, direction, dataType, first) + kNameSeparator + QString::number(count);
+}
+
+void SetUpperCaseStyle(QLineEdit* edit)
+{
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& text) {
+        const int cursor = edit->cursorPosition();
+        edit->setText(text.toUpper());
+        edit->setCursorPosition(cursor);
+    });
 }

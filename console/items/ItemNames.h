@@ -7,6 +7,8 @@
 
 #include <QtGlobal>
 
+class QLineEdit;
+
 // Puts the decimal number in place of the first '*' of the name (looked for
 // among its first `scan` characters): 1 when replaced, 0 when there is none.
 int ReplaceNameStar(QString& name, qint64 number, int scan = 255);
@@ -23,3 +25,7 @@ QString ItemNameAt(const QString& root, quint32 direction, quint32 dataType, qin
 QString ItemNamePattern(const QString& root, quint32 direction, quint32 dataType);
 // root-<dir><type><first>-<count>
 QString ArrayItemName(const QString& root, quint32 direction, quint32 dataType, qint64 first, qint64 count);
+
+// Item and device names are upper case: letters typed into the edit
+// become capitals.
+void SetUpperCaseStyle(QLineEdit* edit);
