@@ -179,7 +179,8 @@ void CItemAddPage::InsertRows()
         auto* item = new QTreeWidgetItem;
         QStringList texts;
         if (m_bBits)
-            texts = {QString::number(m_nAreaStart / 8 + row / 8), QString::number(row / 8), QString::number(row % 8)};
+            texts = {QString::number(m_nAreaStart / 8 + row / 8), QString::number(row / 8),
+                     QString::number(row % 8)};
         else
             texts = {QString::number(m_nAreaStart / 8 + row), QString::number(row)};
         for (int column = 0; column < int(texts.size()); ++column) {
@@ -234,7 +235,8 @@ void CItemAddPage::ShowItem(const st_tag& item)
 
 void CItemAddPage::FitNameColumn()
 {
-    const int header = m_pList->header()->fontMetrics().horizontalAdvance(m_pList->headerItem()->text(m_nNameColumn));
+    const int header =
+        m_pList->header()->fontMetrics().horizontalAdvance(m_pList->headerItem()->text(m_nNameColumn));
     m_pList->resizeColumnToContents(m_nNameColumn);
     m_pList->setColumnWidth(m_nNameColumn, qMax(m_pList->columnWidth(m_nNameColumn), header + 16));
 }
@@ -281,7 +283,8 @@ void CItemAddPage::UpdateButtons()
         } else if (!occupied) {
             define = true;
         }
-        if (const st_tag* item = ItemOfRow(row); item && (item->dwEditState == kItemAdded || !item->byReadOnly))
+        if (const st_tag* item = ItemOfRow(row);
+            item && (item->dwEditState == kItemAdded || !item->byReadOnly))
             erase = true;
     }
     m_pDefine->setEnabled(define);
@@ -448,7 +451,8 @@ bool CItemAddPage::DeleteRowItem(int row, int& nextRow, bool& refused)
         return true;
     }
     auto& items = m_pModule->items;
-    items.erase(std::find_if(items.begin(), items.end(), [item](const auto& held) { return held.get() == item; }));
+    items.erase(
+        std::find_if(items.begin(), items.end(), [item](const auto& held) { return held.get() == item; }));
     return true;
 }
 

@@ -19,7 +19,8 @@ constexpr unsigned kHelpText = 158;
 
 } // namespace
 
-CItemAddProp::CItemAddProp(const QString& title, const ItemUi& ui, QWidget* parent) : QDialog(parent), m_ui(ui)
+CItemAddProp::CItemAddProp(const QString& title, const ItemUi& ui, QWidget* parent)
+    : QDialog(parent), m_ui(ui)
 {
     setObjectName(QStringLiteral("CItemAddProp"));
     setWindowTitle(title);

@@ -499,5 +499,3 @@ void CListViewTag::OnDeleteItems()
     target->setSelected(true);
     setCurrentItem(target);
 }
-
-void CListViewTag::OnItemProperties() {}

@@ -19,6 +19,7 @@ class QMenu;
 struct st_module;
 struct st_tag;
 struct st_topic;
+struct SheetPlace;
 
 class CListViewTag : public QTreeWidget
 {
@@ -97,7 +98,8 @@ private:
     // Ends the declaration sheet's marks: OK keeps the added items and drops
     // the deleted ones, Cancel the reverse; true when anything changed.
     bool SettleMarks(bool accepted);
-    void ShowOneItemSheet(QTreeWidgetItem* row);
+    // The sheet of one item; its result (OK, Cancel, 500, 501).
+    int ShowOneItemSheet(QTreeWidgetItem* row, SheetPlace& place);
     void ShowItemsSheet(const QList<QTreeWidgetItem*>& rows);
 
     CDocTag* m_pDocument = nullptr;

@@ -92,9 +92,8 @@ std::vector<int> ItemRowImages(quint32 dataType, quint32 kind, quint32 count)
             if (array)
                 AppendDwordElement(images, index, elements, shift);
             else
-                images.insert(images.end(),
-                              {kDwordSingle + shift, kDwordSingle + 1 + shift, kDwordSingle + 1 + shift,
-                               kDwordSingle + 2 + shift});
+                images.insert(images.end(), {kDwordSingle + shift, kDwordSingle + 1 + shift,
+                                             kDwordSingle + 1 + shift, kDwordSingle + 2 + shift});
             break;
         }
         default:

@@ -78,7 +78,8 @@ protected:
     {
         QHeaderView* header = list.header();
         const int x = header->sectionViewportPosition(column) + header->sectionSize(column) / 2;
-        QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(x, header->height() / 2));
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(x, header->height() / 2));
     }
     void Select(CListViewTag& list, const QList<int>& rows)
     {
@@ -148,8 +149,9 @@ TEST_F(ItemListView, ColumnsAndRowTextsOfEveryKind)
     EXPECT_EQ(realRow->text(6), QStringLiteral("-1.5"));
     EXPECT_EQ(realRow->text(7), QStringLiteral("1e+10"));
     EXPECT_EQ(realRow->data(0, CListViewTag::kImageRole).toInt(), 41);
-    EXPECT_EQ(upper.findItems(QStringLiteral("BIT"), Qt::MatchExactly).front()->data(0, CListViewTag::kImageRole),
-              32);
+    EXPECT_EQ(
+        upper.findItems(QStringLiteral("BIT"), Qt::MatchExactly).front()->data(0, CListViewTag::kImageRole),
+        32);
 }
 
 TEST_F(ItemListView, DeviceNodeEmptiesBothPanesAndColumnZeroSortsByName)
@@ -209,7 +211,8 @@ TEST_F(ItemListView, FourInputBitsOfferOnlyTheDiscreteInputPage)
     });
     Show(device->modules.back().get());
     upper.OnCommand(CListViewTag::kAddItems);
-    EXPECT_EQ(captions, (QStringList{QStringLiteral("Discrete Input Items"), QStringLiteral("Numeric Input Items")}));
+    EXPECT_EQ(captions,
+              (QStringList{QStringLiteral("Discrete Input Items"), QStringLiteral("Numeric Input Items")}));
 }
 
 TEST_F(ItemListView, SheetOkKeepsAddedItemsAndDropsDeletedOnesCancelTheReverse)
@@ -228,9 +231,8 @@ TEST_F(ItemListView, SheetOkKeepsAddedItemsAndDropsDeletedOnesCancelTheReverse)
             list->clearSelection();
             list->topLevelItem(4)->setSelected(true);
             page->UpdateButtons();
-            runner.answers.push_front([](QDialog& names) {
-                names.findChild<QPushButton*>(QStringLiteral("1007"))->click();
-            });
+            runner.answers.push_front(
+                [](QDialog& names) { names.findChild<QPushButton*>(QStringLiteral("1007"))->click(); });
             page->GetDefineButton()->click();
             list->clearSelection();
             list->topLevelItem(0)->setSelected(true);
@@ -338,7 +340,8 @@ TEST_F(ItemListView, ContextMenuEnablesWhatTheSelectionAllows)
     for (QAction* action : menu->actions())
         if (!action->isSeparator())
             enabled.insert(action->objectName(), action->isEnabled());
-    EXPECT_EQ(enabled, (QMap<QString, bool>{{"33073", true}, {"32087", false}, {"32082", false}, {"32080", true}}));
+    EXPECT_EQ(enabled,
+              (QMap<QString, bool>{{"33073", true}, {"32087", false}, {"32082", false}, {"32080", true}}));
     Select(upper, {0, 1});
     EXPECT_FALSE(upper.CanShowProperties()); // several bit items
     EXPECT_TRUE(upper.CanEditSelection());
