@@ -21,7 +21,8 @@ constexpr unsigned kCustomisationCaption = 2019;
 
 QString PageCaption(unsigned id)
 {
-    return id == kIdentificationCaption ? QStringLiteral("Item Identification") : QStringLiteral("Customization");
+    return id == kIdentificationCaption ? QStringLiteral("Item Identification")
+                                        : QStringLiteral("Customization");
 }
 
 // The customisation page filled from an item's property block.

@@ -114,7 +114,8 @@ bool CPageTagParam::ReadRealField(QLineEdit* field, bool refuseZero, float& valu
     if (!ParseReal(field->text(), read))
         return Refuse(field, ConsoleString(kParseRealText));
     if (read < -kRealLimit || read > kRealLimit)
-        return Refuse(field, ConsoleString(kParseRealRangeText).arg(RealText(-kRealLimit), RealText(kRealLimit)));
+        return Refuse(field,
+                      ConsoleString(kParseRealRangeText).arg(RealText(-kRealLimit), RealText(kRealLimit)));
     if (refuseZero && read == 0)
         return Refuse(field, ConsoleString(kScaleZeroText));
     value = float(read);
@@ -166,7 +167,8 @@ bool CPageTagParam::ReadScaleField(QLineEdit* field, bool refuseZero, quint32& v
     if (result == 1)
         return Refuse(field, ConsoleString(kParseIntText));
     if (result != 0 || read < -32768 || read > 32767)
-        return Refuse(field, ConsoleString(kParseIntRangeText).arg(QStringLiteral("-32768"), QStringLiteral("32767")));
+        return Refuse(
+            field, ConsoleString(kParseIntRangeText).arg(QStringLiteral("-32768"), QStringLiteral("32767")));
     if (refuseZero && read == 0)
         return Refuse(field, ConsoleString(kScaleZeroText));
     value = quint32(qint32(read));

@@ -90,7 +90,8 @@ bool CPageTagParamBase::ReadDeadband(bool emptyAllowed, double& value)
     if (!ParseReal(text, value))
         return Refuse(m_pDeadband, ConsoleString(kParseRealText));
     if (value < 0 || value > 100)
-        return Refuse(m_pDeadband, ConsoleString(kParseRealRangeText).arg(QStringLiteral("0"), QStringLiteral("100")));
+        return Refuse(m_pDeadband,
+                      ConsoleString(kParseRealRangeText).arg(QStringLiteral("0"), QStringLiteral("100")));
     return true;
 }
 

@@ -111,10 +111,11 @@ bool CPageTagParamMulti::UpdateData()
     QString message;
     int field = 0;
     const int format = SelectedFormat();
-    if (!m_pValues->CheckLimits(m_pLower->text(), kLowerId, m_pUpper->text(), kUpperId, format, message, field))
+    if (!m_pValues->CheckLimits(m_pLower->text(), kLowerId, m_pUpper->text(), kUpperId, format, message,
+                                field))
         return Refuse(EditOfId(field), message);
-    if (!m_pValues->CheckScaling(m_pScale->text(), kScaleId, m_pConstant->text(), kConstantId, format, message,
-                                 field))
+    if (!m_pValues->CheckScaling(m_pScale->text(), kScaleId, m_pConstant->text(), kConstantId, format,
+                                 message, field))
         return Refuse(EditOfId(field), message);
     return true;
 }

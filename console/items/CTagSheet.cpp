@@ -100,7 +100,8 @@ void CTagSheet::OnTabChanged(int index)
     if (m_bTurning)
         return;
     // Leaving a page takes its data; a refused value keeps it shown.
-    if (CTagPage* previous = GetPage(m_nShown); previous && previous->IsStarted() && !previous->UpdateData()) {
+    if (CTagPage* previous = GetPage(m_nShown);
+        previous && previous->IsStarted() && !previous->UpdateData()) {
         m_bTurning = true;
         m_pTabs->setCurrentIndex(m_nShown);
         m_bTurning = false;

@@ -22,6 +22,7 @@
 //  - declaring and exporting items.
 
 #include "RoadConsole.h"
+#include "RoadItems.h"
 
 #include "CAppMaskAddrCtl.h"
 #include "CAppSheetDialog.h"
@@ -610,6 +611,28 @@ TEST_F(Road, ADamagedDeviceListIsReportedAndKeptAside)
     EXPECT_EQ(FileBytes(kept), damaged);
     EXPECT_NE(FindTreeItem(road.LibraryTree(), kGenericDevices.at(0)), nullptr)
         << Text(TreeLines(road.LibraryTree()));
+}
+
+TEST_F(Road, ItemsDeclaredOnAModuleAreKeptAfterSaveAndReopen)
+{
+    ReachStoredModule();
+    RoadConsole& road = Console();
+    // The full item side, as the installation switches it on.
+    road.Exit();
+    ChooseFullItems();
+    ReachChannelOpen();
+    QTreeWidgetItem* module = FirstModuleNode(road);
+    if (!module)
+        GTEST_SKIP() << "the channel holds no device with modules yet, so no module takes items: "
+                     << Text(TreeLines(road.ChannelTree()));
+    const QString name = DeclareBitItem(road, module);
+    ASSERT_FALSE(name.isEmpty());
+    ASSERT_TRUE(Save()) << Text(road.OutputTexts());
+    ASSERT_TRUE(road.Restart());
+    ReachChannelOpen();
+    module = FirstModuleNode(road);
+    ASSERT_NE(module, nullptr) << Text(TreeLines(road.ChannelTree()));
+    EXPECT_EQ(ShownInputItems(road, module), QStringList{name});
 }
 
 TEST_F(Road, ExitAsksToSave)

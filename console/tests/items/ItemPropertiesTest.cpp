@@ -88,7 +88,8 @@ protected:
         }
         lower.m_nDirection = CListViewTag::Output;
         HTREEITEM item = NewDeviceItem();
-        Declare(item, 3, {{QStringLiteral("A"), 32, 0}, {QStringLiteral("B"), 128, 0}}, -1, document.GetFullItems());
+        Declare(item, 3, {{QStringLiteral("A"), 32, 0}, {QStringLiteral("B"), 128, 0}}, -1,
+                document.GetFullItems());
         device = document.GetDeviceMap().Lookup(CUseTag::DeviceKey(item));
         module = device->modules.back().get();
     }
@@ -168,7 +169,10 @@ TEST_F(ItemProperties, FormatListsAndTheRangePresets)
     for (const Case& row :
          {Case{0, {"Default", "Signed", "In % of scale"}, "-3.40282e+38", "3.40282e+38"},
           Case{1, {"Default", "Unsigned", "Signed", "BCD", "Hexadecimal", "In % of scale"}, "-128", "127"},
-          Case{2, {"Default", "Unsigned", "Signed", "BCD", "Hexadecimal", "In % of scale"}, "0", "4294967295"}}) {
+          Case{2,
+               {"Default", "Unsigned", "Signed", "BCD", "Hexadecimal", "In % of scale"},
+               "0",
+               "4294967295"}}) {
         ShowAndSelect({row.row});
         runner.answers.push_back([&](QDialog& sheet) {
             static_cast<CTagSheet&>(sheet).GetTabs()->setCurrentIndex(1);
@@ -311,7 +315,8 @@ TEST_F(ItemProperties, SeveralItemsShareWhatTheyHaveInCommon)
     Open();
     EXPECT_EQ(Unpacked(a->desc.Props().fDeadband), 1.0f);
     EXPECT_EQ(Unpacked(b->desc.Props().fDeadband), 2.0f);
-    EXPECT_EQ(Unpacked(a->desc.Props().dwFlags) & (kItemLowerSet | kItemUpperSet), kItemLowerSet | kItemUpperSet);
+    EXPECT_EQ(Unpacked(a->desc.Props().dwFlags) & (kItemLowerSet | kItemUpperSet),
+              kItemLowerSet | kItemUpperSet);
     EXPECT_EQ(Unpacked(a->desc.Props().upper.dwValue), 100u);
     EXPECT_EQ(document.GetItemsModified(), 1u);
 
