@@ -127,9 +127,11 @@ void CItemAddPage::OnInitDialog()
     m_pList->setUpdatesEnabled(false);
     m_pHelp->setText(ConsoleString(m_nHelpId));
     m_pRoot->setText(m_pModule->strRoot);
+    // Full-row selection; the rows alternate their shade in place of grid
+    // lines, which the list has none of.
     if (m_bListStyle) {
         m_pList->setAllColumnsShowFocus(true);
-        m_pList->setStyleSheet(QStringLiteral("QTreeView::item { border: 1px solid #d0d0d0; }"));
+        m_pList->setAlternatingRowColors(true);
     }
     InsertColumns();
     m_nAreaStart = 0;
