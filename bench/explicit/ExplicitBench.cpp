@@ -1,12 +1,19 @@
 // Round-trip time of CipLink_SendReceiveEm_UnConnected (Get_Attribute_Single
 // of the Identity's product name) against the C++ responder of
 // ExplicitResponder.h, run in a child process on loopback addresses of a block
-// this process owns, beside the raw 64-byte TCP round trip to the same child,
-// and the time of 1000 requests from 8 threads to 4 responders.
-// Usage: ExplicitBench <count>
+// this process owns, beside the same request of the direct client of
+// DirectClient.h: median, 99th percentile, CPU time and context switches per
+// request, first on an idle machine, then with one busy thread per CPU
+// beside it (in another child process), each phase with the floor its
+// hand-offs between threads set (HandOffRing.h). Also the raw 64-byte TCP
+// round trip to the same child and the time of 1000 requests from 8 threads
+// to 4 responders.
+// Usage: ExplicitBench <count>   (count requests of each road in each phase)
 
 #include "CipLink.h"
+#include "DirectClient.h"
 #include "ExplicitResponder.h"
+#include "HandOffRing.h"
 #include "TestLoopback.h"
 
 #include "../../driver/network/EpicLayer.h"
@@ -27,6 +34,7 @@
 #include <map>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -50,6 +58,11 @@ constexpr int kThreads = 8;
 constexpr int kPerThread = 125;
 constexpr int kWarmUp = 50;
 constexpr size_t kEchoSize = 64;
+constexpr int kBlocks = 10;
+constexpr int kBusyRampMs = 100;
+constexpr double kIdleMedianTarget = 2;
+constexpr double kCpuTarget = 3;
+constexpr double kLoadedMedianTarget = 3;
 const uint8_t kNameRequest[] = {0x0E, 0x03, 0x20, 0x01, 0x24, 0x01, 0x30, 0x07};
 
 double Microseconds(Clock::duration duration)
@@ -99,6 +112,13 @@ pid_t StartResponders()
     return child;
 }
 
+// A successful Get_Attribute_Single reply carrying the expected name.
+bool IsNameReply(const uint8_t* reply, size_t length, const std::string& expected)
+{
+    return length == 5 + expected.size() && reply[2] == 0 &&
+           std::memcmp(reply + 5, expected.data(), expected.size()) == 0;
+}
+
 bool NameRequest(uint32_t device, const std::string& expected)
 {
     uint8_t reply[CIPLINK_MAX_EM_BYTES];
@@ -107,8 +127,7 @@ bool NameRequest(uint32_t device, const std::string& expected)
     uint32_t extStatus = 0;
     const uint32_t result = CipLink_SendReceiveEm_UnConnected(device, 2, sizeof kNameRequest, kNameRequest,
                                                               &length, reply, &status, &extStatus);
-    return result == 1 && length == 5 + expected.size() && reply[2] == 0 &&
-           std::memcmp(reply + 5, expected.data(), expected.size()) == 0;
+    return result == 1 && IsNameReply(reply, length, expected);
 }
 
 // 64 bytes there and back over a TCP connection to the child's echo, count times.
@@ -182,17 +201,11 @@ std::map<std::string, ThreadSwitches> SwitchesByThread()
 
 // Wake-ups per request of each named task (threads that woke less than once
 // in a hundred requests are left out), as "name count" pairs.
-std::string WakeUpsByTask(const std::map<std::string, ThreadSwitches>& before,
-                          const std::map<std::string, ThreadSwitches>& after, int count)
+std::string WakeUpsText(const std::map<std::string, double>& byName, size_t count)
 {
-    std::map<std::string, double> byName;
-    for (const auto& [id, thread] : after) {
-        const auto earlier = before.find(id);
-        const long base = earlier == before.end() ? 0 : earlier->second.switches;
-        byName[thread.name] += static_cast<double>(thread.switches - base) / count;
-    }
     std::string text;
-    for (const auto& [name, perRequest] : byName) {
+    for (const auto& [name, switches] : byName) {
+        const double perRequest = switches / static_cast<double>(count);
         if (perRequest < 0.01)
             continue;
         char part[64];
@@ -202,39 +215,113 @@ std::string WakeUpsByTask(const std::map<std::string, ThreadSwitches>& before,
     return text;
 }
 
-struct SingleFigures
+// The figures of one road (the driver's or the direct client's) over the
+// blocks of one phase.
+struct RoadFigures
 {
     std::vector<double> samples;
     int failures = 0;
-    double cpuUsPerRequest = 0;
-    double switchesPerRequest = 0;
-    std::string switchesByTask;
+    double cpuUs = 0;
+    long switches = 0;
+    std::map<std::string, double> wakeUpsByTask;
 };
 
-SingleFigures SingleRoundTrips(int count)
+// The CPU time and context switches (voluntary and involuntary) of this
+// process (RUSAGE_SELF) or of the calling thread (RUSAGE_THREAD).
+struct Usage
 {
-    SingleFigures figures;
-    for (int i = 0; i < kWarmUp; ++i) // the first one opens the device slot and the session
-        figures.failures += NameRequest(kTarget, "Bench Target") ? 0 : 1;
-    figures.samples.reserve(count);
-    rusage before{};
-    const auto threadsBefore = SwitchesByThread();
-    getrusage(RUSAGE_SELF, &before);
+    double cpuUs = 0;
+    long switches = 0;
+};
+
+Usage UsageNow(int who)
+{
+    rusage usage{};
+    getrusage(who, &usage);
+    return {CpuSeconds(usage) * 1e6, usage.ru_nvcsw + usage.ru_nivcsw};
+}
+
+void AddUsage(RoadFigures& figures, const Usage& before, const Usage& after)
+{
+    figures.cpuUs += after.cpuUs - before.cpuUs;
+    figures.switches += after.switches - before.switches;
+}
+
+void AddWakeUps(RoadFigures& figures, const std::map<std::string, ThreadSwitches>& before,
+                const std::map<std::string, ThreadSwitches>& after)
+{
+    for (const auto& [id, thread] : after) {
+        const auto earlier = before.find(id);
+        figures.wakeUpsByTask[thread.name] +=
+            static_cast<double>(thread.switches - (earlier == before.end() ? 0 : earlier->second.switches));
+    }
+}
+
+template <typename Request> void TimeRequests(int count, RoadFigures& figures, Request request)
+{
     for (int i = 0; i < count; ++i) {
         const auto start = Clock::now();
-        const bool ok = NameRequest(kTarget, "Bench Target");
+        const bool ok = request();
         const double us = Microseconds(Clock::now() - start);
         if (ok)
             figures.samples.push_back(us);
         else
             ++figures.failures;
     }
-    rusage after{};
-    getrusage(RUSAGE_SELF, &after);
-    figures.switchesByTask = WakeUpsByTask(threadsBefore, SwitchesByThread(), count);
-    figures.cpuUsPerRequest = (CpuSeconds(after) - CpuSeconds(before)) * 1e6 / count;
-    figures.switchesPerRequest = static_cast<double>(after.ru_nvcsw - before.ru_nvcsw) / count;
-    return figures;
+}
+
+// count requests through the driver; the whole process's CPU and switches.
+void DriverBlock(int count, RoadFigures& figures)
+{
+    const auto threadsBefore = SwitchesByThread();
+    const Usage before = UsageNow(RUSAGE_SELF);
+    TimeRequests(count, figures, [] { return NameRequest(kTarget, "Bench Target"); });
+    const Usage after = UsageNow(RUSAGE_SELF);
+    AddWakeUps(figures, threadsBefore, SwitchesByThread());
+    AddUsage(figures, before, after);
+}
+
+// count requests of the direct client; the one thread's CPU and switches.
+void DirectBlock(bench::DirectClient& client, int count, RoadFigures& figures)
+{
+    std::vector<uint8_t> reply;
+    const Usage before = UsageNow(RUSAGE_THREAD);
+    TimeRequests(count, figures, [&client, &reply] {
+        return client.Exchange(kNameRequest, sizeof kNameRequest, reply) &&
+               IsNameReply(reply.data(), reply.size(), "Bench Target");
+    });
+    AddUsage(figures, before, UsageNow(RUSAGE_THREAD));
+}
+
+struct PhaseFigures
+{
+    RoadFigures driver;
+    RoadFigures direct;
+    bench::RingFigures ring;
+    double loadAverage = 0;
+};
+
+double LoadAverage()
+{
+    double oneMinute = 0;
+    std::ifstream loadavg("/proc/loadavg");
+    loadavg >> oneMinute;
+    return oneMinute;
+}
+
+// The driver and the direct client in turns, kBlocks blocks each, so that a
+// change of the machine's load meets both alike.
+PhaseFigures ComparePhase(bench::DirectClient& client, int count)
+{
+    PhaseFigures phase;
+    phase.loadAverage = LoadAverage();
+    const int perBlock = std::max(1, count / kBlocks);
+    for (int block = 0; block < kBlocks; ++block) {
+        DriverBlock(perBlock, phase.driver);
+        DirectBlock(client, perBlock, phase.direct);
+    }
+    phase.ring = bench::HandOffRing(bench::kDriverHandOffs, count);
+    return phase;
 }
 
 // 8 threads, 125 requests each, spread over the 4 responders; the wall time in ms.
@@ -257,6 +344,124 @@ double ConcurrentRound(int& failures)
     return Microseconds(Clock::now() - start) / 1000.0;
 }
 
+// One busy thread per usable CPU, in a child process forked while this
+// process has one thread: the threads wait for a byte each on a pipe, then
+// spin until the child is killed (or end when the pipe closes unused).
+struct BusyLoad
+{
+    pid_t child = -1;
+    int start = -1;
+    int threads = 0;
+};
+
+[[noreturn]] void RunBusyChild(int start, int threads)
+{
+    std::vector<std::thread> spinners;
+    for (int i = 0; i < threads; ++i)
+        spinners.emplace_back([start] {
+            char go = 0;
+            if (read(start, &go, 1) != 1)
+                return;
+            volatile uint64_t steps = 0;
+            for (;;)
+                steps = steps + 1;
+        });
+    for (std::thread& spinner : spinners)
+        spinner.join();
+    _exit(0);
+}
+
+BusyLoad PrepareBusyLoad(int threads)
+{
+    BusyLoad load;
+    int ends[2];
+    if (pipe(ends) != 0)
+        return load;
+    const pid_t child = fork();
+    if (child == 0) {
+        close(ends[1]);
+        RunBusyChild(ends[0], threads);
+    }
+    close(ends[0]);
+    if (child < 0) {
+        close(ends[1]);
+        return load;
+    }
+    return BusyLoad{child, ends[1], threads};
+}
+
+bool StartBusyLoad(const BusyLoad& load)
+{
+    const std::vector<char> go(static_cast<size_t>(load.threads), 1);
+    const bool started = load.child > 0 && write(load.start, go.data(), go.size()) == load.threads;
+    std::this_thread::sleep_for(std::chrono::milliseconds(kBusyRampMs));
+    return started;
+}
+
+void EndBusyLoad(BusyLoad& load)
+{
+    if (load.child > 0) {
+        kill(load.child, SIGKILL);
+        waitpid(load.child, nullptr, 0);
+        close(load.start);
+    }
+    load = BusyLoad{};
+}
+
+void StopChild(pid_t child)
+{
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+}
+
+double CpuPerRequest(const RoadFigures& road)
+{
+    return road.samples.empty() ? 0 : road.cpuUs / static_cast<double>(road.samples.size());
+}
+
+double SwitchesPerRequest(const RoadFigures& road)
+{
+    return road.samples.empty()
+               ? 0
+               : static_cast<double>(road.switches) / static_cast<double>(road.samples.size());
+}
+
+void PrintRow(const char* name, double driver, double direct, const char* unit, double target)
+{
+    std::printf("  %-30s %9.1f %s %9.1f %s %7.2f x", name, driver, unit, direct, unit, driver / direct);
+    if (target > 0)
+        std::printf("  (target %.0f x)", target);
+    std::printf("\n");
+}
+
+void PrintPhase(const char* title, const PhaseFigures& phase, double medianTarget, double cpuTarget)
+{
+    const RoadFigures& driver = phase.driver;
+    const RoadFigures& direct = phase.direct;
+    std::printf("%s (load average %.2f at its start)\n", title, phase.loadAverage);
+    std::printf("  %-30s %12s %12s %9s\n", "", "driver", "direct", "ratio");
+    std::printf("  %-30s %12zu %12zu\n", "samples", driver.samples.size(), direct.samples.size());
+    PrintRow("median", Quantile(driver.samples, 0.5), Quantile(direct.samples, 0.5), "us", medianTarget);
+    PrintRow("99th percentile", Quantile(driver.samples, 0.99), Quantile(direct.samples, 0.99), "us", 0);
+    PrintRow("CPU time per request", CpuPerRequest(driver), CpuPerRequest(direct), "us", cpuTarget);
+    PrintRow("context switches per request", SwitchesPerRequest(driver), SwitchesPerRequest(direct), "  ", 0);
+    std::printf("  driver wake-ups per request by thread: %s\n",
+                WakeUpsText(driver.wakeUpsByTask, driver.samples.size()).c_str());
+    if (!phase.ring.roundsUs.empty())
+        std::printf(
+            "  %d hand-offs around a ring of threads through the driver's event (the hand-offs of one\n"
+            "  request on the driver's road, without its work): median %.1f us, CPU time %.1f us and\n"
+            "  %.1f context switches per round\n",
+            bench::kDriverHandOffs, Quantile(phase.ring.roundsUs, 0.5), phase.ring.cpuUs,
+            phase.ring.switches);
+}
+
+bool PhaseOk(const PhaseFigures& phase)
+{
+    return phase.driver.failures == 0 && phase.direct.failures == 0 && !phase.driver.samples.empty() &&
+           !phase.direct.samples.empty() && !phase.ring.roundsUs.empty();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -266,9 +471,10 @@ int main(int argc, char** argv)
         return 2;
     }
     const int count = std::atoi(argv[1]);
+    BusyLoad busy = PrepareBusyLoad(static_cast<int>(ciplink::UsableCpus()));
     const pid_t responders = StartResponders();
-    if (responders < 0) {
-        std::fprintf(stderr, "the responders did not start\n");
+    if (responders < 0 || busy.child < 0) {
+        std::fprintf(stderr, "the responders or the busy threads did not start\n");
         return 1;
     }
     // The explicit-messaging layers, where the build's layer table lacks them.
@@ -277,46 +483,54 @@ int main(int argc, char** argv)
         MSG_FillLayers(EIP_Layers());
     }
     uint32_t status = 0;
-    if (CipLink_Init(kLocal, 5000, CIPLINK_RECEIVE_MODE_PER_REQUEST, &status) != 1) {
-        std::fprintf(stderr, "CipLink_Init failed, status %u\n", status);
-        kill(responders, SIGKILL);
-        waitpid(responders, nullptr, 0);
+    bench::DirectClient client;
+    if (CipLink_Init(kLocal, 5000, CIPLINK_RECEIVE_MODE_PER_REQUEST, &status) != 1 ||
+        !client.Open(kLocal, kTarget)) {
+        std::fprintf(stderr, "CipLink_Init (status %u) or the direct client's session failed\n", status);
+        EndBusyLoad(busy);
+        StopChild(responders);
         return 1;
     }
-    const SingleFigures single = SingleRoundTrips(count);
+    // Named after the forks, so that the wake-ups by thread tell the
+    // caller apart.
+    prctl(PR_SET_NAME, "bench caller");
+    int warmUpFailures = 0;
+    for (int i = 0; i < kWarmUp; ++i) // the first one opens the device slot and the session
+        warmUpFailures += NameRequest(kTarget, "Bench Target") ? 0 : 1;
+    const PhaseFigures idle = ComparePhase(client, count);
+    std::vector<double> raw;
+    const bool rawOk = RawTcpRoundTrips(count, raw);
     int concurrentFailures = 0;
     const double firstRoundMs = ConcurrentRound(concurrentFailures);
     const double secondRoundMs = ConcurrentRound(concurrentFailures);
+    const bool loadStarted = StartBusyLoad(busy);
+    const PhaseFigures loaded = ComparePhase(client, count);
+    const int busyThreads = busy.threads;
+    EndBusyLoad(busy);
     CipLink_Exit(&status);
-    std::vector<double> raw;
-    const bool rawOk = RawTcpRoundTrips(count, raw);
-    kill(responders, SIGKILL);
-    waitpid(responders, nullptr, 0);
-    if (!rawOk || single.samples.empty()) {
-        std::fprintf(stderr, "measurement failed (%d driver failures)\n", single.failures);
-        return 1;
-    }
-    const double median = Quantile(single.samples, 0.5);
-    const double rawMedian = Quantile(raw, 0.5);
-    std::printf("explicit round trip (CipLink_SendReceiveEm_UnConnected, Get_Attribute_Single product name,\n"
-                "C++ responder in a child process on %s)\n",
-                korvo::test::Ipv4Text(kTarget).c_str());
-    std::printf("  samples %zu, failures %d\n", single.samples.size(), single.failures);
-    std::printf("  driver median              %9.1f us\n", median);
-    std::printf("  driver 99th percentile     %9.1f us\n", Quantile(single.samples, 0.99));
-    std::printf("  raw TCP 64 bytes, median   %9.1f us (%zu round trips to the same child)\n", rawMedian,
-                raw.size());
-    std::printf("  ratio (median / raw)       %9.2f x\n", median / rawMedian);
-    std::printf("  CPU time per request       %9.1f us (this process, all threads)\n",
-                single.cpuUsPerRequest);
-    std::printf("  wake-ups per request       %9.1f (voluntary context switches of this process)\n",
-                single.switchesPerRequest);
-    std::printf("    by thread: %s\n", single.switchesByTask.c_str());
-    std::printf("  waiters that may spin long %6u (of %u usable CPUs)\n", ciplink::HandOffSpinnersAllowed(),
-                ciplink::UsableCpus());
-    std::printf("1000 requests from %d threads to %d responders, failures %d\n", kThreads, kResponders,
-                concurrentFailures);
+    StopChild(responders);
+    std::printf(
+        "explicit round trip: Get_Attribute_Single of the Identity's product name, C++ responder in a\n"
+        "child process on %s; driver: CipLink_SendReceiveEm_UnConnected; direct: one thread, one TCP\n"
+        "socket, one session, the same SendRRData and a blocking read of its reply; %d blocks of each\n"
+        "in turn per phase\n",
+        korvo::test::Ipv4Text(kTarget).c_str(), kBlocks);
+    PrintPhase("idle machine", idle, kIdleMedianTarget, kCpuTarget);
+    if (rawOk)
+        std::printf("  raw TCP 64 bytes there and back, median %.1f us (%zu round trips to the same child)\n",
+                    Quantile(raw, 0.5), raw.size());
+    char title[96];
+    std::snprintf(title, sizeof title, "with one busy thread per CPU (%d threads)", busyThreads);
+    PrintPhase(title, loaded, kLoadedMedianTarget, 0);
+    std::printf("1000 requests from %d threads to %d responders (idle machine), failures %d\n", kThreads,
+                kResponders, concurrentFailures);
     std::printf("  first round (opens 4 sessions) %7.1f ms\n", firstRoundMs);
     std::printf("  second round                   %7.1f ms\n", secondRoundMs);
-    return single.failures == 0 && concurrentFailures == 0 ? 0 : 1;
+    const bool ok = warmUpFailures == 0 && PhaseOk(idle) && PhaseOk(loaded) && rawOk && loadStarted &&
+                    concurrentFailures == 0;
+    if (!ok)
+        std::fprintf(stderr, "failures: warm-up %d, idle %d/%d, loaded %d/%d, concurrent %d\n",
+                     warmUpFailures, idle.driver.failures, idle.direct.failures, loaded.driver.failures,
+                     loaded.direct.failures, concurrentFailures);
+    return ok ? 0 : 1;
 }

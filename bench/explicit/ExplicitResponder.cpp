@@ -27,28 +27,6 @@ constexpr uint32_t kSessionHandle = 0x00010001;
 // Room for the longest answer: the data prefix, the CPF items, the reply.
 constexpr size_t kMaxAnswer = kEpicDataPrefixSize + 14 + 300;
 
-bool ReadExactly(int peer, uint8_t* out, size_t count)
-{
-    for (size_t done = 0; done < count;) {
-        const ssize_t got = recv(peer, out + done, count - done, 0);
-        if (got <= 0)
-            return false;
-        done += static_cast<size_t>(got);
-    }
-    return true;
-}
-
-bool WriteAll(int peer, const uint8_t* bytes, size_t size)
-{
-    for (size_t done = 0; done < size;) {
-        const ssize_t sent = send(peer, bytes + done, size - done, MSG_NOSIGNAL);
-        if (sent <= 0)
-            return false;
-        done += static_cast<size_t>(sent);
-    }
-    return true;
-}
-
 // The CIP reply to one message router request.
 std::vector<uint8_t> RouterReply(ByteReader request, const std::string& productName)
 {
@@ -179,6 +157,39 @@ void ServeEcho(int peer)
     close(peer);
 }
 
+template <typename Serve> void AcceptForever(int listener, Serve serve)
+{
+    for (;;) {
+        const int peer = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (peer >= 0)
+            std::thread(serve, peer).detach();
+    }
+}
+
+} // namespace
+
+bool ReadExactly(int peer, uint8_t* out, size_t count)
+{
+    for (size_t done = 0; done < count;) {
+        const ssize_t got = recv(peer, out + done, count - done, 0);
+        if (got <= 0)
+            return false;
+        done += static_cast<size_t>(got);
+    }
+    return true;
+}
+
+bool WriteAll(int peer, const uint8_t* bytes, size_t size)
+{
+    for (size_t done = 0; done < size;) {
+        const ssize_t sent = send(peer, bytes + done, size - done, MSG_NOSIGNAL);
+        if (sent <= 0)
+            return false;
+        done += static_cast<size_t>(sent);
+    }
+    return true;
+}
+
 int Listen(uint32_t address, uint16_t port)
 {
     const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -195,17 +206,6 @@ int Listen(uint32_t address, uint16_t port)
     }
     return listener;
 }
-
-template <typename Serve> void AcceptForever(int listener, Serve serve)
-{
-    for (;;) {
-        const int peer = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-        if (peer >= 0)
-            std::thread(serve, peer).detach();
-    }
-}
-
-} // namespace
 
 sockaddr_in Ipv4SocketAddress(uint32_t address, uint16_t port)
 {

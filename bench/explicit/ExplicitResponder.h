@@ -5,6 +5,7 @@
 // (anything else with a CIP error), one thread per TCP connection. Beside it a
 // 64-byte TCP echo gives the raw round trip of the same machine.
 
+#include <cstddef>
 #include <cstdint>
 #include <netinet/in.h>
 #include <string>
@@ -23,7 +24,16 @@ struct ResponderTarget
 // stderr, when a listener cannot open.
 bool OpenResponders(const std::vector<ResponderTarget>& targets, uint32_t echoAddress, uint16_t echoPort);
 
+// Blocking reads and writes of exactly the given bytes; false when the
+// connection fails or closes first.
+bool ReadExactly(int peer, uint8_t* out, size_t count);
+bool WriteAll(int peer, const uint8_t* bytes, size_t size);
+
 // The socket address of a host-order IPv4 address and port.
 sockaddr_in Ipv4SocketAddress(uint32_t address, uint16_t port);
+
+// A listener on a host-order address and port (-1, with a message on
+// stderr, when it cannot open).
+int Listen(uint32_t address, uint16_t port);
 
 } // namespace bench

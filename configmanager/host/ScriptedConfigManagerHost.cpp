@@ -6,7 +6,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
-#include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -16,16 +15,6 @@
 namespace {
 
 const QString kListControl = QStringLiteral("2002");
-
-// The first word of a text, and what follows it.
-std::pair<QString, QString> splitWord(const QString& text)
-{
-    const QString trimmed = text.trimmed();
-    const qsizetype blank = trimmed.indexOf(u' ');
-    if (blank < 0)
-        return {trimmed, QString()};
-    return {trimmed.left(blank), trimmed.mid(blank + 1).trimmed()};
-}
 
 int keyOf(const QString& name)
 {
@@ -93,49 +82,21 @@ void renameInPlace(QTreeWidget* list, const QString& text)
 } // namespace
 
 ScriptedConfigManagerHost::ScriptedConfigManagerHost(QStringList lines, QString recordFile)
-    : m_lines(std::move(lines)), m_strRecordFile(std::move(recordFile))
+    : m_answers(std::move(lines), std::move(recordFile))
 {
-    m_lines.removeIf([](const QString& line) { return line.trimmed().isEmpty(); });
 }
 
 std::unique_ptr<ScriptedConfigManagerHost> ScriptedConfigManagerHost::FromFile(const QString& scriptFile,
                                                                                const QString& recordFile)
 {
-    QStringList lines;
-    QFile file(scriptFile);
-    if (file.open(QIODevice::ReadOnly | QIODevice::Text))
-        lines = QString::fromUtf8(file.readAll()).split(u'\n');
-    return std::make_unique<ScriptedConfigManagerHost>(lines, recordFile);
-}
-
-std::optional<QString> ScriptedConfigManagerHost::Take(const QString& kind)
-{
-    if (m_next >= m_lines.size())
-        return std::nullopt;
-    auto [word, rest] = splitWord(m_lines.at(m_next));
-    if (word != kind)
-        return std::nullopt;
-    ++m_next;
-    return rest;
-}
-
-void ScriptedConfigManagerHost::Record(const QString& line)
-{
-    QString flat = line;
-    flat.replace(u'\n', QStringLiteral("\\n"));
-    m_recorded.append(flat);
-    if (m_strRecordFile.isEmpty())
-        return;
-    QFile file(m_strRecordFile);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Append))
-        file.write(flat.toUtf8() + '\n');
+    return std::make_unique<ScriptedConfigManagerHost>(ScriptAnswers::ReadLines(scriptFile), recordFile);
 }
 
 int ScriptedConfigManagerHost::ShowMessage(QWidget*, const QString& text, const QString& caption,
                                            unsigned style)
 {
-    Record(QStringLiteral("box %1: %2").arg(caption, text));
-    const std::optional<QString> answer = Take(QStringLiteral("box"));
+    m_answers.Record(QStringLiteral("box %1: %2").arg(caption, text));
+    const std::optional<QString> answer = m_answers.Take(QStringLiteral("box"));
     if (!answer)
         return cfgbox::DefaultAnswer(style);
     if (*answer == QLatin1String("yes"))
@@ -149,14 +110,14 @@ int ScriptedConfigManagerHost::ShowMessage(QWidget*, const QString& text, const 
 
 int ScriptedConfigManagerHost::RunDialog(QDialog& dialog)
 {
-    Record(QStringLiteral("dialog ") + dialog.objectName());
+    m_answers.Record(QStringLiteral("dialog ") + dialog.objectName());
     dialog.setResult(QDialog::Rejected);
     dialog.show();
-    if (m_next < m_lines.size()) {
-        auto [word, rest] = splitWord(m_lines.at(m_next));
-        auto [id, steps] = splitWord(rest);
+    if (const std::optional<QString> line = m_answers.Peek()) {
+        auto [word, rest] = ScriptAnswers::SplitWord(*line);
+        auto [id, steps] = ScriptAnswers::SplitWord(rest);
         if (word == QLatin1String("dialog") && id == dialog.objectName()) {
-            ++m_next;
+            m_answers.Skip();
             for (const QString& step : steps.split(u';', Qt::SkipEmptyParts)) {
                 if (!dialog.isVisible())
                     break;
@@ -171,8 +132,8 @@ int ScriptedConfigManagerHost::RunDialog(QDialog& dialog)
 
 void ScriptedConfigManagerHost::RunStep(QDialog& dialog, const QString& step)
 {
-    auto [action, rest] = splitWord(step);
-    auto [control, text] = splitWord(rest);
+    auto [action, rest] = ScriptAnswers::SplitWord(step);
+    auto [control, text] = ScriptAnswers::SplitWord(rest);
     if (action == QLatin1String("set"))
         setFieldText(dialog.findChild<QWidget*>(control), text);
     else if (action == QLatin1String("select"))
@@ -190,20 +151,20 @@ void ScriptedConfigManagerHost::RunStep(QDialog& dialog, const QString& step)
 
 QString ScriptedConfigManagerHost::SaveFileName(QWidget*, const QString& initialName)
 {
-    Record(QStringLiteral("save ") + initialName);
-    return Take(QStringLiteral("save")).value_or(QString());
+    m_answers.Record(QStringLiteral("save ") + initialName);
+    return m_answers.Take(QStringLiteral("save")).value_or(QString());
 }
 
 QString ScriptedConfigManagerHost::OpenFileName(QWidget*, const QString& filter)
 {
-    Record(QStringLiteral("open ") + filter);
-    return Take(QStringLiteral("open")).value_or(QString());
+    m_answers.Record(QStringLiteral("open ") + filter);
+    return m_answers.Take(QStringLiteral("open")).value_or(QString());
 }
 
 QAction* ScriptedConfigManagerHost::PopupMenu(QMenu& menu, const QPoint&)
 {
-    Record(QStringLiteral("menu"));
-    const std::optional<QString> id = Take(QStringLiteral("menu"));
+    m_answers.Record(QStringLiteral("menu"));
+    const std::optional<QString> id = m_answers.Take(QStringLiteral("menu"));
     if (!id || id->isEmpty())
         return nullptr;
     for (QAction* action : menu.actions()) {

@@ -17,11 +17,11 @@
 // Each request is recorded, one line each, in the record file when one is named.
 
 #include "ConfigManagerHost.h"
+#include "ScriptAnswers.h"
 
 #include <QStringList>
 
 #include <memory>
-#include <optional>
 
 class ScriptedConfigManagerHost final : public ConfigManagerHost
 {
@@ -40,16 +40,10 @@ public:
     QString OpenFileName(QWidget* owner, const QString& filter) override;
     QAction* PopupMenu(QMenu& menu, const QPoint& globalPosition) override;
 
-    const QStringList& Recorded() const { return m_recorded; }
+    const QStringList& Recorded() const { return m_answers.Recorded(); }
 
 private:
-    // The rest of the next line when it is of this kind (the line is used).
-    std::optional<QString> Take(const QString& kind);
-    void Record(const QString& line);
     void RunStep(QDialog& dialog, const QString& step);
 
-    QStringList m_lines;
-    qsizetype m_next = 0;
-    QString m_strRecordFile;
-    QStringList m_recorded;
+    ScriptAnswers m_answers;
 };

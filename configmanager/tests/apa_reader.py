@@ -1,14 +1,15 @@
 #!/usr/bin/env python3
 """An independent reader of backup archives (.apa), for the tests.
 
-    apa_reader.py <archive> <configuration folder> <expected name>
+    apa_reader.py <archive> <configuration folder> <expected name> [--growing <file>]...
 
 Reads the archive from its layout alone (a 260-byte header: the name in 256
 bytes of UTF-16LE, u32 version 11; then entries: a 256-byte name in
 Windows-1252 with its terminator, u32 length, the bytes) and compares it
 with the folder: every entry holds the bytes of its file, and every file of
-the folder and of its EDS folder is in the archive once. Prints what differs
-and exits 1, or exits 0.
+the folder and of its EDS folder is in the archive once. A file named
+--growing is a log that went on growing since the archive was made: its
+entry is the start of the file. Prints what differs and exits 1, or exits 0.
 """
 import os
 import struct
@@ -22,6 +23,10 @@ def fail(message):
 
 def main():
     archive, folder, expected_name = sys.argv[1:4]
+    options = sys.argv[4:]
+    if len(options) % 2 or any(option != '--growing' for option in options[::2]):
+        fail('usage: apa_reader.py <archive> <folder> <name> [--growing <file>]...')
+    growing = set(options[1::2])
     data = open(archive, 'rb').read()
     if len(data) < 260:
         fail('archive shorter than its header: %d bytes' % len(data))
@@ -64,7 +69,11 @@ def main():
     if sorted(files) != sorted(entries):
         fail('entries %s, files %s' % (sorted(entries), sorted(files)))
     for relative, path in files.items():
-        if open(path, 'rb').read() != entries[relative]:
+        content = open(path, 'rb').read()
+        if relative in growing:
+            if not content.startswith(entries[relative]):
+                fail('entry %r is not the start of %s' % (relative, path))
+        elif content != entries[relative]:
             fail('entry %r differs from %s' % (relative, path))
     print('%d entries match the folder' % len(entries))
 

@@ -63,30 +63,40 @@ void CloseEventsOfPendingRequests(CipLinkApiState& api)
 }
 
 // Takes the record: the store keeps it by pointer until its caller takes
-// it, or it is freed here.
+// it, or it is freed here. The reply is matched and stored under the API
+// lock; its waiter is woken once the lock is left, so that it takes the lock
+// at once instead of sleeping on it again. The event is announced under
+// the lock: a caller that gave up and closes it meanwhile waits for the set.
 void StoreReply(CipLinkApiState& api, CipLinkResponse* response)
 {
-    ApiLock lock(api.apiMutex);
-    if (!lock.Obtained()) {
-        Bump(api.dropLockFailures);
-        std::free(response);
-        return;
-    }
-    CipLinkPendingRequest pending{};
-    if (MsgQueuePeekByKey(api.pendingTable, response->transaction, &pending, sizeof pending) == 0) {
-        Bump(api.dropRepliesWithoutRequest);
-        std::free(response);
-        return;
-    }
-    if (!MsgQueueSend(api.responseStore, response->transaction, &response, sizeof response)) {
-        Bump(api.dropRepliesStoreFull);
-        std::free(response);
-        return;
+    const bool perRequest = api.receiveMode.load() == CIPLINK_RECEIVE_MODE_PER_REQUEST;
+    OsEvent* event = nullptr;
+    {
+        ApiLock lock(api.apiMutex);
+        if (!lock.Obtained()) {
+            Bump(api.dropLockFailures);
+            std::free(response);
+            return;
+        }
+        CipLinkPendingRequest pending{};
+        if (MsgQueuePeekByKey(api.pendingTable, response->transaction, &pending, sizeof pending) == 0) {
+            Bump(api.dropRepliesWithoutRequest);
+            std::free(response);
+            return;
+        }
+        if (!MsgQueueSend(api.responseStore, response->transaction, &response, sizeof response)) {
+            Bump(api.dropRepliesStoreFull);
+            std::free(response);
+            return;
+        }
+        event = perRequest ? pending.event : nullptr;
+        if (event != nullptr)
+            event->AnnounceSet();
     }
     uint32_t status = 0;
-    if (api.receiveMode.load() == CIPLINK_RECEIVE_MODE_PER_REQUEST)
-        SyncSetEvent(pending.event, &status);
-    else
+    if (event != nullptr)
+        event->SetAnnounced();
+    else if (!perRequest)
         SyncReleaseSemaphore(api.sharedReplySemaphore.load(), &status);
 }
 

@@ -7,8 +7,6 @@
 #include "CipLinkStatus.h"
 #include "ReadyApiLock.h"
 
-#include "../os/HandOffSpin.h"
-
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -20,14 +18,6 @@ using namespace ciplink;
 CounterKind PendingKind(bool connected)
 {
     return connected ? CounterKind::PendingConnected : CounterKind::PendingUnconnected;
-}
-
-// Shared by every caller waiting for a reply: it learns how soon replies
-// come.
-HandOffSpin& ReplySpin()
-{
-    static HandOffSpin spin;
-    return spin;
 }
 
 void CloseEvent(OsEvent* event)
@@ -108,13 +98,11 @@ uint32_t ReceivePerRequest(uint16_t transaction, uint32_t timeoutMs, OwnedRespon
     }
     if (pending.event == nullptr)
         return CIPLINK_STATUS_SYSTEM_FAILURE;
+    // The reply is a network round trip away: the wait blocks at once.
     const bool waitsForReply = timeoutMs == CIPLINK_INFINITE;
-    if (waitsForReply)
-        pending.event->WaitSpinning(pending.replyWaitMs, ReplySpin());
-    else
-        pending.event->Wait(0);
-    // The receive thread stores and signals under this lock, so what is
-    // seen here is final.
+    pending.event->Wait(waitsForReply ? pending.replyWaitMs : 0);
+    // The receive thread stores under this lock before it signals, so what
+    // is seen here is final.
     ApiLock lock(api.apiMutex);
     if (!lock.Obtained())
         return CIPLINK_STATUS_SYSTEM_FAILURE;

@@ -59,12 +59,42 @@ struct QueueRing
     std::vector<std::shared_ptr<MsgQueue>> queues;
 };
 
+QueueRing*& RingSlot()
+{
+    static QueueRing* ring = new QueueRing;
+    return ring;
+}
+
 QueueRing& Ring()
 {
-    // Never destroyed: threads may still use queues while the process ends.
-    static QueueRing* ring = new QueueRing;
+    QueueRing*& ring = RingSlot();
+    if (ring == nullptr) // a call after the library's teardown
+        ring = new QueueRing;
     return *ring;
 }
+
+// A ring that still holds queues is kept when the library is unloaded or the
+// process ends: threads may still use them. An empty ring goes with the
+// library, so loading and unloading the driver leaves nothing behind.
+struct RingAtUnload
+{
+    RingAtUnload() { Ring(); }
+    ~RingAtUnload()
+    {
+        QueueRing*& ring = RingSlot();
+        if (ring == nullptr)
+            return;
+        {
+            OsMonitorLock lock(ring->lock);
+            if (!ring->queues.empty())
+                return;
+        }
+        delete ring;
+        ring = nullptr;
+    }
+};
+
+const RingAtUnload gRingAtUnload;
 
 std::shared_ptr<MsgQueue> Find(QueueRing& ring, const MsgQueue* queue)
 {

@@ -26,6 +26,11 @@ struct CipRequestFrame
     uint16_t wSequence;         // connected: the sequence count
     const uint8_t* lpbyRequest; // the Message Router request
     uint32_t dwLength;
+    // Unconnected: items sent behind the data item (the socket addresses
+    // of an I/O Forward Open), or none.
+    const uint8_t* lpbyItems;
+    uint16_t wItemsLength;
+    uint16_t wItemCount;
 };
 
 struct CipReplyFrame
@@ -44,6 +49,11 @@ struct CipReplyFrame
     const uint8_t* lpbyReply; // the Message Router reply
     uint32_t dwLength;
     StackMail* lpMail; // the mail that carried it, or null
+    // Unconnected: the items behind the data item (the socket addresses of
+    // a Forward Open reply), or none.
+    const uint8_t* lpbyItems;
+    uint16_t wItemsLength;
+    uint16_t wItemCount;
 };
 
 // Where request frames go: the frame layer installs its sender (which

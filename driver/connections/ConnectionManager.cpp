@@ -36,6 +36,7 @@ constexpr uint32_t kErrorUnknownTimeoutOwner = 123;
 constexpr uint32_t kErrorDeleteWithoutCnxn = 126;
 
 constexpr uint32_t kTimerStepUs = 10000;
+constexpr uint16_t kCmSocketItemSize = 20;
 constexpr uint16_t kCidSequenceLast = 4095;
 constexpr uint16_t kDetailConnectingTimeout = 0xFB01;
 
@@ -83,9 +84,13 @@ bool StepDown(uint32_t& timer)
     return true;
 }
 
-bool SendUnconnected(const EmRequestContext& context, const std::vector<uint8_t>& request)
+bool SendUnconnected(const EmRequestContext& context, const std::vector<uint8_t>& request,
+                     const uint8_t* items = nullptr, uint16_t itemsLength = 0, uint16_t itemCount = 0)
 {
     CipRequestFrame frame{};
+    frame.lpbyItems = items;
+    frame.wItemsLength = itemsLength;
+    frame.wItemCount = itemCount;
     frame.lpDevice = context.lpDevice;
     frame.lpLink = context.lpLink;
     frame.wCipType = kCipUnconnected;
@@ -170,9 +175,12 @@ bool CM_CreateCnxn(LinkRecord* link, uint16_t side)
         break;
     case USEDBY_IO_CONNECTED:
     case USEDBY_WAITING_IO_CONNECTED:
-        // Without originator connection records every I/O link takes the
-        // shared I/O range.
-        cnxn = CN_Create(side, kCnxnTypeIo, kCnxnAnyIoInstance);
+        // An originator connection's link is numbered by its connection
+        // instance; every other I/O link takes the shared I/O range.
+        cnxn = CN_Create(side, kCnxnTypeIo,
+                         link->wOwnerKind == kLinkOwnerOriginator && link->wOwnerInstance != 0
+                             ? static_cast<int32_t>(link->wOwnerInstance)
+                             : kCnxnAnyIoInstance);
         break;
     default:
         TRACE_Error("CM_CreateCnxn : Unknown UsedBy (%u)", link->wUsedBy);
@@ -305,9 +313,19 @@ bool CM_EstablishConn(EmRequestContext* context)
                  static_cast<unsigned long>(link->dwCnxnPhaseTimeOut),
                  static_cast<unsigned long>(link->dwLinkTTL));
     const std::vector<uint8_t> request = CM_BuildForwardOpen(*context);
+    // An I/O connection says where its data goes and comes from.
+    uint8_t items[2 * kCmSocketItemSize] = {};
+    uint16_t itemsLength = 0;
+    uint16_t itemCount = 0;
+    const StackLayers& layers = EIP_Layers();
+    if (context->wConnectionType == kConnectionTypeIo && layers.ioClientRequestItems != nullptr &&
+        !layers.ioClientRequestItems(link, items, itemsLength, itemCount)) {
+        CM_DeleteCnxn(link);
+        return false;
+    }
     TRACE_Detail("CM_Send_Forward_Open '%s' %p", link->dwLarge == 1 ? "large" : "normal",
                  static_cast<void*>(link));
-    if (request.empty() || !SendUnconnected(*context, request)) {
+    if (request.empty() || !SendUnconnected(*context, request, items, itemsLength, itemCount)) {
         CM_DeleteCnxn(link);
         return false;
     }
@@ -424,8 +442,14 @@ void CM_EM_Timeout_Connecting(LinkRecord* link)
         TRACE_Error("TimeOut on IO Connecting");
         link->wGeneralStatus = korvo::cip::status::kStackConnectionFailure;
         link->wExtendedStatus = kDetailConnectingTimeout;
-        // No originator or target connection records are built into this
-        // stack: the attempt just ends.
+        // The connection that waits takes the time-out over (and aborts its
+        // device); a link without one just ends.
+        const StackLayers& layers = EIP_Layers();
+        if (link->wOwnerKind != kLinkOwnerDevice && link->lpOwner != nullptr &&
+            layers.ioConnectingTimeOut != nullptr) {
+            layers.ioConnectingTimeOut(link);
+            break;
+        }
         TRACE_Error("EIP_ConnectingTimeOut -> lpRefUsed == EIP_NULL");
         ScnDevice* owner = OwnerDevice(link);
         if (link->lpCnxn != nullptr)

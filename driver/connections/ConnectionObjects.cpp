@@ -2,6 +2,8 @@
 
 #include "ConnectionObjects.h"
 
+#include "OriginatorSerial.h"
+
 #include "wire/ByteOrder.h"
 #include "../os/ErrorCounters.h"
 #include "../os/buffers/Memory.h"
@@ -26,6 +28,16 @@ CnxnObject* FirstFree(uint16_t first, uint16_t last)
         if (gTable[instance].byState == kCnxnStateFree)
             return &gTable[instance];
     return nullptr;
+}
+
+// Originator explicit records hand out their numbers as connection serials:
+// each follows the last one handed out, by this process or another.
+CnxnObject* NextOriginatorExplicit()
+{
+    const uint16_t instance = ciplink::NextConnectionSerial(
+        kCnxnOriginatorExplicitFirst, kCnxnOriginatorExplicitLast,
+        [](uint16_t number) { return gTable[number].byState == kCnxnStateFree; });
+    return instance != 0 ? &gTable[instance] : nullptr;
 }
 
 void NoFreeRecord()
@@ -92,9 +104,8 @@ CnxnObject* CN_Create(uint16_t side, uint8_t type, int32_t instance)
             }
         }
     } else if (type == kCnxnTypeExplicit) {
-        record = side == kCnxnSideOriginator
-                     ? FirstFree(kCnxnOriginatorExplicitFirst, kCnxnOriginatorExplicitLast)
-                     : FirstFree(kCnxnTargetExplicitFirst, kCnxnTargetExplicitLast);
+        record = side == kCnxnSideOriginator ? NextOriginatorExplicit()
+                                             : FirstFree(kCnxnTargetExplicitFirst, kCnxnTargetExplicitLast);
     } else {
         TRACE_Error("CN_Create : Connection Object -> Unknown Instance Type !");
         AS_CountError(kErrorUnknownType);

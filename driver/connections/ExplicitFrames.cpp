@@ -16,6 +16,22 @@
 
 #include <cstring>
 
+namespace {
+
+// Items behind the data item: the data item ends where they begin.
+bool AppendItems(PfFrame& frame, const CipRequestFrame& request)
+{
+    if (request.wItemCount == 0)
+        return true;
+    if (request.wCipType == kCipConnected || request.lpbyItems == nullptr)
+        return false;
+    frame.lpBufEndItemPtr = frame.lpBufCurrentPtr;
+    frame.wItemCount = request.wItemCount;
+    return PF_Append(frame, request.lpbyItems, request.wItemsLength);
+}
+
+} // namespace
+
 bool EXP_SendRequestFrame(const CipRequestFrame& request)
 {
     // A Message Router request: service, path size in words, path, data.
@@ -43,7 +59,7 @@ bool EXP_SendRequestFrame(const CipRequestFrame& request)
     const PfRequestHeader header{request.lpbyRequest[0], pathWords, request.lpbyRequest + 2};
     if (!PF_Reserve(frame, static_cast<uint16_t>(cpfHeader + headerBytes)) ||
         !PF_Append(frame, request.lpbyRequest + headerBytes, request.dwLength - headerBytes) ||
-        !PF_BuildRequest(frame, connected ? &connection : nullptr, header)) {
+        !AppendItems(frame, request) || !PF_BuildRequest(frame, connected ? &connection : nullptr, header)) {
         TRACE_Error("EM_SendExpMsg : the request does not fit a frame");
         MAIL_Free(mail);
         return false;
@@ -75,6 +91,11 @@ bool EXP_ReplyFromMail(StackMail* mail, CipReplyFrame& reply)
         reply.wSequence = frame.wSequenceCount;
     } else if (frame.wFrameType == kPfFrameUnconnected) {
         reply.wCipType = kCipUnconnected;
+        if (frame.extraItems != nullptr) {
+            reply.lpbyItems = frame.extraItems;
+            reply.wItemsLength = frame.wExtraItemsSize;
+            reply.wItemCount = static_cast<uint16_t>(frame.wItemCount - 2u);
+        }
     } else {
         reply.wCipType = frame.wFrameType;
     }

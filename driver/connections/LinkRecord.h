@@ -7,6 +7,7 @@
 #include <cstdint>
 
 struct CnxnObject;
+struct ScnDevice;
 
 // Role and state of a link.
 enum LinkUsedBy : uint16_t {
@@ -38,12 +39,22 @@ struct LinkRecord
     uint16_t wUsedBy;
     void* lpOwner;
     uint16_t wOwnerKind;
+    // An originator connection's own instance number (its Connection
+    // object's instance and serial), the device it talks to and the
+    // connection flags of its parameters (real-time formats).
+    uint16_t wOwnerInstance;
+    ScnDevice* lpPeerDevice;
+    uint16_t wConnectionFlags;
     CnxnObject* lpCnxn;
     uint8_t abyIoData[kLinkIoDataSize];
-    uint32_t dwForeignIp;
+    uint32_t dwForeignIp; // the peer of an I/O connection, host order
     uint16_t wForeignPort;
     uint16_t wLocalPort;
-    uint32_t dwLocalIp; // multicast group joined, network order; 0 none
+    uint32_t dwLocalIp; // the multicast group joined, host order; 0 none
+    // The UDP send parameters of an I/O connection, copied into each of its
+    // frames' mails: u32 network handle, u32 reserved, u32 destination IP,
+    // u16 destination port, u16 receive port, u32 multicast group (the
+    // addresses and ports in network order).
     uint8_t abyIoSocketData[kLinkIoSocketDataSize];
     uint16_t wGeneralStatus;
     uint16_t wExtendedStatus;

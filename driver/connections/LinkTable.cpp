@@ -46,9 +46,11 @@ int32_t IndexOf(const LinkRecord* link)
 // True when the reply came from the device the link's request went to.
 bool FromLinkDevice(const LinkRecord* link, const CipReplyFrame& frame)
 {
-    if (link->wOwnerKind != kLinkOwnerDevice || link->lpOwner == nullptr)
+    const ScnDevice* device = link->lpPeerDevice;
+    if (link->wOwnerKind == kLinkOwnerDevice && link->lpOwner != nullptr)
+        device = static_cast<const ScnDevice*>(link->lpOwner);
+    if (device == nullptr)
         return true; // no device to compare with
-    const auto* device = static_cast<const ScnDevice*>(link->lpOwner);
     if (frame.lpDevice != nullptr)
         return frame.lpDevice == device;
     if (device->lpStd == nullptr)

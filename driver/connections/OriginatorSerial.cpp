@@ -2,6 +2,10 @@
 
 #include "OriginatorSerial.h"
 
+#include "../os/OsLockedFile.h"
+#include "../os/OsTimer.h"
+#include "../os/OsWait.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -87,20 +91,107 @@ bool StoreAtomically(const std::string& path, const std::string& text)
     return std::rename(temporary.c_str(), path.c_str()) == 0;
 }
 
-std::string DefaultStoredPath()
+std::string StoredFolder()
 {
     const char* config = std::getenv("XDG_CONFIG_HOME");
-    std::string base;
     if (config != nullptr && config[0] == '/')
-        base = config;
-    else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/')
-        base = std::string(home) + "/.config";
-    else
-        return {};
-    return base + "/korvo/ciplink-originator-serial";
+        return config;
+    if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/')
+        return std::string(home) + "/.config";
+    return {};
+}
+
+std::string DefaultStoredPath()
+{
+    const std::string base = StoredFolder();
+    return base.empty() ? std::string() : base + "/korvo/ciplink-originator-serial";
+}
+
+struct SerialCursor
+{
+    std::mutex lock;
+    bool pathChosen = false;
+    std::string path;
+    uint32_t last = 0; // in-process position; 0 = not started
+};
+
+SerialCursor& Cursor()
+{
+    static SerialCursor cursor;
+    return cursor;
+}
+
+// The decimal number a serial file holds; 0 when it holds none.
+uint32_t ParseSerial(const std::string& text)
+{
+    const std::string trimmed = Trimmed(text);
+    if (trimmed.empty() || trimmed.size() > 5)
+        return 0;
+    char* end = nullptr;
+    const unsigned long value = std::strtoul(trimmed.c_str(), &end, 10);
+    return end != nullptr && *end == '\0' ? static_cast<uint32_t>(value) : 0;
+}
+
+// The first free number after `last` in [first, last], round robin; 0 when
+// none is free. A `last` outside the range starts at `first`.
+uint16_t FreeAfter(uint32_t previous, uint16_t first, uint16_t lastNumber,
+                   const std::function<bool(uint16_t)>& isFree)
+{
+    const uint32_t count = static_cast<uint32_t>(lastNumber - first) + 1;
+    const uint32_t start = previous >= first && previous <= lastNumber ? previous - first + 1 : 0;
+    for (uint32_t step = 0; step < count; ++step) {
+        const auto number = static_cast<uint16_t>(first + (start + step) % count);
+        if (isFree(number))
+            return number;
+    }
+    return 0;
 }
 
 } // namespace
+
+std::string DefaultConnectionSerialFile()
+{
+    const std::string base = StoredFolder();
+    return base.empty() ? std::string() : base + "/korvo/ciplink-connection-serial";
+}
+
+void SetConnectionSerialFile(const std::string& path)
+{
+    SerialCursor& cursor = Cursor();
+    std::lock_guard<std::mutex> hold(cursor.lock);
+    cursor.path = path;
+    cursor.pathChosen = true;
+    cursor.last = 0;
+}
+
+uint16_t NextConnectionSerial(uint16_t first, uint16_t last, const std::function<bool(uint16_t)>& isFree)
+{
+    if (first == 0 || last < first)
+        return 0;
+    SerialCursor& cursor = Cursor();
+    std::lock_guard<std::mutex> hold(cursor.lock);
+    if (!cursor.pathChosen) {
+        cursor.path = DefaultConnectionSerialFile();
+        cursor.pathChosen = true;
+    }
+    uint16_t chosen = 0;
+    const bool stored = !cursor.path.empty() && OsUpdateLockedFile(cursor.path, [&](const std::string& text) {
+        chosen = FreeAfter(ParseSerial(text), first, last, isFree);
+        return chosen != 0 ? std::to_string(chosen) + "\n" : std::string();
+    });
+    if (!stored) {
+        if (cursor.last == 0) {
+            // No file to follow: a start that differs from one process to
+            // the next.
+            const uint32_t count = static_cast<uint32_t>(last - first) + 1;
+            cursor.last = first + (OsProcessId() * 31u + OsSeedValue()) % count;
+        }
+        chosen = FreeAfter(cursor.last, first, last, isFree);
+    }
+    if (chosen != 0)
+        cursor.last = chosen;
+    return chosen;
+}
 
 uint32_t OriginatorSerialFrom(const std::string& machineId, const std::string& storedFilePath)
 {

@@ -35,6 +35,8 @@ constexpr uint32_t kErrorAbortBadUsedBy = 155;
 
 constexpr uint8_t kReplyBit = 0x80;
 constexpr uint8_t kTransportClassMask = 0x0F;
+// Connection Manager extended status: transport class not supported.
+constexpr uint16_t kExtendedTransportClassNotSupported = 0x0103;
 
 std::atomic<uint32_t> gStatistics[kStatisticCount];
 uint8_t gNetworkData[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0};
@@ -47,6 +49,10 @@ bool PostDeviceMail(ScnDevice* device, uint16_t event)
         return false;
     mail->m_wCtrl = event;
     mail->lpDeviceParPtr = &device->stStd;
+    // Read here, by the thread that configured the device, not later by the
+    // socket task.
+    mail->m_dwPeerIp = device->stStd.dwIpAddress;
+    mail->m_wPeerPort = device->stStd.wTcpPort;
     return UM_SendNetworkMail(mail);
 }
 
@@ -76,6 +82,32 @@ void DropLink(LinkRecord* link)
         link->wUsedBy = USEDBY_FREE;
     if (link->lpCnxn != nullptr)
         CM_DeleteCnxn(link);
+}
+
+// An I/O link whose connection record the I/O layer keeps.
+bool IoOwned(const LinkRecord* link)
+{
+    const StackLayers& layers = EIP_Layers();
+    return link->wOwnerKind != kLinkOwnerDevice && link->lpOwner != nullptr &&
+           layers.ioConnectionOpened != nullptr && layers.ioConnectionFailed != nullptr;
+}
+
+// A Forward Open that the device accepted for a connection this link cannot
+// carry (an explicit-message device asked for class 0 or 1): the device
+// holds it and would produce to a port nobody reads, so it is closed at
+// once and the request fails as a refusal of that transport class.
+void RefuseTransportClass(LinkRecord* link)
+{
+    TRACE_Error("UCMM: Forward Open TransClass 0 or 1 on an explicit link: closed");
+    ScnDevice* device =
+        link->wOwnerKind == kLinkOwnerDevice ? static_cast<ScnDevice*>(link->lpOwner) : nullptr;
+    EmRequestContext context{device, device != nullptr ? device->lpCcoEM : nullptr, link, 0,
+                             kConnectionTypeExplicit};
+    if (!CM_SendForwardClose(&context))
+        TRACE_Error("UCMM: Forward_Close of the refused connection could not be sent");
+    link->wGeneralStatus = korvo::cip::status::kConnectionFailure;
+    link->wExtendedStatus = kExtendedTransportClassNotSupported;
+    UM_ConnectionFailed(link);
 }
 
 // The device's answer as the link image shows it: the extended status
@@ -145,9 +177,8 @@ bool UM_ConnectionOpened(LinkRecord* link)
         link->wUsedBy = USEDBY_EM_CONNECTED;
         return EIP_Layers().emBlockCnxnDone(link);
     case USEDBY_WAITING_IO_CONNECTED:
-        // No originator I/O connections are configured in this stack.
         link->wUsedBy = USEDBY_IO_CONNECTED;
-        return false;
+        return IoOwned(link) && EIP_Layers().ioConnectionOpened(link);
     default:
         AS_CountError(kErrorOpenedBadUsedBy);
         return false;
@@ -160,6 +191,10 @@ bool UM_ConnectionFailed(LinkRecord* link)
     case USEDBY_EM_CONNECTING:
         return EIP_Layers().emBlockCnxnError(link);
     case USEDBY_WAITING_IO_CONNECTED:
+        if (IoOwned(link)) {
+            EIP_Layers().ioConnectionFailed(link);
+            return true;
+        }
         DropLink(link);
         return true;
     default:
@@ -198,6 +233,9 @@ void UM_Inform_Device_Errored(ScnDevice* device, uint32_t status, const CipReply
             break;
         }
     }
+    const StackLayers& layers = EIP_Layers();
+    if (layers.ioDeviceOnError != nullptr)
+        layers.ioDeviceOnError(device, AS_StatusClass(status), AS_ExtendedStatus(status));
 }
 
 bool UM_AbortDevice(ScnDevice* device)
@@ -352,7 +390,6 @@ bool MR_DispatchResponse(const CipReplyFrame& frame, LinkRecord* link)
 bool UM_ReceiveUnconnectedReply(const CipReplyFrame& frame, const ciplink::MessageRouterReply& reply,
                                 LinkRecord* link)
 {
-    (void)frame;
     const uint8_t service = static_cast<uint8_t>(reply.service & ~kReplyBit);
     const bool connecting =
         link->wUsedBy == USEDBY_EM_CONNECTING || link->wUsedBy == USEDBY_WAITING_IO_CONNECTED;
@@ -375,15 +412,24 @@ bool UM_ReceiveUnconnectedReply(const CipReplyFrame& frame, const ciplink::Messa
         return true;
     }
     if ((link->byTransportTrigger & kTransportClassMask) <= 1) {
+        if (link->wUsedBy == USEDBY_EM_CONNECTING) {
+            RefuseTransportClass(link);
+            return true;
+        }
         TRACE_Detail("UCMM: Receive Forward Open TransClass 0 or 1 !");
-        UM_ConnectionFailed(link); // no I/O production in this stack
-        return true;
+        const StackLayers& layers = EIP_Layers();
+        if (layers.ioClientReply == nullptr || !layers.ioClientReply(link, frame)) {
+            UM_ConnectionFailed(link);
+            return true;
+        }
     }
     CnxnObject* cnxn = link->lpCnxn;
     if (UM_ConnectionOpened(link)) {
         CN_SetOpen(cnxn);
-    } else if (link->lpCnxn != nullptr) {
-        CM_DeleteCnxn(link);
+    } else {
+        // The owner may have closed the link already.
+        if (link->lpCnxn != nullptr)
+            CM_DeleteCnxn(link);
         if (LNK_IsUsedLink(link))
             LNK_RemoveUsedLink(link);
         link->wUsedBy = USEDBY_FREE;

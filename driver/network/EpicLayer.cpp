@@ -205,7 +205,7 @@ void EPIC_NetEvent(uint16_t event, StackMail* mail)
         break;
     case kNetEventSetDevice:
         TRACE_Detail("NET_SetDeviceCommand");
-        EPIC_SetDeviceCommand(mail->lpDeviceParPtr);
+        EPIC_SetDeviceCommand(mail->lpDeviceParPtr, mail->m_dwPeerIp, mail->m_wPeerPort);
         break;
     case kNetEventClearDevice:
         TRACE_Detail("NET_ClearDeviceCommand");

@@ -54,7 +54,7 @@ bool EPIC_OpenServerSockets(uint32_t localIp);
 void EPIC_CloseServerSockets();
 
 // Stack mails (socket task).
-void EPIC_SetDeviceCommand(void* device);
+void EPIC_SetDeviceCommand(void* device, uint32_t peerIp, uint16_t peerPort);
 void EPIC_ClearDeviceCommand(void* device);
 void NET_ProcessTcpCommand(StackMail* mail);
 void NET_AbortCommand(void* device, uint16_t abortType);

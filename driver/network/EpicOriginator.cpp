@@ -245,7 +245,9 @@ void CheckReply(EpicSession& slot, StackMail* mail)
 
 using namespace epic_layer;
 
-void EPIC_SetDeviceCommand(void* device)
+// The device's address comes with the mail: the record it points at may be
+// configured again before this task handles the mail.
+void EPIC_SetDeviceCommand(void* device, uint32_t peerIp, uint16_t peerPort)
 {
     if (device == nullptr) {
         TRACE_Error("NET_SetDeviceCommand : lpDeviceParPtr == EIP_NULL !!!");
@@ -257,8 +259,8 @@ void EPIC_SetDeviceCommand(void* device)
         slot = EpicSession{};
         slot.dwInUse = 1;
         slot.lpDeviceParPtr = device;
-        slot.dwPeerIp = Device(device)->dwIpAddress;
-        slot.wPeerPort = Device(device)->wTcpPort;
+        slot.dwPeerIp = peerIp;
+        slot.wPeerPort = peerPort;
         return;
     }
     TRACE_Error("EPIC_SetDeviceCommand() : EPIC_InitOriginator Failed !");

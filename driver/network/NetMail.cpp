@@ -112,6 +112,11 @@ void AM_ProcessNetMail(uint16_t event, StackMail* mail)
         if (layers.netEvent != nullptr)
             layers.netEvent(event, mail);
         break;
+    case kNetEventIoJoinGroup:
+    case kNetEventIoLeaveGroup:
+        if (layers.ioGroupEvent != nullptr && layers.ioGroupEvent(event, mail))
+            return; // the mail went back to the stack
+        break;
     case kNetEventOnline:
         if (layers.networkOnline != nullptr)
             layers.networkOnline();

@@ -99,11 +99,11 @@ struct Network
     std::atomic<uint32_t> lastError{0};
     std::array<TcpNode, kNtwTcpNodeCount> tcp{};
     std::vector<uint16_t> listening, inProgress, established, freeTcp;
-    std::array<UdpNode, kNtwUdpNodeCount> udp{};
+    // The general sockets first, then those of the I/O groups.
+    std::array<UdpNode, kNtwUdpNodeCount + kNtwGroupSocketCount> udp{};
     WakeEvent wake;
     void (*drainPipe)() = nullptr;
     bool closedThisRound = false;
-    bool lastRoundActive = false;
     uint32_t highestUse = 0;
     std::array<std::atomic<uint32_t>, kTcpFailureCount> tcpFailures{};
     std::array<std::atomic<uint32_t>, kUdpFailureCount> udpFailures{};
@@ -226,9 +226,12 @@ UdpNode* FindUdp(int32_t handle)
     return nullptr;
 }
 
-bool RegisterUdp(int32_t handle, UdpOwner owner)
+bool RegisterUdp(int32_t handle, UdpOwner owner, bool group = false)
 {
-    for (UdpNode& node : gNet.udp) {
+    const uint32_t first = group ? kNtwUdpNodeCount : 0;
+    const uint32_t end = group ? kNtwUdpNodeCount + kNtwGroupSocketCount : kNtwUdpNodeCount;
+    for (uint32_t index = first; index < end; ++index) {
+        UdpNode& node = gNet.udp[index];
         if (!node.inUse) {
             node = UdpNode{handle, owner, true};
             return true;
@@ -752,6 +755,27 @@ void NTW_UdpClose(int32_t handle)
     *node = UdpNode{};
 }
 
+int32_t NTW_UdpOpenGroup(uint32_t group, uint16_t port)
+{
+    const int32_t handle = NewSocket(OsSocketKind::Udp);
+    if (handle < 0)
+        return NTW_INVALID_HANDLE;
+    if (!OsNetSetReuseAddress(handle)) {
+        FailSocket(handle, false, kUdpOption);
+        return NTW_INVALID_HANDLE;
+    }
+    if (!OsNetBind(handle, group, port)) {
+        FailSocket(handle, false, kUdpBind);
+        return NTW_INVALID_HANDLE;
+    }
+    if (!OsNetJoinGroup(handle, group, gNet.localIp) || !OsNetSetMulticastInterface(handle, gNet.localIp) ||
+        !OsNetSetMulticastLoop(handle, false)) {
+        FailSocket(handle, false, kUdpJoin);
+        return NTW_INVALID_HANDLE;
+    }
+    return RegisterUdp(handle, UdpOwner::Io, true) ? handle : NTW_INVALID_HANDLE;
+}
+
 bool NTW_MulticastJoin(int32_t handle, uint32_t group)
 {
     if (!OsNetJoinGroup(handle, group, gNet.localIp) || !OsNetSetMulticastInterface(handle, gNet.localIp) ||
@@ -821,7 +845,6 @@ bool NTW_Round(uint32_t timeoutMs)
         return false;
     BuildSets();
     const int ready = OsNetPoll(gNet.entries.data(), gNet.entries.size(), timeoutMs);
-    gNet.lastRoundActive = ready > 0;
     if (ready < 0) {
         ++gNet.pollFailures;
         return false;
@@ -838,11 +861,6 @@ bool NTW_Round(uint32_t timeoutMs)
     if (gNet.closedThisRound)
         CollectClosedNodes();
     return true;
-}
-
-bool NTW_LastRoundActive()
-{
-    return gNet.lastRoundActive;
 }
 
 bool NTW_Wake()

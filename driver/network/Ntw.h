@@ -10,6 +10,8 @@
 constexpr int32_t NTW_INVALID_HANDLE = -1;
 constexpr uint32_t kNtwTcpNodeCount = 310;
 constexpr uint32_t kNtwUdpNodeCount = 7;
+// Sockets of joined I/O multicast groups, registered apart from the others.
+constexpr uint32_t kNtwGroupSocketCount = 128;
 // Handles of one poll set; one more is not polled in that round.
 constexpr uint32_t kNtwMaxSetHandles = 317;
 constexpr uint32_t kNtwUdpReceiveSize = 529;
@@ -56,6 +58,12 @@ bool NTW_UdpSendTo(int32_t handle, uint32_t ip, uint16_t port, const uint8_t* da
 // then it is lost). The sender in host order.
 int32_t NTW_UdpReceiveFrom(int32_t handle, uint8_t* buffer, uint32_t size, uint32_t* ip, uint16_t* port);
 void NTW_UdpClose(int32_t handle);
+// I/O multicast: a socket bound to group:port that has joined the group on
+// the local interface; its datagrams carry I/O. The system gives a group's
+// datagrams only to sockets bound to the group or to the wildcard, so each
+// group has its socket; SO_REUSEADDR lets every socket and process that
+// receives the group bind it. The handle, or -1.
+int32_t NTW_UdpOpenGroup(uint32_t group, uint16_t port);
 bool NTW_MulticastJoin(int32_t handle, uint32_t group);
 bool NTW_MulticastLeave(int32_t handle, uint32_t group);
 // Registers the descriptor of the socket task's mail queue, drained by the
@@ -73,9 +81,6 @@ uint32_t NTW_MulticastAddress(uint32_t ip, uint32_t mask);
 // One round of the socket loop; waits at most timeoutMs (the socket task
 // waits without limit). False when poll() failed.
 bool NTW_Round(uint32_t timeoutMs);
-// Whether the last round found a descriptor ready (false after a round that
-// ended by its time-out or failed).
-bool NTW_LastRoundActive();
 // Wakes a round that waits.
 bool NTW_Wake();
 // Socket task: a readable I/O socket; the datagram goes to the stack as a

@@ -307,9 +307,13 @@ bool PF_EncapsuleFrame(PfFrame& frame, const PfConnection* connection)
     return false;
 }
 
+// Items written behind the data item (the socket addresses of a Forward
+// Open) belong to the frame too.
 uint32_t PF_FrameLength(const PfFrame& frame)
 {
     const uint8_t* end = frame.lpBufEndItemPtr != nullptr ? frame.lpBufEndItemPtr : frame.lpBufCurrentPtr;
+    if (frame.lpBufCurrentPtr != nullptr && frame.lpBufCurrentPtr > end)
+        end = frame.lpBufCurrentPtr;
     return static_cast<uint32_t>(end - frame.frameStart);
 }
 
@@ -356,6 +360,18 @@ bool PF_BuildResponse(PfFrame& frame, const PfConnection* connection, const PfRe
 bool PF_Send_Request(PfFrame& frame, const PfConnection* connection, const PfRequestHeader& header)
 {
     return PF_BuildRequest(frame, connection, header) && AM_SendNetMail(frame.mail);
+}
+
+bool PF_SendIoFrame(PfFrame& frame, const PfConnection& connection)
+{
+    frame.wProtocol = kPfProtocolUdp;
+    if (!PF_EncapsuleFrame(frame, &connection)) {
+        MAIL_Free(frame.mail);
+        return false;
+    }
+    FinishMail(frame);
+    frame.mail->m_wCtrl = kNetEventUdpSend;
+    return AM_SendNetMail(frame.mail);
 }
 
 bool PF_Send_Response(PfFrame& frame, const PfConnection* connection, const PfReplyHeader& header)
@@ -412,8 +428,15 @@ bool PF_GetSocketAddrInfoItem(const PfFrame& frame, uint32_t* ipOT, uint16_t* po
 {
     if (frame.extraItems == nullptr || frame.wItemCount <= 2)
         return true;
-    ByteReader items(frame.extraItems, frame.wExtraItemsSize);
-    for (uint16_t i = 0; i < frame.wItemCount - 2u; ++i) {
+    return PF_ReadSocketAddrItems(frame.extraItems, frame.wExtraItemsSize,
+                                  static_cast<uint16_t>(frame.wItemCount - 2u), ipOT, portOT, ipTO, portTO);
+}
+
+bool PF_ReadSocketAddrItems(const uint8_t* bytes, uint32_t size, uint16_t count, uint32_t* ipOT,
+                            uint16_t* portOT, uint32_t* ipTO, uint16_t* portTO)
+{
+    ByteReader items(bytes, size);
+    for (uint16_t i = 0; i < count; ++i) {
         const uint16_t type = items.u16le();
         const uint16_t length = items.u16le();
         const uint16_t family = items.u16be();
@@ -435,7 +458,7 @@ bool PF_GetSocketAddrInfoItem(const PfFrame& frame, uint32_t* ipOT, uint16_t* po
                         length);
             return false;
         }
-        if (family != 2) {
+        if (family != kPfSocketFamilyInet) {
             TRACE_Error(outgoing ? "PF_GetSocketAddrInfoItem : Bad Familly (%u) - waiting (0x0200)"
                                  : "PF_GetSocketAddrInfoItem : Bad Familly (%u) - waiting (0x02)",
                         family);
@@ -445,6 +468,17 @@ bool PF_GetSocketAddrInfoItem(const PfFrame& frame, uint32_t* ipOT, uint16_t* po
         *(outgoing ? portOT : portTO) = port;
     }
     return true;
+}
+
+void PF_WriteSocketAddrItem(uint8_t* out20, uint16_t type, uint32_t ip, uint16_t port)
+{
+    ByteWriter item(out20, kPfSocketItemSize);
+    item.u16le(type);
+    item.u16le(kPfSocketItemSize - 4);
+    item.u16be(kPfSocketFamilyInet);
+    item.u16be(port);
+    item.u32be(ip);
+    item.zeros(8);
 }
 
 bool PF_SendErrorReply(PfFrame& frame)

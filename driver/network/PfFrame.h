@@ -21,6 +21,8 @@ constexpr uint16_t kPfUnconnectedHeaderSize = 10;
 constexpr uint16_t kPfConnectedHeaderSize = 16;
 constexpr uint16_t kPfIoHeaderSize = 18;
 constexpr uint16_t kPfSocketItemSize = 20;
+// The address family of socket address items (IPv4).
+constexpr uint16_t kPfSocketFamilyInet = 2;
 
 enum PfFrameType : uint16_t {
     kPfFrameNone = 0,
@@ -97,6 +99,12 @@ struct PfReplyHeader
 bool PF_BuildRequest(PfFrame& frame, const PfConnection* connection, const PfRequestHeader& header);
 bool PF_BuildResponse(PfFrame& frame, const PfConnection* connection, const PfReplyHeader& header);
 bool PF_Send_Request(PfFrame& frame, const PfConnection* connection, const PfRequestHeader& header);
+// An I/O frame (the 18 bytes of its CPF header reserved in front of its
+// data): encapsulated with the sequenced address of the connection and the
+// frame's sequence number, the mail (a UDP send, event 2, with its UDP
+// parameters) finished and posted to the network. The mail is gone either
+// way; false when it could not be built or posted.
+bool PF_SendIoFrame(PfFrame& frame, const PfConnection& connection);
 bool PF_Send_Response(PfFrame& frame, const PfConnection* connection, const PfReplyHeader& header);
 
 // Receiving: the CPF part of `size` bytes at cpf.
@@ -106,6 +114,13 @@ bool PF_UnEncapsuleFrame(PfFrame& frame);
 // outputs keep their values when there are none. Host order.
 bool PF_GetSocketAddrInfoItem(const PfFrame& frame, uint32_t* ipOT, uint16_t* portOT, uint32_t* ipTO,
                               uint16_t* portTO);
+// The same over `count` items in `size` bytes: false when one is cut, of
+// another type, length or family.
+bool PF_ReadSocketAddrItems(const uint8_t* items, uint32_t size, uint16_t count, uint32_t* ipOT,
+                            uint16_t* portOT, uint32_t* ipTO, uint16_t* portTO);
+// One socket address item of kPfSocketItemSize bytes: type, length 16,
+// family 2, port and address (big-endian, from host order), 8 zero bytes.
+void PF_WriteSocketAddrItem(uint8_t* out20, uint16_t type, uint32_t ip, uint16_t port);
 // A request frame that does not parse is answered with encapsulation
 // status 3 and an empty CPF part, in the request's own mail.
 bool PF_SendErrorReply(PfFrame& frame);

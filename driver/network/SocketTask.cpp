@@ -4,7 +4,6 @@
 
 #include "Ntw.h"
 
-#include "../os/HandOffSpin.h"
 #include "../os/buffers/OsMsgQ.h"
 #include "../os/OsWait.h"
 #include "../os/OsTask.h"
@@ -29,6 +28,7 @@ struct SocketTask
     OsTask* task = nullptr;
     OsSem* startSignal = nullptr;
     std::atomic<bool> running{false};
+    std::atomic<bool> started{false}; // past its start signal: it works through its queue
     uint32_t udpBindFlag = 0;
 };
 
@@ -51,62 +51,35 @@ void RunCall(void* data)
     call->done.set_value();
 }
 
-// Every mail of the queue, by its event, until the queue is empty.
+// Every mail of the queue, by its event, until the queue is empty. Called
+// when the queue's descriptor is readable, so the first receive always runs
+// and takes the wake-up that made it readable; the next ones run only while
+// mails are stored, since each of those carries its own wake-up.
 void DrainPipe()
 {
     OsMsgQ* pipe = gSocket.pipe.load();
     uint32_t event = 0;
     void* data = nullptr;
     uint32_t length = 0;
-    while (OS_MsgQReceive(pipe, &event, &data, &length, kMsgQNoWait)) {
-        if (event == kPipeEventCall) {
+    do {
+        if (!OS_MsgQReceive(pipe, &event, &data, &length, kMsgQNoWait))
+            return;
+        if (event == kPipeEventCall)
             RunCall(data);
-            continue;
-        }
-        AM_ProcessNetMail(static_cast<uint16_t>(event), static_cast<StackMail*>(data));
-        // A frame sent is answered a network round trip later: the next
-        // wait does not spin for it.
-        if (event == kNetEventTcpCommand)
-            ciplink::ExpectLongWait();
-    }
+        else
+            AM_ProcessNetMail(static_cast<uint16_t>(event), static_cast<StackMail*>(data));
+    } while (OS_MsgQPending(pipe) != 0);
 }
 
-// A round costs a system call: between two rounds a spin glances only at
-// the pipe in memory, which every mail of the stack's threads enters.
-constexpr uint32_t kSocketSpinGlancesPerRound = 64;
-
-// The spin's test: a round without waiting when the pipe holds a mail, and
-// every kSocketSpinGlancesPerRound glances (the first one included) for
-// the sockets.
-bool SocketSpinFoundWork(uint32_t& glances)
-{
-    if (OS_MsgQPending(gSocket.pipe.load()) == 0 && glances++ % kSocketSpinGlancesPerRound != 0)
-        return false;
-    return NTW_Round(0) && NTW_LastRoundActive();
-}
-
-// After a round that found work, the next rounds poll without waiting for a
-// short while: the next send usually follows within microseconds, and this
-// thread is then still awake for it.
+// The task sleeps in poll() until a socket or the pipe's descriptor is
+// ready: what it waits for next (a reply a network round trip away, or the
+// next mail of a stack thread) never comes within a spin.
 void SocketTaskMain(void*)
 {
     OS_SemTake(gSocket.startSignal);
-    ciplink::HandOffSpin spin;
-    bool active = false;
-    while (gSocket.running.load()) {
-        ciplink::HandOffSpin::Attempt attempt{};
-        if (active) {
-            uint32_t glances = 0;
-            attempt = spin.Spin([&glances] { return SocketSpinFoundWork(glances); });
-            if (attempt.caught) {
-                spin.Settle(attempt);
-                continue;
-            }
-        }
-        active = NTW_Round(ciplink::kWaitForever) && NTW_LastRoundActive();
-        if (attempt.start != ciplink::HandOffSpin::Clock::time_point{})
-            spin.Settle(attempt);
-    }
+    gSocket.started.store(true);
+    while (gSocket.running.load())
+        NTW_Round(ciplink::kWaitForever);
 }
 
 void DeletePipe()
@@ -159,6 +132,7 @@ void SOCKET_TaskStop()
     OS_SemGive(gSocket.startSignal);
     NTW_Wake();
     OS_TaskWaitEnd(gSocket.task, ciplink::kWaitForever);
+    gSocket.started.store(false); // a task never let start passes its signal on the way out
     OS_TaskDelete(gSocket.task);
     gSocket.task = nullptr;
     OS_SemDelete(gSocket.startSignal);
@@ -174,7 +148,8 @@ OsMsgQ* SOCKET_PipeQueue()
 bool SOCKET_RunOnTask(std::function<void()> call, uint32_t timeoutMs)
 {
     OsMsgQ* pipe = gSocket.pipe.load();
-    if (pipe == nullptr || !gSocket.running.load())
+    // A task not yet let start would hold the call until it stops.
+    if (pipe == nullptr || !gSocket.running.load() || !gSocket.started.load())
         return false;
     auto taskCall = std::make_unique<TaskCall>();
     taskCall->call = std::move(call);

@@ -19,7 +19,8 @@ void SOCKET_TaskStop();
 OsMsgQ* SOCKET_PipeQueue();
 // Runs call on the socket task between two of its rounds, so that another
 // thread can read what only the task writes, and waits up to timeoutMs for
-// it. False when the task does not run or did not take the call in time; the
-// call may then still run later, so it must own whatever it touches.
+// it. False when the task does not run (or was not let start yet) or did not
+// take the call in time; the call may then still run later, so it must own
+// whatever it touches.
 bool SOCKET_RunOnTask(std::function<void()> call, uint32_t timeoutMs);
 uint32_t SOCKET_UdpBindFlag();

@@ -87,8 +87,12 @@ struct StackLayers
     // Configuration (without an image): clean the configured connections,
     // switch the I/O image exchange off, set up the I/O control data.
     void (*cleanConnection)() = nullptr;
-    // A configuration image; false when refused (no loader: refused).
-    bool (*loadConfiguration)(const void* image, const void* ioImage) = nullptr;
+    // A configuration image of `size` bytes; false when refused (no
+    // loader: refused).
+    bool (*loadConfiguration)(const void* image, uint32_t size, const void* ioImage) = nullptr;
+    // The user's I/O image at the offset while the I/O image exchange is
+    // on (input or output image), else null.
+    uint8_t* (*ioImageBuffer)(bool input, uint32_t offset) = nullptr;
     void (*ioImageExchangeOff)() = nullptr;
     void (*ioControlDefault)() = nullptr;
     // Timer work of each stack step: the I/O image exchange check.
@@ -148,6 +152,25 @@ struct StackLayers
     void (*removeSessionLinks)(void* session) = nullptr;
     bool (*identityValues)(uint8_t* values52) = nullptr;
 
+    // The I/O layer's side of an originator I/O link, for the connection
+    // layer: the socket address items of its Forward Open (item bytes and
+    // their count written; false when the link cannot be addressed), the
+    // Forward Open reply's addressing (false: the link's status tells why),
+    // the link opened, failed or timed out while connecting, and a device's
+    // network failure.
+    bool (*ioClientRequestItems)(LinkRecord* link, uint8_t* items40, uint16_t& length,
+                                 uint16_t& count) = nullptr;
+    bool (*ioClientReply)(LinkRecord* link, const CipReplyFrame& reply) = nullptr;
+    bool (*ioConnectionOpened)(LinkRecord* link) = nullptr;
+    void (*ioConnectionFailed)(LinkRecord* link) = nullptr;
+    void (*ioConnectingTimeOut)(LinkRecord* link) = nullptr;
+    void (*ioDeviceOnError)(ScnDevice* device, uint16_t status, uint16_t extendedStatus) = nullptr;
+    // Socket task: network mails 18 and 19 (the I/O groups); true when the
+    // mail went back to the stack. Stack task: network mail command 17, a
+    // group that could not be joined.
+    bool (*ioGroupEvent)(uint16_t event, StackMail* mail) = nullptr;
+    void (*ioJoinFailed)(StackMail* mail) = nullptr;
+
     // Detection and explicit requests reaching the stack from the API.
     bool (*sendListIdentity)(uint32_t ipAddress) = nullptr;
     // 0, or the status of a refused request.
@@ -173,7 +196,12 @@ struct StackLayers
     bool (*postCommandBytes)(uint32_t code, const void* bytes, uint32_t length) = nullptr;
     bool (*syncCommand)(uint32_t code, void* data, uint32_t length, uint32_t answerCode,
                         uint32_t& result) = nullptr;
-    uint32_t (*timerSeed)() = nullptr;  // TIMER_Seed
+    uint32_t (*timerSeed)() = nullptr; // TIMER_Seed
+    // Slow timers 0 and 1 (100 ms steps): false for another index.
+    bool (*setSlowTimer)(unsigned index, uint32_t microseconds, void (*callback)()) = nullptr;
+    // Consumed data handed over: the stack task lets its lock go once, so
+    // that a thread waiting for the data can run.
+    void (*yieldStackLock)() = nullptr;
     void (*networkOnline)() = nullptr;  // EIP_NetworkOnline (network mail 15)
     void (*networkOffline)() = nullptr; // EIP_NetworkOffline (network mail 16)
     // The device table and the explicit-message blocks, for the connection

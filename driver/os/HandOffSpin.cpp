@@ -34,12 +34,7 @@ uint32_t UsableCpus()
 
 uint32_t HandOffSpinnersAllowed()
 {
-    constexpr uint32_t kCpusKeptFree = 2;
-    static const uint32_t allowed = [] {
-        const uint32_t cpus = UsableCpus();
-        return cpus > kCpusKeptFree ? cpus - kCpusKeptFree : 0;
-    }();
-    return allowed;
+    return kHandOffSpinnersAtOnce;
 }
 
 SpinnerPlace::SpinnerPlace(bool wanted)

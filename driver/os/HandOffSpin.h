@@ -1,11 +1,13 @@
 #pragma once
-// A bounded, adaptive spin before a blocking wait on the explicit-request
-// road: a hand-off to a thread that is still awake then costs no kernel
-// wake-up. The spin never outlasts its budget, so a thread that finds no work
-// blocks; an idle thread does not spin at all (each waiting place spins only
-// after it has just handled work). Where the process has CPUs to spare, a
-// few waiters at a time hold a spinner place and spin longer: long enough to
-// cover a network round trip, so that a whole request road can stay awake.
+// A bounded, adaptive spin of a few microseconds before a blocking wait: a
+// hand-off that comes while the waiter is still on its CPU then costs no
+// kernel wake-up. Every wait of the request road blocks on an event once the
+// spin is spent, and the spin is kept short: a waiter that spins for longer
+// than another thread takes to do its step only keeps that thread from a
+// CPU on a loaded machine, and costs CPU time an idle waiter does not. An
+// idle thread does not spin at all (each waiting place spins only after it
+// has just handled work), a spin that keeps missing comes to a rest, and no
+// more than a fixed few threads spin at once, however many CPUs there are.
 
 #include <atomic>
 #include <chrono>
@@ -13,35 +15,31 @@
 
 namespace ciplink {
 
-// Longest spin of one wait without a spinner place, and the budget of a
-// spin that has stopped paying off: none, only a glance, since on a loaded
-// machine a spin that misses keeps the CPU from the very thread it waits
-// for.
-constexpr uint32_t kHandOffSpinMaxUs = 80;
+// Longest spin of one wait, and the budget of a spin that has stopped
+// paying off: none, only a glance.
+constexpr uint32_t kHandOffSpinMaxUs = 5;
 constexpr uint32_t kHandOffSpinMinUs = 0;
-// Longest spin of a waiter that holds a spinner place.
-constexpr uint32_t kHandOffSpinLongUs = 200;
 // A wait longer than this means the traffic has paused.
 constexpr int64_t kHandOffBusyWaitUs = 1000;
 // Misses while the traffic is busy, less one for each catch, after which the
-// spin rests (the machine is too loaded for the other side to answer in
-// time), and the waits it then rests for before it tries the full budget
-// again.
+// spin rests (the other side does not answer within the spin), and the
+// waits it then rests for before it tries the full budget again.
 constexpr uint32_t kHandOffMissesToRest = 8;
 constexpr uint32_t kHandOffRestWaits = 256;
+// Threads of the process that may spin at once, whatever the number of CPUs.
+constexpr uint32_t kHandOffSpinnersAtOnce = 2;
 
 void CpuRelax();
 
 // The CPUs this process may run on.
 uint32_t UsableCpus();
 
-// How many threads of the process may spin at once: the CPUs it may run on
-// less two, so that the thread doing the work (and a peer on the same
-// machine) always finds a CPU; none on a machine of two CPUs or fewer.
+// How many threads of the process may spin at once: kHandOffSpinnersAtOnce,
+// on any number of CPUs.
 uint32_t HandOffSpinnersAllowed();
 
 // A place among the spinners, held while a spin lasts; not taken when it is
-// not wanted or all places are held.
+// not wanted or all places are held (the wait then does not spin).
 class SpinnerPlace
 {
 public:
@@ -106,7 +104,9 @@ public:
         }
         const uint32_t budgetUs = BudgetUs();
         const SpinnerPlace place(!attempt.caught && budgetUs != kHandOffSpinMinUs);
-        const auto budget = std::chrono::microseconds(place.Taken() ? kHandOffSpinLongUs : budgetUs);
+        if (!place.Taken())
+            return attempt;
+        const auto budget = std::chrono::microseconds(budgetUs);
         while (!attempt.caught) {
             for (int i = 0; i < kChecksPerClockRead && !attempt.caught; ++i) {
                 CpuRelax();

@@ -34,10 +34,20 @@ OsEvent::~OsEvent()
 
 void OsEvent::Set()
 {
+    AnnounceSet();
+    SetAnnounced();
+}
+
+void OsEvent::AnnounceSet()
+{
+    m_setting.fetch_add(1, std::memory_order_relaxed);
+}
+
+void OsEvent::SetAnnounced()
+{
     // Notified after the lock is left, so that the woken waiter does not
     // block on it at once; a waiter that then deletes the event waits in
     // the destructor until this call is done with it.
-    m_setting.fetch_add(1, std::memory_order_relaxed);
     {
         std::lock_guard<std::mutex> guard(m_lock);
         m_signalled = true;

@@ -25,6 +25,12 @@ public:
     // Spins on the spin first, then waits as Wait does.
     WaitResult WaitSpinning(uint32_t timeoutMs, HandOffSpin& spin);
     void Set();
+    // Set in two steps, for a setter that finds the event under a lock of
+    // its owner and sets it once that lock is left (so that the woken
+    // waiter does not find it held): after AnnounceSet the event is not
+    // destroyed before SetAnnounced is done with it.
+    void AnnounceSet();
+    void SetAnnounced();
 
 private:
     std::mutex m_lock;

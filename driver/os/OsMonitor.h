@@ -3,6 +3,7 @@
 // the lock is released.
 
 #include "FutexCondition.h"
+#include "HandOffSpin.h"
 #include "OsWait.h"
 
 #include <cstdint>
@@ -25,11 +26,18 @@ private:
     std::mutex m_mutex;
 };
 
-// Holds an OsMonitor for its life time.
+// Holds an OsMonitor for its life time. The data it guards is held for a
+// few instructions at a time, so a taker that finds it held spins for a
+// moment before it sleeps: a sleep would cost both threads a kernel call
+// and the sleeper a wake-up.
 class OsMonitorLock
 {
 public:
-    explicit OsMonitorLock(OsMonitor& monitor) : m_lock(monitor.m_mutex) {}
+    explicit OsMonitorLock(OsMonitor& monitor) : m_lock(monitor.m_mutex, std::defer_lock)
+    {
+        if (!m_lock.try_lock() && !SpinBriefly([this] { return m_lock.try_lock(); }))
+            m_lock.lock();
+    }
 
 private:
     friend class OsCondition;

@@ -8,6 +8,8 @@
 #include <chrono>
 #include <system_error>
 
+#include <pthread.h>
+
 namespace ciplink {
 
 namespace {
@@ -55,6 +57,9 @@ void OsPeriodicTimer::Stop()
 
 void OsPeriodicTimer::Run(uint32_t periodMs, Callback callback)
 {
+    // Named, so that ps, a debugger and the explicit bench's wake-ups by
+    // thread tell it from the threads of the process that started it.
+    (void)pthread_setname_np(pthread_self(), "OsPeriodicTimer");
     using Clock = std::chrono::steady_clock;
     const auto period = std::chrono::milliseconds(periodMs);
     auto next = Clock::now() + period;

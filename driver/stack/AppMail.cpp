@@ -130,6 +130,11 @@ void AS_ProcessNetMail(uint16_t command, StackMail* mail)
         AS_ProcessListIdentityRequest(mail);
         MAIL_Free(mail);
         break;
+    case kNetCmdIoJoinFailed:
+        if (EIP_Layers().ioJoinFailed != nullptr)
+            EIP_Layers().ioJoinFailed(mail);
+        MAIL_Free(mail);
+        break;
     default:
         AS_CountError(kErrorBadNetCommand);
         MAIL_Free(mail);

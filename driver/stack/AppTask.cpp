@@ -10,6 +10,7 @@
 #include "EmBlocks.h"
 #include "../os/buffers/Mail.h"
 #include "ScannerDevices.h"
+#include "../network/SocketTask.h"
 #include "../network/StackLayers.h"
 #include "StackState.h"
 
@@ -46,6 +47,9 @@ constexpr unsigned kAppPriority = 100;
 constexpr unsigned kAppStackSize = 10000;
 constexpr uint32_t kAddDeviceCommandSize = 6 + sizeof(CipLinkConnectionParams);
 constexpr uint32_t kRemoveAnswerTimeoutMs = 10000;
+// How long the end of the device table waits for the socket task to handle
+// the mails that point into it.
+constexpr uint32_t kDeviceMailsDrainMs = 5000;
 
 constexpr uint8_t kDefaultPathRecord[6] = {4, 0, 0x20, 0x02, 0x24, 0x01};
 constexpr uint32_t kDefaultRpiUs = 10000000;
@@ -323,6 +327,10 @@ void DeviceTableExit()
         if (entry != nullptr && entry->wConfigured)
             SCN_ClearDeviceConfiguration(device);
     }
+    // The device mails posted so far point into the table: the socket task
+    // handles them (its queue keeps their order) before the table goes.
+    if (!SOCKET_RunOnTask([] {}, kDeviceMailsDrainMs))
+        TRACE_Detail("DeviceTableExit : the socket task does not run");
     SCN_TableDestroy();
 }
 

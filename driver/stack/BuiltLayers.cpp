@@ -10,9 +10,13 @@
 #include "EmBlocks.h"
 #include "NetworkSwitch.h"
 #include "ScannerDevices.h"
+#include "ScannerImage.h"
 #include "StackState.h"
 #include "Timer.h"
 
+#include "../connections/UserConnections.h"
+#include "../io/IoControlData.h"
+#include "../io/IoLayers.h"
 #include "../network/EpicLayer.h"
 #include "../network/NetMail.h"
 #include "../objects/ObjectLayers.h"
@@ -44,14 +48,34 @@ void FillStackServices(StackLayers& layers)
     layers.emBlockTxError = EM_EMBlockTxError;
     layers.emBlockTimeOut = EM_EMBlockTimeOut;
     layers.emReceiveReply = EM_ReceiveReply;
+    layers.setSlowTimer = TIMER_SetSlow;
+    layers.yieldStackLock = EIP_YieldStackLock;
+    layers.storeNetworkData = UM_SetNetworkData;
+}
+
+// The configuration image and the I/O images it may hand over.
+void FillConfiguration(StackLayers& layers)
+{
+    layers.cleanConnection = SCN_CleanConfiguration;
+    layers.loadConfiguration = [](const void* image, uint32_t size, const void* exchangeArea) {
+        return SCN_LoadConfiguration(static_cast<const uint8_t*>(image), size, exchangeArea);
+    };
+    layers.ioControlDefault = [] { IO_ControlDataConfigure(0, 0, 0); };
+    layers.ioImageBuffer = [](bool input, uint32_t offset) -> uint8_t* {
+        if (!SCN_ExchangeActive())
+            return nullptr;
+        return input ? EIP_InputImage(offset) : EIP_OutputImage(offset);
+    };
 }
 
 StackLayers BuiltLayers()
 {
     StackLayers layers;
     FillStackServices(layers);
+    FillConfiguration(layers);
     EPIC_FillLayers(layers);
     MSG_FillLayers(layers);
+    IO_FillLayers(layers);
     // Last: the objects only fill the request receiver where the layers
     // before left it empty.
     OBJ_InstallStackLayers(layers);

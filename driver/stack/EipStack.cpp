@@ -649,8 +649,10 @@ bool EIP_Shutdown()
     if (!succeeded)
         TRACE_Error("EIP_Exit() : EIP_ObjectExit Failed");
     const StackLayers& layers = EIP_Layers();
-    if (layers.cleanConnection != nullptr)
+    if (layers.cleanConnection != nullptr) {
+        EipStackLockHolder hold;
         layers.cleanConnection();
+    }
     EIP_TaskStop();
     RunExit(layers.applicationTask.exit);
     EIP_SetHandlerOnline(false);
@@ -698,6 +700,27 @@ OsMsgQ* EIP_StackResponseQueue()
 OsSem* EIP_StackLock()
 {
     return g.block.stackLock;
+}
+
+EipStackLockHolder::EipStackLockHolder() : m_lock(g.block.stackLock)
+{
+    if (m_lock != nullptr)
+        OS_SemTake(m_lock);
+}
+
+EipStackLockHolder::~EipStackLockHolder()
+{
+    if (m_lock != nullptr)
+        OS_SemGive(m_lock);
+}
+
+void EIP_YieldStackLock()
+{
+    OsSem* lock = g.block.stackLock;
+    if (lock == nullptr)
+        return;
+    OS_SemGive(lock);
+    OS_SemTake(lock);
 }
 
 OsSem* EIP_CommandLock()

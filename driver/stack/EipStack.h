@@ -44,6 +44,21 @@ OsMsgQ* EIP_StackQueue();
 OsMsgQ* EIP_StackResponseQueue();
 OsSem* EIP_StackLock();
 OsSem* EIP_CommandLock();
+// Holds the stack lock for a scope: a thread other than the stack task that
+// changes what the stack task reads. Nothing is held without a lock.
+class EipStackLockHolder
+{
+public:
+    EipStackLockHolder();
+    ~EipStackLockHolder();
+    EipStackLockHolder(const EipStackLockHolder&) = delete;
+    EipStackLockHolder& operator=(const EipStackLockHolder&) = delete;
+
+private:
+    OsSem* m_lock;
+};
+// Stack task: lets its lock go once, so that a thread waiting for it runs.
+void EIP_YieldStackLock();
 
 // Posts a command to the "Stack" queue without waiting: the data (a mail
 // buffer, or the caller's for commands 10 and 11) goes with it. False

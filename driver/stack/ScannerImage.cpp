@@ -8,6 +8,11 @@
 #include "ScannerDevices.h"
 
 #include "../connections/ConnectionManager.h"
+#include "../io/CcoObject.h"
+#include "../io/ConnectionImage.h"
+#include "../io/IoControlData.h"
+#include "../io/IoSocket.h"
+#include "../io/RackOptimisation.h"
 #include "wire/ByteReader.h"
 #include "../os/Trace.h"
 
@@ -23,6 +28,8 @@ constexpr uint32_t kDevicePathRoom = kImageDeviceRecordSize - kDevicePathOffset;
 constexpr uint16_t kImageDeviceLast = 128;
 constexpr uint8_t kInputHandOver = 0x01;
 constexpr uint8_t kOutputHandOver = 0x02;
+constexpr uint16_t kControlFirstConnection = 1;
+constexpr uint16_t kControlConnectionCount = 131;
 
 ScnImageCounts gCounts{};
 ScnImageParameters gParameters{};
@@ -124,6 +131,7 @@ bool SCN_LoadConfiguration(const uint8_t* bytes, uint32_t size, const void* exch
     image.skip(2);
     const uint32_t parameterOffset = image.u32();
     const uint32_t deviceOffset = image.u32();
+    const uint32_t connectionOffset = image.u32();
     if (!SeekSection(image, parameterOffset, kParameterSectionSize))
         return false;
     ScnImageParameters parameters{};
@@ -142,8 +150,10 @@ bool SCN_LoadConfiguration(const uint8_t* bytes, uint32_t size, const void* exch
         TRACE_Error("EIP_Configure Max OUT_DATA_SIZE, IN_DATA_SIZE Failed !");
         return false;
     }
-    if (connections != 0 || assemblies != 0) {
-        TRACE_Error("EIP_SetConnection FAILED !");
+    // Assembly records need the assembly object, which this stack does not
+    // have: an image that holds any is refused.
+    if (assemblies != 0) {
+        TRACE_Error("EIP_SetAssemblie FAILED !");
         return false;
     }
     if (!SeekSection(image, deviceOffset, static_cast<uint32_t>(devices) * kImageDeviceRecordSize)) {
@@ -162,11 +172,40 @@ bool SCN_LoadConfiguration(const uint8_t* bytes, uint32_t size, const void* exch
         }
         ++gCounts.wDevices;
     }
+    ImageIoTotals totals{};
+    if (!EIP_SetConnection(bytes, size, connectionOffset, connections, totals)) {
+        TRACE_Error("EIP_SetConnection FAILED !");
+        return false;
+    }
+    gCounts.wConnections = connections;
+    if (totals.input > kImageMaxDataSize || totals.output > kImageMaxDataSize) {
+        TRACE_Error("EIP_Configure Max OUT_DATA_SIZE, IN_DATA_SIZE Failed !");
+        return false;
+    }
+    gCounts.wInputSize = static_cast<uint16_t>(totals.input);
+    gCounts.wOutputSize = static_cast<uint16_t>(totals.output);
+    gInputSize = totals.input;
+    IO_ControlDataConfigure(parameters.wIoControl, kControlFirstConnection, kControlConnectionCount);
+    IO_SetImageHasIo(connections != 0);
     return true;
 }
 
 void SCN_CleanConfiguration()
 {
+    if (gCounts.wConnections != 0) {
+        CcoStatus status;
+        if (!CCO_ChangeStart(status))
+            TRACE_Error("EIP_CleanConnection, CCO_ChangeStart, stCipStatus.byStatus = %x", status.general);
+        else if (!CCO_DeleteConnection(0, status))
+            TRACE_Error("EIP_CleanConnection, CCO_DeleteConnection, stCipStatus.byStatus = %x",
+                        status.general);
+        else if (!CCO_ChangeComplete(kChangeFull, status))
+            TRACE_Error("EIP_CleanConnection, CCO_ChangeComplete, stCipStatus.byStatus = %x", status.general);
+        if (status.general != 0)
+            CCO_Restore(0, status);
+    }
+    ROS_Clear();
+    IO_SetImageHasIo(false);
     if (gCounts.wDevices != 0)
         for (uint16_t device = 0; device <= kImageDeviceLast; ++device)
             SCN_ClearDeviceConfiguration(device);

@@ -33,11 +33,14 @@ struct ScnImageParameters
     uint16_t wOutputLimit;
 };
 
-// Loads an image of size bytes: 1 when taken. Connection and assembly
-// records need the connection configuration and assembly objects, which
+// Loads an image of size bytes: 1 when taken. Its devices are configured,
+// its connections become connection configuration instances (their sizes
+// checked and summed, their rack roles registered) and the connection
+// control data is set up. Assembly records need the assembly object, which
 // this stack does not have: an image that holds any is refused.
 bool SCN_LoadConfiguration(const uint8_t* image, uint32_t size, const void* exchangeArea);
-// Clears what a load made (devices 1..128, counts, exchange).
+// Clears what a load made (connection instances, rack roles, devices
+// 1..128, counts, exchange).
 void SCN_CleanConfiguration();
 ScnImageCounts SCN_ImageCounts();
 ScnImageParameters SCN_ImageParameters();

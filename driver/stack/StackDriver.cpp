@@ -51,7 +51,7 @@ bool StackDriver::Start(const StackParameters& parameters)
     init.dwOptions = 0;
     if (!EIP_Init(&init))
         return false;
-    if (!EIP_Configure(nullptr, nullptr) || !EIP_Online() || !EIP_Start()) {
+    if (!EIP_Configure(nullptr, 0, nullptr) || !EIP_Online() || !EIP_Start()) {
         TakeDown();
         return false;
     }

@@ -356,16 +356,20 @@ void EIP_HandleCommand(uint32_t code, void* data, uint32_t length)
         MAIL_Free(static_cast<StackMail*>(data));
 }
 
-bool EIP_Configure(const void* image, const void* ioImage)
+bool EIP_Configure(const void* image, uint32_t imageSize, const void* ioImage)
 {
     if (gState.state.load() != MODULE_READY) {
         TRACE_Error("EIP_Configure() : Stack is not OFFLINE");
         return false;
     }
+    // The stack task runs: what it reads of the configuration changes
+    // only while it waits.
+    EipStackLockHolder hold;
     const StackLayers& layers = EIP_Layers();
     Call(layers.cleanConnection);
     if (image != nullptr) {
-        if (layers.loadConfiguration == nullptr || !layers.loadConfiguration(image, ioImage))
+        if (imageSize == 0 || layers.loadConfiguration == nullptr ||
+            !layers.loadConfiguration(image, imageSize, ioImage))
             return false;
     } else {
         Call(layers.ioImageExchangeOff);

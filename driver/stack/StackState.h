@@ -27,7 +27,10 @@ void EIP_SetHandlerOnline(bool online);
 // Stack task: one command of the "Stack" queue (data and length as posted).
 void EIP_HandleCommand(uint32_t code, void* data, uint32_t length);
 
-bool EIP_Configure(const void* image, const void* ioImage);
+// Loads the configuration: without an image every connection is cleaned
+// and nothing configured; with one (imageSize bytes) what it holds. State
+// 1 only. Runs under the stack lock.
+bool EIP_Configure(const void* image, uint32_t imageSize, const void* ioImage);
 bool EIP_Online();
 bool EIP_Offline();
 bool EIP_Start();

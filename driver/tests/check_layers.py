@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Checks that the driver's includes point only downward:
-api -> stack -> objects -> connections -> network -> os.
+api -> stack -> io -> objects -> connections -> network -> os.
 
 A lower layer reaches a higher one only through a registered table of entry
 points (network/StackLayers.h, network/UserUpcalls.h), never by an include.
@@ -11,7 +11,7 @@ import os
 import re
 import sys
 
-LAYERS = ["os", "network", "connections", "objects", "stack", "api"]
+LAYERS = ["os", "network", "connections", "objects", "io", "stack", "api"]
 # Folders searched for includes by bare file name, as the build sets them.
 INCLUDE_DIRS = ["api"]
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)

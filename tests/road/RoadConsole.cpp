@@ -281,6 +281,9 @@ bool RoadConsole::RunCommand(unsigned id)
     for (QAction* action : Frame()->ActionsOf(id)) {
         if (action->isEnabled()) {
             action->trigger();
+            // The click returns to the main loop, which deletes what the
+            // command closed (a window closed by a change of configuration).
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             Settle();
             return true;
         }

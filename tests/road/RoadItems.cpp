@@ -7,8 +7,6 @@
 #include "CItemAddProp.h"
 #include "CListViewTag.h"
 #include "KorvoProtocol.h"
-#include "Registry.h"
-#include "RegistryDefaults.h"
 #include "RoadConsole.h"
 #include "TreeCtrlControl.h"
 
@@ -18,13 +16,6 @@
 #include <QTreeWidget>
 
 namespace korvo::road {
-
-void ChooseFullItems()
-{
-    using namespace korvo::registry;
-    setRegistryValue(QString::fromUtf16(kSystemKey) + QStringLiteral("\\SYSTEM"), QStringLiteral("FullItems"),
-                     RegistryValue::dword(1));
-}
 
 QTreeWidgetItem* FirstModuleNode(RoadConsole& road)
 {

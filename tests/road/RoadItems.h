@@ -11,9 +11,6 @@ namespace korvo::road {
 
 class RoadConsole;
 
-// Switches the full item side on for the consoles started from now on, in
-// the user's installation values.
-void ChooseFullItems();
 // The first module node of the channel tree; null when there is none.
 QTreeWidgetItem* FirstModuleNode(RoadConsole& road);
 // Selects the module, presses Insert in the input item list and defines

@@ -10,19 +10,24 @@
 // adds its step here, in its place, and takes it off this list:
 //  - installing EDS files from ../shared/eds/ through the wizard, and the
 //    library listing them;
-//  - inserting a device from the library into the channel;
+//  - inserting a device from the library into the channel (until then the
+//    save step below has the protocol library put its devices in, through
+//    RoadChannelFixture);
 //  - the device's pages: its properties sheet, connections, chassis and
 //    modules, local slaves and tags;
-//  - saving a channel with its devices: what config.xml and the binary
-//    configuration file hold of them;
 //  - the listings of the channel;
-//  - download to the module, upload from it, verify;
 //  - network detection and its tree;
 //  - the online pages of a device and a module;
-//  - declaring and exporting items.
+//  - declaring items (its step, ItemsDeclaredOnAModule..., is written and is
+//    skipped until a device of the channel is declared to the items).
 
+#include "ConfigManagerScript.h"
+#include "RoadChannel.h"
 #include "RoadConsole.h"
+#include "RoadFileChecks.h"
+#include "RoadItemExport.h"
 #include "RoadItems.h"
+#include "RoadModuleTransfer.h"
 
 #include "CAppMaskAddrCtl.h"
 #include "CAppSheetDialog.h"
@@ -34,6 +39,12 @@
 #include "CPropChanAddCard.h"
 #include "ConsoleStrings.h"
 
+#include "FtpTestServer.h"
+#include "TestLoopback.h"
+#include "QtTextPrinters.h"
+#include "TestSupport.h"
+#include "XmlLint.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -41,11 +52,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -158,6 +174,15 @@ bool Save()
     return !OutputLineWith(said, QStringLiteral("Configuration saved")).isEmpty();
 }
 
+// The console's log in the configuration folder, which grows as it runs.
+const QString kConsoleLog = QStringLiteral("KORVO.log");
+
+// A file of the open configuration's folder.
+QString ConfigFile(const QString& name)
+{
+    return QDir(Console().ConfigFolder()).filePath(name);
+}
+
 class Road : public ::testing::Test
 {
 public:
@@ -220,8 +245,9 @@ protected:
             ASSERT_NE(channel, nullptr);
             DoubleClickItem(road.ConfigurationView(), channel);
         }
-        ASSERT_TRUE(RoadConsole::WaitUntil(
-            [&road] { return road.ChannelTree() && road.ChannelTree()->topLevelItemCount() > 0; }));
+        ASSERT_TRUE(RoadConsole::WaitUntil([&road] {
+            return road.ChannelTree() && road.ChannelTree()->topLevelItemCount() > 0;
+        })) << Text(road.OutputTexts());
     }
 };
 
@@ -314,6 +340,45 @@ TEST_F(Road, AnAddressTypedKeyByKeyIsStoredAsTyped)
     EXPECT_EQ(StoredAddress(), QStringLiteral("192.168.1.20"));
     EXPECT_TRUE(QFileInfo::exists(ChannelFile())) << ChannelFile().toStdString();
     EXPECT_TRUE(QFileInfo::exists(QDir(road.ConfigFolder()).filePath(QStringLiteral("config.xml"))));
+}
+
+// ---- Saving the channel writes the module's configuration ----
+
+const QString kConfigXml = QStringLiteral("config.xml");
+const QString kModuleFile = QStringLiteral("EipConfData.BIN");
+
+TEST_F(Road, SavingTheChannelWritesItsFileConfigXmlAndTheModulesBinary)
+{
+    ReachChannelOpen();
+    RoadConsole& road = Console();
+    const QStringList written = {kChannelFile, kConfigXml, kModuleFile};
+    // What an earlier save wrote goes first: the files found are this save's.
+    for (const QString& name : written)
+        QFile::remove(ConfigFile(name));
+    ASSERT_TRUE(Save()) << Text(road.OutputTexts());
+    for (const QString& name : written)
+        EXPECT_TRUE(QFileInfo(ConfigFile(name)).isFile()) << name.toStdString();
+
+    if (korvo::test::haveProgram("iconv") && korvo::test::haveProgram("xmllint")) {
+        EXPECT_EQ(WhatXmlLintSays(ConfigFile(kConfigXml)), QString());
+    } else {
+        ADD_FAILURE() << "iconv and xmllint are needed to read config.xml (packages libc-bin, libxml2-utils)";
+    }
+
+    // The module's file as its reader reads it: the header's version, the
+    // size it gives is the file's, its CRC-32 is that of bytes 32 to the
+    // end, and the records end with the file. No device can be inserted
+    // through the console yet: the channel holds none.
+    const ProgramRun read =
+        RunReader("platform/tests/confwriter/read_confdata.py", {ConfigFile(kModuleFile)});
+    ASSERT_EQ(read.code, 0) << read.err.toStdString();
+    const QJsonObject header = QJsonDocument::fromJson(read.out).object();
+    EXPECT_EQ(header[QStringLiteral("version")].toInt(), 0x300) << read.out.toStdString();
+    EXPECT_TRUE(header[QStringLiteral("size_ok")].toBool()) << read.out.toStdString();
+    EXPECT_TRUE(header[QStringLiteral("crc_ok")].toBool()) << read.out.toStdString();
+    EXPECT_EQ(header[QStringLiteral("end")].toInt(), QFileInfo(ConfigFile(kModuleFile)).size());
+    EXPECT_EQ(header[QStringLiteral("devices")].toInt(), 0);
+    EXPECT_EQ(header[QStringLiteral("connections")].toInt(), 0);
 }
 
 // A framework sheet that the step looks at and then cancels.
@@ -530,6 +595,169 @@ TEST_F(Road, TheConfigurationManagerCreatesAndSelectsAConfiguration)
     EXPECT_NE(ModuleItem(), nullptr) << Text(TreeLines(road.ConfigurationView()));
 }
 
+// ---- A configuration backed up and restored under another name ----
+
+// The configuration manager's list: the configuration of that name chosen,
+// then OK.
+void ChooseConfiguration(const QString& name)
+{
+    RoadConsole& road = Console();
+    ConfigManagerScript script({QStringLiteral("dialog %1 select %2; click 1").arg(kManagerDialog, name)});
+    ASSERT_TRUE(road.RunCommand(kConfigurationManager));
+    EXPECT_EQ(script.Asked(), QStringList{QStringLiteral("dialog ") + kManagerDialog});
+    RoadConsole::Settle();
+    ASSERT_EQ(QFileInfo(road.ConfigFolder()).fileName(), name);
+}
+
+// No device can be inserted through the console's commands yet, so "the
+// same devices" is told by what a user can compare today: the channel file
+// byte for byte, the configuration tree and the channel's tree.
+TEST_F(Road, AConfigurationBackedUpAndRestoredUnderAnotherNameOpensWithTheSameDevices)
+{
+    ReachChannelOpen();
+    RoadConsole& road = Console();
+    ASSERT_TRUE(Save()) << Text(road.OutputTexts());
+    const QString original = QFileInfo(road.ConfigFolder()).fileName();
+    const QString restored = original + QStringLiteral(" restored");
+    const QByteArray channelFile = FileBytes(ChannelFile());
+    ASSERT_FALSE(channelFile.isEmpty()) << ChannelFile().toStdString();
+    const QStringList configurationTree = TreeLines(road.ConfigurationView()).mid(1);
+    const QStringList channelTree = TreeLines(road.ChannelTree());
+    ASSERT_NE(ModuleItem(), nullptr) << Text(configurationTree);
+
+    // One session of the manager: Backup to a file, Restore from it under
+    // the new name, OK.
+    const QString archive = ConfigManagerScript::File(original + QStringLiteral(".apa"));
+    {
+        ConfigManagerScript script(
+            {QStringLiteral("dialog %1 select %2; click 2008; click 2010; click 1")
+                 .arg(kManagerDialog, original),
+             QStringLiteral("save ") + archive, QStringLiteral("open ") + archive,
+             QStringLiteral("dialog 2017 set %1 %2; click 1").arg(kNewConfigurationName, restored)});
+        ASSERT_TRUE(road.RunCommand(kConfigurationManager));
+        EXPECT_EQ(script.Asked(), (QStringList{QStringLiteral("dialog ") + kManagerDialog,
+                                               QStringLiteral("save ") + original + ".apa",
+                                               QStringLiteral("open Backup Files  (*.apa)|*.apa||"),
+                                               QStringLiteral("dialog 2017")}));
+    }
+    RoadConsole::Settle();
+    // The archive, read by a reader of its own layout, holds the first
+    // configuration's files (its log grew on since).
+    const ProgramRun listed = RunReader("configmanager/tests/apa_reader.py",
+                                        {archive, QFileInfo(road.ConfigFolder()).dir().filePath(original),
+                                         original, QStringLiteral("--growing"), kConsoleLog});
+    EXPECT_EQ(listed.code, 0) << listed.out.toStdString() << listed.err.toStdString();
+
+    // The restored configuration is the one open, with what the first held.
+    ASSERT_EQ(QFileInfo(road.ConfigFolder()).fileName(), restored);
+    EXPECT_EQ(FileBytes(ChannelFile()), channelFile);
+    const QStringList shown = TreeLines(road.ConfigurationView());
+    EXPECT_EQ(shown.value(0), QStringLiteral("Configuration (%1)").arg(restored)) << Text(shown);
+    EXPECT_EQ(shown.mid(1), configurationTree) << Text(shown);
+    ReachChannelOpen();
+    EXPECT_EQ(TreeLines(road.ChannelTree()), channelTree) << Text(TreeLines(road.ChannelTree()));
+    road.Shot(QStringLiteral("restored-configuration"));
+
+    // The first one opens as it was.
+    ChooseConfiguration(original);
+    EXPECT_EQ(FileBytes(ChannelFile()), channelFile);
+    EXPECT_EQ(TreeLines(road.ConfigurationView()).mid(1), configurationTree);
+    ReachChannelOpen();
+    EXPECT_EQ(TreeLines(road.ChannelTree()), channelTree);
+}
+
+// ---- Download to the module, upload from it, verify ----
+
+const QString kArchive = QStringLiteral("configuration.apa");
+const QString kUploadedFile = QStringLiteral("EipConfDataUploaded.BIN");
+
+QString StoredDataFile(const QString& name)
+{
+    return QDir(Console().StoredData()).filePath(name);
+}
+
+// The Python test device stands in for the module, with the FTP server on
+// the same loopback address of this run; the Online commands run as the
+// console will run them from its menu (see OnlineCommands for why they do
+// not yet).
+TEST_F(Road, DownloadUploadAndVerifyWithTheModule)
+{
+    if (!korvo::test::HaveFtpServer())
+        GTEST_SKIP() << "python3 with pyftpdlib is not installed: the module's FTP server cannot run";
+    ReachChannelOpen();
+    RoadConsole& road = Console();
+    // The module's file the download sends is the one a save writes.
+    ASSERT_TRUE(Save()) << Text(road.OutputTexts());
+    const QByteArray saved = FileBytes(ConfigFile(kModuleFile));
+    ASSERT_FALSE(saved.isEmpty());
+    const QString configuration = QFileInfo(road.ConfigFolder()).fileName();
+
+    LoopbackModule module(67);
+    ASSERT_EQ(module.StartError(), QString());
+    OnlineCommands online(road, module);
+    ASSERT_EQ(online.Error(), QString());
+    const qsizetype lines = road.OutputTexts().size();
+    ASSERT_TRUE(online.Run(kGoOnline));
+    EXPECT_FALSE(
+        OutputLineWith(road.OutputTexts().mid(lines), QStringLiteral("Configuration online.")).isEmpty())
+        << Text(road.OutputTexts().mid(lines));
+
+    // Download: the dialog offers the module's file, the archive and the
+    // module's address of the configuration; the user gives the module's
+    // real address and login. No box: the files are on the module, the
+    // archive lists the configuration's files, the module was reset once,
+    // and no archive is left behind.
+    const qsizetype boxes = road.Boxes().size();
+    ASSERT_TRUE(online.Run(kDownload));
+    ASSERT_EQ(online.FtpDialogs().size(), 1u);
+    const FtpDialogOffer offer = online.FtpDialogs().back();
+    EXPECT_EQ(offer.fileName, kModuleFile);
+    EXPECT_EQ(offer.archiveName, kArchive);
+    EXPECT_EQ(offer.archive, 1);
+    EXPECT_EQ(offer.ftpDirectory, QStringLiteral("/EIP"));
+    EXPECT_EQ(QString::fromStdString(korvo::test::Ipv4Text(offer.moduleIp)), StoredAddress());
+    EXPECT_EQ(road.Boxes().mid(boxes), QStringList());
+    EXPECT_EQ(FileBytes(module.ModuleFile(kModuleFile)), saved);
+    const ProgramRun listed = RunReader("configmanager/tests/apa_reader.py",
+                                        {module.ModuleFile(kArchive), road.ConfigFolder(), configuration,
+                                         QStringLiteral("--growing"), kConsoleLog});
+    EXPECT_EQ(listed.code, 0) << listed.out.toStdString() << listed.err.toStdString();
+    EXPECT_EQ(module.Resets(), QStringLiteral("1"));
+    EXPECT_FALSE(QFileInfo::exists(StoredDataFile(kArchive)));
+
+    // Upload: the module's file comes into the configuration folder, the
+    // archive into the stored data, as the box says.
+    ASSERT_TRUE(online.Run(kUpload));
+    QString storedData = QDir::cleanPath(road.StoredData());
+    EXPECT_EQ(road.Boxes().mid(boxes),
+              QStringList{QStringLiteral("EipConfDataUploaded.BIN uploaded in the configuration directory. "
+                                         "Configuration.apa uploaded in %1.")
+                              .arg(storedData)});
+    EXPECT_EQ(FileBytes(ConfigFile(kUploadedFile)), saved);
+    EXPECT_EQ(FileBytes(StoredDataFile(kArchive)), FileBytes(module.ModuleFile(kArchive)));
+    QFile::remove(ConfigFile(kUploadedFile));
+    QFile::remove(StoredDataFile(kArchive));
+
+    // Verify: the module's file is the saved one.
+    ASSERT_TRUE(online.Run(kVerify));
+    EXPECT_EQ(road.Boxes().mid(boxes + 1),
+              QStringList{QStringLiteral("Project setting match the configuration on the KORVO.")});
+    ASSERT_EQ(online.FtpDialogs().size(), 3u);
+    EXPECT_EQ(online.FtpDialogs().at(1).fileName, kUploadedFile);
+    EXPECT_EQ(online.FtpDialogs().at(2).fileName, kModuleFile);
+    // The password stays out of every text the user was shown.
+    for (const QString& text : road.Boxes() + road.OutputTexts())
+        EXPECT_FALSE(text.contains(module.Password())) << text.toStdString();
+    // Nor is it written into the console's log (UTF-16 with its mark).
+    QStringDecoder decode(QStringDecoder::Utf16);
+    const QString log = decode(FileBytes(ConfigFile(kConsoleLog)));
+    EXPECT_TRUE(log.contains(QStringLiteral("LOGGER"))) << ConfigFile(kConsoleLog).toStdString();
+    EXPECT_FALSE(log.contains(module.Password()));
+
+    ASSERT_TRUE(online.Run(kGoOffline));
+    road.Shot(QStringLiteral("transfer"));
+}
+
 TEST_F(Road, AnEmptyOrRandomChannelFileIsReportedAndKeptByteForByte)
 {
     ReachStoredModule();
@@ -613,28 +841,6 @@ TEST_F(Road, ADamagedDeviceListIsReportedAndKeptAside)
         << Text(TreeLines(road.LibraryTree()));
 }
 
-TEST_F(Road, ItemsDeclaredOnAModuleAreKeptAfterSaveAndReopen)
-{
-    ReachStoredModule();
-    RoadConsole& road = Console();
-    // The full item side, as the installation switches it on.
-    road.Exit();
-    ChooseFullItems();
-    ReachChannelOpen();
-    QTreeWidgetItem* module = FirstModuleNode(road);
-    if (!module)
-        GTEST_SKIP() << "the channel holds no device with modules yet, so no module takes items: "
-                     << Text(TreeLines(road.ChannelTree()));
-    const QString name = DeclareBitItem(road, module);
-    ASSERT_FALSE(name.isEmpty());
-    ASSERT_TRUE(Save()) << Text(road.OutputTexts());
-    ASSERT_TRUE(road.Restart());
-    ReachChannelOpen();
-    module = FirstModuleNode(road);
-    ASSERT_NE(module, nullptr) << Text(TreeLines(road.ChannelTree()));
-    EXPECT_EQ(ShownInputItems(road, module), QStringList{name});
-}
-
 TEST_F(Road, ExitAsksToSave)
 {
     ReachChannelOpen();
@@ -660,6 +866,146 @@ TEST_F(Road, ExitAsksToSave)
     EXPECT_FALSE(road.Frame()->isVisible());
     EXPECT_EQ(StoredAddress(), QStringLiteral("192.168.1.21"));
     road.Exit();
+}
+
+// The channel's device items of the tree: "[<number>] <address> <name>".
+int DeviceItems(const QTreeWidget* tree, const QList<ChannelDevice>& devices)
+{
+    const QStringList lines = TreeLines(tree);
+    int found = 0;
+    for (const ChannelDevice& device : devices) {
+        const QString number = QStringLiteral("[%1]").arg(device.number.toInt(), 3, 10, QLatin1Char('0'));
+        found +=
+            lines.filter(QRegularExpression(u'^' + QRegularExpression::escape(number))).isEmpty() ? 0 : 1;
+    }
+    return found;
+}
+
+TEST_F(Road, ASavedChannelListsItsDevicesAndTheirConnectionsInBothFiles)
+{
+    KORVO_REQUIRE_SHARED_EDS();
+    ReachStoredModule();
+    RoadConsole& road = Console();
+    const QDir folder(road.ConfigFolder());
+    road.Exit();
+    QList<ChannelDevice> devices = RoadChannelDevices();
+    QString failure;
+    ASSERT_TRUE(PutDevicesIntoChannel(devices, failure)) << failure.toStdString();
+    int connections = 0;
+    for (const ChannelDevice& device : devices)
+        connections += device.connections;
+    ASSERT_GE(connections, devices.size());
+    QFile::remove(folder.filePath(QStringLiteral("config.xml")));
+    QFile::remove(folder.filePath(QStringLiteral("EipConfData.BIN")));
+
+    // The console shows the devices in the channel and saves them.
+    ReachChannelOpen();
+    EXPECT_EQ(DeviceItems(road.ChannelTree(), devices), devices.size())
+        << Text(TreeLines(road.ChannelTree()));
+    ASSERT_TRUE(Save()) << Text(road.OutputTexts());
+
+    const QByteArray xml = FileBytes(folder.filePath(QStringLiteral("config.xml")));
+    const QString verdict = korvo::test::XmlLintVerdict(xml);
+    if (verdict == QStringLiteral("skipped"))
+        GTEST_SKIP() << "xmllint or iconv not found; config.xml is not judged";
+    ASSERT_EQ(verdict, QString());
+    const QString list = QStringLiteral("/EtherNetIP/DeviceList/Device");
+    EXPECT_EQ(korvo::test::XPathCount(xml, list), devices.size());
+    EXPECT_EQ(korvo::test::XPathCount(xml, list + QStringLiteral("/ConnectionList/Connection")), connections);
+    // Each device by its number, its connections keyed to the identity of
+    // its EDS file, their paths naming the device's assemblies.
+    for (const ChannelDevice& device : devices) {
+        const QString at = list + QStringLiteral("[@wDeviceNumber='%1']").arg(device.number);
+        const QString connection = at + QStringLiteral("/ConnectionList/Connection");
+        EXPECT_EQ(korvo::test::XPathCount(xml, connection), device.connections) << device.file;
+        EXPECT_EQ(
+            korvo::test::XPathCount(xml, connection + QStringLiteral("[@wVendorId='%1' and @wProductCode='%2'"
+                                                                     " and contains(@ePath, '20 04 24 ')]")
+                                                          .arg(device.vendor)
+                                                          .arg(device.productCode)),
+            device.connections)
+            << device.file;
+    }
+
+    if (!korvo::test::haveProgram("python3"))
+        GTEST_SKIP() << "python3 not found; EipConfData.BIN is not read back";
+    const QJsonObject read = ReadConfData(folder.filePath(QStringLiteral("EipConfData.BIN")), failure);
+    ASSERT_FALSE(read.isEmpty()) << failure.toStdString();
+    EXPECT_TRUE(read[QStringLiteral("size_ok")].toBool());
+    EXPECT_TRUE(read[QStringLiteral("crc_ok")].toBool());
+    EXPECT_EQ(read[QStringLiteral("devices")].toInt(), devices.size());
+    EXPECT_EQ(read[QStringLiteral("connections")].toInt(), connections);
+    int entries = 0;
+    for (const QJsonValue& entry : read[QStringLiteral("entries")].toArray())
+        entries += entry.toArray().at(0).toString() == QStringLiteral("connection") ? 1 : 0;
+    EXPECT_EQ(entries, connections);
+    road.Shot(QStringLiteral("channel-with-devices"));
+}
+
+TEST_F(Road, ItemsDeclaredOnAModuleAreKeptAfterSaveAndReopen)
+{
+    ReachStoredModule();
+    RoadConsole& road = Console();
+    // The full item side, as the installation switches it on.
+    road.Exit();
+    QString error;
+    ASSERT_TRUE(ChooseFullItems(&error)) << error.toStdString();
+    ReachChannelOpen();
+    QTreeWidgetItem* module = FirstModuleNode(road);
+    if (!module)
+        GTEST_SKIP() << "no device of the channel is declared to the items yet (the road inserts none "
+                        "through the console), so no module takes items: "
+                     << Text(TreeLines(road.ChannelTree()));
+    const QString name = DeclareBitItem(road, module);
+    ASSERT_FALSE(name.isEmpty());
+    ASSERT_TRUE(Save()) << Text(road.OutputTexts());
+    ASSERT_TRUE(road.Restart());
+    ReachChannelOpen();
+    module = FirstModuleNode(road);
+    ASSERT_NE(module, nullptr) << Text(TreeLines(road.ChannelTree()));
+    EXPECT_EQ(ShownInputItems(road, module), QStringList{name});
+}
+
+// The full item implementation chosen, as the installation's value sets
+// it: the channel's item store is saved with the configuration, and Items
+// -> XML has the item browser, loaded from the program folder, write the
+// saved items into configTag.xml. The list has no topics yet: the devices
+// the road puts into the channel come in without the console, and none of
+// them is declared to the items on this road so far.
+TEST_F(Road, TheSavedItemsAreExportedToConfigTagXml)
+{
+    if (!HasXmlLint())
+        GTEST_SKIP() << "xmllint is not installed (package libxml2-utils)";
+    ReachStoredModule();
+    RoadConsole& road = Console();
+    road.Exit();
+    QString error;
+    ASSERT_TRUE(ChooseFullItems(&error)) << error.toStdString();
+    ReachChannelOpen();
+    ASSERT_TRUE(Save()) << Text(road.OutputTexts());
+    const QDir folder(road.ConfigFolder());
+    EXPECT_TRUE(QFileInfo::exists(folder.filePath(QStringLiteral("ConfTag1_0.Def"))));
+    EXPECT_TRUE(QFileInfo::exists(folder.filePath(QStringLiteral("ConfTag1_0.Bin"))));
+
+    // The export is in the File menu while no channel window is open.
+    ASSERT_TRUE(CloseChannelWindow(road));
+    const QString file = folder.filePath(QStringLiteral("configTag.xml"));
+    QFile::remove(file);
+    const qsizetype boxes = road.Boxes().size();
+    // It offers to save first; yes saves, then the items are exported.
+    road.AnswerBoxes({QStringLiteral("yes")});
+    ASSERT_TRUE(road.RunCommand(kExportItems));
+    ASSERT_EQ(road.Boxes().size(), boxes + 2) << Text(road.Boxes());
+    EXPECT_EQ(road.Boxes().at(boxes), ConsoleString(kSaveBeforeExport));
+    EXPECT_EQ(road.Boxes().constLast(), ConsoleString(kExportItemsComplete));
+
+    const QString faults = XmlLintFaults(file);
+    EXPECT_TRUE(faults.isEmpty()) << faults.toStdString();
+    const QByteArray xml = FileBytes(file);
+    EXPECT_TRUE(xml.startsWith("<?xml version=\"1.0\" encoding=\"ISO-8859-1\" standalone=\"yes\"?>\r\n"
+                               "<TOPICSLIST>\r\n"))
+        << xml.toStdString();
+    EXPECT_TRUE(xml.endsWith("</TOPICSLIST>\r\n")) << xml.toStdString();
 }
 
 } // namespace

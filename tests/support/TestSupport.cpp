@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -130,6 +131,28 @@ bool haveProgram(const std::string& name)
             return true;
     }
     return false;
+}
+
+std::vector<std::string> definedDynamicSymbols(const fs::path& library)
+{
+    std::vector<std::string> names;
+    const std::string command = "nm -D --defined-only '" + library.string() + "' 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return names;
+    char line[4096];
+    while (std::fgets(line, sizeof line, pipe)) {
+        std::stringstream fields(line);
+        std::string field;
+        std::string last;
+        while (fields >> field)
+            last = field;
+        if (!last.empty())
+            names.push_back(last);
+    }
+    pclose(pipe);
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 } // namespace korvo::test

@@ -44,6 +44,10 @@ std::filesystem::path sourceDir();
 // True when a program of that name is found on PATH.
 bool haveProgram(const std::string& name);
 
+// The names that `nm -D --defined-only` lists for a library, sorted: what it
+// exports (check haveProgram("nm") first).
+std::vector<std::string> definedDynamicSymbols(const std::filesystem::path& library);
+
 } // namespace korvo::test
 
 // Skips the current test with a clear message when the shared EDS folder is absent.

@@ -21,6 +21,10 @@ enum NetMailEvent : uint16_t {
     kNetEventOnline = 15,
     kNetEventOffline = 16,
     kNetEventTargetAnswer = 17,
+    // I/O multicast groups: join (the group and the link in the data) and
+    // leave (the group).
+    kNetEventIoJoinGroup = 18,
+    kNetEventIoLeaveGroup = 19,
 };
 
 // Commands of network mails for the stack (m_wCmd), taken apart on the
@@ -33,6 +37,8 @@ enum NetMailCommand : uint16_t {
     kNetCmdResponse = 14,
     kNetCmdListIdentityRequest = 15,
     kNetCmdRequestNotSent = 16,
+    // A group of an I/O connection could not be joined (the join's data).
+    kNetCmdIoJoinFailed = 17,
 };
 
 // Network statuses of mails: 1000 + the network layer's error code.

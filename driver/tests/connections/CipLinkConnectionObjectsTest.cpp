@@ -3,11 +3,13 @@
 
 #include "../../connections/ConnectionManagerObject.h"
 #include "../../connections/ConnectionObjects.h"
+#include "../../connections/OriginatorSerial.h"
 #include "wire/ByteReader.h"
 #include "../../os/ErrorCounters.h"
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <vector>
 
 namespace {
@@ -18,6 +20,7 @@ protected:
     void SetUp() override
     {
         AS_ResetErrorCounters();
+        ciplink::SetConnectionSerialFile("");
         ASSERT_TRUE(CN_TableCreate());
     }
     void TearDown() override { CN_TableDestroy(); }
@@ -36,14 +39,31 @@ TEST_F(CipLinkConnectionObjects, RangesHoldTheirCounts)
                                Range{kCnxnSideOriginator, kCnxnTypeExplicit, 152, 128},
                                Range{kCnxnSideTarget, kCnxnTypeIo, 129, 3}}) {
         const int32_t instance = range.type == kCnxnTypeIo ? kCnxnAnyIoInstance : 0;
+        // Originator explicit numbers go round robin from wherever the last
+        // one stood: the range holds them all, each once.
+        const bool roundRobin = range.side == kCnxnSideOriginator;
+        std::set<uint16_t> seen;
+        uint16_t previous = 0;
         for (uint16_t i = 0; i < range.count; ++i) {
             CnxnObject* record = CN_Create(range.side, range.type, instance);
             ASSERT_NE(record, nullptr);
-            EXPECT_EQ(record->wInstance, range.first + i);
+            if (roundRobin) {
+                EXPECT_GE(record->wInstance, range.first);
+                EXPECT_LT(record->wInstance, range.first + range.count);
+                const int expected = previous == range.first + range.count - 1 ? range.first : previous + 1;
+                if (i > 0) {
+                    EXPECT_EQ(record->wInstance, expected);
+                }
+            } else {
+                EXPECT_EQ(record->wInstance, range.first + i);
+            }
+            previous = record->wInstance;
+            seen.insert(record->wInstance);
             EXPECT_EQ(record->wConnectionSerial, record->wInstance);
             EXPECT_EQ(record->byState, kCnxnStateEstablished);
             EXPECT_EQ(record->wOpenFlag, 1);
         }
+        EXPECT_EQ(seen.size(), range.count);
         EXPECT_EQ(CN_Create(range.side, range.type, instance), nullptr) << range.first;
     }
     EXPECT_EQ(AS_GetErrorCounter(131), 3);
@@ -75,13 +95,13 @@ TEST_F(CipLinkConnectionObjects, StatesNeedRoomForEveryRecord)
     std::vector<uint8_t> states(280, 0xEE);
     uint32_t size = 279;
     EXPECT_FALSE(CN_GetStates(states.data(), &size));
-    CN_Create(kCnxnSideOriginator, kCnxnTypeExplicit, 0);
+    const uint16_t number = CN_Create(kCnxnSideOriginator, kCnxnTypeExplicit, 0)->wInstance;
     size = 280;
     ASSERT_TRUE(CN_GetStates(states.data(), &size));
-    EXPECT_EQ(states[152], kCnxnStateEstablished);
+    EXPECT_EQ(states[number], kCnxnStateEstablished);
     EXPECT_EQ(states[151], kCnxnStateFree);
-    CN_SetOpen(CN_Record(152));
-    EXPECT_EQ(CN_Record(152)->wOpenFlag, 2);
+    CN_SetOpen(CN_Record(number));
+    EXPECT_EQ(CN_Record(number)->wOpenFlag, 2);
 }
 
 std::vector<uint8_t> Ask(uint8_t service, uint32_t instance, int attribute)

@@ -66,6 +66,9 @@ ITEM_CONNECTED_ADDRESS = 0x00A1
 ITEM_CONNECTED_DATA = 0x00B1
 ITEM_UNCONNECTED_DATA = 0x00B2
 ITEM_LIST_SERVICES = 0x0100
+ITEM_SEQUENCED_ADDRESS = 0x8002
+ITEM_SOCKADDR_O2T = 0x8000
+ITEM_SOCKADDR_T2O = 0x8001
 
 # --- CIP ---------------------------------------------------------------------------------------------
 
@@ -97,6 +100,7 @@ SVC_LARGE_FORWARD_OPEN = 0x5B
 
 CLASS_IDENTITY = 0x01
 CLASS_MESSAGE_ROUTER = 0x02
+CLASS_ASSEMBLY = 0x04
 CLASS_CONNECTION_MANAGER = 0x06
 CLASS_FILE = 0x37
 CLASS_QOS = 0x48
@@ -107,6 +111,7 @@ EDS_FILE_INSTANCE = 0xC8
 
 # Connection manager extended statuses (general status 0x01).
 EXT_DUPLICATE_FORWARD_OPEN = 0x0100
+EXT_OWNERSHIP_CONFLICT = 0x0106
 EXT_TRANSPORT_NOT_SUPPORTED = 0x0103
 EXT_CONNECTION_NOT_FOUND = 0x0107
 EXT_OUT_OF_CONNECTIONS = 0x0113
@@ -116,6 +121,19 @@ EXT_REVISION_MISMATCH = 0x0116
 EXT_INVALID_PORT = 0x0311
 EXT_INVALID_LINK_ADDRESS = 0x0312
 EXT_INVALID_CONNECTION_PATH = 0x0315
+EXT_NO_OWNER_FOR_LISTEN_ONLY = 0x0119
+EXT_INVALID_O2T_TYPE = 0x0123
+EXT_INVALID_T2O_TYPE = 0x0124
+
+# I/O (class 0 and 1) connections.
+IO_PORT = 2222
+NET_TYPE_NULL = 0
+NET_TYPE_MULTICAST = 1
+NET_TYPE_POINT_TO_POINT = 2
+RUN_BIT = 0x00000001
+MULTICAST_BASE = 0xEFC00100  # 239.192.1.0
+MULTICAST_TTL = 1
+MAX_IO_DATA = 511
 
 # File object packet types.
 PACKET_FIRST = 0
@@ -415,6 +433,8 @@ SETTINGS = {
     "file_transfer_size": (_int_range(1, 255), 255, "largest Upload_Transfer packet granted"),
     "file_bad_checksum": (_bool, False, "send a wrong checksum in the last upload packet"),
     "max_connections": (_int_range(0, 1024), 16, "class 3 connections the Connection Manager accepts"),
+    "keep_connections": (_bool, False, "class 3 connections outlive their TCP connection (an originator that "
+                                       "ended without Forward_Close)"),
     "slots": (_slots, None, "backplane link addresses reachable by Unconnected Send (any, or 1,2,3)"),
     "hostname": (_name, "", "TCP/IP host name"),
     "ip": (_ipv4, "", "TCP/IP interface address (default: own address)"),
@@ -426,6 +446,15 @@ SETTINGS = {
     "error_reply": (_choice("full", "header"), "full",
                     "form of SendRRData/SendUnitData error answers: full (with empty CPF) or header only"),
     "reset_closes": (_bool, False, "close every TCP connection after answering an Identity Reset"),
+    "io_port": (_int_range(0, 65535), IO_PORT, "UDP port of class 0/1 data on the device's address (0: chosen)"),
+    "producing_point": (_int_range(1, 0xFFFF), 100, "assembly the device produces (T->O connection point)"),
+    "consuming_point": (_int_range(1, 0xFFFF), 150, "assembly an exclusive owner writes (O->T connection point)"),
+    "input_only_point": (_int_range(1, 0xFFFF), 198, "O->T heartbeat point of input-only connections"),
+    "listen_only_point": (_int_range(1, 0xFFFF), 199, "O->T heartbeat point of listen-only connections"),
+    "max_io_connections": (_int_range(0, 1024), 32, "class 0/1 connections accepted (more: 0x01/0x0113)"),
+    "t2o_header": (_choice("runidle", "none"), "none", "T->O data: 32-bit run/idle header or none (modeless)"),
+    "o2t_header": (_choice("runidle", "none"), "runidle", "O->T data of an exclusive owner: run/idle header or none"),
+    "sequence_start": (_int_range(0, 0xFFFFFFFF), 1, "sequence number of the first produced frame"),
 }
 
 
@@ -452,11 +481,38 @@ class DeviceSettings:
 
 # --- Addresses ---------------------------------------------------------------------------------------
 
+def in_own_network_namespace():
+    """True inside a named network namespace (one a test made with "ip netns add"): the system's own
+    namespace has no name under /run/netns."""
+    try:
+        own = os.stat("/proc/self/ns/net")
+        names = os.listdir("/run/netns")
+    except OSError:
+        return False
+    for name in names:
+        try:
+            named = os.stat(os.path.join("/run/netns", name))
+        except OSError:
+            continue
+        if (named.st_dev, named.st_ino) == (own.st_dev, own.st_ino):
+            return True
+    return False
+
+
 def loopback_address(text):
     address = ipaddress.IPv4Address(text.strip())
-    if not address.is_loopback:
-        raise ValueError("only loopback addresses (127.0.0.0/8) are allowed: %s" % text)
+    if not address.is_loopback and not (address.is_private and in_own_network_namespace()):
+        raise ValueError("only loopback addresses (127.0.0.0/8) are allowed, or private ones inside a network "
+                         "namespace of the test: %s" % text)
     return str(address)
+
+
+def multicast_group(ip_text, mask_text):
+    """The group a device at ip produces its multicast data to: 239.192.1.0 + ((host - 1) & 0x3FF) x 32."""
+    ip = int(ipaddress.IPv4Address(ip_text))
+    mask = int(ipaddress.IPv4Address(mask_text))
+    host = (ip & ~mask) & 0xFFFFFFFF
+    return str(ipaddress.IPv4Address(MULTICAST_BASE + (((host - 1) & 0x3FF) * 32)))
 
 
 def expand_addresses(spec):
@@ -549,6 +605,32 @@ class ForwardOpenRequest:
         return u16(self.serial) + u16(self.vendor) + u32(self.originator_serial) + u8(self.path_words) + u8(0)
 
 
+class IoConnection:
+    """One class 0 or 1 connection: what the device produces (T->O) and the time-out of what it consumes."""
+
+    def __init__(self, request, kind, o2t_id, t2o_id, destination, group):
+        self.request = request
+        self.kind = kind  # "owner", "input", "listen"
+        self.triad = request.triad()
+        self.o2t_id = o2t_id
+        self.t2o_id = t2o_id
+        self.destination = destination  # (ip, port) of the T->O frames
+        self.group = group  # multicast group of the T->O frames, or None
+        self.class1 = (request.transport & 0x0F) == 1
+        mask = 0xFFFF if request.large else 0x01FF
+        self.t2o_size = request.t2o_params & mask
+        self.o2t_size = request.o2t_params & mask
+        multiplier = 4 << request.multiplier if request.multiplier <= 7 else 1
+        self.timeout_s = max(request.o2t_rpi * multiplier / 1e6, 0.001)
+        self.last_activity = time.monotonic()
+        self.sequence = 0
+        self.generation = 0
+        self.consumed = 0
+        self.last_o2t_sequence = None
+        self.last_o2t_data = b""
+        self.o2t_run = None
+
+
 # --- One emulated device -----------------------------------------------------------------------------
 
 class Device:
@@ -579,6 +661,14 @@ class Device:
         self.upload = None
         self.stats = {"accepted": 0, "closed": 0, "requests": 0, "list_identity": 0, "resets": 0,
                       "forward_open": 0, "forward_close": 0, "unit_data": 0, "dropped": 0}
+        self.io_sock = None
+        self.io_port = 0
+        self.io_connections = []
+        self.io_source_sock = None
+        self.io = {"producing": True, "idle": False, "wrong_id": False, "data": None, "source": ""}
+        self.io_stats = {"produced": 0, "consumed": 0, "o2t_dropped": 0, "o2t_timeouts": 0, "send_errors": 0}
+        self.request_items = []
+        self.reply_items = b""
 
     # Identity values --------------------------------------------------------------------------------
 
@@ -620,20 +710,36 @@ class Device:
         except OSError:
             listener.close()
             raise
+        io = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        try:
+            io.bind((self.address, self.settings["io_port"]))
+            io.setblocking(False)
+            io.setsockopt(socket.IPPROTO_IP, socket.IP_MULTICAST_IF, socket.inet_aton(self.address))
+            io.setsockopt(socket.IPPROTO_IP, socket.IP_MULTICAST_TTL, MULTICAST_TTL)
+        except OSError:
+            io.close()
+            listener.close()
+            udp.close()
+            raise
         self.tcp_listener = listener
         self.udp_sock = udp
+        self.io_sock = io
         self.tcp_port = listener.getsockname()[1]
         self.udp_port = udp.getsockname()[1]
+        self.io_port = io.getsockname()[1]
 
     def close(self):
         for client in list(self.clients):
             self.server.close_client(client)
-        for sock in (self.tcp_listener, self.udp_sock):
+        self.io_connections = []
+        for sock in (self.tcp_listener, self.udp_sock, self.io_sock, self.io_source_sock):
             if sock is not None:
                 self.server.unregister(sock)
                 sock.close()
         self.tcp_listener = None
         self.udp_sock = None
+        self.io_sock = None
+        self.io_source_sock = None
 
     def count_in(self, size):
         self.interface_counters[0] = (self.interface_counters[0] + size) & 0xFFFFFFFF
@@ -757,9 +863,13 @@ class Device:
                     or items[1][0] != ITEM_UNCONNECTED_DATA or not items[1][1]):
                 self.data_error(client, command, session, context, ENCAP_INCORRECT_DATA)
                 return
+            self.request_items = items[2:]
+            self.reply_items = b""
             reply = self.execute(items[1][1], client, None, 0)
-            cpf = u32(0) + u16(0) + u16(2) + u16(ITEM_NULL_ADDRESS) + u16(0) + u16(ITEM_UNCONNECTED_DATA) \
-                + u16(len(reply)) + reply
+            extra, self.reply_items, self.request_items = self.reply_items, b"", []
+            count = 2 + len(extra) // 20
+            cpf = u32(0) + u16(0) + u16(count) + u16(ITEM_NULL_ADDRESS) + u16(0) + u16(ITEM_UNCONNECTED_DATA) \
+                + u16(len(reply)) + reply + extra
         else:
             if (items is None or len(items) != 2 or items[0][0] != ITEM_CONNECTED_ADDRESS or len(items[0][1]) != 4
                     or items[1][0] != ITEM_CONNECTED_DATA or len(items[1][1]) <= 2):
@@ -1177,6 +1287,8 @@ class Device:
         if refusal is not None:
             self.cm_counters[3] += 1
             raise CipError(refusal[0], refusal[1], request.error_data())
+        if (request.transport & 0x0F) in (0, 1):
+            return self.forward_open_io(request, client)
         if (request.transport & 0x0F) != 3:
             self.cm_counters[1] += 1
             raise CipError(GS_CONNECTION_FAILURE, [EXT_TRANSPORT_NOT_SUPPORTED], request.error_data())
@@ -1189,7 +1301,7 @@ class Device:
         if path.class_id != CLASS_MESSAGE_ROUTER or path.instance not in (None, 1):
             self.cm_counters[1] += 1
             raise CipError(GS_CONNECTION_FAILURE, [EXT_INVALID_CONNECTION_PATH], request.error_data())
-        if any(c.triad == request.triad() for c in self.connections):
+        if self.triad_in_use(request.triad()):
             self.cm_counters[3] += 1
             raise CipError(GS_CONNECTION_FAILURE, [EXT_DUPLICATE_FORWARD_OPEN], request.error_data())
         if client is None or len(self.connections) >= self.settings["max_connections"]:
@@ -1243,10 +1355,14 @@ class Device:
             raise CipError(GS_NOT_ENOUGH_DATA if short else GS_TOO_MUCH_DATA, (), error_data)
         triad = (serial, vendor, originator_serial)
         connection = next((c for c in self.connections if c.triad == triad), None)
-        if connection is None:
+        io_connection = next((c for c in self.io_connections if c.triad == triad), None)
+        if connection is None and io_connection is None:
             self.cm_counters[6] += 1
             raise CipError(GS_CONNECTION_FAILURE, [EXT_CONNECTION_NOT_FOUND], error_data)
-        self.connections.remove(connection)
+        if connection is not None:
+            self.connections.remove(connection)
+        else:
+            self.end_io_connection(io_connection)
         return u16(serial) + u16(vendor) + u32(originator_serial) + u8(0) + u8(0)
 
     def unconnected_send(self, data, client, depth):
@@ -1353,12 +1469,219 @@ class Device:
             if now - connection.last_activity > connection.timeout_s:
                 self.connections.remove(connection)
                 self.cm_counters[7] += 1
+        for connection in list(self.io_connections):
+            if now - connection.last_activity > connection.timeout_s:
+                self.end_io_connection(connection)
+                self.cm_counters[7] += 1
+                self.io_stats["o2t_timeouts"] += 1
+
+    # I/O connections ---------------------------------------------------------------------------------
+
+    def triad_in_use(self, triad):
+        return any(c.triad == triad for c in self.connections) or any(c.triad == triad for c in self.io_connections)
+
+    def request_sockaddr(self, item_type):
+        """(ip, port) of a socket address item of the Forward_Open request, or None."""
+        for kind, data in self.request_items:
+            if kind == item_type and len(data) == 16:
+                family, port, address = struct.unpack(">HHI", data[:8])
+                if family == 2:
+                    return str(ipaddress.IPv4Address(address)), port
+        return None
+
+    def forward_open_io(self, request, client):
+        error = request.error_data()
+        try:
+            path = parse_path(request.path)
+        except CipError:
+            self.cm_counters[1] += 1
+            raise CipError(GS_CONNECTION_FAILURE, [EXT_INVALID_CONNECTION_PATH], error)
+        self.check_key(path.key, request)
+        if path.class_id != CLASS_ASSEMBLY:
+            # Cyclic data comes only from assemblies.
+            self.cm_counters[1] += 1
+            raise CipError(GS_CONNECTION_FAILURE, [EXT_TRANSPORT_NOT_SUPPORTED], error)
+        points = path.connection_points
+        if len(points) != 2 or points[1] != self.settings["producing_point"]:
+            self.cm_counters[1] += 1
+            raise CipError(GS_CONNECTION_FAILURE, [EXT_INVALID_CONNECTION_PATH], error)
+        kinds = {self.settings["consuming_point"]: "owner", self.settings["input_only_point"]: "input",
+                 self.settings["listen_only_point"]: "listen"}
+        kind = kinds.get(points[0])
+        if kind is None:
+            self.cm_counters[1] += 1
+            raise CipError(GS_CONNECTION_FAILURE, [EXT_INVALID_CONNECTION_PATH], error)
+        shift = 29 if request.large else 13
+        o2t_type = (request.o2t_params >> shift) & 3
+        t2o_type = (request.t2o_params >> shift) & 3
+        if o2t_type != NET_TYPE_POINT_TO_POINT:
+            self.cm_counters[1] += 1
+            raise CipError(GS_CONNECTION_FAILURE, [EXT_INVALID_O2T_TYPE], error)
+        if t2o_type not in (NET_TYPE_MULTICAST, NET_TYPE_POINT_TO_POINT):
+            self.cm_counters[1] += 1
+            raise CipError(GS_CONNECTION_FAILURE, [EXT_INVALID_T2O_TYPE], error)
+        if self.triad_in_use(request.triad()):
+            self.cm_counters[3] += 1
+            raise CipError(GS_CONNECTION_FAILURE, [EXT_DUPLICATE_FORWARD_OPEN], error)
+        if kind == "owner" and any(c.kind == "owner" for c in self.io_connections):
+            self.cm_counters[3] += 1
+            raise CipError(GS_CONNECTION_FAILURE, [EXT_OWNERSHIP_CONFLICT], error)
+        shared = next((c for c in self.io_connections if c.group is not None and c.kind != "listen"), None)
+        if kind == "listen" and (shared is None or t2o_type != NET_TYPE_MULTICAST):
+            self.cm_counters[3] += 1
+            raise CipError(GS_CONNECTION_FAILURE, [EXT_NO_OWNER_FOR_LISTEN_ONLY], error)
+        if client is None or len(self.io_connections) >= self.settings["max_io_connections"]:
+            self.cm_counters[2] += 1
+            raise CipError(GS_CONNECTION_FAILURE, [EXT_OUT_OF_CONNECTIONS], error)
+        self.next_connection_id = (self.next_connection_id + 1) & 0xFFFFFFFF
+        o2t_id = self.next_connection_id
+        group = None
+        if t2o_type == NET_TYPE_MULTICAST:
+            if kind == "listen":
+                t2o_id, group = shared.t2o_id, shared.group
+            else:
+                self.next_connection_id = (self.next_connection_id + 1) & 0xFFFFFFFF
+                t2o_id = self.next_connection_id
+                group = multicast_group(self.address, self.settings["netmask"])
+            destination = (group, IO_PORT)
+            self.reply_items = u16(ITEM_SOCKADDR_T2O) + u16(16) + struct.pack(
+                ">HHI", 2, IO_PORT, int(ipaddress.IPv4Address(group))) + bytes(8)
+        else:
+            t2o_id = request.t2o_id
+            if t2o_id == 0:
+                self.next_connection_id = (self.next_connection_id + 1) & 0xFFFFFFFF
+                t2o_id = self.next_connection_id
+            item = self.request_sockaddr(ITEM_SOCKADDR_T2O)
+            ip = item[0] if item and item[0] != "0.0.0.0" else client.peer[0]
+            port = item[1] if item and item[1] else IO_PORT
+            destination = (ip, port)
+        connection = IoConnection(request, kind, o2t_id, t2o_id, destination, group)
+        connection.sequence = (self.settings["sequence_start"] - 1) & 0xFFFFFFFF
+        self.io_connections.append(connection)
+        if kind != "listen":
+            # The first frame follows the reply.
+            first = self.settings["delay_ms"] / 1000.0 + 0.002
+            self.server.later(first, lambda: self.produce(connection, connection.generation))
+        return (u32(o2t_id) + u32(t2o_id) + u16(request.serial) + u16(request.vendor) + u32(request.originator_serial)
+                + u32(request.o2t_rpi) + u32(request.t2o_rpi) + u8(0) + u8(0))
+
+    def end_io_connection(self, connection):
+        if connection in self.io_connections:
+            self.io_connections.remove(connection)
+        connection.generation += 1  # its production stops
+
+    def produced_data(self, connection):
+        data = self.io["data"]
+        if data is None:
+            data = bytes((i + 1) & 0xFF for i in range(MAX_IO_DATA))
+        header = 4 if self.settings["t2o_header"] == "runidle" else 0
+        size = max(0, connection.t2o_size - (2 if connection.class1 else 0) - header)
+        return (data + bytes(size))[:size]
+
+    def io_frame(self, connection):
+        run = 0 if self.io["idle"] else RUN_BIT
+        payload = u16(connection.sequence & 0xFFFF) if connection.class1 else b""
+        if self.settings["t2o_header"] == "runidle":
+            payload += u32(run)
+        payload += self.produced_data(connection)
+        connection_id = (connection.t2o_id + 1) & 0xFFFFFFFF if self.io["wrong_id"] else connection.t2o_id
+        return (u16(2) + u16(ITEM_SEQUENCED_ADDRESS) + u16(8) + u32(connection_id) + u32(connection.sequence)
+                + u16(ITEM_CONNECTED_DATA) + u16(len(payload)) + payload)
+
+    def produce(self, connection, generation):
+        if generation != connection.generation or connection not in self.io_connections:
+            return
+        if self.io["producing"] and not self.settings["silent"]:
+            connection.sequence = (connection.sequence + 1) & 0xFFFFFFFF
+            frame = self.io_frame(connection)
+            sock = self.io_source_sock or self.io_sock
+            try:
+                sock.sendto(frame, connection.destination)
+                self.io_stats["produced"] += 1
+            except OSError:
+                self.io_stats["send_errors"] += 1
+        self.server.later(connection.request.t2o_rpi / 1e6, lambda: self.produce(connection, generation))
+
+    def handle_io_datagram(self, peer, datagram):
+        items = parse_cpf(u32(0) + u16(0) + datagram)
+        if (items is None or len(items) != 2 or items[0][0] != ITEM_SEQUENCED_ADDRESS or len(items[0][1]) != 8
+                or items[1][0] != ITEM_CONNECTED_DATA):
+            self.io_stats["o2t_dropped"] += 1
+            return
+        connection_id, sequence = struct.unpack("<II", items[0][1])
+        connection = next((c for c in self.io_connections if c.o2t_id == connection_id), None)
+        if connection is None:
+            self.io_stats["o2t_dropped"] += 1
+            return
+        connection.last_activity = time.monotonic()
+        connection.consumed += 1
+        connection.last_o2t_sequence = sequence
+        self.io_stats["consumed"] += 1
+        data = items[1][1]
+        if connection.class1:
+            data = data[2:]
+        if connection.kind == "owner" and self.settings["o2t_header"] == "runidle" and len(data) >= 4:
+            connection.o2t_run = struct.unpack_from("<I", data)[0] & RUN_BIT
+            data = data[4:]
+        connection.last_o2t_data = bytes(data)
+
+    def set_io_source(self, address_text):
+        if self.io_source_sock is not None:
+            self.io_source_sock.close()
+            self.io_source_sock = None
+        self.io["source"] = ""
+        if address_text:
+            address = loopback_address(address_text)
+            sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+            try:
+                sock.bind((address, 0))
+            except OSError:
+                sock.close()
+                raise ValueError("cannot send from %s" % address)
+            self.io_source_sock = sock
+            self.io["source"] = address
+
+    def io_command(self, action, arguments):
+        if action == "stop":
+            self.io["producing"] = False
+        elif action == "start":
+            self.io["producing"] = True
+        elif action == "idle":
+            self.io["idle"] = True
+        elif action == "run":
+            self.io["idle"] = False
+        elif action == "rewind":
+            by = _int_range(0, 0xFFFFFFFF)(arguments.get("by", "1"))
+            for connection in self.io_connections:
+                connection.sequence = (connection.sequence - by) & 0xFFFFFFFF
+        elif action == "wrong_id":
+            self.io["wrong_id"] = _bool(arguments.get("on", "1"))
+        elif action == "data":
+            self.io["data"] = bytes.fromhex(arguments.get("hex", ""))
+        elif action == "source":
+            self.set_io_source(arguments.get("address", ""))
+        elif action == "close":
+            for connection in list(self.io_connections):
+                self.end_io_connection(connection)
+        else:
+            raise ValueError("unknown io action: %s" % action)
+
+    def io_record(self):
+        record = dict(self.io_stats, port=self.io_port, producing=self.io["producing"], idle=self.io["idle"],
+                      wrong_id=self.io["wrong_id"], connections=len(self.io_connections))
+        record["list"] = [{"kind": c.kind, "o2t_id": c.o2t_id, "t2o_id": c.t2o_id, "sequence": c.sequence,
+                           "destination": "%s:%d" % c.destination, "group": c.group, "consumed": c.consumed,
+                           "last_o2t_sequence": c.last_o2t_sequence, "last_o2t_data": c.last_o2t_data.hex(),
+                           "o2t_run": c.o2t_run, "timeout_ms": round(c.timeout_s * 1000, 3),
+                           "rpi_us": c.request.t2o_rpi} for c in self.io_connections]
+        return record
 
     def drop_client_connections(self, client):
-        self.connections = [c for c in self.connections if c.client is not client]
+        if not self.settings["keep_connections"]:
+            self.connections = [c for c in self.connections if c.client is not client]
 
     def describe(self):
-        return {"address": self.address, "tcp": self.tcp_port, "udp": self.udp_port}
+        return {"address": self.address, "tcp": self.tcp_port, "udp": self.udp_port, "io": self.io_port}
 
 
 class EmbeddedReply(Exception):
@@ -1450,6 +1773,7 @@ class DeviceServer:
                 device.open(self.tcp_port, self.udp_port)
                 self.selector.register(device.tcp_listener, selectors.EVENT_READ, ("accept", device))
                 self.selector.register(device.udp_sock, selectors.EVENT_READ, ("udp", device))
+                self.selector.register(device.io_sock, selectors.EVENT_READ, ("io", device))
             if self.broadcast_address:
                 sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
                 if ipaddress.IPv4Address(self.broadcast_address) == ipaddress.IPv4Address("127.255.255.255"):
@@ -1479,7 +1803,7 @@ class DeviceServer:
 
     def ready_record(self):
         first = self.devices[0]
-        record = {"tcp": first.tcp_port, "udp": first.udp_port, "address": first.address}
+        record = {"tcp": first.tcp_port, "udp": first.udp_port, "io": first.io_port, "address": first.address}
         if self.control_sock is not None:
             record["control"] = self.control_sock.getsockname()[1]
         if self.broadcast_sock is not None:
@@ -1578,6 +1902,8 @@ class DeviceServer:
                 self.accept(device)
             elif kind == "udp":
                 self.receive_udp(device)
+            elif kind == "io":
+                self.receive_io(device)
             elif kind == "client":
                 client = device
                 if mask & selectors.EVENT_READ:
@@ -1701,6 +2027,15 @@ class DeviceServer:
             self.last_activity = time.monotonic()
             device.handle_udp_datagram(device.udp_sock, peer, datagram)
 
+    def receive_io(self, device):
+        for _ in range(256):
+            try:
+                datagram, peer = device.io_sock.recvfrom(MAX_UDP_DATAGRAM)
+            except (BlockingIOError, InterruptedError, OSError):
+                return
+            self.last_activity = time.monotonic()
+            device.handle_io_datagram(peer, datagram)
+
     def receive_broadcast(self):
         for _ in range(64):
             try:
@@ -1743,6 +2078,12 @@ class DeviceServer:
         if not words:
             return {"ok": False, "error": "empty command"}
         verb, arguments = words[0].lower(), {}
+        action = None
+        if verb == "io":
+            if len(words) < 2 or "=" in words[1]:
+                raise ValueError("io needs an action: stop, start, idle, run, rewind, wrong_id, data, source, close")
+            action = words[1].lower()
+            words = words[1:]
         for word in words[1:]:
             if "=" not in word:
                 raise ValueError("argument without '=': %s" % word)
@@ -1776,6 +2117,10 @@ class DeviceServer:
             return self.command_fail(targets, arguments)
         if verb == "stats":
             return {"ok": True, "devices": [self.device_stats(device) for device in targets]}
+        if verb == "io":
+            for device in targets:
+                device.io_command(action, arguments)
+            return {"ok": True}
         raise ValueError("unknown command: %s" % verb)
 
     def select_devices(self, selector_text):
@@ -1838,7 +2183,7 @@ class DeviceServer:
         record = dict(device.stats)
         record.update(address=device.address, sessions=sum(1 for c in device.clients if c.session),
                       clients=len(device.clients), connections=len(device.connections),
-                      connection_manager=list(device.cm_counters))
+                      connection_manager=list(device.cm_counters), io=device.io_record())
         return record
 
 

@@ -111,6 +111,49 @@ def forward_close_data(serial=0x1234, vendor=0x0ABC, originator_serial=0xFFFFFFF
 CM_PATH = logical_path(6, 1)
 
 
+# --- Class 1 ------------------------------------------------------------------------------------------
+
+ASSEMBLY_PATH = bytes([0x20, 0x04, 0x24, 0x01, 0x2C, 150, 0x2C, 100])
+INPUT_ONLY_PATH = bytes([0x20, 0x04, 0x24, 0x01, 0x2C, 198, 0x2C, 100])
+LISTEN_ONLY_PATH = bytes([0x20, 0x04, 0x24, 0x01, 0x2C, 199, 0x2C, 100])
+P2P = 0x4000
+MULTICAST = 0x2000
+
+
+def class1_open_data(serial, path=ASSEMBLY_PATH, t2o_type=P2P, o2t_size=14, t2o_size=10, rpi=20000, multiplier=0,
+                     t2o_id=0x40005000):
+    """A class 1 Forward_Open: O->T point to point with a run/idle header, T->O as given."""
+    return (bytes([5, 155]) + struct.pack("<IIHHIB3x", 0, t2o_id, serial, 0x0ABC, 0x12345678, multiplier)
+            + struct.pack("<IHIH", rpi, 0x0400 | P2P | o2t_size, rpi, 0x0400 | t2o_type | t2o_size)
+            + bytes([0x01, len(path) // 2]) + path)
+
+
+def sockaddr_item(item_type, address, port):
+    return struct.pack("<HH", item_type, 16) + struct.pack(">HHI", 2, port, int.from_bytes(
+        socket.inet_aton(address), "big")) + bytes(8)
+
+
+def io_frame(connection_id, sequence, payload):
+    return struct.pack("<HHHIIHH", 2, 0x8002, 8, connection_id, sequence, 0xB1, len(payload)) + payload
+
+
+def wait_until(condition, wait_s=TIMEOUT_S):
+    deadline = time.monotonic() + wait_s
+    while time.monotonic() < deadline:
+        if condition():
+            return True
+        time.sleep(0.01)
+    return condition()
+
+
+def parse_io_frame(datagram):
+    """(connection ID, sequence number, data item) of a class 0/1 datagram."""
+    count, address_type, address_length, connection_id, sequence, data_type, length = \
+        struct.unpack_from("<HHHIIHH", datagram)
+    assert (count, address_type, address_length, data_type) == (2, 0x8002, 8, 0xB1), datagram.hex()
+    return connection_id, sequence, datagram[18:18 + length]
+
+
 class EncapClient:
     """A raw TCP encapsulation client."""
 
@@ -603,6 +646,20 @@ class ConnectedMessagingTest(DeviceTestCase):
         stats = self.server.command("stats")["devices"][0]
         self.assertEqual((stats["connections"], stats["connection_manager"][7]), (0, 1))
 
+    def test_kept_connections_outlive_their_tcp_connection(self):
+        self.control("set keep_connections=1")
+        self.assertEqual(self.open()[1], 0)
+        self.session.close()
+        self.clients.remove(self.session)
+        deadline = time.monotonic() + TIMEOUT_S
+        while self.server.command("stats")["devices"][0]["clients"] and time.monotonic() < deadline:
+            time.sleep(0.02)
+        self.session = self.client()
+        # The originator came back without closing: its triad is still in use.
+        self.assertEqual(self.open()[1:3], (1, [0x0100]))
+        self.assertEqual(self.open(serial=0x1235)[1], 0)
+        self.assertEqual(self.server.command("stats")["devices"][0]["connections"], 2)
+
     def test_reply_larger_than_the_connection_size(self):
         service, general, _, data = self.open(size=10)
         o2t_id = struct.unpack_from("<I", data)[0]
@@ -913,6 +970,144 @@ class ProgramTest(unittest.TestCase):
         self.assertEqual(second.returncode, 2)
 
 
+class ClassOneTest(DeviceTestCase):
+    """Class 1 connections: exclusive owner, input only, listen only, multicast, time-out, control."""
+
+    settings = {"io_port": "0", "t2o_header": "runidle"}
+
+    def setUp(self):
+        super().setUp()
+        self.io = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        self.io.bind((own("250.9"), 0))
+        self.io.settimeout(TIMEOUT_S)
+        self.addCleanup(self.io.close)
+        self.encap = self.client()
+
+    def open(self, serial, path=ASSEMBLY_PATH, t2o_type=P2P, **fields):
+        """Sends the Forward_Open with the T->O address item of self.io; (status, extended, data, items, extra)."""
+        request = mr_request(0x54, CM_PATH, class1_open_data(serial, path, t2o_type, **fields))
+        items = sockaddr_item(0x8001, *self.io.getsockname())
+        cpf = struct.pack("<IHHHHHH", 0, 30, 3, 0, 0, 0xB2, len(request)) + request + items
+        reply = self.encap.request(0x6F, cpf)
+        count = struct.unpack_from("<H", reply, 30)[0]
+        data_length = struct.unpack_from("<H", reply, 38)[0]
+        _, general, extended, data = split_reply(reply[40:40 + data_length])
+        return general, extended, data, count, reply[40 + data_length:]
+
+    def frames(self, count, wait_s=TIMEOUT_S):
+        received = []
+        deadline = time.monotonic() + wait_s
+        while len(received) < count and time.monotonic() < deadline:
+            try:
+                datagram, peer = self.io.recvfrom(2048)
+            except socket.timeout:
+                break
+            received.append((peer, parse_io_frame(datagram)))
+        return received
+
+    def drain(self):
+        self.io.settimeout(0.05)
+        try:
+            while True:
+                self.io.recvfrom(2048)
+        except socket.timeout:
+            pass
+        finally:
+            self.io.settimeout(TIMEOUT_S)
+
+    def stats(self):
+        return self.control("stats")["devices"][0]["io"]
+
+    def test_exclusive_owner_produces_to_the_originator_at_its_rpi(self):
+        general, extended, data, count, _ = self.open(0x101, multiplier=7)
+        self.assertEqual((general, extended, count), (0, [], 2))
+        o2t_id, t2o_id = struct.unpack_from("<II", data)
+        self.assertEqual(t2o_id, 0x40005000)
+        frames = self.frames(5)
+        self.assertEqual(len(frames), 5)
+        sequences = [frame[1][1] for frame in frames]
+        self.assertEqual(sequences, list(range(sequences[0], sequences[0] + 5)))
+        peer, (connection_id, _, item) = frames[0]
+        self.assertEqual(peer[0], self.address)
+        self.assertEqual(connection_id, t2o_id)
+        # u16 sequence count, run header (run), then the 4 bytes of data.
+        self.assertEqual(len(item), 10)
+        self.assertEqual(struct.unpack_from("<I", item, 2)[0], 1)
+        self.assertEqual(item[6:], bytes([1, 2, 3, 4]))
+        self.io.sendto(io_frame(o2t_id, 7, struct.pack("<HI", 7, 1) + bytes(range(8))),
+                       (self.address, self.ready["io"]))
+        self.assertTrue(wait_until(lambda: self.stats()["consumed"] == 1))
+        connection = self.stats()["list"][0]
+        self.assertEqual((connection["kind"], connection["last_o2t_sequence"], connection["o2t_run"]), ("owner", 7, 1))
+        self.assertEqual(connection["last_o2t_data"], bytes(range(8)).hex())
+
+    def test_owner_conflicts_and_the_other_kinds(self):
+        self.assertEqual(self.open(0x201)[0], 0)
+        self.assertEqual(self.open(0x202)[:2], (1, [0x0106]))
+        self.assertEqual(self.open(0x201)[:2], (1, [0x0100]))
+        self.assertEqual(self.open(0x203, INPUT_ONLY_PATH, o2t_size=2)[0], 0)
+        self.assertEqual(self.open(0x204, LISTEN_ONLY_PATH, o2t_size=2)[:2], (1, [0x0119]))
+        self.assertEqual(self.open(0x205, bytes([0x20, 0x02, 0x24, 0x01]))[:2], (1, [0x0103]))
+        self.assertEqual(self.open(0x206, bytes([0x20, 0x04, 0x24, 0x01, 0x2C, 151, 0x2C, 100]))[:2], (1, [0x0315]))
+        self.assertEqual(self.open(0x207, t2o_type=0x6000)[:2], (1, [0x0124]))
+        self.assertEqual([c["kind"] for c in self.stats()["list"]], ["owner", "input"])
+
+    def test_multicast_answers_its_group_and_takes_listen_only(self):
+        general, _, data, count, items = self.open(0x301, t2o_type=MULTICAST)
+        self.assertEqual((general, count), (0, 3))
+        group = eip.multicast_group(self.address, "255.0.0.0")
+        self.assertEqual(items, sockaddr_item(0x8001, group, 2222))
+        general, _, listen, _, listen_items = self.open(0x302, LISTEN_ONLY_PATH, MULTICAST, o2t_size=2)
+        self.assertEqual(general, 0)
+        self.assertEqual(listen_items, items)
+        self.assertEqual(listen[4:8], data[4:8])  # the same T->O connection ID
+        self.assertEqual(self.stats()["list"][0]["destination"], "%s:2222" % group)
+
+    def test_o2t_time_out_at_rpi_times_multiplier_and_forward_close_end_production(self):
+        # RPI 20 ms, multiplier 1: 160 ms without a frame ends the connection.
+        self.assertEqual(self.open(0x401, multiplier=1)[0], 0)
+        self.assertEqual(self.stats()["list"][0]["timeout_ms"], 160.0)
+        self.assertTrue(wait_until(lambda: self.stats()["o2t_timeouts"] == 1))
+        self.assertEqual(self.stats()["connections"], 0)
+        self.drain()
+        self.assertEqual(self.frames(1, wait_s=0.2), [])
+        self.assertEqual(self.open(0x402, multiplier=7)[0], 0)
+        self.assertEqual(len(self.frames(2)), 2)
+        closed = split_reply(self.encap.cip(mr_request(0x4E, CM_PATH, bytes([5, 155]) + struct.pack(
+            "<HHIBB", 0x402, 0x0ABC, 0x12345678, 4, 0) + ASSEMBLY_PATH)))
+        self.assertEqual(closed[1], 0)
+        self.assertEqual(self.stats()["connections"], 0)
+        self.drain()
+        self.assertEqual(self.frames(1, wait_s=0.2), [])
+
+    def test_control_stops_rewinds_idles_and_falsifies(self):
+        _, _, data, _, _ = self.open(0x501, multiplier=7)
+        t2o_id = struct.unpack_from("<I", data, 4)[0]
+        self.assertEqual(len(self.frames(1)), 1)
+        self.control("io stop")
+        self.drain()
+        self.assertEqual(self.frames(1, wait_s=0.2), [])
+        last = self.stats()["list"][0]["sequence"]
+        self.control("io rewind by=5")
+        self.control("io idle")
+        self.control("io wrong_id")
+        self.control("io start")
+        _, (connection_id, sequence, item) = self.frames(1)[0]
+        self.assertEqual(sequence, (last - 4) & 0xFFFFFFFF)
+        self.assertEqual(connection_id, t2o_id + 1)
+        self.assertEqual(struct.unpack_from("<I", item, 2)[0], 0)
+        self.control("io wrong_id on=0")
+        self.control("io run")
+        self.control("io data hex=a1b2")
+        self.control("io source address=%s" % own("250.8"))
+        moved = [frame for frame in self.frames(20) if frame[0][0] == own("250.8")]
+        self.assertTrue(moved)
+        peer, (connection_id, _, item) = moved[0]
+        self.assertEqual(connection_id, t2o_id)
+        self.assertEqual(item[6:], bytes([0xA1, 0xB2, 0, 0]))
+        self.assertFalse(self.server.command("io fly")["ok"])
+
+
 @unittest.skipUnless(shutil.which("tshark"), "tshark is not installed")
 class WiresharkTest(unittest.TestCase):
     """Captures one exchange of each kind on lo and lets Wireshark's ENIP/CIP dissectors judge it."""
@@ -959,6 +1154,15 @@ class WiresharkTest(unittest.TestCase):
         problems = [line.strip() for line in text.splitlines()
                     if "Malformed" in line or "[Expert Info (Error" in line or "[Expert Info (Warning" in line]
         self.assertEqual(problems, [])
+        # The class 1 frames from the device: one connection ID, sequence numbers one apart.
+        fields = subprocess.run(["tshark", "-r", capture, "-Y", "enip.cpf.sai.connid && ip.src == %s" % self.ADDRESS,
+                                 "-T", "fields", "-e", "enip.cpf.sai.connid", "-e", "enip.cpf.sai.seq"],
+                                capture_output=True, timeout=60)
+        rows = [line.split("\t") for line in fields.stdout.decode().split("\n") if line.strip()]
+        self.assertGreaterEqual(len(rows), 3, fields.stderr)
+        self.assertEqual(len({row[0] for row in rows}), 1)
+        sequences = [int(row[1], 0) for row in rows]
+        self.assertEqual(sequences, list(range(sequences[0], sequences[0] + len(sequences))))
 
     @staticmethod
     def wait_for_capture(tshark):
@@ -975,6 +1179,29 @@ class WiresharkTest(unittest.TestCase):
                 return True
             time.sleep(0.05)
         return False
+
+    def class1_exchange(self, client):
+        """A class 1 connection: its Forward_Open with the T->O address, frames both ways, its Forward_Close."""
+        receiver = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        receiver.bind((own("250.2"), 0))
+        receiver.settimeout(TIMEOUT_S)
+        try:
+            request = mr_request(0x54, CM_PATH, class1_open_data(0x0C01, multiplier=7))
+            cpf = struct.pack("<IHHHHHH", 0, 30, 3, 0, 0, 0xB2, len(request)) + request \
+                + sockaddr_item(0x8001, *receiver.getsockname())
+            reply = client.request(0x6F, cpf)
+            data_length = struct.unpack_from("<H", reply, 38)[0]
+            _, general, _, data = split_reply(reply[40:40 + data_length])
+            self.assertEqual(general, 0)
+            o2t_id = struct.unpack_from("<I", data)[0]
+            for sequence in range(1, 4):
+                receiver.recvfrom(2048)
+                receiver.sendto(io_frame(o2t_id, sequence, struct.pack("<HI", sequence, 1) + bytes(8)),
+                                (self.ADDRESS, 2222))
+            client.cip(mr_request(0x4E, CM_PATH, bytes([5, 155]) + struct.pack("<HHIBB", 0x0C01, 0x0ABC, 0x12345678,
+                                                                                 4, 0) + ASSEMBLY_PATH))
+        finally:
+            receiver.close()
 
     def exchange(self):
         udp_exchange(self.ADDRESS, 44818, header(0x63))
@@ -1000,6 +1227,7 @@ class WiresharkTest(unittest.TestCase):
             large = split_reply(client.cip(mr_request(0x5B, CM_PATH, forward_open_data(serial=9, large=True))))
             self.assertEqual(large[1], 0)
             client.cip(mr_request(0x4E, CM_PATH, forward_close_data(serial=9)))
+            self.class1_exchange(client)
             embedded = mr_request(0x0E, logical_path(1, 1, 1))
             client.cip(mr_request(0x52, CM_PATH, bytes([7, 234]) + struct.pack("<H", len(embedded)) + embedded
                                   + bytes([1, 0, 0x01, 0x00])))

@@ -145,7 +145,9 @@ TEST_F(CipLinkEpicSession, UnconnectedRequestGetsItsReply)
 TEST_F(CipLinkEpicSession, CommandWhileOneWaitsReturnsAtOnce)
 {
     const uint32_t kAddress = OwnLoopback(0x7F0A0802);
-    EipDevice device("--address " + IpText(kAddress) + " --time-limit 60");
+    // A slow device: the first request still waits for its session and
+    // reply when the second is posted, however busy the machine.
+    EipDevice device("--address " + IpText(kAddress) + " --time-limit 60 --delay-ms 300");
     ASSERT_TRUE(device.Ready());
     SetDevice(kAddress);
     SendIdentityRequest(1);

@@ -8,6 +8,7 @@
 #include "../../network/NetMail.h"
 #include "../../network/Ntw.h"
 #include "../../network/SocketTask.h"
+#include "../../os/buffers/OsMsgQ.h"
 #include "../../os/ErrorCounters.h"
 #include "../../os/OsSocketCalls.h"
 #include "../../stack/AppMail.h"
@@ -19,7 +20,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 using korvo::test::OwnLoopback;
@@ -124,7 +127,7 @@ protected:
         EIP_SetAdapterSide(true);
         EipInitParameters parameters{kSocketTaskLocalIp, 0xFFFF0000u, 0, 5000000, 0};
         ASSERT_TRUE(EIP_Init(&parameters));
-        ASSERT_TRUE(EIP_Configure(nullptr, nullptr));
+        ASSERT_TRUE(EIP_Configure(nullptr, 0, nullptr));
         ASSERT_TRUE(EIP_Online());
     }
     void TearDown() override
@@ -219,6 +222,37 @@ TEST_F(CipLinkSocketTaskTest, UnknownNetworkEventIsCountedAndTheMailFreed)
     mail->m_wCtrl = 99;
     ASSERT_TRUE(AM_SendNetMail(mail));
     EXPECT_TRUE(WaitUntil([&] { return AS_GetErrorCounter(5) == before + 1; }));
+}
+
+// Mails sent in a burst from several threads are all handled, each taking
+// its own wake-up: once the burst is over the queue's descriptor is quiet, so
+// the task sleeps in poll() instead of coming round for wake-ups it already
+// served, and a single later mail still wakes it.
+TEST_F(CipLinkSocketTaskTest, BurstOfMailsIsDrainedAndLeavesNoWakeUpBehind)
+{
+    constexpr int kSenders = 4;
+    constexpr int kCallsEach = 50; // 200 calls: within the queue's 256 slots
+    std::atomic<int> ran{0};
+    std::vector<std::thread> senders;
+    for (int i = 0; i < kSenders; ++i)
+        senders.emplace_back([&ran] {
+            // Not waited for: the calls pile up in the queue while the task
+            // is still busy with earlier ones.
+            for (int call = 0; call < kCallsEach; ++call)
+                (void)SOCKET_RunOnTask([&ran] { ++ran; }, 0);
+        });
+    for (std::thread& sender : senders)
+        sender.join();
+    ASSERT_TRUE(WaitUntil([&ran] { return ran.load() == kSenders * kCallsEach; })) << ran.load();
+    OsMsgQ* pipe = SOCKET_PipeQueue();
+    const auto quiet = [pipe] {
+        OsPollEntry entry{OS_MsgQSocket(pipe), true, false, false, false, false};
+        return OS_MsgQPending(pipe) == 0 && OsNetPoll(&entry, 1, 0) == 0;
+    };
+    EXPECT_TRUE(WaitUntil(quiet)) << "every wake-up of the burst was taken";
+    EXPECT_TRUE(SOCKET_RunOnTask([&ran] { ++ran; }, 3000)) << "a single mail still wakes the task";
+    EXPECT_EQ(ran.load(), kSenders * kCallsEach + 1);
+    EXPECT_TRUE(WaitUntil(quiet));
 }
 
 TEST(CipLinkNetMail, SendWithoutTheSocketTaskFreesTheMail)

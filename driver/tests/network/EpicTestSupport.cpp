@@ -61,6 +61,8 @@ bool PostSetDevice(EpicDeviceRecord& device, uint32_t ip)
         return false;
     mail->m_wCtrl = kNetEventSetDevice;
     mail->lpDeviceParPtr = &device;
+    mail->m_dwPeerIp = ip;
+    mail->m_wPeerPort = kEpicPort;
     return AM_SendNetMail(mail);
 }
 

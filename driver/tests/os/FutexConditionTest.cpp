@@ -154,6 +154,34 @@ TEST(CipLinkOsEventHandOff, SetBeforeTheWaitIsKeptOnce)
     EXPECT_EQ(event.WaitSpinning(0, spin), WaitResult::Obtained);
 }
 
+// An event whose set was announced (found under its owner's lock) is not
+// destroyed before the set is done: the destructor waits for it, and the
+// waiter is woken by the set itself.
+TEST(CipLinkOsEventHandOff, AnnouncedSetOutlivesADeleteAndWakesTheWaiter)
+{
+    auto* event = new OsEvent;
+    event->AnnounceSet();
+    std::atomic<bool> deleted{false};
+    std::thread deleter([event, &deleted] {
+        delete event;
+        deleted.store(true);
+    });
+    std::this_thread::sleep_for(milliseconds(20));
+    EXPECT_FALSE(deleted.load()) << "the delete waits for the announced set";
+    event->SetAnnounced();
+    deleter.join();
+    EXPECT_TRUE(deleted.load());
+
+    OsEvent waited;
+    std::thread setter([&waited] {
+        waited.AnnounceSet();
+        waited.SetAnnounced();
+    });
+    EXPECT_EQ(waited.Wait(kFutexTestBoundMs), WaitResult::Obtained);
+    setter.join();
+    EXPECT_EQ(waited.Wait(0), WaitResult::TimedOut) << "one set, one wait";
+}
+
 // A mutex held by another thread passes to the waiter when released; the
 // waiter's short spin first does not make it take a mutex still held.
 TEST(CipLinkOsMutexHandOff, WaiterGetsTheMutexOnlyOnceReleased)

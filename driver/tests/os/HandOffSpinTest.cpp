@@ -80,6 +80,27 @@ TEST(CipLinkHandOffSpin, SpinnerPlacesAreBoundedAndGivenBack)
     EXPECT_TRUE(again.back()->Taken()) << "every place came back";
 }
 
+// A waiter that finds every spinner place held only glances at what it waits
+// for and goes to its blocking wait; with a place free it spins.
+TEST(CipLinkHandOffSpin, WaiterWithoutAPlaceDoesNotSpin)
+{
+    std::vector<std::unique_ptr<SpinnerPlace>> held;
+    for (uint32_t i = 0; i < HandOffSpinnersAllowed(); ++i)
+        held.push_back(std::make_unique<SpinnerPlace>(true));
+    HandOffSpin spin;
+    int glances = 0;
+    const auto counted = [&glances] {
+        ++glances;
+        return false;
+    };
+    EXPECT_FALSE(spin.Spin(counted).caught);
+    EXPECT_EQ(glances, 1);
+    held.clear();
+    glances = 0;
+    EXPECT_FALSE(spin.Spin(counted).caught);
+    EXPECT_GT(glances, 1) << "a free place lets it spin";
+}
+
 TEST(CipLinkHandOffSpin, BudgetFollowsTheTraffic)
 {
     HandOffSpin spin;

@@ -164,7 +164,7 @@ TEST_F(CipLinkScannerImage, RecordsTheStackCannotCarryAreRefused)
     };
     for (const Change& change : {Change{kDevices + 2, 0, true},            // device IP 0
                                  Change{kDevices + 36, 9, false},          // path longer than the record
-                                 Change{kConfiguration + 4, 1, false},     // a connection record
+                                 Change{kConfiguration + 6, 1, false},     // an assembly record
                                  Change{kParameters + 18, 5001, false}}) { // input limit
         std::vector<uint8_t> image = SmallImage();
         if (change.big)

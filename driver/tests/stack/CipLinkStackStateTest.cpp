@@ -184,7 +184,7 @@ TEST_F(CipLinkStackCommandTest, DrivesThroughEveryStateAndBack)
     EXPECT_EQ(AS_GetStackState(), MODULE_READY);
     EXPECT_EQ(AS_OnlineSteps(), kEventStackConfigured);
     EXPECT_FALSE(EIP_Online()) << "no configuration loaded";
-    ASSERT_TRUE(EIP_Configure(nullptr, nullptr));
+    ASSERT_TRUE(EIP_Configure(nullptr, 0, nullptr));
     ASSERT_TRUE(EIP_Online());
     EXPECT_EQ(AS_GetStackState(), MODULE_STATE_STANDBY);
     EXPECT_TRUE(EIP_HandlerOnline());
@@ -211,9 +211,9 @@ TEST_F(CipLinkStackCommandTest, RefusedCallsSendNothing)
     EXPECT_FALSE(EIP_Start());
     EXPECT_FALSE(EIP_Stop());
     EXPECT_FALSE(EIP_Offline());
-    ASSERT_TRUE(EIP_Configure(nullptr, nullptr));
+    ASSERT_TRUE(EIP_Configure(nullptr, 0, nullptr));
     ASSERT_TRUE(EIP_Online());
-    EXPECT_FALSE(EIP_Configure(nullptr, nullptr));
+    EXPECT_FALSE(EIP_Configure(nullptr, 0, nullptr));
     EXPECT_FALSE(EIP_Stop()) << "standby is not running";
 }
 
@@ -221,7 +221,7 @@ TEST_F(CipLinkStackCommandTest, InvalidConfigurationLeavesStandbyAndStopIsRefuse
 {
     EIP_Layers().configurationValid = [] { return false; };
     ASSERT_TRUE(Init());
-    ASSERT_TRUE(EIP_Configure(nullptr, nullptr));
+    ASSERT_TRUE(EIP_Configure(nullptr, 0, nullptr));
     ASSERT_TRUE(EIP_Online());
     EXPECT_TRUE(EIP_Start()) << "answered";
     EXPECT_EQ(AS_GetStackState(), MODULE_STATE_STANDBY);
@@ -233,7 +233,7 @@ TEST_F(CipLinkStackCommandTest, FailedOnlineReportKeepsTheStackOffline)
     EIP_SetAdapterSide(true);
     EIP_Layers().openServerSockets = [](uint32_t) { return false; };
     ASSERT_TRUE(Init());
-    ASSERT_TRUE(EIP_Configure(nullptr, nullptr));
+    ASSERT_TRUE(EIP_Configure(nullptr, 0, nullptr));
     const uint8_t before = AS_GetErrorCounter(332);
     EXPECT_FALSE(EIP_Online());
     EXPECT_EQ(AS_GetStackState(), MODULE_READY);
@@ -249,7 +249,7 @@ TEST_F(CipLinkStackCommandTest, UnknownCommandsAreCountedInEitherMode)
     const uint8_t offlineBefore = AS_GetErrorCounter(334);
     ASSERT_TRUE(EIP_PostCommand(99, nullptr, 0));
     EXPECT_TRUE(WaitUntil([&] { return AS_GetErrorCounter(334) == offlineBefore + 1; }));
-    ASSERT_TRUE(EIP_Configure(nullptr, nullptr));
+    ASSERT_TRUE(EIP_Configure(nullptr, 0, nullptr));
     ASSERT_TRUE(EIP_Online());
     const uint8_t onlineBefore = AS_GetErrorCounter(335);
     ASSERT_TRUE(EIP_PostCommand(99, nullptr, 0));

@@ -88,6 +88,19 @@ void StackFixture::SetUp()
     EIP_SetFailingStep(kStepNone);
 }
 
+void StackFixture::EndStackStepByStep()
+{
+    if (AS_GetStackState() == MODULE_STATE_IO_RUNNING) {
+        EXPECT_TRUE(EIP_Stop());
+    }
+    if (AS_GetStackState() == MODULE_STATE_STANDBY) {
+        EXPECT_TRUE(EIP_Offline());
+    }
+    if (AS_GetStackState() != MODULE_NONEXISTENT) {
+        EXPECT_TRUE(EIP_Exit());
+    }
+}
+
 void StackFixture::TearDown()
 {
     EipStackDriver().Stop();

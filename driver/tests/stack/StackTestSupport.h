@@ -46,6 +46,9 @@ class StackFixture : public testing::Test
 protected:
     void SetUp() override;
     void TearDown() override;
+    // Stops the scanner, goes offline and ends the stack, each step
+    // expected to succeed, from whichever state the test reached.
+    static void EndStackStepByStep();
 };
 
 } // namespace ciplink::test

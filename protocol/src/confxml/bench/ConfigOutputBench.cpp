@@ -1,8 +1,10 @@
-// A full channel through the configuration output: 128 devices with one
-// connection each and 128 class 1 target tags; each save (config.xml
-// written, converted and EipConfData.BIN stored) is timed beside writing
-// the same config.xml text alone.
-#include "ConfXmlScene.h"
+// A full channel through the configuration output: 128 devices analysed
+// from an EDS file with one configured connection each (path, key and
+// configuration data) and 128 class 1 target tags; each save (the devices'
+// EDS data loaded and stored away again, config.xml written, converted and
+// EipConfData.BIN stored) is timed beside writing the same config.xml text
+// alone.
+#include "DeviceChannelScene.h"
 
 #include "CWriteXML.h"
 
@@ -22,19 +24,24 @@ using namespace korvo::test;
 constexpr int kDevices = 128;
 constexpr int kTargets = 128;
 
-void AddDevice(CAppParamGroup* root, int index)
+const QString kDeviceFile = QStringLiteral("0001000C00220203.eds");
+
+bool AddDevice(DeviceChannelScene& scene, int index)
 {
+    const QByteArray address = QByteArray("\xC0\xA8") + char(index / 200) + char(index % 200 + 1);
     CAppParamGroup* device =
-        AddGroup(root, QStringLiteral("DEVICE_%1").arg(index), QStringLiteral("EQUIPMENT_PROFILE_EIP"));
-    SetNumber(device, QStringLiteral("NEXILANE NUMBER"), quint32(index + 1));
-    SetNumber(device, QStringLiteral("EQUIPMENT STATE"), 1);
-    SetText(device, QStringLiteral("NET_IPADDR"),
-            QStringLiteral("192.168.%1.%2").arg(index / 200).arg(index % 200 + 1));
-    CAppParamGroup* connection =
-        AddGroup(AddGroup(device, QStringLiteral("DISPLAYGRP_CONN")), QStringLiteral("DISPLAY_CONN_1"));
-    SetNumber(connection, QStringLiteral("GEN_CONN_ID"), quint32(index + 1));
-    SetNumber(connection, QStringLiteral("GEN_INPUT_SIZE"), 8);
-    SetNumber(connection, QStringLiteral("GEN_OUTPUT_SIZE"), 8);
+        scene.addDevice(QStringLiteral("DEVICE_%1").arg(index), kDeviceFile, quint32(index + 1), address);
+    // A connection with an electronic key and a configuration block.
+    if (!device || !scene.configure(device, QStringLiteral("Connection8")))
+        return false;
+    scene.store(device);
+    return true;
+}
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 double Milliseconds(const QElapsedTimer& timer)
@@ -48,30 +55,40 @@ int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
-    ConfXmlScene scene;
-    for (int i = 0; i < kDevices; ++i)
-        AddDevice(scene.root(), i);
+    DeviceChannelScene scene;
+    if (!scene.opened() || !scene.linkEds(ConfXmlFixture(kDeviceFile.toStdString()))) {
+        std::fprintf(stderr, "configoutput: the channel or the device library did not open\n");
+        return 1;
+    }
+    for (int i = 0; i < kDevices; ++i) {
+        if (!AddDevice(scene, i)) {
+            std::fprintf(stderr, "configoutput: device %d was not made: %s\n", i,
+                         qPrintable(scene.messages(0).join(u'\n')));
+            return 1;
+        }
+    }
     for (int i = 0; i < kTargets; ++i)
-        scene.addTagTarget(QStringLiteral("TAG_%1").arg(i), quint32(kDevices + i + 1), quint32(i + 1),
-                           QStringLiteral("Tag_%1").arg(i), 4);
+        AddTagTarget(scene.root(), QStringLiteral("TAG_%1").arg(i), quint32(kDevices + i + 1), quint32(i + 1),
+                     QStringLiteral("Tag_%1").arg(i), 4);
+    scene.clearOutput();
+    const QString folder = scene.model.library.link.configFolder();
     double save = 0, alone = 0;
     qsizetype documentSize = 0, binarySize = 0;
     for (int round = 0; round < rounds; ++round) {
         QElapsedTimer timer;
         timer.start();
         CWriteXML writer;
-        writer.SetRoot(scene.root());
         if (writer.WriteXML() != 1) {
             std::fprintf(stderr, "configoutput: the save failed: %s\n",
-                         qPrintable(scene.links.sink.messages.join(u'\n')));
+                         qPrintable(scene.messages(0).join(u'\n')));
             return 1;
         }
         save += Milliseconds(timer);
-        const QByteArray bytes = scene.read(QStringLiteral("config.xml"));
+        const QByteArray bytes = ReadAll(folder + QStringLiteral("config.xml"));
         documentSize = bytes.size();
-        binarySize = scene.read(QStringLiteral("EipConfData.BIN")).size();
+        binarySize = ReadAll(folder + QStringLiteral("EipConfData.BIN")).size();
         timer.restart();
-        QSaveFile file(scene.file(QStringLiteral("alone.xml")));
+        QSaveFile file(folder + QStringLiteral("alone.xml"));
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
             return 1;
         alone += Milliseconds(timer);

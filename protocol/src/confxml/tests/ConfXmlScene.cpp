@@ -12,8 +12,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
 
 namespace korvo::test {
 
@@ -105,13 +103,8 @@ void SetText(CAppParamGroup* root, const QString& path, const QString& text)
     group->SetValue(key, text);
 }
 
-ConfXmlScene::ConfXmlScene() : m_root(std::make_unique<CAppParamGroup>(QStringLiteral("Configuration")))
+TemplateScope::TemplateScope()
 {
-    m_root->SetKey(QStringLiteral("SYS_ROOT"));
-    for (const Key& key : kChannelNumbers)
-        SetNumber(m_root.get(), QString::fromLatin1(key.path), key.value);
-    for (const Text& text : kChannelTexts)
-        SetText(m_root.get(), QString::fromLatin1(text.path), QString::fromLatin1(text.text));
     // The library's resources, as its load chains them.
     if (CAppTools::ChainedResourceFolder(&korvoProtocolStringTable).isEmpty()) {
         m_wasChained = CAppTools::ChainedStringTables().contains(&korvoProtocolStringTable);
@@ -123,7 +116,7 @@ ConfXmlScene::ConfXmlScene() : m_root(std::make_unique<CAppParamGroup>(QStringLi
     SetDataAlignment(4);
 }
 
-ConfXmlScene::~ConfXmlScene()
+TemplateScope::~TemplateScope()
 {
     SetDataAlignment(m_formerAlignment);
     if (m_chained) {
@@ -132,6 +125,17 @@ ConfXmlScene::~ConfXmlScene()
             CAppTools::ChainModuleResources(&korvoProtocolStringTable, QString());
     }
 }
+
+ConfXmlScene::ConfXmlScene() : m_root(std::make_unique<CAppParamGroup>(QStringLiteral("Configuration")))
+{
+    m_root->SetKey(QStringLiteral("SYS_ROOT"));
+    for (const Key& key : kChannelNumbers)
+        SetNumber(m_root.get(), QString::fromLatin1(key.path), key.value);
+    for (const Text& text : kChannelTexts)
+        SetText(m_root.get(), QString::fromLatin1(text.path), QString::fromLatin1(text.text));
+}
+
+ConfXmlScene::~ConfXmlScene() = default;
 
 QString ConfXmlScene::file(const QString& name) const
 {
@@ -180,7 +184,13 @@ CAppParamGroup* ConfXmlScene::addLocalSlave(const QString& key, quint32 number, 
 CAppParamGroup* ConfXmlScene::addTagTarget(const QString& key, quint32 number, quint32 connectionId,
                                            const QString& name, quint32 size)
 {
-    CAppParamGroup* tag = AddGroup(m_root.get(), key, QStringLiteral("TARGET_CLASS_1_TAG"));
+    return AddTagTarget(m_root.get(), key, number, connectionId, name, size);
+}
+
+CAppParamGroup* AddTagTarget(CAppParamGroup* root, const QString& key, quint32 number, quint32 connectionId,
+                             const QString& name, quint32 size)
+{
+    CAppParamGroup* tag = AddGroup(root, key, QStringLiteral("TARGET_CLASS_1_TAG"));
     SetNumber(tag, QStringLiteral("NEXILANE NUMBER"), number);
     SetNumber(tag, QStringLiteral("EQUIPMENT STATE"), 1);
     SetNumber(tag, QStringLiteral("GEN_CONN_ID"), connectionId);
@@ -193,30 +203,6 @@ CAppParamGroup* ConfXmlScene::addTagTarget(const QString& key, quint32 number, q
 QByteArray Utf16Bytes(const QString& text)
 {
     return QByteArray::fromStdString(korvo::textcodec::utf16LittleEndian(text.toStdU16String()));
-}
-
-QString XmlLintVerdict(const QByteArray& utf16Bytes)
-{
-    if (QStandardPaths::findExecutable(QStringLiteral("xmllint")).isEmpty() ||
-        QStandardPaths::findExecutable(QStringLiteral("iconv")).isEmpty())
-        return QStringLiteral("skipped");
-    QProcess iconv;
-    iconv.start(QStringLiteral("iconv"), {QStringLiteral("-f"), QStringLiteral("UTF-16LE"),
-                                          QStringLiteral("-t"), QStringLiteral("UTF-8")});
-    iconv.write(utf16Bytes);
-    iconv.closeWriteChannel();
-    if (!iconv.waitForFinished(30000) || iconv.exitCode() != 0)
-        return QStringLiteral("iconv refused the bytes: ") + QString::fromUtf8(iconv.readAllStandardError());
-    QByteArray utf8 = iconv.readAllStandardOutput();
-    utf8.replace("encoding= \"ISO-8859-1\"", "encoding=\"UTF-8\"");
-    QProcess lint;
-    lint.start(QStringLiteral("xmllint"),
-               {QStringLiteral("--noout"), QStringLiteral("--nonet"), QStringLiteral("-")});
-    lint.write(utf8);
-    lint.closeWriteChannel();
-    if (!lint.waitForFinished(30000))
-        return QStringLiteral("xmllint did not finish");
-    return lint.exitCode() == 0 ? QString() : QString::fromUtf8(lint.readAllStandardError());
 }
 
 } // namespace korvo::test

@@ -5,15 +5,34 @@
 // slaves and tag targets, and the files of the folder.
 
 #include "LinkTestSupport.h"
+#include "XmlLint.h"
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
 class CAppParamGroup;
 
 namespace korvo::test {
+
+// The library's string table and templates chained as its load chains
+// them, and the data alignment of the module's configuration set to 4, for
+// the object's life.
+class TemplateScope
+{
+public:
+    TemplateScope();
+    ~TemplateScope();
+    TemplateScope(const TemplateScope&) = delete;
+    TemplateScope& operator=(const TemplateScope&) = delete;
+
+private:
+    quint8 m_formerAlignment = 0;
+    bool m_chained = false;
+    bool m_wasChained = false;
+};
 
 class ConfXmlScene
 {
@@ -40,20 +59,16 @@ public:
 
 private:
     std::unique_ptr<CAppParamGroup> m_root;
-    quint8 m_formerAlignment = 0;
-    bool m_chained = false;
-    bool m_wasChained = false;
+    TemplateScope m_templates;
 };
 
 // Builders of one value.
 void SetNumber(CAppParamGroup* group, const QString& path, quint32 value);
 void SetText(CAppParamGroup* group, const QString& path, const QString& text);
 CAppParamGroup* AddGroup(CAppParamGroup* parent, const QString& key, const QString& alias = QString());
-
-// The document through iconv and xmllint, its declaration renamed to the
-// bytes it is in: the empty text when it is well-formed, else what xmllint
-// said; "skipped" when the tools are missing.
-QString XmlLintVerdict(const QByteArray& utf16Bytes);
+// A class 1 tag target of the root.
+CAppParamGroup* AddTagTarget(CAppParamGroup* root, const QString& key, quint32 number, quint32 connectionId,
+                             const QString& name, quint32 size);
 
 // The UTF-16LE bytes of a text.
 QByteArray Utf16Bytes(const QString& text);
