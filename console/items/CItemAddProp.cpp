@@ -9,6 +9,7 @@
 
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -36,6 +37,9 @@ CItemAddProp::CItemAddProp(const QString& title, const ItemUi& ui, QWidget* pare
     connect(ok, &QPushButton::clicked, this, &CItemAddProp::OnOK);
     connect(cancel, &QPushButton::clicked, this, &CItemAddProp::reject);
     connect(help, &QPushButton::clicked, this, [this] { m_ui.Help(); });
+    // The help key opens the help document too.
+    connect(new QShortcut(QKeySequence::HelpContents, this), &QShortcut::activated, this,
+            [this] { m_ui.Help(); });
     connect(m_pTabs, &QTabWidget::currentChanged, this, &CItemAddProp::OnTabChanged);
 }
 

@@ -8,6 +8,7 @@
 
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -47,6 +48,9 @@ CTagSheet::CTagSheet(const QString& title, const ItemUi& ui, QWidget* parent) : 
     connect(m_pOk, &QPushButton::clicked, this, &CTagSheet::OnOK);
     connect(m_pCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_pHelp, &QPushButton::clicked, this, [this] { m_ui.Help(); });
+    // The help key opens the help document too.
+    connect(new QShortcut(QKeySequence::HelpContents, this), &QShortcut::activated, this,
+            [this] { m_ui.Help(); });
     connect(m_pPrevious, &QPushButton::clicked, this, [this] { OnStep(kPrevious); });
     connect(m_pNext, &QPushButton::clicked, this, [this] { OnStep(kNext); });
     connect(m_pTabs, &QTabWidget::currentChanged, this, &CTagSheet::OnTabChanged);

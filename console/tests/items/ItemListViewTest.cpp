@@ -347,4 +347,49 @@ TEST_F(ItemListView, ContextMenuEnablesWhatTheSelectionAllows)
     EXPECT_TRUE(upper.CanEditSelection());
 }
 
+TEST_F(ItemListView, ItemsDeclaredOnThePagesAreSavedAndLoadedBack)
+{
+    st_topic* device = DeclareHere(3, {{QStringLiteral("A"), 16, 16}});
+    st_module* module = device->modules.front().get();
+    module->strRoot = QStringLiteral("ROOT");
+    Show(module);
+    // A bit on the bit page and a word on the numeric input page, then OK.
+    runner.answers.push_back([this](QDialog& dialog) {
+        auto& sheet = static_cast<CItemAddProp&>(dialog);
+        auto define = [this](CItemAddPage* page, int first, int last, const char* type) {
+            page->GetList()->clearSelection();
+            for (int row = first; row <= last; ++row)
+                page->GetList()->topLevelItem(row)->setSelected(true);
+            page->UpdateButtons();
+            runner.answers.push_front([type](QDialog& names) {
+                if (type)
+                    names.findChild<QRadioButton*>(QString::fromLatin1(type))->click();
+                names.findChild<QPushButton*>(QStringLiteral("1007"))->click();
+            });
+            page->GetDefineButton()->click();
+        };
+        define(sheet.GetPage(0), 3, 3, nullptr);
+        sheet.GetTabs()->setCurrentIndex(2);
+        define(sheet.GetPage(2), 0, 1, "5279");
+        sheet.findChild<QPushButton*>(QStringLiteral("1"))->click();
+    });
+    upper.OnCommand(CListViewTag::kAddItems);
+    ASSERT_EQ(Names(upper), (QStringList{"ROOT-IW0", "ROOT-IX3"}));
+    ASSERT_EQ(document.GetFullItems()->SaveItems(), 1);
+
+    FakeItemTree otherTree;
+    CDeviceMap otherDevices;
+    CUseTag loaded(host, otherDevices, 1, 0);
+    loaded.SetTreeCtrl(&otherTree);
+    HTREEITEM item = otherTree.AddLibraryItem(QStringLiteral("Device"));
+    Declare(item, 3, {{QStringLiteral("A"), 16, 16}}, -1, &loaded);
+    ASSERT_EQ(loaded.LoadItems(), 1);
+    const st_module* copy = otherDevices.Lookup(CUseTag::DeviceKey(item))->modules.front().get();
+    QStringList names;
+    for (const auto& each : copy->items)
+        names.append(each->strName + u'@' + QString::number(Unpacked(each->desc.dwPlace)));
+    names.sort();
+    EXPECT_EQ(names, (QStringList{"ROOT-IW0@0", "ROOT-IX3@3"}));
+}
+
 } // namespace item_list_view_test

@@ -94,8 +94,16 @@ TEST_F(ItemNameDialogs, BitDialogProposesNamesByModeAndCount)
     EXPECT_FALSE(Enabled(one, "5283"));
     EXPECT_EQ(Child<QLabel>(one, "5285")->text(), QStringLiteral("Item Name (50 char max) :"));
 
+    // Help, by its button and by the help key.
+    int helps = 0;
+    ui.openHelp = [&helps] { ++helps; };
     CItemBitNameDlg eight(ui);
     Fill(eight, 16, 8, 1);
+    Click(eight, "9");
+    eight.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&eight));
+    QTest::keyClick(eight.GetNameEdit(), Qt::Key_F1);
+    EXPECT_EQ(helps, 2);
     EXPECT_EQ(Edit(eight), QStringLiteral("ROOT-QX*"));
     Type(eight, QStringLiteral("mine"));
     EXPECT_EQ(Edit(eight), QStringLiteral("MINE"));
