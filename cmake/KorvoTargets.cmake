@@ -17,20 +17,38 @@ if(KORVO_TSAN)
   add_link_options(-fsanitize=thread)
   list(APPEND KORVO_SANITIZER_OPTIONS TSAN_OPTIONS)
 endif()
-if(KORVO_ASAN)
+if(KORVO_ASAN OR KORVO_FUZZ)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
   list(APPEND KORVO_SANITIZER_OPTIONS ASAN_OPTIONS UBSAN_OPTIONS)
 endif()
+# The fuzz build: every library, program and test is built as the address
+# and undefined-behaviour build, and every library's code also gives the
+# fuzzer its coverage; only the fuzz programs link libFuzzer itself
+# (korvo_add_fuzz_target). So the whole build links and its tests run under
+# the sanitizers, while the fuzz targets see the coverage of every layer.
+if(KORVO_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "KORVO_FUZZ needs clang (CC=clang CXX=clang++)")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
 if(KORVO_SANITIZER_OPTIONS)
+  list(REMOVE_DUPLICATES KORVO_SANITIZER_OPTIONS)
   configure_file(${CMAKE_CURRENT_LIST_DIR}/KorvoSanitizerEnvironment.cmake.in
                  ${CMAKE_BINARY_DIR}/KorvoSanitizerEnvironment.cmake @ONLY)
   set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY
                TEST_INCLUDE_FILES ${CMAKE_BINARY_DIR}/KorvoSanitizerEnvironment.cmake)
 endif()
 
-# Shared libraries must resolve every symbol at link time.
-set(KORVO_NO_UNDEFINED_LINK_OPTION "-Wl,--no-undefined")
+# Shared libraries must resolve every symbol at link time. Not in the fuzz
+# build: clang links its sanitizer runtime into the programs only, and the
+# libraries find its symbols there when they load.
+if(KORVO_FUZZ)
+  set(KORVO_NO_UNDEFINED_LINK_OPTION "")
+else()
+  set(KORVO_NO_UNDEFINED_LINK_OPTION "-Wl,--no-undefined")
+endif()
 
 # korvo_shared_library(<target> <sources...>): a shared library with hidden
 # default visibility, no undefined symbols, and an export macro header
@@ -137,34 +155,44 @@ function(korvo_string_table target table function)
   target_sources(${target} PRIVATE ${output})
 endfunction()
 
-# korvo_add_fuzz_target(<target> SOURCES <files...> [LIBRARIES <libs...>] SEEDS <folders...>)
+# korvo_add_fuzz_target(<target> SOURCES <files...> [LIBRARIES <libs...>]
+#                       [INCLUDES <folders...>] [DEFINITIONS <definitions...>]
+#                       SEEDS <files or folders...>)
 # A fuzz entry point (LLVMFuzzerTestOneInput) with its seed corpus. With
 # -DKORVO_FUZZ=ON (clang) it is a libFuzzer program; in every other build the
 # same sources run under a replay main. Either way CTest replays the seeds
-# through it as <target>.SeedReplay. Helpers: tests/support/fuzz/FuzzInput.h.
+# through it as <target>.SeedReplay (skipped when none of them exists), with
+# a temporary folder of the replay's own that it must leave empty
+# (tests/support/fuzz/ReplayLeavesNoInput.cmake). Every fuzz program keeps
+# the user's state folder of its own run (tests/support/fuzz/FuzzRunState.cpp).
+# Helpers: tests/support/fuzz/FuzzInput.h, FuzzFile.h.
 function(korvo_add_fuzz_target target)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES;SEEDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES;INCLUDES;DEFINITIONS;SEEDS" ${ARGN})
+  set(support ${PROJECT_SOURCE_DIR}/tests/support/fuzz)
+  set(seeds)
+  foreach(seed IN LISTS ARG_SEEDS)
+    if(EXISTS ${seed})
+      list(APPEND seeds ${seed})
+    endif()
+  endforeach()
   if(KORVO_FUZZ)
     set(program ${target})
-    add_executable(${program} ${ARG_SOURCES})
-    target_compile_options(${program} PRIVATE -fsanitize=fuzzer,address,undefined)
-    target_link_options(${program} PRIVATE -fsanitize=fuzzer,address,undefined)
-    add_test(NAME ${target}.SeedReplay COMMAND ${program} -runs=0 ${ARG_SEEDS})
+    add_executable(${program} ${ARG_SOURCES} ${support}/FuzzRunState.cpp)
+    target_compile_options(${program} PRIVATE -fsanitize=fuzzer)
+    target_link_options(${program} PRIVATE -fsanitize=fuzzer)
+    set(replay_args -runs=0)
   else()
     set(program ${target}Replay)
-    add_executable(${program} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/fuzz/FuzzReplay.cpp)
-    add_test(NAME ${target}.SeedReplay COMMAND ${program} ${ARG_SEEDS})
-    set_tests_properties(${target}.SeedReplay PROPERTIES SKIP_RETURN_CODE 77)
+    add_executable(${program} ${ARG_SOURCES} ${support}/FuzzRunState.cpp ${support}/FuzzReplay.cpp)
+    set(replay_args)
   endif()
-  target_include_directories(${program} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/fuzz)
-  target_link_libraries(${program} PRIVATE korvo_warnings ${ARG_LIBRARIES})
-endfunction()
-
-# korvo_fuzz_instrument(<target>): with -DKORVO_FUZZ=ON, the library's code
-# gives the fuzzer its coverage (the sanitizer runtime comes from the fuzz
-# program that links it).
-function(korvo_fuzz_instrument target)
-  if(KORVO_FUZZ)
-    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link,address,undefined)
+  if(seeds OR NOT KORVO_FUZZ)
+    add_test(NAME ${target}.SeedReplay
+      COMMAND ${CMAKE_COMMAND} -DREPLAY=$<TARGET_FILE:${program}> "-DARGS=${replay_args}" "-DSEEDS=${seeds}"
+              -DWORK=${CMAKE_CURRENT_BINARY_DIR} -P ${support}/ReplayLeavesNoInput.cmake)
+    set_tests_properties(${target}.SeedReplay PROPERTIES SKIP_REGULAR_EXPRESSION "no fuzz inputs found")
   endif()
+  target_include_directories(${program} PRIVATE ${support} ${ARG_INCLUDES})
+  target_compile_definitions(${program} PRIVATE KORVO_SOURCE_DIR="${PROJECT_SOURCE_DIR}" ${ARG_DEFINITIONS})
+  target_link_libraries(${program} PRIVATE korvo_warnings KorvoTestSupport ${ARG_LIBRARIES})
 endfunction()

@@ -14,7 +14,8 @@
 extern "C" {
 
 // Stamps today's date as "Modif" in DescCnf.ini of the active configuration;
-// 1 when done, 0 when the active configuration cannot be read.
+// 1 when done, 0 when the active configuration cannot be read or its
+// description file cannot be written.
 KORVO_CONFIGMANAGER_API int UpdateConfigDLL();
 
 // Shows the configuration manager's dialog modally (developer: 1 when the

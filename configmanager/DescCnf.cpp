@@ -12,15 +12,16 @@ QString DescCnf_Read(const QString& filePath, const QString& key)
                                              DescCnfValueUnits);
 }
 
-void DescCnf_Write(const QString& filePath, const QString& key, const QString& value)
+bool DescCnf_Write(const QString& filePath, const QString& key, const QString& value, QString* error)
 {
     korvo::profile::flushProfile(filePath);
-    korvo::profile::writeProfileString(filePath, QString::fromUtf16(DescCnfSection), key, value);
+    return korvo::profile::writeProfileString(filePath, QString::fromUtf16(DescCnfSection), key, value,
+                                              error);
 }
 
-void DescCnf_MakeUnicode(const QString& filePath)
+bool DescCnf_MakeUnicode(const QString& filePath, QString* error)
 {
-    korvo::profile::makeProfileUnicode(filePath);
+    return korvo::profile::makeProfileUnicode(filePath, error);
 }
 
 QString DescCnf_DateText(const QString& filePath, const QString& key)

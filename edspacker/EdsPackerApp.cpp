@@ -1,6 +1,5 @@
 #include "EdsPackerApp.h"
 
-#include "AtomicFile.h"
 #include "CHeaderWriter.h"
 #include "EdsPackerOptions.h"
 #include "FileNames.h"
@@ -9,7 +8,10 @@
 #include "GzMemberReader.h"
 #include "GzMemberWriter.h"
 
+#include "files/AtomicFile.h"
+
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -25,6 +27,11 @@ struct FileCloser
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 using FilePointer = std::unique_ptr<std::FILE, FileCloser>;
+
+// What one unpacked file may hold: an uploaded EDS file goes through the
+// unpacking, and a small archive can expand without end. The largest real
+// EDS file is about 0.5 MB; the library's insertion takes up to 64 MiB.
+constexpr std::uint64_t kMaximumOutputBytes = std::uint64_t{64} << 20;
 
 constexpr char kUsageText[] = "\n"
                               "   Usage: minigzip [-c] [-d] zipfile [srcfile1, srcfile2, ...]\n"
@@ -238,9 +245,16 @@ int EdsPackerApp::decompress(const std::string& name)
     std::fprintf(m_err, "Writing to %s\n", outputName.c_str());
 
     std::vector<unsigned char> block(kBlockSize);
+    std::uint64_t outputBytes = 0;
     // At least one read, so that a failure found with the first header shows.
     do {
         std::size_t got = reader.read(block.data(), block.size());
+        outputBytes += got;
+        if (outputBytes > kMaximumOutputBytes) {
+            reportError(names.input + ": " + outputName +
+                        " unpacks to more than 64 MiB, more than an EDS file holds; nothing written");
+            return kExitFailure;
+        }
         if (got > 0 && std::fwrite(block.data(), 1, got, outputFile) != got) {
             reportError("failed fwrite");
             return kExitFailure;
@@ -260,6 +274,7 @@ int EdsPackerApp::decompress(const std::string& name)
             outputFile = openOutput(output, outputName, outputName);
             if (!outputFile)
                 return kExitFailure;
+            outputBytes = 0;
             std::fprintf(m_out, "Writing to %s\n", outputName.c_str());
         }
         reader.markHeaderUsed();

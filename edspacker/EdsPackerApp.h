@@ -8,9 +8,13 @@
 #include <string>
 #include <vector>
 
+namespace korvo::files {
+class AtomicFile;
+}
+
 namespace edspacker {
 
-class AtomicFile;
+using korvo::files::AtomicFile;
 struct GzMemberHeader;
 class GzMemberWriter;
 struct EdsPackerOptions;

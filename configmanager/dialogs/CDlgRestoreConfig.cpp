@@ -10,10 +10,7 @@
 
 #include "ConfigManagerIds.h"
 #include "ConfigManagerStrings.h"
-#include "DescCnf.h"
-#include "DescCnfKeys.h"
 
-#include <QDate>
 #include <QDir>
 #include <QLineEdit>
 
@@ -49,13 +46,8 @@ bool CDlgRestoreConfig::CreateConfig()
             this, ConfigManagerFormat(cfgmgr::kMsgFailedTo, {ConfigManagerString(cfgmgr::kWordCreate)}));
         return false;
     }
-    const QString file = folder + u'/' + QString::fromUtf16(DescCnfFileName);
-    const QString today = DescCnf_FormatDate(QDate::currentDate());
-    DescCnf_Write(file, QString::fromUtf16(DescCnfKeyCreate), today);
-    DescCnf_Write(file, QString::fromUtf16(DescCnfKeyModif), today);
-    DescCnf_MakeUnicode(file);
-    DescCnf_Write(file, QString::fromUtf16(DescCnfKeyDescription),
-                  ConfigManagerFormat(cfgmgr::kDefaultDescription, {m_strName}));
+    if (!WriteNewDescription(this, folder, ConfigManagerFormat(cfgmgr::kDefaultDescription, {m_strName})))
+        return false;
     m_strTarget = m_strName;
     m_bMadeFolder = true;
     return true;

@@ -4,6 +4,7 @@
 
 #include "CDlgProperties.h"
 #include "CDlgSelection.h"
+#include "DialogParts.h"
 
 #include "ConfigManagerHost.h"
 #include "ConfigRoot.h"
@@ -13,7 +14,6 @@
 #include "DescCnf.h"
 #include "DescCnfKeys.h"
 
-#include <QDate>
 #include <QDialog>
 
 int RunNewConfig(QWidget* parent, QString* name)
@@ -24,15 +24,11 @@ int RunNewConfig(QWidget* parent, QString* name)
     dialog.OnInitDialog();
     if (CurrentConfigManagerHost().RunDialog(dialog) != QDialog::Accepted)
         return 0;
-    const QString file = ConfigRoot() + dialog.Name() + u'/' + QString::fromUtf16(DescCnfFileName);
-    const QString today = DescCnf_FormatDate(QDate::currentDate());
-    DescCnf_Write(file, QString::fromUtf16(DescCnfKeyCreate), today);
-    DescCnf_Write(file, QString::fromUtf16(DescCnfKeyModif), today);
     const QString description = dialog.Description().isEmpty()
                                     ? ConfigManagerFormat(cfgmgr::kDefaultDescription, {dialog.Name()})
                                     : dialog.Description();
-    DescCnf_MakeUnicode(file);
-    DescCnf_Write(file, QString::fromUtf16(DescCnfKeyDescription), description);
+    if (!WriteNewDescription(parent, ConfigRoot() + dialog.Name(), description))
+        return 0;
     if (name)
         *name = dialog.Name();
     return 1;
@@ -50,7 +46,11 @@ int RunConfigurationProperties(QWidget* parent, const QString& name, int* error)
             *error = cfgmgr::kErrorCancelled;
         return 0;
     }
-    DescCnf_Write(dialog.DescPath(), QString::fromUtf16(DescCnfKeyDescription), dialog.Description());
+    if (!DescCnf_Write(dialog.DescPath(), QString::fromUtf16(DescCnfKeyDescription), dialog.Description())) {
+        if (error)
+            *error = cfgmgr::kErrorCannotOpen;
+        return 0;
+    }
     if (error)
         *error = cfgmgr::kErrorNone;
     return 1;

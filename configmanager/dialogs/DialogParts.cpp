@@ -7,7 +7,12 @@
 
 #include "ConfigManagerIds.h"
 #include "ConfigManagerStrings.h"
+#include "DescCnf.h"
+#include "DescCnfKeys.h"
 
+#include <QDate>
+#include <QDir>
+#include <QFile>
 #include <QDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -68,4 +73,22 @@ bool ReadDialogName(const QLineEdit* field, QString* name)
         return false;
     *name = field->text();
     return CheckDialogName(*name);
+}
+
+bool WriteNewDescription(QWidget* owner, const QString& folder, const QString& description)
+{
+    const QString file = folder + u'/' + QString::fromUtf16(DescCnfFileName);
+    const QString today = DescCnf_FormatDate(QDate::currentDate());
+    QString reason;
+    if (DescCnf_Write(file, QString::fromUtf16(DescCnfKeyCreate), today, &reason) &&
+        DescCnf_Write(file, QString::fromUtf16(DescCnfKeyModif), today, &reason) &&
+        DescCnf_MakeUnicode(file, &reason) &&
+        DescCnf_Write(file, QString::fromUtf16(DescCnfKeyDescription), description, &reason))
+        return true;
+    DialogMessageBox(owner,
+                     ConfigManagerFormat(cfgmgr::kMsgFailedTo, {ConfigManagerString(cfgmgr::kWordCreate)}) +
+                         u'\n' + reason);
+    QFile::remove(file);
+    QDir().rmdir(folder);
+    return false;
 }

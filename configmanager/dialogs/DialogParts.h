@@ -25,3 +25,10 @@ bool CheckMaxChars(const QLineEdit* field, int maxUnits);
 // The name a configuration dialog confirms: its field within 128
 // characters, then the checks of CheckDialogName; false after the message.
 bool ReadDialogName(const QLineEdit* field, QString* name);
+
+// Writes the description file into the folder of a configuration just made:
+// today as its creation and modification dates, then, in UTF-16, its
+// description. When the file cannot be written: "Failed to create the
+// configuration." with the system's reason, the folder made is taken away
+// again (what is left in it stays), and false.
+bool WriteNewDescription(QWidget* owner, const QString& folder, const QString& description);

@@ -38,8 +38,11 @@ extern "C" int UpdateConfigDLL()
             return 0;
         QString file =
             QString::fromUtf16(folder.data()) + QLatin1Char('/') + QString::fromUtf16(DescCnfFileName);
-        DescCnf_Write(file, QString::fromUtf16(DescCnfKeyModif), DescCnf_FormatDate(QDate::currentDate()));
-        return 1;
+        // A stamp that cannot be written is told by the result.
+        return DescCnf_Write(file, QString::fromUtf16(DescCnfKeyModif),
+                             DescCnf_FormatDate(QDate::currentDate()))
+                   ? 1
+                   : 0;
     } catch (...) {
         return 0;
     }

@@ -14,15 +14,22 @@ namespace {
 
 using korvo::test::SettingsSandbox;
 
-TEST(ConfigManagerUpdateConfig, StampsTodayAsModifAndKeepsTheOtherKeys)
+// The active configuration "demo", its description made on 1 February 2020.
+QString activeDemoConfiguration(SettingsSandbox& settings)
 {
-    SettingsSandbox settings;
     settings.writeConfigPathIni("ConfigPath=demo\r\n");
     QString folder = settings.configFolder() + "/demo";
     QDir().mkpath(folder);
     DescCnf_MakeUnicode(folder + "/DescCnf.ini");
     DescCnf_Write(folder + "/DescCnf.ini", "Create", "01.02.2020");
     DescCnf_Write(folder + "/DescCnf.ini", "Modif", "01.02.2020");
+    return folder;
+}
+
+TEST(ConfigManagerUpdateConfig, StampsTodayAsModifAndKeepsTheOtherKeys)
+{
+    SettingsSandbox settings;
+    const QString folder = activeDemoConfiguration(settings);
 
     EXPECT_EQ(UpdateConfigDLL(), 1);
     EXPECT_EQ(DescCnf_Read(folder + "/DescCnf.ini", "Modif"), DescCnf_FormatDate(QDate::currentDate()));
@@ -36,6 +43,16 @@ TEST(ConfigManagerUpdateConfig, WithoutAnActiveConfigurationNothingIsWritten)
     EXPECT_EQ(UpdateConfigDLL(), 0);
     EXPECT_TRUE(QDir(settings.configFolder()).entryList({"DescCnf.ini"}, QDir::Files).isEmpty());
     EXPECT_FALSE(QFile::exists(settings.storedData() + "/DescCnf.ini"));
+}
+
+TEST(ConfigManagerUpdateConfig, AStampThatCannotBeWrittenIsReported)
+{
+    SettingsSandbox settings;
+    const QString folder = activeDemoConfiguration(settings);
+    QFile::setPermissions(folder + "/DescCnf.ini", QFileDevice::ReadOwner);
+
+    EXPECT_EQ(UpdateConfigDLL(), 0);
+    EXPECT_EQ(DescCnf_Read(folder + "/DescCnf.ini", "Modif"), "01.02.2020");
 }
 
 } // namespace

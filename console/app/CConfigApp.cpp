@@ -33,6 +33,7 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QScreen>
@@ -276,17 +277,31 @@ void CConfigApp::ShowSplash()
     CSplashWnd::ShowSplashScreen(m_strStoredData, m_strPath);
     if (!CSplashWnd::Current())
         return;
-    // The splash is painted; the pause lets presses close it early.
+    // The splash is painted; the pause lets presses close it early. Its
+    // timer is precise: a coarse one may end a twentieth early, so the pause
+    // also runs on until the monotonic clock has seen all of it.
+    QElapsedTimer shown;
+    shown.start();
     QEventLoop pause;
-    QTimer::singleShot(kSplashMilliseconds, &pause, &QEventLoop::quit);
+    QTimer rest;
+    rest.setTimerType(Qt::PreciseTimer);
+    rest.setSingleShot(true);
+    QObject::connect(&rest, &QTimer::timeout, &pause, &QEventLoop::quit);
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &pause, [&pause] {
         if (!CSplashWnd::Current())
             pause.quit();
     });
     poll.start(50);
-    pause.exec();
+    while (CSplashWnd::Current() && shown.elapsed() < kSplashMilliseconds) {
+        rest.start(static_cast<int>(kSplashMilliseconds - shown.elapsed()));
+        pause.exec();
+    }
+    const bool pressed = !CSplashWnd::Current();
     CSplashWnd::HideSplashScreen();
+    m_traceLog.AddLine(
+        pressed ? QStringLiteral("splash screen closed by a press after %1 ms").arg(shown.elapsed())
+                : QStringLiteral("splash screen shown for its pause of %1 ms").arg(kSplashMilliseconds));
 }
 
 bool CConfigApp::CreateMainFrame()

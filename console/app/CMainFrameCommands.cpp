@@ -385,8 +385,8 @@ void CMainFrame::OnFocusCycle()
             views.workspaceBar->SelectTab(1);
             views.network->Widget()->setFocus();
         }
-    } else if (ChannelWindow* channel = GetActiveChannelView(); channel && within(channel->FocusWidget())) {
-        if (output)
+    } else if (ChannelWindow* channel = GetActiveChannelView()) {
+        if (channel->CycleFocus(focus) == ChannelWindow::FocusStep::Leaves && output)
             output->setFocus();
     }
 }

@@ -101,6 +101,38 @@ CListViewTag* CChannelPane::FocusedList() const
     return nullptr;
 }
 
+ChannelWindow::FocusStep CChannelPane::CycleFocus(QWidget* focus)
+{
+    auto holds = [focus](QWidget* pane) { return focus && (pane == focus || pane->isAncestorOf(focus)); };
+    if (holds(m_pTree))
+        return FocusItemList(m_pUpper) ? FocusStep::Moved : FocusStep::Leaves;
+    for (CListViewTag* list : {m_pUpper, m_pLower}) {
+        if (!holds(list))
+            continue;
+        if (list->m_nDirection == CListViewTag::Input && FocusItemList(m_pLower))
+            return FocusStep::Moved;
+        return FocusStep::Leaves;
+    }
+    return FocusStep::Outside;
+}
+
+bool CChannelPane::FocusItemList(CListViewTag* list)
+{
+    if (!m_bRightColumn)
+        return false;
+    QTreeWidgetItem* row = nullptr;
+    for (int index = 0; index < list->topLevelItemCount() && !row; ++index) {
+        if (list->topLevelItem(index)->isSelected())
+            row = list->topLevelItem(index);
+    }
+    if (!row)
+        row = list->topLevelItem(0);
+    if (row)
+        row->setSelected(true);
+    list->setFocus();
+    return true;
+}
+
 bool CChannelPane::OnCommand(unsigned id)
 {
     // The item commands go to the item list that has the focus.

@@ -33,6 +33,7 @@ public:
     bool IsModified() const override;
     bool Save() override;
     QWidget* FocusWidget() override;
+    FocusStep CycleFocus(QWidget* focus) override;
     bool OnCommand(unsigned id) override;
     bool OnUpdateCommand(unsigned id, CommandState& state) override;
 
@@ -49,6 +50,9 @@ public:
 private:
     void OnModuleSelected(const CTreeNode* module);
     CListViewTag* FocusedList() const;
+    // Selects the list's first selected row (row 0 when none is) and gives
+    // it the focus; false while the item lists are hidden.
+    bool FocusItemList(CListViewTag* list);
 
     ChannelHost& m_host;
     std::unique_ptr<CDocChan> m_pDocument;

@@ -281,14 +281,10 @@ int CConfigSettings::Write()
         QString address = QStringLiteral("%1.%2.%3.%4").arg(ip[0]).arg(ip[1]).arg(ip[2]).arg(ip[3]);
         if (!write(kSectionConfiguration, QStringLiteral("IP_address"), address))
             return 0;
-        QString description = DescriptionFile();
-        QString key = QString::fromUtf16(DescCnfKeyBoardNumber);
-        createAsUnicode(description);
-        if (!korvo::profile::writeProfileString(description, QString::fromUtf16(DescCnfSection), key,
-                                                QString::number(m_host.countBoards()))) {
-            m_host.showMessage(ConsoleString(kMsgAddKeyError).arg(key), ConsoleMessageIcon::Error);
+        createAsUnicode(DescriptionFile());
+        if (!WriteDescriptionKey(QString::fromUtf16(DescCnfKeyBoardNumber),
+                                 QString::number(m_host.countBoards())))
             return 0;
-        }
     }
     m_bModified = 0;
     return 1;
@@ -315,23 +311,34 @@ QString CConfigSettings::GetConfigName() const
     return cut < 0 ? QString() : folder.mid(cut + 1);
 }
 
+bool CConfigSettings::WriteDescriptionKey(const QString& key, const QString& value)
+{
+    if (korvo::profile::writeProfileString(DescriptionFile(), QString::fromUtf16(DescCnfSection), key, value))
+        return true;
+    m_host.showMessage(ConsoleString(kMsgAddKeyError).arg(key), ConsoleMessageIcon::Error);
+    return false;
+}
+
 void CConfigSettings::UpdateDescription(const QString& configName)
 {
     using korvo::profile::readProfileString;
-    using korvo::profile::writeProfileString;
     QString path = DescriptionFile();
     QString section = QString::fromUtf16(DescCnfSection);
     QString today = m_host.currentDateTime().date().toString(QString::fromUtf16(DescCnfDateFormat));
     createAsUnicode(path);
-
-    if (readProfileString(path, section, QString::fromUtf16(DescCnfKeyCreate), kNoDate) == kNoDate) {
-        writeProfileString(path, section, QString::fromUtf16(DescCnfKeyCreate), today);
-        QString description = QString::fromUtf16(DescCnfKeyDescription);
-        if (readProfileString(path, section, description, kNoDescription) == kNoDescription)
-            writeProfileString(path, section, description, formatted(kMsgDescription, configName));
+    const QString create = QString::fromUtf16(DescCnfKeyCreate);
+    const QString description = QString::fromUtf16(DescCnfKeyDescription);
+    const QString modification = QString::fromUtf16(DescCnfKeyModif);
+    // A key that cannot be written is told, and the rest is left.
+    if (readProfileString(path, section, create, kNoDate) == kNoDate) {
+        if (!WriteDescriptionKey(create, today))
+            return;
+        if (readProfileString(path, section, description, kNoDescription) == kNoDescription &&
+            !WriteDescriptionKey(description, formatted(kMsgDescription, configName)))
+            return;
     }
-    if (readProfileString(path, section, QString::fromUtf16(DescCnfKeyModif), kNoDate) == kNoDate)
-        writeProfileString(path, section, QString::fromUtf16(DescCnfKeyModif), today);
+    if (readProfileString(path, section, modification, kNoDate) == kNoDate)
+        WriteDescriptionKey(modification, today);
 }
 
 void CConfigSettings::WriteGeneralListing()

@@ -50,6 +50,8 @@ private:
     bool WriteChannelListing(int board, int channel, QSaveFile& file, bool& opened);
     QString SettingsFile() const;
     QString DescriptionFile() const;
+    // Writes one key of DescCnf.ini; false after message 33064 naming the key.
+    bool WriteDescriptionKey(const QString& key, const QString& value);
 
     ConfigSettingsHost& m_host;
 

@@ -99,8 +99,18 @@ public:
     virtual bool IsModified() const = 0;
     // Saves through the protocol library without asking: false on failure.
     virtual bool Save() = 0;
-    // The window the focus cycle moves to (the channel tree), or null.
+    // The window the focus cycle enters the channel by (the channel tree), or null.
     virtual QWidget* FocusWidget() = 0;
+
+    // The focus cycle inside the channel, from the widget that has the focus:
+    // from the channel tree on to the input item list, from that on to the
+    // output item list, each only while the item lists are shown.
+    enum class FocusStep {
+        Outside, // the focus is not in this channel
+        Moved,   // an item list took the focus
+        Leaves,  // the focus goes on to the output view
+    };
+    virtual FocusStep CycleFocus(QWidget* focus) = 0;
 
 protected:
     ~ChannelWindow() = default;

@@ -5,6 +5,7 @@
 #include "../os/OsLockedFile.h"
 #include "../os/OsTimer.h"
 #include "../os/OsWait.h"
+#include "files/AtomicFile.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -74,21 +75,15 @@ void MakeFolders(const std::string& filePath)
         ::mkdir(filePath.substr(0, at).c_str(), 0700);
 }
 
-// Writes beside the final name, then renames: a torn write leaves no file.
+// Writes under a temporary name of this process's own beside the final name,
+// syncs, then renames: a torn write leaves no file, a failed one nothing
+// behind, and two processes storing at once never write into one file.
 bool StoreAtomically(const std::string& path, const std::string& text)
 {
     MakeFolders(path);
-    const std::string temporary = path + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::trunc);
-        if (!out)
-            return false;
-        out << text << '\n';
-        out.flush();
-        if (!out)
-            return false;
-    }
-    return std::rename(temporary.c_str(), path.c_str()) == 0;
+    korvo::files::AtomicFile file(path);
+    std::FILE* out = file.open();
+    return out && std::fprintf(out, "%s\n", text.c_str()) > 0 && file.commit();
 }
 
 std::string StoredFolder()

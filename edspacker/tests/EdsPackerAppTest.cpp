@@ -346,6 +346,41 @@ TEST(EdsPackerApp, MemberFailingItsTrailerCheckLeavesTheOldFileWhole)
     }
 }
 
+// A small archive may expand without end: no member's output may grow past
+// 64 MiB (the largest real EDS file is about 0.5 MB). One that would is
+// refused with its reason, and nothing of it is written.
+TEST(EdsPackerApp, AMemberUnpackingPastTheBoundIsRefusedAndWritesNothing)
+{
+    constexpr std::size_t kBound = std::size_t{64} << 20;
+    struct Case
+    {
+        std::size_t size;
+        bool refused;
+    };
+    for (const Case c : {Case{kBound, false}, Case{kBound + 1, true}}) {
+        SCOPED_TRACE(c.size);
+        ScopedTempDir folder;
+        const Bytes archive = test::packMembers({{"a.eds", std::string(c.size, ' ')}}, 1);
+        ASSERT_LT(archive.size(), std::size_t{1} << 20) << "a small archive";
+        writeFileBytes(folder / "bomb.gz", archive);
+        writeFileText(folder / "a.eds", kOldFile);
+        ProgramResult result = runEdsPacker(folder.path(), {"-d", "bomb.gz"});
+        EXPECT_EQ(result.exitCode, c.refused ? 1 : 0) << result.err;
+        EXPECT_EQ(entries(folder.path()), (std::vector<std::string>{"a.eds", "bomb.gz"}));
+        if (c.refused) {
+            EXPECT_NE(result.err.find(program() +
+                                      ": bomb.gz: a.eds unpacks to more than 64 MiB, more than an "
+                                      "EDS file holds; nothing written\n"),
+                      std::string::npos)
+                << result.err;
+            ASSERT_EQ(fs::file_size(folder / "a.eds"), kOldFile.size());
+            EXPECT_EQ(readFileText(folder / "a.eds"), kOldFile);
+        } else {
+            EXPECT_EQ(fs::file_size(folder / "a.eds"), c.size);
+        }
+    }
+}
+
 TEST(EdsPackerApp, TruncatedArchiveIsReportedAndLeavesTheOldFileWhole)
 {
     Bytes archive = test::packMembers({{"a.eds", edsText("cut", 400)}});

@@ -6,36 +6,19 @@
 #include "CAppParamGroup.h"
 #include "CAppStreamBin.h"
 
-#include <QDir>
-#include <QFile>
+#include "FuzzFile.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
-#include <unistd.h>
-
-namespace {
-
-QString inputFile()
-{
-    static const QString name = QDir::tempPath() + QStringLiteral("/kel-streambin-fuzz-%1.bin").arg(getpid());
-    return name;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    {
-        QFile file(inputFile());
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            std::abort();
-        file.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size));
-    }
+    static const FuzzFile input(QStringLiteral(".bin"));
+    input.write(data, size);
     // Every other run reads the names as 8-bit characters, as older files.
     CAppStreamBin::NonUnicode(size % 2 == 1);
     try {
-        std::unique_ptr<CAppParamGroup> root(CAppStreamBin::Load(inputFile()));
+        std::unique_ptr<CAppParamGroup> root(CAppStreamBin::Load(input.path()));
     } catch (const CAppException&) {
     }
     CAppStreamBin::NonUnicode(0);

@@ -2,6 +2,7 @@
 
 #include "CAppException.h"
 #include "CAppToolsBinFile.h"
+#include "DeveloperLogFolder.h"
 #include "KelStrings.h"
 #include "NativePath.h"
 
@@ -87,7 +88,7 @@ void CAppDebug::Logger::Record(const QString& text)
 void CAppDebug::Logger::Write() const
 {
     CAppToolsBin::File file(kLogFileBufferBytes);
-    if (!file.Open(korvo::platform::joinPath(m_strPath, QStringLiteral("Log.txt")), true))
+    if (!file.Open(korvo::platform::joinPath(DeveloperLogFolder(m_strPath), QStringLiteral("Log.txt")), true))
         return;
     const QString rowFormat = QStringLiteral("%-75s ** count:%04u %s \r\n");
     for (qsizetype row = 0; row < m_rowTexts.size(); ++row) {

@@ -23,8 +23,9 @@ public:
     Logger(const Logger&) = delete;
     Logger& operator=(const Logger&) = delete;
 
-    // Folder of Log.txt; the file name is appended directly, so a folder ends
-    // with a separator. Empty: the current directory.
+    // Folder of Log.txt, with or without its closing separator. Empty: the program's log folder, korvo/ in
+    // the user's state folder ($XDG_STATE_HOME, ~/.local/state when unset), never the folder the program was
+    // started from.
     void SetPath(const QString& folder) { m_strPath = folder; }
     QString GetPath() const { return m_strPath; }
 

@@ -2,6 +2,7 @@
 
 #include "CAppFormat.h"
 #include "CAppToolsBinFile.h"
+#include "DeveloperLogFolder.h"
 #include "NativePath.h"
 
 #include <chrono>
@@ -77,7 +78,8 @@ void CAppDebugTime::DisplayResult() const
     if (m_count == 0)
         return;
     CAppToolsBin::File file(kTimeFileBufferBytes);
-    if (!file.Open(korvo::platform::joinPath(m_strPath, QStringLiteral("Time.txt")), true))
+    if (!file.Open(korvo::platform::joinPath(DeveloperLogFolder(m_strPath), QStringLiteral("Time.txt")),
+                   true))
         return;
     for (unsigned i = 0; i < m_count; ++i) {
         const Entry& entry = m_entries[i];

@@ -25,7 +25,8 @@ public:
     // The process-wide instance, made on first use.
     static CAppDebugTime* GetLog();
 
-    // Folder of Time.txt; the file name is appended directly.
+    // Folder of Time.txt, with or without its closing separator. Empty: the
+    // program's log folder, as for Log.txt (CAppDebugLogger.h).
     void SetPath(const QString& folder) { m_strPath = folder; }
 
     // Starts an entry and returns its index; when every entry is in use,

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QLibrary>
 #include <QList>
+#include <array>
+#include <cstddef>
 
 namespace {
 
@@ -43,16 +45,13 @@ const QString kFrameworkResourceFolder = QStringLiteral(":/KORVO_Kel/html");
 // common controls of version 6.0 do; that is the version callers test for.
 constexpr quint32 kCommonControlsVersion = 0x60000;
 
-// Layout of the version record that a library's "DllGetVersion" fills.
-struct DllVersionInfo
-{
-    quint32 cbSize;
-    quint32 dwMajorVersion;
-    quint32 dwMinorVersion;
-    quint32 dwBuildNumber;
-    quint32 dwPlatformID;
-};
-static_assert(sizeof(DllVersionInfo) == 20, "the version record is 20 bytes");
+// The version record that a library's "DllGetVersion" fills: five 32-bit
+// words, its size in bytes first, then major, minor, build and platform.
+// Passed as the words themselves, the type the library's function takes, so
+// that the call goes through a pointer of the function's own type.
+using DllVersionInfo = std::array<quint32, 5>;
+constexpr std::size_t kVersionMajor = 1;
+constexpr std::size_t kVersionMinor = 2;
 
 } // namespace
 
@@ -151,14 +150,13 @@ quint32 CAppTools::GetDllVersion(const QString& libraryName)
     QLibrary library(libraryName);
     if (!library.load())
         return 0;
-    using DllGetVersionFunction = qint32 (*)(DllVersionInfo*);
+    using DllGetVersionFunction = qint32 (*)(quint32*);
     auto getVersion = reinterpret_cast<DllGetVersionFunction>(library.resolve("DllGetVersion"));
     quint32 version = 0;
     if (getVersion) {
-        DllVersionInfo info{};
-        info.cbSize = sizeof(info);
-        if (getVersion(&info) >= 0)
-            version = (info.dwMajorVersion << 16) + (info.dwMinorVersion & 0xFFFF);
+        DllVersionInfo info{sizeof(DllVersionInfo)};
+        if (getVersion(info.data()) >= 0)
+            version = (info[kVersionMajor] << 16) + (info[kVersionMinor] & 0xFFFF);
     }
     library.unload();
     return version;

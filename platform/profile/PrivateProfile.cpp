@@ -1,15 +1,15 @@
 // Profile files read whole, decoded by their byte-order mark, edited as lines
-// and written back atomically in the encoding they had.
+// and written back atomically, under the file's lock, in the encoding they had.
 
 #include "PrivateProfile.h"
 
+#include "LockedFileChange.h"
 #include "NativePath.h"
 #include "ProfileDocument.h"
 #include "TextCodec.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <climits>
@@ -105,17 +105,6 @@ QByteArray encodeText(const QString& text, ProfileEncoding encoding)
     return QByteArray(encoded.data(), static_cast<qsizetype>(encoded.size()));
 }
 
-bool saveBytes(const QString& nativePath, const QByteArray& bytes, QString* error)
-{
-    QSaveFile file(nativePath);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        if (error)
-            *error = describe(nativePath, file.errorString());
-        return false;
-    }
-    return true;
-}
-
 std::optional<ProfileDocument> readDocument(const QString& path)
 {
     std::optional<LoadedProfile> loaded = loadBytes(platform::toNativePath(path), nullptr);
@@ -124,25 +113,39 @@ std::optional<ProfileDocument> readDocument(const QString& path)
     return ProfileDocument::parse(decodeText(*loaded));
 }
 
-// Loads the file, lets edit change the document, and writes it back in its
-// encoding when edit reports a change.
-template <typename Edit> bool editDocument(const QString& path, QString* error, Edit edit)
+// Loads the file and writes back what change makes of it: all under the
+// file's lock, so that a second program changing the file at once sees this
+// change and keeps it.
+template <typename Change> bool changeProfile(const QString& path, QString* error, Change change)
 {
     QString nativePath = platform::toNativePath(path);
-    std::optional<LoadedProfile> loaded = loadBytes(nativePath, error);
-    if (!loaded)
-        return false;
-    // The owner's write bit plays the read-only attribute (also for root,
-    // whom access checks would let through).
-    if (loaded->exists && !(QFileInfo(nativePath).permissions() & QFileDevice::WriteOwner)) {
-        if (error)
-            *error = describe(nativePath, QStringLiteral("is read-only"));
-        return false;
-    }
-    ProfileDocument document = ProfileDocument::parse(loaded->exists ? decodeText(*loaded) : QString());
-    if (!edit(document))
-        return true;
-    return saveBytes(nativePath, encodeText(document.toText(), loaded->encoding), error);
+    return platform::changeFileLocked(
+        nativePath,
+        [&](bool) {
+            std::optional<LoadedProfile> loaded = loadBytes(nativePath, error);
+            return loaded ? change(nativePath, *loaded) : platform::FileChange::refuse();
+        },
+        error);
+}
+
+// Lets edit change the document, and writes it back in its encoding when edit
+// reports a change.
+template <typename Edit> bool editDocument(const QString& path, QString* error, Edit edit)
+{
+    using platform::FileChange;
+    return changeProfile(path, error, [&](const QString& nativePath, const LoadedProfile& loaded) {
+        // The owner's write bit plays the read-only attribute (also for root,
+        // whom access checks would let through).
+        if (loaded.exists && !(QFileInfo(nativePath).permissions() & QFileDevice::WriteOwner)) {
+            if (error)
+                *error = describe(nativePath, QStringLiteral("is read-only"));
+            return FileChange::refuse();
+        }
+        ProfileDocument document = ProfileDocument::parse(loaded.exists ? decodeText(loaded) : QString());
+        if (!edit(document))
+            return FileChange::keep();
+        return FileChange::replace(encodeText(document.toText(), loaded.encoding));
+    });
 }
 
 QString oneLine(QString text)
@@ -219,15 +222,14 @@ bool flushProfile(const QString&)
 
 bool makeProfileUnicode(const QString& path, QString* error)
 {
-    QString nativePath = platform::toNativePath(path);
-    std::optional<LoadedProfile> loaded = loadBytes(nativePath, error);
-    if (!loaded)
-        return false;
-    if (!loaded->exists)
-        return saveBytes(nativePath, QByteArray(kByteOrderMark, 2), error);
-    if (loaded->bytes.size() <= 2 || loaded->encoding == ProfileEncoding::Utf16LittleEndian)
-        return true;
-    return saveBytes(nativePath, encodeText(decodeText(*loaded), ProfileEncoding::Utf16LittleEndian), error);
+    using platform::FileChange;
+    return changeProfile(path, error, [](const QString&, const LoadedProfile& loaded) {
+        if (!loaded.exists)
+            return FileChange::replace(QByteArray(kByteOrderMark, 2));
+        if (loaded.bytes.size() <= 2 || loaded.encoding == ProfileEncoding::Utf16LittleEndian)
+            return FileChange::keep();
+        return FileChange::replace(encodeText(decodeText(loaded), ProfileEncoding::Utf16LittleEndian));
+    });
 }
 
 std::optional<ProfileEncoding> profileEncoding(const QString& path)

@@ -4,7 +4,9 @@
 // case, defaults for what is missing, numbers from the leading digits, a file
 // kept in UTF-16LE when it begins with the byte-order mark FF FE and in the
 // 8-bit ANSI code page otherwise (a file they create is 8-bit). Every read goes
-// to the file; every write replaces the file atomically.
+// to the file; every write replaces the file atomically, read, changed and
+// written under the file's advisory lock, so that programs writing one file at
+// once keep each other's changes.
 
 #include <QString>
 #include <QStringList>
@@ -40,7 +42,8 @@ QStringList readProfileKeyNames(const QString& path, const QString& section);
 // Writes [section] key=value, creating the file (8-bit) and the section when
 // missing. Line breaks in the value become blanks, so that a value cannot
 // break the file into other keys. False with a reason when the file is
-// read-only, unreadable, or cannot be replaced.
+// read-only, unreadable, locked by another program's write for too long, or
+// cannot be replaced.
 bool writeProfileString(const QString& path, const QString& section, const QString& key, const QString& value,
                         QString* error = nullptr);
 bool deleteProfileKey(const QString& path, const QString& section, const QString& key,

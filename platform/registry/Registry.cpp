@@ -1,15 +1,18 @@
 // The registry store read whole on every access (it is small and other
-// programs may have changed it), created with the installer's values.
+// programs may have changed it), created with the installer's values, and
+// changed under its lock so that programs changing it at once keep each
+// other's values.
 
 #include "Registry.h"
 
 #include "RegistryDefaults.h"
 #include "RegistryFile.h"
 
+#include "LockedFileChange.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <optional>
 
@@ -24,30 +27,16 @@ void setError(QString* error, const QString& text)
         *error = text;
 }
 
-bool saveStore(const RegistryFile& file, QString* error)
+QByteArray storeBytes(const RegistryFile& file)
 {
-    QString path = registryStorePath();
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile out(path);
-    QByteArray bytes = file.toText().toUtf8();
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
-        setError(error, QStringLiteral("%1: %2").arg(path, out.errorString()));
-        return false;
-    }
-    return true;
+    return file.toText().toUtf8();
 }
 
-// The store as it is on disk; the installer's values (also written to disk
-// when possible) when there is no store yet.
-std::optional<RegistryFile> loadStore(QString* error)
+// The store as it is on disk, or nothing (with the reason) when it cannot be
+// read or is not in its form. Only called for a store that exists.
+std::optional<RegistryFile> readStore(const QString& path, QString* error)
 {
-    QString path = registryStorePath();
     QFile in(path);
-    if (!in.exists()) {
-        RegistryFile defaults = installerDefaults();
-        saveStore(defaults, nullptr);
-        return defaults;
-    }
     if (in.size() > kMaximumStoreBytes) {
         setError(error, QStringLiteral("%1: too large for the settings store").arg(path));
         return std::nullopt;
@@ -61,6 +50,46 @@ std::optional<RegistryFile> loadStore(QString* error)
     if (!file)
         setError(error, QStringLiteral("%1: %2").arg(path, parseError));
     return file;
+}
+
+// Changes the store under its lock: change gets the store as it is on disk
+// (the installer's values when there is none yet) and says whether it changed.
+template <typename Change> bool changeStore(QString* error, Change change)
+{
+    using platform::FileChange;
+    QString path = registryStorePath();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    return platform::changeFileLocked(
+        path,
+        [&](bool exists) {
+            std::optional<RegistryFile> store = exists ? readStore(path, error) : installerDefaults();
+            if (!store)
+                return FileChange::refuse();
+            const std::optional<bool> changed = change(*store);
+            if (!changed)
+                return FileChange::refuse();
+            return *changed || !exists ? FileChange::replace(storeBytes(*store)) : FileChange::keep();
+        },
+        error);
+}
+
+// The store as it is on disk; the installer's values (also written to disk,
+// unless another program made the store meanwhile) when there is none yet.
+std::optional<RegistryFile> loadStore(QString* error)
+{
+    QString path = registryStorePath();
+    if (!QFileInfo::exists(path)) {
+        std::optional<RegistryFile> made;
+        changeStore(nullptr, [&](RegistryFile& store) -> std::optional<bool> {
+            made = store;
+            return false;
+        });
+        if (made)
+            return made;
+        if (!QFileInfo::exists(path))
+            return installerDefaults();
+    }
+    return readStore(path, error);
 }
 
 } // namespace
@@ -104,23 +133,20 @@ bool registryKeyExists(const QString& keyPath, QString* error)
 bool setRegistryValue(const QString& keyPath, const QString& valueName, const RegistryValue& value,
                       QString* error)
 {
-    std::optional<RegistryFile> store = loadStore(error);
-    if (!store)
-        return false;
-    store->setValue(keyPath, valueName, value);
-    return saveStore(*store, error);
+    return changeStore(error, [&](RegistryFile& store) -> std::optional<bool> {
+        store.setValue(keyPath, valueName, value);
+        return true;
+    });
 }
 
 bool deleteRegistryValue(const QString& keyPath, const QString& valueName, QString* error)
 {
-    std::optional<RegistryFile> store = loadStore(error);
-    if (!store)
-        return false;
-    if (!store->removeValue(keyPath, valueName)) {
+    return changeStore(error, [&](RegistryFile& store) -> std::optional<bool> {
+        if (store.removeValue(keyPath, valueName))
+            return true;
         setError(error, QStringLiteral("value not found: %1 in %2").arg(valueName, keyPath));
-        return false;
-    }
-    return saveStore(*store, error);
+        return std::nullopt;
+    });
 }
 
 } // namespace korvo::registry

@@ -18,9 +18,6 @@
 
 #include <filesystem>
 
-class CConfigTransfer;
-class COnlineSession;
-
 namespace korvo::road {
 namespace {
 
@@ -115,8 +112,8 @@ private:
     const LoopbackModule& m_module;
 };
 
-// The functions of the loaded library the commands call, and the ones that
-// give it the dialog, the adapter and the FTP port.
+// The functions of the loaded library that give it the dialog, the adapter
+// and the FTP port.
 struct OnlineCommands::Library
 {
     explicit Library(QString& error) : library(kProtocolLibrary)
@@ -127,13 +124,6 @@ struct OnlineCommands::Library
             if (!function && error.isEmpty())
                 error = library.Error();
         };
-        need(session, "GetOnlineSession()");
-        need(goOnline, "COnlineSession::GoOnline()");
-        need(goOffline, "COnlineSession::GoOffline()");
-        need(transfer, "GetConfigTransfer()");
-        need(download, "CConfigTransfer::Download()");
-        need(upload, "CConfigTransfer::Upload()");
-        need(verify, "CConfigTransfer::Verify()");
         need(getDialogs, "GetDeviceDialogService()");
         need(setDialogs, "SetDeviceDialogService(CDeviceDialogService*)");
         need(getAdapter, "GetSelectedAdapterIp()");
@@ -142,13 +132,6 @@ struct OnlineCommands::Library
     }
 
     LoadedLibrary library;
-    COnlineSession* (*session)() = nullptr;
-    int (*goOnline)(COnlineSession*) = nullptr;
-    int (*goOffline)(COnlineSession*) = nullptr;
-    CConfigTransfer* (*transfer)() = nullptr;
-    int (*download)(CConfigTransfer*) = nullptr;
-    void (*upload)(CConfigTransfer*) = nullptr;
-    void (*verify)(CConfigTransfer*) = nullptr;
     CDeviceDialogService* (*getDialogs)() = nullptr;
     void (*setDialogs)(CDeviceDialogService*) = nullptr;
     quint32 (*getAdapter)() = nullptr;
@@ -185,36 +168,14 @@ OnlineCommands::~OnlineCommands()
 
 bool OnlineCommands::Run(unsigned command)
 {
-    // Once the console's command rules offer these commands, this body is
-    // `return m_road.RunCommand(command);`.
     if (!m_library)
         return false;
-    Library& l = *m_library;
-    COnlineSession* session = l.session();
-    CConfigTransfer* transfer = l.transfer();
-    if (!session || !transfer)
-        return false;
-    switch (command) {
-    case kGoOnline:
-        l.goOnline(session);
-        break;
-    case kGoOffline:
-        l.goOffline(session);
-        break;
-    case kDownload:
-        l.download(transfer);
-        break;
-    case kUpload:
-        l.upload(transfer);
-        break;
-    case kVerify:
-        l.verify(transfer);
-        break;
-    default:
-        return false;
-    }
+    // As the user clicks it, in the channel window.
+    if (QTreeWidget* channel = m_road.ChannelTree())
+        Focus(channel);
+    const bool run = m_road.RunCommand(command);
     m_road.Settle();
-    return true;
+    return run;
 }
 
 const std::vector<FtpDialogOffer>& OnlineCommands::FtpDialogs() const

@@ -75,17 +75,11 @@ struct FtpDialogOffer
     int archive = 0;
 };
 
-// The Online commands of the console over the loopback module.
-//
-// The console's command rules for them are not in this version, so its
-// menu does not offer them yet. Until it does, Run calls what the commands
-// call, in the protocol library the started console loaded (its session and
-// its transfer, the same instance, with the configuration the console
-// opened): switching the steps to the console's menu is the one change of
-// Run's body to `return m_road.RunCommand(command);`. What stays either
-// way: the FTP dialog answered through the library's device dialog
-// service, and the driver's adapter and the FTP port of the loopback
-// module given to the library, as no window of the console sets them.
+// The Online commands of the console over the loopback module, run from
+// its menu in the channel window. The FTP dialog is answered through the
+// library's device dialog service, and the driver's adapter and the FTP
+// port of the loopback module are given to the library, as no window of
+// the console sets them in a test run.
 class OnlineCommands
 {
 public:

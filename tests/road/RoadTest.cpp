@@ -38,6 +38,8 @@
 #include "CPageBoard.h"
 #include "CPropChanAddCard.h"
 #include "ConsoleStrings.h"
+#include "EipTestDevice.h"
+#include "XStatusBar.h"
 
 #include "FtpTestServer.h"
 #include "TestLoopback.h"
@@ -65,6 +67,17 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <fcntl.h>
+#include <net/if.h>
+#include <sched.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
 namespace korvo::road {
 namespace {
 
@@ -75,9 +88,15 @@ constexpr unsigned kBoardProperties = 20208;
 constexpr unsigned kChannelProperties = 20005;
 constexpr unsigned kLibraryProperties = 20218;
 constexpr unsigned kChooseAdapter = 32788;
+constexpr unsigned kGoOnline = 20014;
+constexpr unsigned kGoOffline = 20015;
+constexpr unsigned kDiagnostic = 20009;
 constexpr unsigned kHelp = 57670;
 constexpr unsigned kExit = 57665;
 // Texts of the console's string table.
+constexpr unsigned kModeOffline = 33413;
+constexpr unsigned kModeOnline = 33414;
+constexpr unsigned kModeDiag = 33416;
 constexpr unsigned kSaveModifications = 32083;
 
 const QString kModule = QStringLiteral("TZ46KMD27");
@@ -839,6 +858,136 @@ TEST_F(Road, ADamagedDeviceListIsReportedAndKeptAside)
     EXPECT_EQ(FileBytes(kept), damaged);
     EXPECT_NE(FindTreeItem(road.LibraryTree(), kGenericDevices.at(0)), nullptr)
         << Text(TreeLines(road.LibraryTree()));
+}
+
+// The calling thread in a network namespace of its own, with its loopback
+// up, until the object goes: the driver online on every address of it and
+// the test device beside it meet nothing of another run.
+class OwnNetwork
+{
+public:
+    OwnNetwork() : m_home(open("/proc/self/ns/net", O_RDONLY))
+    {
+        if (m_home < 0 || unshare(CLONE_NEWNET) != 0) {
+            m_error = std::strerror(errno);
+            return;
+        }
+        m_entered = true;
+        const int control = socket(AF_INET, SOCK_DGRAM, 0);
+        ifreq request{};
+        std::strncpy(request.ifr_name, "lo", IFNAMSIZ - 1);
+        m_up = control >= 0 && ioctl(control, SIOCGIFFLAGS, &request) == 0;
+        request.ifr_flags = short(request.ifr_flags | IFF_UP);
+        m_up = m_up && ioctl(control, SIOCSIFFLAGS, &request) == 0;
+        if (control >= 0)
+            close(control);
+    }
+    ~OwnNetwork()
+    {
+        if (m_entered)
+            setns(m_home, CLONE_NEWNET);
+        if (m_home >= 0)
+            close(m_home);
+    }
+    OwnNetwork(const OwnNetwork&) = delete;
+    OwnNetwork& operator=(const OwnNetwork&) = delete;
+    bool Ready() const { return m_entered && m_up; }
+    const std::string& Error() const { return m_error; }
+
+private:
+    int m_home;
+    bool m_entered = false;
+    bool m_up = false;
+    std::string m_error;
+};
+
+std::string Hex(const QByteArray& bytes)
+{
+    return bytes.toHex().toStdString();
+}
+
+QByteArray Le16(quint16 value)
+{
+    return QByteArray(1, char(value & 0xFF)) + char(value >> 8);
+}
+
+// The module information the test device answers: running (state 3), the
+// configuration of this version and identifier, no connection in it.
+QByteArray ModuleInfo(quint16 version, quint32 id)
+{
+    const QByteArray empty(33, '\0');
+    return Le16(3) + QByteArray(14, '\0') + Le16(0) + Le16(version) + Le16(quint16(id & 0xFFFF)) +
+           Le16(quint16(id >> 16)) + Le16(33) + empty + Le16(33) + empty;
+}
+
+// The version and identifier of the binary configuration file the save
+// wrote (all bits set without one, as the diagnostic mode reads it then).
+std::pair<quint16, quint32> SavedConfigurationHeader()
+{
+    const QByteArray bytes =
+        FileBytes(QDir(Console().ConfigFolder()).filePath(QStringLiteral("EipConfData.BIN")));
+    if (bytes.size() < 12)
+        return {0xFFFF, 0xFFFFFFFFu};
+    const auto byte = [&bytes](int at) { return quint32(quint8(bytes[at])); };
+    return {quint16(byte(0) | byte(1) << 8), byte(8) | byte(9) << 8 | byte(10) << 16 | byte(11) << 24};
+}
+
+// The communication mode pane of the status bar as the user reads it.
+QString ModePane()
+{
+    return Console().Frame()->GetStatusBar()->GetXPaneInfoEx(2).m_strText[1];
+}
+
+bool ModePaneEndsWith(unsigned word)
+{
+    return RoadConsole::WaitUntil([word] { return ModePane().endsWith(ConsoleString(word)); }, 30000);
+}
+
+TEST_F(Road, TheOnlineMenuGoesOnlineIntoTheDiagnosticModeAndOffline)
+{
+    ReachChannelOpen();
+    RoadConsole& road = Console();
+    TypeModuleAddress(QStringLiteral("127.0.0.2"));
+    ASSERT_TRUE(Save()) << Text(road.OutputTexts());
+
+    OwnNetwork network;
+    if (!network.Ready())
+        GTEST_SKIP() << "no network namespace may be made here: " << network.Error();
+    // The module: the test device answering as the scanner module the
+    // hardware description names, with the diagnostic objects the console
+    // reads and the configuration just saved.
+    korvo::test::EipTestDevice module("--address 127.0.0.2 --time-limit 120 --vendor 579 --product-code 1026 "
+                                      "--revision 1.1");
+    ASSERT_TRUE(module.Ready()) << module.ReadyLine();
+    const auto script = [&module](const std::string& command) {
+        const std::string answer = module.Control(command);
+        EXPECT_NE(answer.find("\"ok\": true"), std::string::npos) << command << " -> " << answer;
+    };
+    for (const auto& [classId, revision] : {std::pair{0x300, 3}, {0x301, 2}, {0x302, 2}})
+        script("attr class=" + std::to_string(classId) +
+               " instance=0 attribute=1 hex=" + Hex(Le16(revision)));
+    const auto [version, id] = SavedConfigurationHeader();
+    script("attr class=0x300 instance=1 attribute=all hex=" + Hex(ModuleInfo(version, id)));
+
+    QTreeWidgetItem* root = road.ChannelTree()->topLevelItem(0);
+    ClickItem(road.ChannelTree(), root);
+    Focus(road.ChannelTree());
+    ASSERT_TRUE(road.RunCommand(kGoOnline)) << "Go Online is offered offline";
+    ASSERT_TRUE(ModePaneEndsWith(kModeOnline)) << ModePane().toStdString();
+    EXPECT_FALSE(road.RunCommand(kGoOnline)) << "Go Online greys itself online";
+    road.Shot(QStringLiteral("online"));
+
+    ASSERT_TRUE(road.RunCommand(kDiagnostic));
+    EXPECT_TRUE(ModePaneEndsWith(kModeDiag)) << ModePane().toStdString() << Text(road.Boxes());
+    road.Shot(QStringLiteral("diagnostic-mode"));
+    ASSERT_TRUE(road.RunCommand(kDiagnostic));
+    EXPECT_TRUE(ModePaneEndsWith(kModeOnline)) << ModePane().toStdString();
+
+    Focus(road.ChannelTree());
+    ASSERT_TRUE(road.RunCommand(kGoOffline));
+    EXPECT_TRUE(ModePaneEndsWith(kModeOffline)) << ModePane().toStdString();
+    EXPECT_FALSE(road.RunCommand(kGoOffline)) << "Go Offline greys itself offline";
+    module.Stop();
 }
 
 TEST_F(Road, ExitAsksToSave)

@@ -1,6 +1,8 @@
 // The GoogleTest entry point of widget tests: one offscreen QApplication for
 // the whole executable, so widgets can be created, shown and driven.
 
+#include "TestSupport.h"
+
 #include <QApplication>
 
 #include <gtest/gtest.h>
@@ -9,6 +11,7 @@
 
 int main(int argc, char** argv)
 {
+    const korvo::test::ScopedStateHome stateHome;
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication application(argc, argv);

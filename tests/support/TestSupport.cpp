@@ -34,6 +34,16 @@ ScopedTempDir::~ScopedTempDir()
     fs::remove_all(m_path, error);
 }
 
+ScopedStateHome::ScopedStateHome()
+{
+    setenv("XDG_STATE_HOME", m_folder.path().c_str(), 1);
+}
+
+ScopedStateHome::~ScopedStateHome()
+{
+    unsetenv("XDG_STATE_HOME");
+}
+
 std::vector<unsigned char> readFileBytes(const fs::path& file)
 {
     std::ifstream in(file, std::ios::binary);

@@ -25,6 +25,24 @@ private:
     std::filesystem::path m_path;
 };
 
+// For the whole run of a test program: the user's state folder
+// (XDG_STATE_HOME, where the programs keep their developer logs) is a fresh
+// folder of this run, taken away when the object goes, so that nothing a
+// test or a program it starts logs lands in the build folder, in the user's
+// own state folder or in another run's. A log written at the program's very
+// end, after the folder went, is dropped.
+class ScopedStateHome
+{
+public:
+    ScopedStateHome();
+    ~ScopedStateHome();
+    ScopedStateHome(const ScopedStateHome&) = delete;
+    ScopedStateHome& operator=(const ScopedStateHome&) = delete;
+
+private:
+    ScopedTempDir m_folder;
+};
+
 std::vector<unsigned char> readFileBytes(const std::filesystem::path& file);
 void writeFileBytes(const std::filesystem::path& file, const std::vector<unsigned char>& bytes);
 std::string readFileText(const std::filesystem::path& file);

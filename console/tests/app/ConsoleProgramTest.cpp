@@ -2,6 +2,7 @@
 // registry store, stored data and runtime folder in a sandbox and its
 // message boxes answered from a script.
 
+#include "RegistryDefaults.h"
 #include "SettingsSandbox.h"
 
 #include "FreshUserFolder.h"
@@ -186,26 +187,26 @@ TEST_F(ConsoleProgram, ReadOnlyDescriptionFileStopsTheStart)
         QStringLiteral(" is inaccessible.\\nCheck if the read only attribute is not set.")));
 }
 
-// The splash adds its pause of two seconds to the start; a slow machine may
-// make any start slow, so the starts are compared with each other.
+// The splash pauses the start for its two seconds unless switched off: the
+// console's trace journal (switched on here) tells whether the splash was
+// shown for its whole pause, as the console measured it.
 TEST_F(ConsoleProgram, SplashPausesUnlessSwitchedOff)
 {
-    auto startTime = [this](const char* ini) {
+    m_sandbox.setValue(QString::fromUtf16(korvo::registry::kTraceKey), QStringLiteral("Log"),
+                       korvo::registry::RegistryValue::dword(1));
+    const QString shown = QStringLiteral("splash screen shown for its pause of 2000 ms");
+    for (const bool splash : {false, true}) {
+        SCOPED_TRACE(splash ? "with the splash" : "without the splash");
         QFile::remove(LogFile());
-        m_sandbox.writeConfigPathIni(ini);
-        QElapsedTimer clock;
-        clock.start();
+        m_sandbox.writeConfigPathIni(splash ? "NoSplashscreen=0\r\n" : "NoSplashscreen=1\r\n");
         QProcess& console = Start();
-        EXPECT_TRUE(WaitForLog(kLoaded).contains(kLoaded));
-        const qint64 elapsed = clock.elapsed();
+        const QString log = WaitForLog(kLoaded);
+        EXPECT_TRUE(log.contains(kLoaded));
+        EXPECT_EQ(log.contains(shown), splash) << log.toStdString();
+        EXPECT_EQ(log.contains(QStringLiteral("splash screen")), splash) << log.toStdString();
         console.kill();
         console.waitForFinished(5000);
-        return elapsed;
-    };
-    const qint64 without = startTime("NoSplashscreen=1\r\n");
-    const qint64 with = startTime("NoSplashscreen=0\r\n");
-    EXPECT_GE(with, 2000);
-    EXPECT_GE(with - without, 1500) << "with " << with << " ms, without " << without << " ms";
+    }
 }
 
 TEST_F(ConsoleProgram, DeviceSwitchTurnsTheAdvancedModeOn)

@@ -3,6 +3,10 @@
 
 #include "CAccessDLL.h"
 #include "CAppInfo.h"
+#include "CChildFrameChan.h"
+#include "CListViewTag.h"
+#include "CTreeViewChan.h"
+#include "ChannelTestSupport.h"
 #include "CHardwareCustom.h"
 #include "CConfigEdit.h"
 #include "CMainFrame.h"
@@ -36,6 +40,7 @@
 #include <QMouseEvent>
 #include <QShortcut>
 #include <QThread>
+#include <QTest>
 #include <QToolBar>
 
 #include <filesystem>
@@ -121,6 +126,10 @@ public:
         return true;
     }
     QWidget* FocusWidget() override { return this; }
+    FocusStep CycleFocus(QWidget* focus) override
+    {
+        return focus && (focus == this || isAncestorOf(focus)) ? FocusStep::Leaves : FocusStep::Outside;
+    }
     bool OnCommand(unsigned id) override
     {
         commands.append(id);
@@ -678,6 +687,54 @@ TEST_F(MainFrameTest, TheFrameItsToolbarsAndItsChannelWindowsShowTheirIcons)
     ASSERT_NE(child, nullptr);
     EXPECT_TRUE(drawn(child->windowIcon()));
     EXPECT_NE(child->windowIcon().cacheKey(), frame->windowIcon().cacheKey());
+}
+
+// The focus cycle (F6) through a real channel window: from the channel tree
+// into its input item list (its first row selected), then its output item
+// list, then the output view; while no module is selected the item lists are
+// hidden and the tree hands the focus straight to the output view.
+TEST_F(MainFrameTest, FocusCycleEntersTheItemListsOfTheChannel)
+{
+    qputenv("KORVO_TEST_FILL_TREE", "1");
+    TestBindingHost bindingHost;
+    CAccessDLL binding(bindingHost, QStringLiteral("KorvoTestProtocol.dll"));
+    ASSERT_EQ(binding.Init(false), 1);
+    FakeChannelHost channelHost;
+    channelHost.binding = &binding;
+    auto* child = new CChildFrameChan(channelHost);
+    ASSERT_TRUE(child->OpenDocument());
+    frame->AddChannelWindow(child);
+    QApplication::setActiveWindow(frame.get());
+    CChannelPane* pane = child->Pane();
+    CTreeViewChan* tree = pane->GetTreeView();
+    QWidget* output = frame->GetOutputBar()->GetView(0);
+    ASSERT_NE(output, nullptr);
+    auto cycleFrom = [](QWidget* from) {
+        from->setFocus();
+        korvo::test::processEvents();
+        QTest::keyClick(from, Qt::Key_F6);
+        korvo::test::processEvents();
+        return QApplication::focusWidget();
+    };
+
+    QTreeWidgetItem* module = tree->topLevelItem(0)->child(1);
+    tree->setCurrentItem(module);
+    ASSERT_TRUE(pane->IsRightColumnShown());
+    CListViewTag* input = pane->GetUpperList();
+    CListViewTag* outputItems = pane->GetLowerList();
+    for (const char* name : {"first", "second"})
+        input->addTopLevelItem(new QTreeWidgetItem(QStringList{QString::fromLatin1(name)}));
+    EXPECT_EQ(cycleFrom(tree), input);
+    EXPECT_TRUE(input->topLevelItem(0)->isSelected()) << "with none selected, the first row";
+    EXPECT_EQ(cycleFrom(input), outputItems);
+    EXPECT_EQ(cycleFrom(outputItems), output);
+
+    tree->setCurrentItem(tree->topLevelItem(0));
+    ASSERT_FALSE(pane->IsRightColumnShown());
+    EXPECT_EQ(cycleFrom(tree), output);
+    // The window goes while its host and library are still here.
+    delete child;
+    qunsetenv("KORVO_TEST_FILL_TREE");
 }
 
 } // namespace

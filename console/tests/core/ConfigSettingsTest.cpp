@@ -362,6 +362,19 @@ TEST_F(ConsoleConfigSettings, UpdateDescriptionFillsOnlyWhatIsMissing)
               utf16FileBytes(u"[desccnf]\r\nCreate=01.01.2020\r\nModif=14.12.2026\r\n"));
 }
 
+TEST_F(ConsoleConfigSettings, ADescriptionKeyThatCannotBeWrittenIsReported)
+{
+    korvo::test::writeFileBytes(descriptionFile().toStdString(),
+                                utf16FileBytes(u"[desccnf]\r\nModif=01.01.2020\r\n"));
+    QFile::setPermissions(descriptionFile(), QFileDevice::ReadOwner);
+    m_settings.UpdateDescription("CONFIG01");
+    ASSERT_EQ(m_host.m_messages.size(), 1u);
+    EXPECT_EQ(m_host.m_messages[0].text, "Impossible to add \"Create\" key in pelmora.ini file");
+    EXPECT_EQ(m_host.m_messages[0].icon, ConsoleMessageIcon::Error);
+    EXPECT_EQ(readFileBytes(descriptionFile().toStdString()),
+              utf16FileBytes(u"[desccnf]\r\nModif=01.01.2020\r\n"));
+}
+
 TEST_F(ConsoleConfigSettings, ReloadFollowsTheActiveConfiguration)
 {
     m_sandbox.writeConfigPathIni("ConfigPath=Plant\r\n");

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 namespace {
@@ -32,6 +33,33 @@ TEST(CipLinkOriginatorSerial, WithoutMachineIdOneValueIsKept)
     EXPECT_EQ(ciplink::OriginatorSerialFrom("", path), 0xBEEFu);
     std::ofstream(path) << "FFFFFFFF\n";
     EXPECT_NE(ciplink::OriginatorSerialFrom("", path), 0xFFFFFFFFu);
+}
+
+// Each process writes the value under a temporary name of its own: the file
+// another process is writing under the old shared name "<path>.tmp" is neither
+// taken over nor renamed away.
+TEST(CipLinkOriginatorSerial, AnotherWritersTemporaryFileIsLeftToIt)
+{
+    korvo::test::ScopedTempDir folder;
+    const std::string path = (folder / "ciplink-originator-serial").string();
+    korvo::test::writeFileText(path + ".tmp", "half of another's");
+    const uint32_t made = ciplink::OriginatorSerialFrom("", path);
+    EXPECT_EQ(ciplink::OriginatorSerialFrom("", path), made);
+    ASSERT_TRUE(std::filesystem::exists(path + ".tmp"));
+    EXPECT_EQ(korvo::test::readFileText(path + ".tmp"), "half of another's");
+}
+
+// A store that cannot be made leaves nothing beside the file's place.
+TEST(CipLinkOriginatorSerial, AFailedStoreLeavesNoTemporaryFile)
+{
+    korvo::test::ScopedTempDir folder;
+    const std::string path = (folder / "ciplink-originator-serial").string();
+    std::filesystem::create_directories(std::filesystem::path(path) / "in the way");
+    EXPECT_NE(ciplink::OriginatorSerialFrom("", path), 0u);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"ciplink-originator-serial"});
 }
 
 TEST(CipLinkOriginatorSerial, StableWithinTheProcess)

@@ -354,7 +354,7 @@ TEST_F(CipLinkEpicSession, RepliesWhoseLengthsDoNotHoldNeverReadPast)
 
 TEST_F(CipLinkEpicSession, RequestTimedOutWhileItsReplyArrivesLeavesTheSessionInStep)
 {
-    constexpr uint32_t kAddress = 0x7F0A0806;
+    const uint32_t kAddress = OwnLoopback(0x7F0A0806);
     const std::vector<uint8_t> first = Join(Hex("6f00 1600 55000000 00000000 0000000000000000 00000000"
                                                 "00000000 0000 0200 0000 0000 b200 0600"),
                                             Hex("8100 0000 1111"));

@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <QDate>
+#include <QDir>
 #include <QTime>
 
 namespace {
@@ -49,6 +52,74 @@ TEST(KelLogger, WritesCountedRowsAtItsEndByteExact)
         logger.Trace(QStringLiteral("%s"), QString(75, u'y'));
     }
     EXPECT_EQ(readFileBytes(dir / "Log.txt"), fixture("Log.txt.expected"));
+}
+
+// Runs the logs in a folder as the current one, with XDG_STATE_HOME named
+// (unset for an empty name), and puts both back.
+class StartedIn
+{
+public:
+    StartedIn(const ScopedTempDir& current, const QByteArray& stateHome)
+        : m_current(QDir::currentPath()), m_stateHome(qgetenv("XDG_STATE_HOME")),
+          m_hadStateHome(qEnvironmentVariableIsSet("XDG_STATE_HOME"))
+    {
+        QDir::setCurrent(QString::fromStdString(current.path().string()));
+        if (stateHome.isEmpty())
+            qunsetenv("XDG_STATE_HOME");
+        else
+            qputenv("XDG_STATE_HOME", stateHome);
+    }
+    ~StartedIn()
+    {
+        QDir::setCurrent(m_current);
+        if (m_hadStateHome)
+            qputenv("XDG_STATE_HOME", m_stateHome);
+        else
+            qunsetenv("XDG_STATE_HOME");
+    }
+
+private:
+    QString m_current;
+    QByteArray m_stateHome;
+    bool m_hadStateHome;
+};
+
+// Without a folder (none set, or an empty one) the logs go to the program's
+// log folder, korvo/ in the user's state folder, and never into the folder
+// the program was started from.
+TEST(KelLogger, WithoutAFolderTheLogsGoToTheStateFolderNotTheCurrentOne)
+{
+    ScopedTempDir current;
+    ScopedTempDir state;
+    {
+        StartedIn started(current, QByteArray::fromStdString(state.path().string()));
+        CAppDebug::Logger logger(fixedClock);
+        logger.Trace(QStringLiteral("unset"));
+        CAppDebugTime timing;
+        timing.SetPath(QString());
+        timing.End(timing.Begin(QStringLiteral("step"), 1));
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(current.path()));
+    EXPECT_TRUE(kelLogLines(readFileBytes(state / "korvo" / "Log.txt"))
+                    .join(QString())
+                    .contains(QStringLiteral("unset")));
+    EXPECT_TRUE(std::filesystem::exists(state / "korvo" / "Time.txt"));
+}
+
+// A state folder that XDG_STATE_HOME names but that does not exist is not
+// made: the log is dropped, and nothing lands in the current folder.
+TEST(KelLogger, AStateFolderThatIsNotThereDropsTheLog)
+{
+    ScopedTempDir current;
+    ScopedTempDir state;
+    const std::filesystem::path missing = state / "gone";
+    {
+        StartedIn started(current, QByteArray::fromStdString(missing.string()));
+        CAppDebug::Logger logger(fixedClock);
+        logger.SetPath(QString());
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(current.path()));
+    EXPECT_FALSE(std::filesystem::exists(missing));
 }
 
 TEST(KelLogger, SecondTraceAfterOneInfoHasNoLocation)

@@ -3,6 +3,7 @@
 
 #include "PrivateProfile.h"
 
+#include "StoreWriters.h"
 #include "TestSupport.h"
 #include "Utf16Files.h"
 
@@ -20,6 +21,7 @@ namespace {
 
 using korvo::test::readFileBytes;
 using korvo::test::ScopedTempDir;
+using korvo::test::StoreWriterRun;
 using korvo::test::utf16FileBytes;
 using korvo::test::writeFileBytes;
 using Bytes = std::vector<unsigned char>;
@@ -227,6 +229,32 @@ TEST_P(PlatformProfilePipe, ReadsWhatArrivesAndRefusesMoreThanTheCap)
 
 INSTANTIATE_TEST_SUITE_P(Sizes, PlatformProfilePipe,
                          testing::Values(qint64{64}, qint64{200 * 1024}, kMaximumProfileFileBytes + 1));
+
+// Two programs writing one profile file at once: each reads, changes and
+// writes back the whole file, so without the file's lock one would write over
+// keys the other just added while both report success.
+TEST(PlatformProfile, TwoProgramsWritingAtOnceKeepEveryKey)
+{
+    ScopedTempDir dir;
+    const std::filesystem::path file = dir / "shared.ini";
+    constexpr int kCount = 150;
+    const std::vector<StoreWriterRun> runs =
+        korvo::test::runStoreWritersAtOnce({"profile", file.string()}, {"first", "second"}, kCount);
+    ASSERT_EQ(runs.size(), 2u);
+    for (const StoreWriterRun& run : runs)
+        EXPECT_EQ(run.exitCode, 0) << run.errorOutput;
+    QStringList lost;
+    for (const char* prefix : {"first", "second"}) {
+        for (int index = 0; index < kCount; ++index) {
+            const QString key = QString::fromLatin1(prefix) + QString::number(index);
+            if (readProfileString(qpath(file), "Written", key, "lost") != QString::number(index))
+                lost.append(key);
+        }
+    }
+    EXPECT_TRUE(lost.isEmpty()) << lost.size() << " of " << 2 * kCount
+                                << " keys lost: " << lost.mid(0, 8).join(u' ').toStdString();
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1) << "only the file stays";
+}
 
 TEST(PlatformProfile, AWriteIntoAMissingFolderFailsWithAReason)
 {

@@ -4,6 +4,7 @@
 #include "RegistryDefaults.h"
 #include "RegistryFile.h"
 
+#include "StoreWriters.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -142,6 +143,35 @@ TEST(PlatformRegistryFile, RefusesTextNotInItsForm)
         EXPECT_FALSE(RegistryFile::parse(text, &error)) << text;
         EXPECT_TRUE(error.startsWith("line ")) << text;
     }
+}
+
+// Two programs setting values at once, the first time without a store: the
+// store is made once, and every value of both stays.
+TEST_F(PlatformRegistry, TwoProgramsWritingAtOnceKeepEveryValue)
+{
+    constexpr int kCount = 150;
+    const std::vector<korvo::test::StoreWriterRun> runs =
+        korvo::test::runStoreWritersAtOnce({"registry"}, {"first", "second"}, kCount);
+    ASSERT_EQ(runs.size(), 2u);
+    for (const korvo::test::StoreWriterRun& run : runs)
+        EXPECT_EQ(run.exitCode, 0) << run.errorOutput;
+    QStringList lost;
+    for (const char* prefix : {"first", "second"}) {
+        for (int index = 0; index < kCount; ++index) {
+            const QString name = QString::fromLatin1(prefix) + QString::number(index);
+            RegistryValue value;
+            if (queryRegistryValue("SOFTWARE\\Written", name, value) != RegistryStatus::Ok ||
+                value.text != QString::number(index))
+                lost.append(name);
+        }
+    }
+    EXPECT_TRUE(lost.isEmpty()) << lost.size() << " of " << 2 * kCount
+                                << " values lost: " << lost.mid(0, 8).join(u' ').toStdString();
+    RegistryValue installed;
+    EXPECT_EQ(queryRegistryValue(kSystem, "Path", installed), RegistryStatus::Ok)
+        << "the installer's values stay";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir / "store"), {}), 1)
+        << "only the store stays";
 }
 
 } // namespace

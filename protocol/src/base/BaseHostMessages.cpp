@@ -49,6 +49,13 @@ void SendHostMessage(const QString& text, int level)
         recordInDeveloperLog(text);
 }
 
+void ReportFileNotSaved(const QString& file, const QString& reason)
+{
+    constexpr unsigned kCannotSaveFileText = 11243;
+    SendHostMessage(KelFormat(ProtocolString(kCannotSaveFileText), file) + u' ' + reason,
+                    COutputInfoInterface::Error);
+}
+
 int RefuseWithMessage(const QString& text)
 {
     SendHostMessage(text, COutputInfoInterface::Error);

@@ -50,6 +50,10 @@ COutputInfoInterface* GetOutputInfo();
 // so that nothing said before the console is ready is lost.
 void SendHostMessage(const QString& text, int level);
 
+// "Impossible to save <file>." and the reason, to the sink at level 0: a
+// settings file of the library that could not be written.
+void ReportFileNotSaved(const QString& file, const QString& reason);
+
 // Refuses with the text: to the sink at level 0 (error), then in a message
 // box with an OK button. Always 0, the refusing caller's answer.
 int RefuseWithMessage(const QString& text);

@@ -45,6 +45,14 @@ int CNodeSheetLauncher::IsNavigableNode(CAppParam* node)
     return node ? 1 : 0;
 }
 
+unsigned CNodeSheetLauncher::ShowChassisSheet(CAppParam* device, CAppResources* resources)
+{
+    CNodeSheetService* service = services().sheets;
+    if (!service || !device)
+        return kSheetCancelled;
+    return service->ShowChassisSheet(device, resources);
+}
+
 void SetListingService(CListingService* service)
 {
     services().listing = service;
@@ -98,3 +106,5 @@ void RunDiagnosticCycle()
     if (services().tools)
         services().tools->OnDiagnosticCycle();
 }
+
+std::atomic<int> g_bExpMsgBusy{0};

@@ -10,6 +10,8 @@
 
 #include <QString>
 
+#include <atomic>
+
 class CAppParam;
 class CAppParamGroup;
 class CAppResources;
@@ -32,6 +34,14 @@ public:
     virtual unsigned ShowNodePropertySheet(CAppParam*& node, CAppResources* resources, int requireChassis,
                                            HTREEITEM* next, HTREEITEM* previous) = 0;
     virtual int IsNavigableNode(CAppParam* node) = 0;
+    // The chassis sheet of the device alone, with undo: 1 when accepted.
+    // Without the device pages' own it is not shown (cancelled).
+    virtual unsigned ShowChassisSheet(CAppParam* device, CAppResources* resources)
+    {
+        (void)device;
+        (void)resources;
+        return kSheetCancelled;
+    }
 };
 void SetNodeSheetService(CNodeSheetService* service);
 
@@ -47,6 +57,8 @@ public:
     unsigned ShowNodePropertySheet(CAppParam*& node, CAppResources* resources, int requireChassis,
                                    HTREEITEM* next, HTREEITEM* previous);
     int IsNavigableNode(CAppParam* node);
+    // 1 when accepted; cancelled (2) without a device or a sheet service.
+    unsigned ShowChassisSheet(CAppParam* device, CAppResources* resources);
 };
 
 // The configuration output's listing writer.
@@ -153,3 +165,8 @@ public:
 void SetDeviceToolsService(CDeviceToolsService* service);
 int CheckChannelBudget(int forSave);
 void RunDiagnosticCycle();
+
+// 1 while a worker thread of the online pages has an explicit request on
+// the network, else 0. The worker sets it; the diagnostic mode, on the
+// interface thread, leaves its cycle out meanwhile.
+extern std::atomic<int> g_bExpMsgBusy;

@@ -1,11 +1,14 @@
 #include "UserDeviceTools.h"
 
+#include "UserDiagnosticMode.h"
+
 #include "UserChannelTotals.h"
 
 #include "UserConfigKeys.h"
 #include "UserTreeWalk.h"
 
 #include "BaseDeviceNumbers.h"
+#include "BaseDiagServices.h"
 #include "BaseDllRules.h"
 #include "BaseHostMessages.h"
 
@@ -85,7 +88,10 @@ int CUserDeviceTools::CheckChannelBudget(int forSave)
     return checkSizes(general, messages);
 }
 
-void CUserDeviceTools::OnDiagnosticCycle() {}
+void CUserDeviceTools::OnDiagnosticCycle()
+{
+    OnDiagTimer(kDiagTimerId);
+}
 
 void InstallUserDeviceTools()
 {

@@ -15,7 +15,7 @@ public:
     // saved. " before it when forSave is 1) and gives 0; 0 also without a
     // configuration.
     int CheckChannelBudget(int forSave) override;
-    // The diagnostic mode has no cycle of its own yet: nothing.
+    // One cycle of the diagnostic mode (OnDiagTimer).
     void OnDiagnosticCycle() override;
 };
 

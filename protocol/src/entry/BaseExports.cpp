@@ -23,6 +23,8 @@
 #include "UserDeviceTools.h"
 #include "UserRegistrations.h"
 
+#include "UserCommandRegistrations.h"
+
 #include "ConfigOutputService.h"
 
 #include <type_traits>
@@ -37,6 +39,7 @@ struct ProtocolModule
         AddRowRegistrationSource(&GetDeviceLibraryRegistration);
         InstallEdsWizard();
         RegisterUserModelClasses();
+        RegisterUserCommandClasses();
         InstallUserConfigModel();
         InstallOnlineSession();
         InstallConfigTransfer();

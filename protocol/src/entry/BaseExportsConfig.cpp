@@ -19,6 +19,8 @@
 #include "BaseProtocolFiles.h"
 #include "BaseProtocolModule.h"
 
+#include "UserRackOptModules.h"
+
 #include "CAppDynamic.h"
 #include "CAppParamAddress.h"
 #include "CAppResources.h"
@@ -253,7 +255,9 @@ KORVO_PROTOCOL_EXPORT int UserConfigGetROModule(const char* deviceKey, QList<voi
                                                 int* isRackOptimised)
 {
     return GuardedResult(kGenericFailure, 0, [&] {
-        return deviceKey ? GetRackOptimisedModules(QString::fromLatin1(deviceKey), modules, isRackOptimised)
+        if (isRackOptimised)
+            *isRackOptimised = 0;
+        return deviceKey ? GetRackOptModuleRecords(QString::fromLatin1(deviceKey), modules, isRackOptimised)
                          : 0;
     });
 }

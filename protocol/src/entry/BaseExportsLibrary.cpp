@@ -7,6 +7,7 @@
 #include "BaseExportGuard.h"
 #include "BaseFolders.h"
 #include "BaseGlobalEntry.h"
+#include "BaseHostMessages.h"
 #include "BaseLibraryServices.h"
 #include "CBaseLnkConfig.h"
 #include "BaseProtocolModule.h"
@@ -38,6 +39,20 @@ QString& lastLibraryDescription()
 QString optionIni()
 {
     return JoinFolder(GetEdsLibraryPath(), QStringLiteral("option.ini"));
+}
+
+// A choice that cannot be stored is told (the tree follows it all the same);
+// one stored already is not written again.
+void storeChoice(int choice)
+{
+    const QString section = QStringLiteral("Option");
+    const QString key = QStringLiteral("Choice");
+    const QString text = QString::number(choice);
+    if (korvo::profile::readProfileString(optionIni(), section, key, QString()) == text)
+        return;
+    QString reason;
+    if (!korvo::profile::writeProfileString(optionIni(), section, key, text, &reason))
+        ReportFileNotSaved(optionIni(), reason);
 }
 
 void showGroups(int choice)
@@ -194,8 +209,7 @@ KORVO_PROTOCOL_EXPORT void EquipListComboChanged(CComboBoxInterface* combo)
         const int selection = combo ? combo->GetCurSel() : -1;
         if (selection < 0)
             return;
-        korvo::profile::writeProfileString(optionIni(), QStringLiteral("Option"), QStringLiteral("Choice"),
-                                           QString::number(selection));
+        storeChoice(selection);
         showGroups(selection);
     });
 }

@@ -1,7 +1,7 @@
 #pragma once
 // What the exports ask of the configuration model beside its loading: the
-// enabled state of the selected device, the rack-optimised flag of the
-// channel and the rack-optimised modules of one device.
+// enabled state of the selected device and the rack-optimised flag of the
+// channel.
 
 #include "KorvoProtocol.h"
 
@@ -18,8 +18,3 @@ int CanToggleEquipmentState();
 // The rack-optimised-connection flag the interface-tag rules keep.
 void SetRackOptimisedFlag(int flag);
 int GetRackOptimisedFlag();
-
-// For the device named "hEquip <number>" whose first displayed connection
-// is rack-optimised: sets the flag and adds one new record per such module
-// to the list (the caller deletes them). 1 when the device was found.
-int GetRackOptimisedModules(const QString& deviceKey, QList<void*>* modules, int* isRackOptimised);

@@ -20,12 +20,25 @@ namespace {
 constexpr unsigned kUnknownStatusText = 11056;
 const QString kStateKey = QStringLiteral("EQUIPMENT STATE");
 const QString kDiagStateKey = QStringLiteral("STATE_FOR_DIAG");
+constexpr quint32 kStateWithoutValue = 1;
+constexpr quint32 kModuleNormalState = 0;
 
-void copyState(CAppParamGroup* group)
+// Only a node that holds a diagnostic state has one put back: the reset
+// runs at every load, and a configuration must be saved as it was loaded.
+void setDiagState(CAppParamGroup* group, quint32 state)
 {
-    quint8 state = 0;
-    if (group->GetValue(kStateKey, state))
+    CAppParam* stored = nullptr;
+    if (group->GetAt<CAppParam>(kDiagStateKey, stored) && stored)
         group->SetValue(kDiagStateKey, state);
+}
+
+quint32 normalState(CAppParamGroup* device)
+{
+    CAppParam* stored = nullptr;
+    quint32 state = kStateWithoutValue;
+    if (device->GetAt<CAppParam>(kStateKey, stored) && stored && !device->GetValue(kStateKey, state))
+        state = kStateWithoutValue;
+    return state;
 }
 
 constexpr int kDiagnosticPeriodMs = 1000;
@@ -50,6 +63,9 @@ void runCycle()
 
 } // namespace
 
+int g_bDiagFirstTick = 1;
+int g_bDiagBusy = 0;
+
 int SetDiagnosticRunning(int on)
 {
     CBaseLnkConfig* link = GetUserConfigLink();
@@ -58,6 +74,7 @@ int SetDiagnosticRunning(int on)
     std::unique_ptr<QTimer>& timer = diagnosticTimer();
     if (on == 1) {
         SetDiagnosticMode(1);
+        g_bDiagFirstTick = 1;
         if (!timer) {
             timer = std::make_unique<QTimer>();
             QObject::connect(timer.get(), &QTimer::timeout, &runCycle);
@@ -82,22 +99,30 @@ bool IsDiagnosticTimerActive()
     return diagnosticTimer() && diagnosticTimer()->isActive();
 }
 
+bool IsDiagnosedDevice(CAppParam* node)
+{
+    if (!node || !node->GetGroup())
+        return false;
+    const QString alias = node->GetAlias();
+    return alias == QLatin1String("EQUIPMENT_PROFILE_EIP") || alias == QLatin1String("SLAVE_EIP") ||
+           alias == QLatin1String("TARGET_CLASS_1_TAG");
+}
+
 void ResetDiagStates()
 {
     CBaseLnkConfig* link = GetUserConfigLink();
     CAppParamGroup* root = link ? link->GetRootGroup() : nullptr;
     for (CAppKeyPosition position = root ? root->GetStartPosition() : nullptr; position;) {
         CAppParam* child = root->GetNextPtr(position);
-        CAppParamGroup* device = child ? child->GetGroup() : nullptr;
-        quint32 number = 0;
-        if (!device || !device->GetValue(QStringLiteral("NEXILANE NUMBER"), number))
+        if (!IsDiagnosedDevice(child))
             continue;
-        copyState(device);
+        CAppParamGroup* device = child->GetGroup();
+        setDiagState(device, normalState(device));
         CAppParamGroup* chassis = FirstChassisGroup(device);
         for (CAppKeyPosition slot = chassis ? chassis->GetStartPosition() : nullptr; slot;) {
             CAppParam* module = chassis->GetNextPtr(slot);
             if (CAppParamGroup* moduleGroup = module ? module->GetGroup() : nullptr)
-                copyState(moduleGroup);
+                setDiagState(moduleGroup, kModuleNormalState);
         }
     }
 }

@@ -7,10 +7,16 @@
 #include <QList>
 #include <QString>
 
+class CAppParam;
 class CAppParamGroup;
 
-// For every device (and every module of its chassis), "EQUIPMENT STATE"
-// is copied into "STATE_FOR_DIAG".
+// The devices that take part in the diagnostic mode: the top-level nodes of
+// the configuration of these aliases (compared exactly).
+bool IsDiagnosedDevice(CAppParam* node);
+// Puts the normal states back where the diagnostic mode showed its own:
+// every taking-part device's "STATE_FOR_DIAG" takes its "EQUIPMENT STATE"
+// (1 when it has none), every module of its first chassis group 0. A node
+// that never held a diagnostic state is left as it is.
 void ResetDiagStates();
 // Draws the configuration tree again at once.
 void RedrawConfigTree();
@@ -24,8 +30,19 @@ inline constexpr quint32 kMaxChassisSlots = 256;
 
 // Starts (1) or ends (any other value) the diagnostic mode of the open
 // channel: a 1000 ms timer of the library runs the device tools' cycle.
-// Ending it puts the device states back, redraws the tree and tells the
-// host (2, 0, 0). 0 when the configuration has no tree control.
+// Starting it, also while it runs, restarts the timer and has the next
+// cycle check the module again from the start. Ending it puts the device
+// states back, redraws the tree and tells the host (2, 0, 0); ending it
+// while it is off does nothing. 0 when the configuration has no tree
+// control.
 int SetDiagnosticRunning(int on);
 // Whether the library's diagnostic timer runs.
 bool IsDiagnosticTimerActive();
+
+// The identifier of the diagnostic timer, which its cycle is given.
+inline constexpr quint32 kDiagTimerId = 0x12345;
+// 1 from switching the mode on until a cycle has passed the module's
+// identity checks.
+extern int g_bDiagFirstTick;
+// 1 while a cycle runs: a cycle that finds it set does nothing.
+extern int g_bDiagBusy;

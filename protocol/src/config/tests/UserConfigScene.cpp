@@ -6,6 +6,7 @@
 #include "BaseGlobalEntry.h"
 #include "CBaseLnkConfig.h"
 
+#include "CAppParamAddress.h"
 #include "CAppParamGroup.h"
 #include "CAppParamNumeric.h"
 #include "CAppParamValue.h"
@@ -141,6 +142,20 @@ CAppParam* AddUnsigned(CAppParamGroup* parent, const QString& key, quint32 numbe
     auto* value = new CAppParamValue(key);
     value->SetVariant(CAppVariant(number));
     return parent->SetAt(key, value);
+}
+
+bool SetModuleAddress(CAppParamGroup* root, quint32 hostOrder)
+{
+    CAppParamGroup* tcpip = nullptr;
+    if (!root || !root->GetAt<CAppParamGroup>(QStringLiteral("TCPIP"), tcpip) || !tcpip)
+        return false;
+    tcpip->RemoveParam(QStringLiteral("GEN_IPADDR"));
+    auto* address = new CAppParamAddress(QStringLiteral("GEN_IPADDR"));
+    address->SetPartNumber(4);
+    for (int i = 0; i < 4; ++i)
+        address->GetData()[i] = char((hostOrder >> (24 - 8 * i)) & 0xFF);
+    tcpip->SetAt(QStringLiteral("GEN_IPADDR"), address);
+    return true;
 }
 
 std::unique_ptr<CAppParamGroup> MakeChannelRoot(bool marked)

@@ -55,6 +55,9 @@ CAppParam* AddText(CAppParamGroup* parent, const QString& key, const QString& te
 CAppParam* AddUnsigned(CAppParamGroup* parent, const QString& key, quint32 value);
 // A root with "CHANNEL\GEN_GROUP_GENERAL" (and, when marked, the two-RPI
 // marker).
+// The channel's module address ("TCPIP\GEN_IPADDR", first octet first)
+// set to the host-order address; false without a TCPIP group.
+bool SetModuleAddress(CAppParamGroup* root, quint32 hostOrder);
 std::unique_ptr<CAppParamGroup> MakeChannelRoot(bool marked);
 
 // The file of the tree as an older version wrote it: every text of its

@@ -10,7 +10,6 @@
 namespace {
 
 constexpr int kMissing = 9999;
-constexpr unsigned kCannotSaveFileText = 11243;
 
 const QString& section()
 {
@@ -49,8 +48,7 @@ void SaveInsertOptions()
         options->FindFmtValue(name, text, nullptr);
         QString reason;
         if (!korvo::profile::writeProfileString(InsertOptionsFile(), section(), name, text, &reason)) {
-            SendHostMessage(
-                KelFormat(ProtocolString(kCannotSaveFileText), InsertOptionsFile()) + u' ' + reason, 0);
+            ReportFileNotSaved(InsertOptionsFile(), reason);
             return;
         }
     }

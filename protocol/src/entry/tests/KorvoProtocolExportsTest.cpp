@@ -327,6 +327,33 @@ TEST_F(ExportsTest, TheComboChoiceIsStoredAndShowsItsGroups)
     EXPORT(EquipListComboChanged)(nullptr);
 }
 
+TEST_F(ExportsTest, AComboChoiceThatCannotBeStoredIsReported)
+{
+    setInfo(record(5));
+    EXPORT(EquipListInit)(&libraryTree);
+    const QString ini = edsLibrary + QStringLiteral("option.ini");
+    QFile file(ini);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("[Option]\r\nChoice=0\r\n");
+    file.close();
+    QFile::setPermissions(ini, QFileDevice::ReadOwner);
+    sink.messages.clear();
+    sink.levels.clear();
+    FakeCombo combo;
+    EXPORT(EquipListShowCombo)(&combo);
+    EXPECT_TRUE(sink.messages.isEmpty()) << "the choice shown is the one stored";
+    combo.selected = 1;
+    EXPORT(EquipListComboChanged)(&combo);
+    ASSERT_EQ(sink.messages.size(), 1) << text(sink.messages.join(u'|'));
+    EXPECT_TRUE(sink.messages[0].startsWith(QStringLiteral("Impossible to save ") + ini))
+        << text(sink.messages[0]);
+    EXPECT_TRUE(sink.messages[0].contains(QStringLiteral("read-only"))) << text(sink.messages[0]);
+    EXPECT_EQ(sink.levels, QList<int>{0});
+    EXPORT(EquipListRefresh)();
+    EXPECT_EQ(text(libraryTree.Dump()), "Drive A\nValve B\nDrive C\nOther devices\n")
+        << "the choice still shows its groups";
+}
+
 TEST_F(ExportsTest, UpdateIpWithoutItsKeyChangesNothing)
 {
     openChannel();
@@ -540,6 +567,18 @@ TEST_F(ExportsTest, ChooseNetworkAdapterOpensTheAdapterDialogAndKeepsTheChoice)
     EXPECT_EQ(sink.levels.count(0), 0) << text(sink.messages.join(u'|'));
 }
 
+// What the sanitizer builds (and the fuzzer's coverage) add to every
+// library's symbols and is not the module's own: the coverage sections'
+// bounds, the type records (RTTI of classes, of function types for the call
+// check) that the sanitizers' checks need, and the standard library's
+// templates made for the module's types.
+bool addedByTheToolchain(const QString& name)
+{
+    static const QRegularExpression added(
+        QStringLiteral("^(__start___sancov_|__stop___sancov_|_ZT[IS]|_ZN?St)"));
+    return added.match(name).hasMatch();
+}
+
 // The names the header declares, and those the module's dynamic symbol
 // table defines as functions, are the same.
 TEST_F(ExportsTest, TheModuleExportsExactlyTheDeclaredNames)
@@ -561,7 +600,8 @@ TEST_F(ExportsTest, TheModuleExportsExactlyTheDeclaredNames)
     for (const QString& line :
          QString::fromUtf8(nm.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts)) {
         const QStringList fields = line.split(u' ', Qt::SkipEmptyParts);
-        if (fields.size() == 3 && fields.at(1) != QLatin1String("B") && fields.at(1) != QLatin1String("D"))
+        if (fields.size() == 3 && fields.at(1) != QLatin1String("B") && fields.at(1) != QLatin1String("D") &&
+            !addedByTheToolchain(fields.at(2)))
             defined.insert(fields.at(2));
     }
     QStringList definedNames(defined.begin(), defined.end());

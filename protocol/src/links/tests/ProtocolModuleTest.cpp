@@ -5,6 +5,7 @@
 #include "UserParamRegistrations.h"
 #include "EdsLibraryRegistrations.h"
 #include "UserRegistrations.h"
+#include "UserCommandRegistrations.h"
 #include "DevicePageControlsRegistrations.h"
 
 #include "BaseConfigModel.h"
@@ -54,12 +55,13 @@ TEST(ProtocolModule, LoadsBindsAndLeavesNothingBehindTwice)
             EXPECT_EQ(CAppTools::LoadStringW(kItemNotInsertedText), kOwnText);
             // The library's built classes join the framework's, in its order;
             // the device library gives the module its rule rows, the device pages
-            // their list's combo.
+            // their list's combo, the commands their rules.
             QStringList expected = frameworkClasses;
             AddRowRegistrationSource(&GetEdsParamRegistration);
             AddRowRegistrationSource(&GetDeviceLibraryRegistration);
             AddRowRegistrationSource(&GetDevicePageControlRegistration);
             RegisterUserModelClasses();
+            RegisterUserCommandClasses();
             for (const ST_LOAD_ROW& row : GetLoadRows()) {
                 if (GetRowRegistration(row))
                     expected.append(QString::fromUtf16(row.m_lpszName).toUpper());

@@ -354,12 +354,22 @@ TypeRange RangeOf(quint32 valueType)
     }
 }
 
+// A real's whole part as the processor's truncating conversion gives it:
+// outside the 64-bit range, and for a NaN, its one "indefinite" value, the
+// lowest. (A plain cast of such a real is undefined.)
+qint64 TruncatedToInt64(double real)
+{
+    constexpr double limit = 9223372036854775808.0; // 2^63
+    if (real >= -limit && real < limit)
+        return static_cast<qint64>(real);
+    return std::numeric_limits<qint64>::min();
+}
+
 // The value in the comparison type of the value type, its bits kept.
 double CompareValue(const CAppVariant& value, TypeRange::Kind kind)
 {
     const bool real = value.GetType() == CAppVariant::VT_R4 || value.GetType() == CAppVariant::VT_R8;
-    const auto bits =
-        real ? static_cast<quint32>(static_cast<qint64>(value.RawReal())) : VariantToUInt32(value);
+    const auto bits = real ? static_cast<quint32>(TruncatedToInt64(value.RawReal())) : VariantToUInt32(value);
     switch (kind) {
     case TypeRange::Signed:
         return static_cast<qint32>(bits);
