@@ -276,6 +276,22 @@ TEST_F(ItemAddPages, DeleteSkipsReadOnlyItemsWithOneMessage)
     EXPECT_EQ(Named(QStringLiteral("LOCKED"))->dwEditState, kItemNormal);
 }
 
+TEST_F(ItemAddPages, AnItemBeyondTheAreaLeavesTheRowsAlone)
+{
+    Existing(QStringLiteral("FAR"), kItemBit, 40, false);
+    st_tag* word = Existing(QStringLiteral("EDGE"), kItemWord, 7, false);
+    word->dwDirection = kItemOutput;
+    CItemAddPage* bits = AddPage<CInItemBitAddDlg>(33657);
+    CItemAddPage* bytes = AddPage<COutItemOtherAddDlg>(33056);
+    Start();
+    for (int row = 0; row < bits->RowCount(); ++row)
+        EXPECT_EQ(bits->RowImage(row), kFreeBitImage) << row;
+    sheet->GetTabs()->setCurrentIndex(1);
+    // A word on the last byte shows its first byte only.
+    EXPECT_EQ(bytes->RowImage(7), 10);
+    EXPECT_EQ(bytes->RowName(7), QStringLiteral("EDGE"));
+}
+
 TEST_F(ItemAddPages, CancelPutsTheRootBackAfterAPageWasLeft)
 {
     CItemAddPage* bits = AddPage<CInItemBitAddDlg>(33657);
