@@ -4,6 +4,7 @@
 #include "CConfigApp.h"
 
 #include "CConfigEdit.h"
+#include "ConsoleLanguage.h"
 #include "CChildFrameChan.h"
 #include "CDocChan.h"
 #include "CMainConfigView.h"
@@ -62,7 +63,6 @@ enum : int {
 };
 constexpr int kAppInformation = 2;
 constexpr int kSplashMilliseconds = 2000;
-constexpr char kConfigManagerLibrary[] = "KORVO_ConfigManager.dll";
 
 // A settings value by id; empty with the store's error text when unreadable.
 QString ReadParam(int id, QString* error = nullptr)
@@ -355,7 +355,8 @@ int CConfigApp::SaveAllModified()
     if (saved) {
         theOutputInfo.AddMessage(ConsoleString(314), kAppInformation);
         m_settings.WriteGeneralListing();
-        QLibrary manager(CAccessDLLBase::LibraryPath(m_strPath, QLatin1String(kConfigManagerLibrary)));
+        QLibrary manager(
+            CAccessDLLBase::LibraryPath(m_strPath, QLatin1String(ConsoleConfigManagerLibrary())));
         if (auto update = reinterpret_cast<int (*)()>(manager.resolve("UpdateConfigDLL")))
             update();
         m_traceLog.AddLine(QStringLiteral("configuration saved in nexilane config directory"));
@@ -407,7 +408,7 @@ quint32 CConfigApp::GetCommonControlsVersion()
 
 int CConfigApp::DisplaySelectDialog(int developer)
 {
-    QLibrary manager(CAccessDLLBase::LibraryPath(m_strPath, QLatin1String(kConfigManagerLibrary)));
+    QLibrary manager(CAccessDLLBase::LibraryPath(m_strPath, QLatin1String(ConsoleConfigManagerLibrary())));
     auto select = reinterpret_cast<int (*)(int)>(manager.resolve("DisplaySelectDlgBoxDLL"));
     return select ? select(developer) : 0;
 }

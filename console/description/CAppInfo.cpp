@@ -3,6 +3,7 @@
 #include "CAppInfo.h"
 
 #include "ConsoleFixedText.h"
+#include "ConsoleLanguage.h"
 #include "ConsoleMessageHost.h"
 #include "ConsoleStrings.h"
 #include "ConsoleXml.h"
@@ -434,7 +435,10 @@ int CAppInfo::GetConfigMode(quint32 protocol) const
 
 QString CAppInfo::GetProtocolDllName(quint32 protocol) const
 {
-    return protocol < kProtocolCount ? FixedText(m_protocols[protocol].dll_name) : QString();
+    if (protocol >= kProtocolCount)
+        return QString();
+    const st_protocol_info& row = m_protocols[protocol];
+    return FixedText(IsJapaneseConsole() ? row.dll_name_jp : row.dll_name);
 }
 
 QString CAppInfo::GetSerialLineDllName()

@@ -2,6 +2,8 @@
 
 #include "ObjectApi.h"
 
+#include "../os/StaticTls.h"
+
 #include "AppTransactions.h"
 #include "wire/CipVocabulary.h"
 #include "ExpMsgServer.h"
@@ -90,7 +92,7 @@ bool PostToStackTask(const uint8_t* bytes, uint32_t length)
 ObjReplyPoster gReplyPoster = PostToStackTask;
 std::atomic<uint32_t> gPending{0};
 // Set while a request is served on the stack task itself.
-thread_local bool tServingOnStackTask = false;
+KORVO_STATIC_TLS thread_local bool tServingOnStackTask = false;
 std::atomic<uint32_t> gPendingHighest{0};
 
 // The mail of EVT_EIP_APP_OBJ_REQUEST: u16 transaction, u16 class, u16

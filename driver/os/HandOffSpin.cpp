@@ -2,6 +2,8 @@
 
 #include "HandOffSpin.h"
 
+#include "StaticTls.h"
+
 #include <sched.h>
 
 namespace ciplink {
@@ -17,7 +19,7 @@ void CpuRelax()
 
 namespace {
 
-thread_local bool tHandOffLongWait = false;
+KORVO_STATIC_TLS thread_local bool tHandOffLongWait = false;
 
 std::atomic<uint32_t> gSpinnersNow{0};
 

@@ -4,6 +4,7 @@
 #include "OsSocketCalls.h"
 
 #include "OsWait.h"
+#include "StaticTls.h"
 
 #include <cerrno>
 #include <vector>
@@ -289,7 +290,7 @@ int OsNetPoll(OsPollEntry* entries, size_t count, uint32_t timeoutMs)
 {
     // Kept per thread: the socket task polls every round without
     // allocating once its set has reached its size.
-    static thread_local std::vector<pollfd> set;
+    KORVO_STATIC_TLS static thread_local std::vector<pollfd> set;
     set.resize(count);
     for (size_t i = 0; i < count; ++i) {
         set[i].fd = entries[i].handle;

@@ -10,6 +10,7 @@
 #include "CAppResources.h"
 #include "CAppRuleCheck.h"
 #include "CAppTools.h"
+#include "KelTranslate.h"
 
 #include <QStringList>
 
@@ -165,13 +166,34 @@ void CAppParam::LoadDefault(int save)
     (void)save;
 }
 
-QString CAppParam::GetName(CAppResources* resources, int unused)
+namespace {
+
+// Two names are shown as the devices write them.
+bool isUntranslatedName(const QString& name)
 {
-    (void)unused;
+    return name == QLatin1String("Vendor Name") || name == QLatin1String("Device Type");
+}
+
+} // namespace
+
+QString CAppParam::ShownText(const QString& text) const
+{
+    return IsFlagsEnable(FLAG_NEVER_TRANSLATED) ? text : KelTranslate(text);
+}
+
+QString CAppParam::GetName(CAppResources* resources, int translate)
+{
     QString text;
     if (resources && resources->Load(text, this, QStringLiteral("SYS_NAME")))
         return text;
-    return m_strName;
+    if (!translate || isUntranslatedName(m_strName))
+        return m_strName;
+    return ShownText(m_strName);
+}
+
+QString CAppParam::GetHelp() const
+{
+    return ShownText(m_strHelp);
 }
 
 QString CAppParam::GetFullKey() const
@@ -220,7 +242,7 @@ QString CAppParam::GetUnit(CAppResources* resources)
     QString text;
     if (resources && resources->Load(text, this, QStringLiteral("SYS_UNIT")))
         return text;
-    return _GetUnit(resources);
+    return ShownText(_GetUnit(resources));
 }
 
 void CAppParam::Check(CAppResources* resources)

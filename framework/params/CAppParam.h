@@ -88,10 +88,12 @@ public:
     QString GetKey() const { return m_strKey; }
     void SetKey(const QString& key) { m_strKey = key; }
     // The name from the profile (SYS_NAME) when resources are given and
-    // have one, else the stored name. The int is not used.
-    QString GetName(CAppResources* resources = nullptr, int unused = 0);
+    // have one, as found; else the stored name, which the Japanese build
+    // translates when asked to (never "Vendor Name" nor "Device Type").
+    QString GetName(CAppResources* resources = nullptr, int translate = 0);
     void SetName(const QString& name) { m_strName = name; }
-    QString GetHelp() const { return m_strHelp; }
+    // The stored help text, translated by the Japanese build.
+    QString GetHelp() const;
     void SetHelp(const QString& help) { m_strHelp = help; }
     CAppParamGroup* GetParent() const { return m_pParent; }
 
@@ -126,6 +128,9 @@ protected:
     // (swapped under flag 1024), written into the record or read from it
     // and set back.
     void DataSerializeValue(CAppDataRecord* record);
+    // A stored text as shown: translated unless the parameter is never
+    // translated.
+    QString ShownText(const QString& text) const;
 
 private:
     friend class CAppParamGroup;

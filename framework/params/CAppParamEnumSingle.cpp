@@ -70,7 +70,8 @@ void CAppParamEnumSingle::GetEntry(unsigned index, quint32& value, QString& text
     }
     value = m_Value.at(index);
     // Before the first check an entry may have no text yet.
-    text = index < static_cast<unsigned>(m_Comment.size()) ? m_Comment.at(index) : valueText(value);
+    text =
+        ShownText(index < static_cast<unsigned>(m_Comment.size()) ? m_Comment.at(index) : valueText(value));
 }
 
 quint32 CAppParamEnumSingle::GetDefaultValue() const
@@ -169,7 +170,7 @@ int CAppParamEnumSingle::_GetFmtValue(QString& text, CAppResources* resources)
 {
     (void)resources;
     if (m_dwCurrent < static_cast<unsigned>(m_Comment.size()))
-        text = m_Comment.at(m_dwCurrent);
+        text = ShownText(m_Comment.at(m_dwCurrent));
     else
         text = QStringLiteral("???");
     return 1;

@@ -6,6 +6,7 @@
 #include "../FutexCondition.h"
 #include "../HandOffSpin.h"
 #include "../OsWait.h"
+#include "../StaticTls.h"
 #include "SlotRings.h"
 
 #include <atomic>
@@ -22,7 +23,7 @@ namespace {
 
 constexpr size_t kMaxFifoName = 31;
 
-thread_local const char gThreadIdentity = 0;
+KORVO_STATIC_TLS thread_local const char gThreadIdentity = 0;
 
 std::string FormatThread(const void* thread)
 {

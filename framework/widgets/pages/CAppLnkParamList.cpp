@@ -14,6 +14,7 @@
 #include "CAppRuleMultiColumns.h"
 #include "CAppTools.h"
 #include "CAppWndTools.h"
+#include "KelTranslate.h"
 
 #include <QWidget>
 
@@ -195,8 +196,8 @@ int CAppLnkConfigList::OnUserInit()
 {
     for (unsigned id : {kAvailableId, kConfiguredId}) {
         CAppCtrlList* list = AddParamList(*this, id, false);
-        list->AddColumn(QStringLiteral("Name"));
-        list->AddColumn(QStringLiteral("Value"));
+        list->AddColumn(KelTranslate(QStringLiteral("Name")));
+        list->AddColumn(KelTranslate(QStringLiteral("Value")));
     }
     for (unsigned id : {13506u, 13508u, 13510u, 13511u})
         AddLinkedCtrl<CAppCtrlButton>(*this, id);

@@ -13,6 +13,7 @@
 #include "CAppRuleCheckParam.h"
 #include "CAppTools.h"
 #include "CAppVariantLimits.h"
+#include "KelTranslate.h"
 
 #include <QPushButton>
 
@@ -262,7 +263,7 @@ void CAppLnkParamEnumSingle::OnUserCreate()
 int CAppLnkParamEnumSingle::OnUserInit()
 {
     GetUserParamAs<CAppParamEnumSingle>();
-    addChoiceControls(*this, QStringLiteral("Name"))->SetModeSelect(1);
+    addChoiceControls(*this, KelTranslate(QStringLiteral("Name")))->SetModeSelect(1);
     return CAppLnkWnd::OnUserInit();
 }
 

@@ -3,6 +3,7 @@
 // table, the message sink the console hands over, fatal messages of the
 // exports, and the developer trace.
 
+#include "BaseLanguage.h"
 #include "CAppFormat.h"
 
 #include <QString>
@@ -38,8 +39,6 @@ inline constexpr unsigned kNoNumberText = 20124;
 // The text of an id: the library's own table first (its ids overlap the
 // framework's), then the tables the framework knows; empty when none has it.
 QString ProtocolString(unsigned id);
-// The library's own table, as the framework chains it.
-const char* korvoProtocolStringTable(unsigned id);
 
 // The host's sink (not owned); null until the console gives one.
 void SetOutputInfo(COutputInfoInterface* sink);

@@ -11,6 +11,7 @@
 #include "BaseFolders.h"
 #include "BaseGlobalEntry.h"
 #include "BaseHostMessages.h"
+#include "BaseLanguage.h"
 #include "BaseNeighbours.h"
 #include "BaseRegistrations.h"
 
@@ -38,7 +39,6 @@ const QString kUploadedFile = QStringLiteral("EipConfDataUploaded.BIN");
 const QString kVerifyFile = QStringLiteral("Uploaded.bin");
 const QString kPathUnlocked = QStringLiteral("NO");
 
-const QString kConfigManagerFile = QStringLiteral("libKORVO_ConfigManager.so");
 constexpr char kBackupFunction[] = "BackupConfigChoice";
 using PFN_BackupConfigChoice = int (*)(const char16_t*, const char16_t*, int*);
 
@@ -93,7 +93,7 @@ QString configManagerPath()
 {
     const QString& given = transferState().configManagerFolder;
     const QString folder = given.isEmpty() ? korvo::registry::installedProgramFolder() : given;
-    return QDir(QFileInfo(folder).absoluteFilePath()).filePath(kConfigManagerFile);
+    return QDir(QFileInfo(folder).absoluteFilePath()).filePath(ConfigManagerLibraryFile());
 }
 
 // The configuration manager writes the archive; 1 when it says it did. The

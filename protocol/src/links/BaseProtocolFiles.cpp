@@ -3,6 +3,7 @@
 #include "BaseDllRules.h"
 #include "BaseGlobalEntry.h"
 #include "BaseHostMessages.h"
+#include "BaseLanguage.h"
 #include "CBaseLnkConfig.h"
 
 #include "CAppException.h"
@@ -19,12 +20,6 @@ namespace {
 constexpr char kProtocolFilesSource[] = "baseglobalentry";
 const QString kUnknownName = QStringLiteral("UnKnown");
 const QString kRootKey = QString::fromUtf16(kDefaultLibraryRootKey);
-
-CTextDictionary*& dictionary()
-{
-    static CTextDictionary* installed = nullptr;
-    return installed;
-}
 
 QString entryName(CAppParamGroup* section, const QString& key)
 {
@@ -55,16 +50,6 @@ void readProtocolSection(CAppParamGroup* description)
 
 } // namespace
 
-void SetTextDictionary(CTextDictionary* loader)
-{
-    dictionary() = loader;
-}
-
-CTextDictionary* GetTextDictionary()
-{
-    return dictionary();
-}
-
 QString ExtendParamV2Name(quint32 board, quint32 channel)
 {
     return KelFormat(QStringLiteral("ExtendParamConfV2.%d%d"), board, channel);
@@ -73,10 +58,7 @@ QString ExtendParamV2Name(quint32 board, quint32 channel)
 void LoadProtocolXml()
 {
     try {
-#if defined(KORVO_PROTOCOL_JP)
-        if (CTextDictionary* loader = GetTextDictionary())
-            loader->Load();
-#endif
+        LoadTextDictionary();
         std::unique_ptr<CAppParamGroup> description(
             CAppStreamXML::Load(QStringLiteral("Protocol"), nullptr, kRootKey));
         if (!description)

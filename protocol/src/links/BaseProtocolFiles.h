@@ -8,21 +8,11 @@
 #include <QString>
 
 // Reads the protocol description and gives each link its description name;
-// a missing or damaged file is reported to the host and changes nothing.
+// a missing or damaged file is reported to the host and changes nothing. The
+// Japanese build fills its text dictionary first, each time.
 void LoadProtocolXml();
 // Writes the configuration tree's selected parameters to the extended file
 // of the channel; a file that cannot be written raises.
 int SaveBinaryConfiguration();
 // "ExtendParamConfV2." followed by board and channel, run together.
 QString ExtendParamV2Name(quint32 board, quint32 channel);
-
-// The text dictionary of the Japanese build, loaded before the protocol
-// description whenever one exists.
-class CTextDictionary
-{
-public:
-    virtual ~CTextDictionary() = default;
-    virtual void Load() = 0;
-};
-void SetTextDictionary(CTextDictionary* dictionary);
-CTextDictionary* GetTextDictionary();

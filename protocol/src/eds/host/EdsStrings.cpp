@@ -1,10 +1,9 @@
 #include "EdsStrings.h"
 
-// Generated from resources/KORVO_Protocol/strings.en.tsv.
-const char* korvoProtocolEdsStringTable(unsigned id);
+#include "BaseLanguage.h"
 
 QString EdsString(unsigned id)
 {
-    const char* text = korvoProtocolEdsStringTable(id);
+    const char* text = korvoProtocolStringTable(id);
     return text ? QString::fromUtf8(text) : QString();
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The analyser's own copy of the protocol library's string table, looked up
-// by string id.
+// The protocol library's string table as the EDS analyser reads it, looked
+// up by string id.
 
 #include <QString>
 

@@ -149,28 +149,14 @@ public:
         info.pHardwareCustom = &hardware;
         call<decltype(&::UserConfigSetInfo)>("UserConfigSetInfo")(&info);
     }
-    void TearDown() override
-    {
-        if (library.isLoaded())
-            call<decltype(&::UserConfigClose)>("UserConfigClose")();
-        CAppLog::SetPtr(nullptr);
-        library.unload();
-    }
+    void TearDown() override { korvo::test::closeModule(library); }
 
     template <typename Function> Function call(const char* name)
     {
         return korvo::test::moduleExport<Function>(library, name);
     }
     void OpenDamagedChannel(const QByteArray& damaged);
-    QStringList errors() const
-    {
-        QStringList found;
-        for (qsizetype i = 0; i < sink.messages.size(); ++i) {
-            if (sink.levels.at(i) == COutputInfoInterface::Error)
-                found.append(sink.messages.at(i));
-        }
-        return found + sink.boxes;
-    }
+    QStringList errors() const { return korvo::test::moduleErrors(sink); }
 
     SettingsSandbox sandbox;
     RecordingSink sink;

@@ -1,0 +1,11 @@
+#include "ConsoleLanguage.h"
+
+int IsJapaneseConsole()
+{
+    return 1;
+}
+
+const char* ConsoleConfigManagerLibrary()
+{
+    return "KORVO_ConfigManager_jp.dll";
+}

@@ -1,0 +1,8 @@
+#include "BaseLanguage.h"
+
+QString ConfigManagerLibraryFile()
+{
+    return QStringLiteral("libKORVO_ConfigManager.so");
+}
+
+void LoadTextDictionary() {}
