@@ -27,6 +27,7 @@
 #include "UserCommandRegistrations.h"
 
 #include "ConfigOutputService.h"
+#include "ListingService.h"
 
 #include <type_traits>
 
@@ -45,6 +46,7 @@ struct ProtocolModule
         InstallOnlineSession();
         InstallConfigTransfer();
         InstallConfigOutput();
+        InstallListing();
         InstallUserDeviceTools();
         InstallDevicePages();
         InstallOnlinePages();
