@@ -353,7 +353,8 @@ TEST_F(ItemListView, ItemsDeclaredOnThePagesAreSavedAndLoadedBack)
     st_module* module = device->modules.front().get();
     module->strRoot = QStringLiteral("ROOT");
     Show(module);
-    // A bit on the bit page and a word on the numeric input page, then OK.
+    // A bit and an array of four bits on the bit page and a word on the
+    // numeric input page, then OK.
     runner.answers.push_back([this](QDialog& dialog) {
         auto& sheet = static_cast<CItemAddProp&>(dialog);
         auto define = [this](CItemAddPage* page, int first, int last, const char* type) {
@@ -369,12 +370,13 @@ TEST_F(ItemListView, ItemsDeclaredOnThePagesAreSavedAndLoadedBack)
             page->GetDefineButton()->click();
         };
         define(sheet.GetPage(0), 3, 3, nullptr);
+        define(sheet.GetPage(0), 8, 11, "5283");
         sheet.GetTabs()->setCurrentIndex(2);
         define(sheet.GetPage(2), 0, 1, "5279");
         sheet.findChild<QPushButton*>(QStringLiteral("1"))->click();
     });
     upper.OnCommand(CListViewTag::kAddItems);
-    ASSERT_EQ(Names(upper), (QStringList{"ROOT-IW0", "ROOT-IX3"}));
+    ASSERT_EQ(Names(upper), (QStringList{"ROOT-IW0", "ROOT-IX3", "ROOT-IX8-4"}));
     ASSERT_EQ(document.GetFullItems()->SaveItems(), 1);
 
     FakeItemTree otherTree;
@@ -389,7 +391,7 @@ TEST_F(ItemListView, ItemsDeclaredOnThePagesAreSavedAndLoadedBack)
     for (const auto& each : copy->items)
         names.append(each->strName + u'@' + QString::number(Unpacked(each->desc.dwPlace)));
     names.sort();
-    EXPECT_EQ(names, (QStringList{"ROOT-IW0@0", "ROOT-IX3@3"}));
+    EXPECT_EQ(names, (QStringList{"ROOT-IW0@0", "ROOT-IX3@3", "ROOT-IX8-4@8"}));
 }
 
 } // namespace item_list_view_test
