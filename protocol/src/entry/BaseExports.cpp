@@ -16,6 +16,7 @@
 #include "EdsWizardService.h"
 
 #include "CConfigTransfer.h"
+#include "CPageDiag.h"
 #include "DeviceDialogService.h"
 
 #include "COnlineSession.h"
@@ -48,9 +49,14 @@ struct ProtocolModule
         InstallListing();
         InstallUserDeviceTools();
         InstallDevicePages();
+        InstallOnlinePages();
         LoadProtocolModule(this);
     }
-    ~ProtocolModule() { UnloadProtocolModule(); }
+    ~ProtocolModule()
+    {
+        UnloadProtocolModule();
+        UninstallOnlinePages();
+    }
     ProtocolModule(const ProtocolModule&) = delete;
     ProtocolModule& operator=(const ProtocolModule&) = delete;
 };

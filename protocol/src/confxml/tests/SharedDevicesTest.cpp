@@ -3,10 +3,13 @@
 // the slots of the chassis fixtures), the same paths decoded by tshark from
 // Forward_Open requests, and a whole channel of the shared devices and a
 // chassis saved: config.xml through xmllint, counted by XPath, and
-// EipConfData.BIN through the reader of its layout.
+// EipConfData.BIN through the reader of its layout and the diagnostic
+// page's connection index.
 #include "DeviceChannelScene.h"
 
 #include "CWriteXML.h"
+
+#include "ConfDataIndex.h"
 
 #include "UserDeviceTestSupport.h"
 #include "UserParamConnection.h"
@@ -384,6 +387,12 @@ TEST_F(SharedDevices, ASavedChannelListsEveryDeviceAndConnectionInBothFiles)
     EXPECT_EQ(XPathCount(document, QStringLiteral("/EtherNetIP/DeviceList/Device")), devices);
     EXPECT_EQ(XPathCount(document, QStringLiteral("/EtherNetIP/DeviceList/Device/ConnectionList/Connection")),
               connections);
+    // The diagnostic page's index reads the writer's file whole.
+    ConfDataIndex index;
+    QString failure;
+    EXPECT_TRUE(ReadConfDataIndex(folder + QStringLiteral("EipConfData.BIN"), index, failure))
+        << failure.toStdString();
+    EXPECT_FALSE(index.isEmpty());
 
     if (!haveProgram("python3"))
         GTEST_SKIP() << "python3 not found; EipConfData.BIN is not read back";
