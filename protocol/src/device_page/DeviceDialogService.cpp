@@ -3,8 +3,10 @@
 #include "CDlgAddConn.h"
 #include "CDlgChooseAdapter.h"
 #include "CDlgChooseEDS.h"
+#include "CDlgFTP.h"
 #include "CDlgTopicName.h"
 #include "DevicePageControlsRegistrations.h"
+#include "NodeSheetLauncher.h"
 
 #include "BaseNeighbours.h"
 #include "BaseRegistrations.h"
@@ -30,6 +32,12 @@ template <typename Dialog> int runDialog(Dialog& dialog)
     return dialog.DoModal();
 }
 
+// Run, and ended with OK.
+template <typename Dialog> bool runAccepted(Dialog& dialog)
+{
+    return runDialog(dialog) == kDialogOk && dialog.result() == QDialog::Accepted;
+}
+
 class DeviceDialogs : public CDeviceDialogService
 {
 public:
@@ -38,7 +46,7 @@ public:
         CDlgTopicName dialog;
         dialog.m_nNumber = number;
         dialog.m_strName = name;
-        if (runDialog(dialog) != kDialogOk || dialog.result() != QDialog::Accepted)
+        if (!runAccepted(dialog))
             return kDialogCancelled;
         name = dialog.m_strName;
         return kDialogOk;
@@ -47,8 +55,7 @@ public:
     int RunChooseAdapter() override
     {
         CDlgChooseAdapter dialog;
-        return runDialog(dialog) == kDialogOk && dialog.result() == QDialog::Accepted ? kDialogOk
-                                                                                      : kDialogCancelled;
+        return runAccepted(dialog) ? kDialogOk : kDialogCancelled;
     }
 
     int RunAddConnection(CAppParamGroup* owner, CAppParamGroup* chassis, CAppParamGroup* device,
@@ -59,7 +66,7 @@ public:
         dialog.m_pChassis = chassis;
         dialog.m_pDevice = device;
         connection = nullptr;
-        if (runDialog(dialog) != kDialogOk || dialog.result() != QDialog::Accepted)
+        if (!runAccepted(dialog))
             return kDialogCancelled;
         connection = dialog.m_pResult;
         return kDialogOk;
@@ -69,19 +76,21 @@ public:
     {
         CDlgChooseEDS dialog;
         entry = nullptr;
-        if (runDialog(dialog) != kDialogOk || dialog.result() != QDialog::Accepted)
+        if (!runAccepted(dialog))
             return kDialogCancelled;
         entry = dialog.m_pResult;
         return kDialogOk;
     }
 
-    // The transfer dialogs come with their own pages; until then the
-    // transfer hears that its dialog was not shown, as with no service.
     int RunFtp(int mode, FtpDialogFields& fields) override
     {
-        (void)mode;
-        (void)fields;
-        return kDialogCancelled;
+        CDlgFTP dialog;
+        dialog.m_nMode = mode;
+        dialog.m_fields = fields;
+        if (!runAccepted(dialog))
+            return kDialogCancelled;
+        fields = dialog.m_fields;
+        return kDialogOk;
     }
 };
 
@@ -91,6 +100,7 @@ void InstallDevicePages()
 {
     static DeviceDialogs dialogs;
     SetDeviceDialogService(&dialogs);
+    InstallNodeSheets();
     AddRowRegistrationSource(&GetDevicePageControlRegistration);
 }
 
