@@ -119,6 +119,18 @@ struct FtpDialogFields
     int bArchive = 1;
 };
 
+// The device duplication dialog's fields: the largest count and whether
+// the device offers instance incrementing, set by the caller; on OK the
+// count (1 to the maximum) and the two increments.
+struct DuplicateDialogFields
+{
+    quint32 nMaximum = 0;
+    int bShowInstances = 0;
+    quint32 nCount = 0;
+    int bIncrementIp = 1;
+    int bIncrementInstances = 1;
+};
+
 // Overwrites the characters of the text before it is emptied, so that a
 // secret leaves no copy behind in the text's own memory.
 void WipeText(QString& text);
@@ -154,6 +166,19 @@ public:
     }
     // The FTP dialog in the mode (kFtpDialog...) over the fields.
     virtual int RunFtp(int mode, FtpDialogFields& fields) = 0;
+    // How many copies of a device to make.
+    virtual int RunDuplicate(DuplicateDialogFields& fields)
+    {
+        (void)fields;
+        return 2;
+    }
+    // How many copies of a tag to make (1 to the maximum).
+    virtual int RunDuplicateLocalSlave(quint32& count, quint32 maximum)
+    {
+        (void)count;
+        (void)maximum;
+        return 2;
+    }
 };
 void SetDeviceDialogService(CDeviceDialogService* service);
 CDeviceDialogService* GetDeviceDialogService();

@@ -142,7 +142,8 @@ void CDlgFTP::OnOK()
 {
     quint8 bytes[4] = {};
     if (ParseIpAddressText(m_pAddress->text(), bytes))
-        m_fields.dwModuleIp = quint32(bytes[0]) << 24 | quint32(bytes[1]) << 16 | quint32(bytes[2]) << 8 | bytes[3];
+        m_fields.dwModuleIp =
+            quint32(bytes[0]) << 24 | quint32(bytes[1]) << 16 | quint32(bytes[2]) << 8 | bytes[3];
     if (m_nMode != kFtpDialogVerify)
         m_fields.bArchive = m_pArchiveBox->isChecked() ? 1 : 0;
     m_fields.strUserName = m_pUserName->text();

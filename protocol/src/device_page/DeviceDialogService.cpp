@@ -3,6 +3,8 @@
 #include "CDlgAddConn.h"
 #include "CDlgChooseAdapter.h"
 #include "CDlgChooseEDS.h"
+#include "CDlgDuplicate.h"
+#include "CDlgDuplicateLocalSlave.h"
 #include "CDlgFTP.h"
 #include "CDlgTopicName.h"
 #include "DevicePageControlsRegistrations.h"
@@ -90,6 +92,31 @@ public:
         if (!runAccepted(dialog))
             return kDialogCancelled;
         fields = dialog.m_fields;
+        return kDialogOk;
+    }
+
+    int RunDuplicate(DuplicateDialogFields& fields) override
+    {
+        CDlgDuplicate dialog;
+        dialog.m_nMaximum = fields.nMaximum;
+        dialog.m_bShowInstances = fields.bShowInstances;
+        dialog.m_bIncrementIp = fields.bIncrementIp;
+        dialog.m_bIncrementInstances = fields.bIncrementInstances;
+        if (!runAccepted(dialog))
+            return kDialogCancelled;
+        fields.nCount = dialog.m_nCount;
+        fields.bIncrementIp = dialog.m_bIncrementIp;
+        fields.bIncrementInstances = dialog.m_bIncrementInstances;
+        return kDialogOk;
+    }
+
+    int RunDuplicateLocalSlave(quint32& count, quint32 maximum) override
+    {
+        CDlgDuplicateLocalSlave dialog;
+        dialog.m_nMaximum = maximum;
+        if (!runAccepted(dialog))
+            return kDialogCancelled;
+        count = dialog.m_nCount;
         return kDialogOk;
     }
 };

@@ -132,7 +132,8 @@ unsigned showChannel(CAppParam*& node, CAppResources* resources)
     CAppParamGroup* general = childGroup(node, QStringLiteral("GEN_GROUP_GENERAL"));
     CAppParamGroup* ethernetIp = childGroup(node, QStringLiteral("GEN_GROUP_ETHERNET_IP"));
     CAppParamGroup* userData = childGroup(node, QStringLiteral("GEN_GROUP_USER_DATA"));
-    if (!general || !userData || !childGroup(node, QStringLiteral("GEN_GROUP_ETHERNET")) || (expert && !ethernetIp))
+    if (!general || !userData || !childGroup(node, QStringLiteral("GEN_GROUP_ETHERNET")) ||
+        (expert && !ethernetIp))
         return kSheetCancelled;
     CNextPrevSheet sheet(node->GetName());
     PageList pages(sheet, resources);
@@ -266,6 +267,31 @@ public:
     unsigned ShowNodeSheet(CAppParam*& node, CAppResources* resources, int requireChassis, HTREEITEM* next,
                            HTREEITEM* previous, QString& lastPageClass) override
     {
+        const unsigned result = ShowByAlias(node, resources, requireChassis, next, previous, lastPageClass);
+        // None of the node's pages is loaded: the framework's own sheet of
+        // the node, as without the device pages.
+        if (result != kSheetWithoutPages)
+            return result;
+        return node && resources ? resources->OnProperties(node, nullptr, next, previous) : kSheetCancelled;
+    }
+
+    int IsNavigableNode(CAppParam* node) override { return IsNavigableSheetNode(node); }
+
+    unsigned ShowChassisSheet(CAppParam* device, CAppResources* resources) override
+    {
+        if (!device)
+            return kSheetCancelled;
+        CEDSSheet sheet(device->GetName());
+        sheet.AddPage(
+            CreateDevicePage(QStringLiteral("CPageChassis"), device, resources, kChassisOnlyPageMode));
+        const unsigned result = DoModalWithUndo(device, sheet);
+        return result == kSheetWithoutPages ? kSheetCancelled : result;
+    }
+
+private:
+    static unsigned ShowByAlias(CAppParam*& node, CAppResources* resources, int requireChassis,
+                                HTREEITEM* next, HTREEITEM* previous, QString& lastPageClass)
+    {
         if (!node)
             return kSheetCancelled;
         const QString alias = node->GetAlias();
@@ -280,20 +306,10 @@ public:
         if (alias == QStringLiteral("CHASSIS_INFOS"))
             return showChassisInfos(node, resources);
         if (alias == QStringLiteral("EQUIPMENT_PROFILE_EIP"))
-            return isLibrary(resources) ? showLibraryDevice(node, resources, next, previous, lastPageClass)
-                                        : showDevice(node, resources, requireChassis, next, previous, lastPageClass);
+            return isLibrary(resources)
+                       ? showLibraryDevice(node, resources, next, previous, lastPageClass)
+                       : showDevice(node, resources, requireChassis, next, previous, lastPageClass);
         return kSheetCancelled;
-    }
-
-    int IsNavigableNode(CAppParam* node) override { return IsNavigableSheetNode(node); }
-
-    unsigned ShowChassisSheet(CAppParam* device, CAppResources* resources) override
-    {
-        if (!device)
-            return kSheetCancelled;
-        CEDSSheet sheet(device->GetName());
-        sheet.AddPage(CreateDevicePage(QStringLiteral("CPageChassis"), device, resources, kChassisOnlyPageMode));
-        return DoModalWithUndo(device, sheet);
     }
 };
 
@@ -312,9 +328,10 @@ void SetNodeSheetRunner(const NodeSheetRunner& runner)
 
 unsigned DoModalWithUndo(CAppParam*& node, CNextPrevSheet& sheet)
 {
-    // None of the node's pages is loaded: there is nothing to show.
-    if (!node || sheet.GetPageCount() == 0)
+    if (!node)
         return kSheetCancelled;
+    if (sheet.GetPageCount() == 0)
+        return kSheetWithoutPages;
     QString path;
     CAppParamGroup* base = node->GetPath(path);
     std::unique_ptr<CAppToolsBin::Stream> clone;
@@ -349,7 +366,8 @@ int IsNavigableSheetNode(CAppParam* node)
     if (!node || node->GetAlias() != QStringLiteral("GRP_MODULE"))
         return 1;
     return !textOf(node, QStringLiteral("INF_FILE_NAME")).isEmpty() &&
-                   intOf(node, QStringLiteral("CONNECTING_SLOT")) == intOf(node, QStringLiteral("MULTIPLE_SLOT"))
+                   intOf(node, QStringLiteral("CONNECTING_SLOT")) ==
+                       intOf(node, QStringLiteral("MULTIPLE_SLOT"))
                ? 1
                : 0;
 }
@@ -364,7 +382,9 @@ int FindNavigableItem(HTREEITEM* item, int forward)
             *item = current;
             return 1;
         }
-        current = !tree ? nullptr : forward ? tree->GetNextSiblingItem(current) : tree->GetPrevSiblingItem(current);
+        current = !tree     ? nullptr
+                  : forward ? tree->GetNextSiblingItem(current)
+                            : tree->GetPrevSiblingItem(current);
     }
     *item = nullptr;
     return 0;

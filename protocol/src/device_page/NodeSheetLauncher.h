@@ -22,9 +22,12 @@ void InstallNodeSheets();
 using NodeSheetRunner = std::function<int(CNextPrevSheet& sheet)>;
 void SetNodeSheetRunner(const NodeSheetRunner& runner);
 
+// A sheet none of whose pages is loaded is not shown.
+inline constexpr unsigned kSheetWithoutPages = 0;
+
 // Runs the sheet with an undo clone of the node: Cancel (2) finds the node
-// again by its path and restores it; 2 without the sheet when it holds no
-// page or no clone can be made. The node pointer may change.
+// again by its path and restores it. Without the sheet: kSheetWithoutPages
+// when it holds no page, 2 when no clone can be made. The node pointer may change.
 unsigned DoModalWithUndo(CAppParam*& node, CNextPrevSheet& sheet);
 
 // Every node but a module; a module only with an EDS file and on its own

@@ -90,7 +90,8 @@ TEST_F(FtpDialog, EachModeShowsItsButtonLabelAndFiles)
         EXPECT_FALSE(address->isEnabled());
         EXPECT_EQ(child<QLineEdit>(*dialog, CDlgFTP::kFileId)->text(), QStringLiteral("KORVO.XML"));
         EXPECT_TRUE(child<QLineEdit>(*dialog, CDlgFTP::kFileId)->isReadOnly());
-        for (unsigned id : {CDlgFTP::kAddressId, CDlgFTP::kUserNameId, CDlgFTP::kPasswordId, CDlgFTP::kPathId})
+        for (unsigned id :
+             {CDlgFTP::kAddressId, CDlgFTP::kUserNameId, CDlgFTP::kPasswordId, CDlgFTP::kPathId})
             EXPECT_TRUE(child<QWidget>(*dialog, id)->isVisible()) << id;
     }
 }
