@@ -12,7 +12,8 @@ CDlgSynchroParam::CDlgSynchroParam(QWidget* parent)
     m_pSend->setObjectName(QString::number(kSendId));
     m_pReceive->setObjectName(QString::number(kReceiveId));
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("At least one value from device is different from KORVO value."), this));
+    layout->addWidget(
+        new QLabel(QStringLiteral("At least one value from device is different from KORVO value."), this));
     layout->addWidget(new QLabel(QStringLiteral("What would you like to do :"), this));
     layout->addWidget(m_pSend);
     layout->addWidget(m_pReceive);

@@ -268,7 +268,7 @@ public:
                            HTREEITEM* previous, QString& lastPageClass) override
     {
         const unsigned result = ShowByAlias(node, resources, requireChassis, next, previous, lastPageClass);
-        // None of the node's pages is loaded: the framework's own sheet of
+        // A node of another kind, or none of its pages loaded: the framework's own sheet of
         // the node, as without the device pages.
         if (result != kSheetWithoutPages)
             return result;
@@ -309,7 +309,7 @@ private:
             return isLibrary(resources)
                        ? showLibraryDevice(node, resources, next, previous, lastPageClass)
                        : showDevice(node, resources, requireChassis, next, previous, lastPageClass);
-        return kSheetCancelled;
+        return kSheetWithoutPages;
     }
 };
 

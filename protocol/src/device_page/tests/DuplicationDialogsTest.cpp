@@ -54,8 +54,8 @@ TEST_F(DuplicationDialogs, TheCountMustLieBetweenOneAndTheMaximum)
     device.m_nMaximum = 5;
     CDlgDuplicateLocalSlave tag;
     tag.m_nMaximum = 5;
-    for (CDlgDuplicateCount* dialog : {static_cast<CDlgDuplicateCount*>(&device),
-                                       static_cast<CDlgDuplicateCount*>(&tag)}) {
+    for (CDlgDuplicateCount* dialog :
+         {static_cast<CDlgDuplicateCount*>(&device), static_cast<CDlgDuplicateCount*>(&tag)}) {
         SCOPED_TRACE(dialog->objectName().toStdString());
         dialog->Open();
         EXPECT_EQ(dupChild<QLabel>(*dialog, CDlgDuplicateCount::kLabelId)->text(),

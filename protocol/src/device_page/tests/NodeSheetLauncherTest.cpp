@@ -254,7 +254,7 @@ TEST_F(NodeSheets, OnlineTheChannelAndDeviceShowTheirOnlineInformation)
     EXPECT_TRUE(made.contains("CPageOnlineInfo:DEVICE_9:1"));
 }
 
-TEST_F(NodeSheets, AnUnknownAliasAMissingGroupOrNoLoadedPageShowsNothing)
+TEST_F(NodeSheets, AMissingGroupOrNoLoadedPageShowsNoSheetOfTheDevicePages)
 {
     CAppParamGroup* bare = AddGroup(root, QStringLiteral("CHANNEL_T"), QStringLiteral("CHANNEL"));
     AddGroup(bare, QStringLiteral("GEN_GROUP_GENERAL"));
@@ -263,8 +263,9 @@ TEST_F(NodeSheets, AnUnknownAliasAMissingGroupOrNoLoadedPageShowsNothing)
     AddGroup(bare, QStringLiteral("GEN_GROUP_ETHERNET"));
     SetExpertMode(1);
     EXPECT_EQ(show(bare), kSheetCancelled) << "in expert mode GEN_GROUP_ETHERNET_IP is required";
-    EXPECT_EQ(show(AddGroup(root, QStringLiteral("OTHER"), QStringLiteral("SOMETHING_ELSE"))),
-              kSheetCancelled);
+    // A node of another kind keeps the framework's own sheet.
+    CAppParamGroup* other = AddGroup(root, QStringLiteral("OTHER"), QStringLiteral("SOMETHING_ELSE"));
+    EXPECT_EQ(show(other), scene.config()->GetResources()->OnProperties(other, nullptr, nullptr, nullptr));
     EXPECT_TRUE(seen.empty());
     CEDSSheet empty(QStringLiteral("TAG_1"));
     CAppParam* node = AddGroup(root, QStringLiteral("TAG_1"), QStringLiteral("TARGET_CLASS_1_TAG"));
