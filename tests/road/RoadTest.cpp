@@ -16,7 +16,8 @@
 //  - the listings of the channel;
 //  - network detection and its tree;
 //  - the online pages of a device and a module;
-//  - declaring items.
+//  - declaring items (its step, ItemsDeclaredOnAModule..., is written and is
+//    skipped until a device of the channel is declared to the items).
 
 #include "ConfigManagerScript.h"
 #include "RoadEdsWizard.h"
@@ -24,6 +25,7 @@
 #include "RoadConsole.h"
 #include "RoadFileChecks.h"
 #include "RoadItemExport.h"
+#include "RoadItems.h"
 #include "RoadModuleTransfer.h"
 
 #include "CAppMaskAddrCtl.h"
@@ -1174,6 +1176,30 @@ TEST_F(Road, ASavedChannelListsItsDevicesAndTheirConnectionsInBothFiles)
         entries += entry.toArray().at(0).toString() == QStringLiteral("connection") ? 1 : 0;
     EXPECT_EQ(entries, connections);
     road.Shot(QStringLiteral("channel-with-devices"));
+}
+
+TEST_F(Road, ItemsDeclaredOnAModuleAreKeptAfterSaveAndReopen)
+{
+    ReachStoredModule();
+    RoadConsole& road = Console();
+    // The full item side, as the installation switches it on.
+    road.Exit();
+    QString error;
+    ASSERT_TRUE(ChooseFullItems(&error)) << error.toStdString();
+    ReachChannelOpen();
+    QTreeWidgetItem* module = FirstModuleNode(road);
+    if (!module)
+        GTEST_SKIP() << "no device of the channel is declared to the items yet (the road inserts none "
+                        "through the console), so no module takes items: "
+                     << Text(TreeLines(road.ChannelTree()));
+    const QString name = DeclareBitItem(road, module);
+    ASSERT_FALSE(name.isEmpty());
+    ASSERT_TRUE(Save()) << Text(road.OutputTexts());
+    ASSERT_TRUE(road.Restart());
+    ReachChannelOpen();
+    module = FirstModuleNode(road);
+    ASSERT_NE(module, nullptr) << Text(TreeLines(road.ChannelTree()));
+    EXPECT_EQ(ShownInputItems(road, module), QStringList{name});
 }
 
 // The full item implementation chosen, as the installation's value sets

@@ -334,6 +334,9 @@ void CBaseLnkConfig::OnUserActive()
     m_moduleItems.clear();
     m_node.RemoveAll();
     m_groupNodes.RemoveAll();
+    // Every item asks the same keys of the same few profiles (its icon, its
+    // label): they are looked up once for the whole activation.
+    CAppResources::LookupScope lookups(m_resources.get());
     ActivateRootChildren();
     RunSortExpandRule();
     if (IsConfigLink() && m_resources)
