@@ -12,11 +12,19 @@
 #include "TestLoopback.h"
 #include "TestSupport.h"
 
+#include <QCheckBox>
+#include <QDialog>
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 
 #include <arpa/inet.h>
 
+#include <array>
+#include <bit>
 #include <filesystem>
+#include <functional>
 
 namespace korvo::road {
 namespace {
@@ -85,30 +93,58 @@ QString LoopbackModule::Resets() const
                : QString();
 }
 
-// The FTP dialog as the user fills it in: the module's address, the user
-// and the password of the loopback module; the rest as offered.
-class OnlineCommands::FtpDialog final : public CDeviceDialogService
+// The library's own FTP dialog as the user fills it in: what it offers is
+// read from its fields; the user and the password of the loopback module
+// are typed, the archive box clicked as asked, then Download (or Upload,
+// Verify) clicked. The loopback module's address is the one thing no user
+// types there (the address field is the configuration's, locked): it is
+// put into that field as the module's network would answer.
+class OnlineCommands::FtpDialog final
 {
 public:
     explicit FtpDialog(const LoopbackModule& module) : m_module(module) {}
 
-    int RunTopicName(QString&, quint32) override { return 2; }
-    int RunChooseAdapter() override { return 2; }
-    int RunFtp(int mode, FtpDialogFields& fields) override
+    int Run(QDialog& dialog)
     {
-        offers.push_back({mode, fields.dwModuleIp, fields.strFileName, fields.strArchiveName,
-                          fields.strUserName, fields.strFtpDirectory, fields.bArchive});
-        fields.dwModuleIp = m_module.ModuleIp();
-        fields.strUserName = m_module.User();
-        fields.strPassword = m_module.Password();
-        fields.bArchive = archive ? 1 : 0;
-        return 1;
+        if (dialog.objectName() != QStringLiteral("20163"))
+            return 2;
+        auto edit = [&dialog](const char* id) {
+            return dialog.findChild<QLineEdit*>(QString::fromLatin1(id));
+        };
+        auto* box = dialog.findChild<QCheckBox*>(QStringLiteral("11120"));
+        auto* ok = dialog.findChild<QPushButton*>(QStringLiteral("1"));
+        if (!edit("11196") || !edit("11197") || !edit("11198") || !box || !ok)
+            return 2;
+        std::array<quint8, 4> shown{};
+        inet_pton(AF_INET, edit("11196")->text().toLatin1().constData(), shown.data());
+        offers.push_back({modeOf(ok->text()), ntohl(std::bit_cast<quint32>(shown)), edit("11234")->text(),
+                          edit("11235")->text(), edit("11197")->text(), edit("11199")->text(),
+                          box->isChecked() ? 1 : 0});
+        edit("11196")->setText(QString::fromStdString(korvo::test::Ipv4Text(m_module.ModuleIp())));
+        type(edit("11197"), m_module.User());
+        type(edit("11198"), m_module.Password());
+        if (box->isVisible() && box->isChecked() != archive)
+            QTest::mouseClick(box, Qt::LeftButton);
+        QTest::mouseClick(ok, Qt::LeftButton);
+        return dialog.result() == QDialog::Accepted ? 1 : 2;
     }
 
     std::vector<FtpDialogOffer> offers;
     bool archive = true;
 
 private:
+    static int modeOf(const QString& ok)
+    {
+        return ok == QStringLiteral("Verify") ? 1 : ok == QStringLiteral("Upload") ? 2 : 0;
+    }
+    static void type(QLineEdit* edit, const QString& text)
+    {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::keyClicks(edit, text);
+    }
+
     const LoopbackModule& m_module;
 };
 
@@ -124,20 +160,17 @@ struct OnlineCommands::Library
             if (!function && error.isEmpty())
                 error = library.Error();
         };
-        need(getDialogs, "GetDeviceDialogService()");
-        need(setDialogs, "SetDeviceDialogService(CDeviceDialogService*)");
+        need(setRunner, "SetDeviceDialogRunner(std::function<int (QDialog&)> const&)");
         need(getAdapter, "GetSelectedAdapterIp()");
         need(setAdapter, "SetSelectedAdapterIp(unsigned int)");
         need(setFtpPort, "SetFtpServerPort(unsigned short)");
     }
 
     LoadedLibrary library;
-    CDeviceDialogService* (*getDialogs)() = nullptr;
-    void (*setDialogs)(CDeviceDialogService*) = nullptr;
+    void (*setRunner)(const std::function<int(QDialog&)>&) = nullptr;
     quint32 (*getAdapter)() = nullptr;
     void (*setAdapter)(quint32) = nullptr;
     void (*setFtpPort)(quint16) = nullptr;
-    CDeviceDialogService* formerDialogs = nullptr;
     quint32 formerAdapter = 0;
 };
 
@@ -148,8 +181,7 @@ OnlineCommands::OnlineCommands(RoadConsole& road, const LoopbackModule& module)
     if (!m_error.isEmpty())
         return;
     m_library = std::move(library);
-    m_library->formerDialogs = m_library->getDialogs();
-    m_library->setDialogs(m_dialog.get());
+    m_library->setRunner([dialog = m_dialog.get()](QDialog& shown) { return dialog->Run(shown); });
     m_library->formerAdapter = m_library->getAdapter();
     // The adapter as the driver takes it: the address's bytes in order.
     m_library->setAdapter(htonl(module.AdapterIp()));
@@ -163,7 +195,7 @@ OnlineCommands::~OnlineCommands()
     Run(kGoOffline);
     m_library->setFtpPort(0);
     m_library->setAdapter(m_library->formerAdapter);
-    m_library->setDialogs(m_library->formerDialogs);
+    m_library->setRunner({});
 }
 
 bool OnlineCommands::Run(unsigned command)

@@ -76,15 +76,15 @@ struct FtpDialogOffer
 };
 
 // The Online commands of the console over the loopback module, run from
-// its menu in the channel window. The FTP dialog is answered through the
-// library's device dialog service, and the driver's adapter and the FTP
+// its menu in the channel window. The library's own FTP dialog is filled in
+// by keys and clicks through the library's dialog runner, and the driver's adapter and the FTP
 // port of the loopback module are given to the library, as no window of
 // the console sets them in a test run.
 class OnlineCommands
 {
 public:
     OnlineCommands(RoadConsole& road, const LoopbackModule& module);
-    // Offline again, the library's dialog service, adapter and FTP port as
+    // Offline again, the library's dialog runner, adapter and FTP port as
     // they were.
     ~OnlineCommands();
     OnlineCommands(const OnlineCommands&) = delete;

@@ -32,7 +32,7 @@ unsigned CNodeSheetLauncher::ShowNodePropertySheet(CAppParam*& node, CAppResourc
                                                    int requireChassis, HTREEITEM* next, HTREEITEM* previous)
 {
     if (CNodeSheetService* service = services().sheets)
-        return service->ShowNodePropertySheet(node, resources, requireChassis, next, previous);
+        return service->ShowNodeSheet(node, resources, requireChassis, next, previous, m_strLastPageClass);
     if (!node || !resources)
         return kSheetCancelled;
     return resources->OnProperties(node, nullptr, next, previous);

@@ -20,6 +20,7 @@ class QIODevice;
 struct QRNXML_ELEMENT;
 
 // Results of a node sheet that the properties walk relies on.
+inline constexpr unsigned kSheetOk = 1;
 inline constexpr unsigned kSheetCancelled = 2;
 inline constexpr unsigned kSheetPrevious = 500;
 inline constexpr unsigned kSheetNext = 501;
@@ -33,6 +34,15 @@ public:
     // after which the caller stops.
     virtual unsigned ShowNodePropertySheet(CAppParam*& node, CAppResources* resources, int requireChassis,
                                            HTREEITEM* next, HTREEITEM* previous) = 0;
+    // The same within a walk: the class of the page that was active when
+    // the walk's previous sheet ended, and on return this sheet's, so that
+    // the next sheet opens on a page of the same class.
+    virtual unsigned ShowNodeSheet(CAppParam*& node, CAppResources* resources, int requireChassis,
+                                   HTREEITEM* next, HTREEITEM* previous, QString& lastPageClass)
+    {
+        (void)lastPageClass;
+        return ShowNodePropertySheet(node, resources, requireChassis, next, previous);
+    }
     virtual int IsNavigableNode(CAppParam* node) = 0;
     // The chassis sheet of the device alone, with undo: 1 when accepted.
     // Without the device pages' own it is not shown (cancelled).
@@ -45,7 +55,8 @@ public:
 };
 void SetNodeSheetService(CNodeSheetService* service);
 
-// A local object of the caller for one walk.
+// A local object of the caller for one walk: it keeps the last page class
+// from one sheet of the walk to the next.
 class CNodeSheetLauncher
 {
 public:
@@ -59,6 +70,10 @@ public:
     int IsNavigableNode(CAppParam* node);
     // 1 when accepted; cancelled (2) without a device or a sheet service.
     unsigned ShowChassisSheet(CAppParam* device, CAppResources* resources);
+    QString GetLastPageClass() const { return m_strLastPageClass; }
+
+private:
+    QString m_strLastPageClass;
 };
 
 // The configuration output's listing writer.
@@ -104,6 +119,18 @@ struct FtpDialogFields
     int bArchive = 1;
 };
 
+// The device duplication dialog's fields: the largest count and whether
+// the device offers instance incrementing, set by the caller; on OK the
+// count (1 to the maximum) and the two increments.
+struct DuplicateDialogFields
+{
+    quint32 nMaximum = 0;
+    int bShowInstances = 0;
+    quint32 nCount = 0;
+    int bIncrementIp = 1;
+    int bIncrementInstances = 1;
+};
+
 // Overwrites the characters of the text before it is emptied, so that a
 // secret leaves no copy behind in the text's own memory.
 void WipeText(QString& text);
@@ -139,6 +166,19 @@ public:
     }
     // The FTP dialog in the mode (kFtpDialog...) over the fields.
     virtual int RunFtp(int mode, FtpDialogFields& fields) = 0;
+    // How many copies of a device to make.
+    virtual int RunDuplicate(DuplicateDialogFields& fields)
+    {
+        (void)fields;
+        return 2;
+    }
+    // How many copies of a tag to make (1 to the maximum).
+    virtual int RunDuplicateLocalSlave(quint32& count, quint32 maximum)
+    {
+        (void)count;
+        (void)maximum;
+        return 2;
+    }
 };
 void SetDeviceDialogService(CDeviceDialogService* service);
 CDeviceDialogService* GetDeviceDialogService();

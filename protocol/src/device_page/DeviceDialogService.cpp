@@ -3,8 +3,12 @@
 #include "CDlgAddConn.h"
 #include "CDlgChooseAdapter.h"
 #include "CDlgChooseEDS.h"
+#include "CDlgDuplicate.h"
+#include "CDlgDuplicateLocalSlave.h"
+#include "CDlgFTP.h"
 #include "CDlgTopicName.h"
 #include "DevicePageControlsRegistrations.h"
+#include "NodeSheetLauncher.h"
 
 #include "BaseNeighbours.h"
 #include "BaseRegistrations.h"
@@ -30,6 +34,12 @@ template <typename Dialog> int runDialog(Dialog& dialog)
     return dialog.DoModal();
 }
 
+// Run, and ended with OK.
+template <typename Dialog> bool runAccepted(Dialog& dialog)
+{
+    return runDialog(dialog) == kDialogOk && dialog.result() == QDialog::Accepted;
+}
+
 class DeviceDialogs : public CDeviceDialogService
 {
 public:
@@ -38,7 +48,7 @@ public:
         CDlgTopicName dialog;
         dialog.m_nNumber = number;
         dialog.m_strName = name;
-        if (runDialog(dialog) != kDialogOk || dialog.result() != QDialog::Accepted)
+        if (!runAccepted(dialog))
             return kDialogCancelled;
         name = dialog.m_strName;
         return kDialogOk;
@@ -47,8 +57,7 @@ public:
     int RunChooseAdapter() override
     {
         CDlgChooseAdapter dialog;
-        return runDialog(dialog) == kDialogOk && dialog.result() == QDialog::Accepted ? kDialogOk
-                                                                                      : kDialogCancelled;
+        return runAccepted(dialog) ? kDialogOk : kDialogCancelled;
     }
 
     int RunAddConnection(CAppParamGroup* owner, CAppParamGroup* chassis, CAppParamGroup* device,
@@ -59,7 +68,7 @@ public:
         dialog.m_pChassis = chassis;
         dialog.m_pDevice = device;
         connection = nullptr;
-        if (runDialog(dialog) != kDialogOk || dialog.result() != QDialog::Accepted)
+        if (!runAccepted(dialog))
             return kDialogCancelled;
         connection = dialog.m_pResult;
         return kDialogOk;
@@ -69,19 +78,46 @@ public:
     {
         CDlgChooseEDS dialog;
         entry = nullptr;
-        if (runDialog(dialog) != kDialogOk || dialog.result() != QDialog::Accepted)
+        if (!runAccepted(dialog))
             return kDialogCancelled;
         entry = dialog.m_pResult;
         return kDialogOk;
     }
 
-    // The transfer dialogs come with their own pages; until then the
-    // transfer hears that its dialog was not shown, as with no service.
     int RunFtp(int mode, FtpDialogFields& fields) override
     {
-        (void)mode;
-        (void)fields;
-        return kDialogCancelled;
+        CDlgFTP dialog;
+        dialog.m_nMode = mode;
+        dialog.m_fields = fields;
+        if (!runAccepted(dialog))
+            return kDialogCancelled;
+        fields = dialog.m_fields;
+        return kDialogOk;
+    }
+
+    int RunDuplicate(DuplicateDialogFields& fields) override
+    {
+        CDlgDuplicate dialog;
+        dialog.m_nMaximum = fields.nMaximum;
+        dialog.m_bShowInstances = fields.bShowInstances;
+        dialog.m_bIncrementIp = fields.bIncrementIp;
+        dialog.m_bIncrementInstances = fields.bIncrementInstances;
+        if (!runAccepted(dialog))
+            return kDialogCancelled;
+        fields.nCount = dialog.m_nCount;
+        fields.bIncrementIp = dialog.m_bIncrementIp;
+        fields.bIncrementInstances = dialog.m_bIncrementInstances;
+        return kDialogOk;
+    }
+
+    int RunDuplicateLocalSlave(quint32& count, quint32 maximum) override
+    {
+        CDlgDuplicateLocalSlave dialog;
+        dialog.m_nMaximum = maximum;
+        if (!runAccepted(dialog))
+            return kDialogCancelled;
+        count = dialog.m_nCount;
+        return kDialogOk;
     }
 };
 
@@ -91,6 +127,7 @@ void InstallDevicePages()
 {
     static DeviceDialogs dialogs;
     SetDeviceDialogService(&dialogs);
+    InstallNodeSheets();
     AddRowRegistrationSource(&GetDevicePageControlRegistration);
 }
 

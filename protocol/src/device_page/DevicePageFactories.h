@@ -6,7 +6,8 @@
 // sheet from it, so that it needs no unit above its own. A factory gets
 // the node, the resources of the tree that holds it and a display mode
 // (the online information page: 0 a channel's module, 1 a device, 2 a
-// chassis module; other pages ignore it) and gives a new page, or null.
+// chassis module; the chassis page: kChassisOnlyPageMode; other pages
+// ignore it) and gives a new page, or null.
 
 #include <QString>
 #include <QStringList>
@@ -16,6 +17,9 @@
 class CAppParam;
 class CAppResources;
 class CHelpPage;
+
+// The chassis page's mode of the chassis-only sheet (Add Module).
+inline constexpr int kChassisOnlyPageMode = 3;
 
 using DevicePageFactory = std::function<CHelpPage*(CAppParam* node, CAppResources* resources, int mode)>;
 

@@ -476,8 +476,6 @@ TEST_F(DialogService, TheAdapterAndNameDialogsOpenBehindTheService)
     QRNXML_ELEMENT* entry = reinterpret_cast<QRNXML_ELEMENT*>(1);
     EXPECT_EQ(service->RunChooseEds(entry), 2);
     EXPECT_EQ(entry, nullptr);
-    FtpDialogFields fields;
-    EXPECT_EQ(service->RunFtp(kFtpDialogDownload, fields), 2) << "the transfer dialogs are not here";
 }
 
 } // namespace
