@@ -14,6 +14,13 @@
 namespace {
 
 constexpr unsigned kListAndPrint = 20220;
+constexpr unsigned kHelpTopics = 57670;
+
+bool IsListCommand(unsigned id)
+{
+    return id == CListViewTag::kDeleteItems || id == CListViewTag::kRenameItem ||
+           id == CListViewTag::kItemProperties || id == CListViewTag::kSelectAll;
+}
 
 } // namespace
 
@@ -35,13 +42,24 @@ CChannelPane::CChannelPane(ChannelHost& host, QWidget* parent)
     HideRightColumn();
     m_pUpper->m_nDirection = CListViewTag::Input;
     m_pLower->m_nDirection = CListViewTag::Output;
+    ItemUi ui;
+    ui.host = host.GetItemHost();
+    ui.runner = &host.Runner();
+    ui.openHelp = [&host] { host.RunCommand(kHelpTopics); };
+    for (CListViewTag* list : {m_pUpper, m_pLower}) {
+        list->SetDocument(m_pDocument.get());
+        list->SetUi(ui);
+        list->OnInitialUpdate();
+    }
     m_pDocument->SetItemViews(m_pLower, m_pUpper);
     connect(m_pTree, &CTreeViewChan::moduleSelected, this, &CChannelPane::OnModuleSelected);
 }
 
 CChannelPane::~CChannelPane()
 {
-    // The views go before their document.
+    // The views go before their document; the tree's last selection change
+    // no longer reaches the item lists, which may have gone before it.
+    disconnect(m_pTree, nullptr, this, nullptr);
     delete m_pOuter;
 }
 
@@ -73,6 +91,14 @@ bool CChannelPane::Save()
 QWidget* CChannelPane::FocusWidget()
 {
     return m_pTree;
+}
+
+CListViewTag* CChannelPane::FocusedList() const
+{
+    for (CListViewTag* list : {m_pUpper, m_pLower})
+        if (list->hasFocus())
+            return list;
+    return nullptr;
 }
 
 ChannelWindow::FocusStep CChannelPane::CycleFocus(QWidget* focus)
@@ -109,6 +135,9 @@ bool CChannelPane::FocusItemList(CListViewTag* list)
 
 bool CChannelPane::OnCommand(unsigned id)
 {
+    // The item commands go to the item list that has the focus.
+    if (CListViewTag* list = FocusedList(); list && id != CListViewTag::kAddItems && list->OnCommand(id))
+        return true;
     return m_pTree->OnCommand(id);
 }
 
@@ -116,6 +145,10 @@ bool CChannelPane::OnUpdateCommand(unsigned id, CommandState& state)
 {
     if (id == kListAndPrint) {
         state = CommandState{true, false};
+        return true;
+    }
+    if (CListViewTag* list = FocusedList(); list && id != CListViewTag::kAddItems && IsListCommand(id)) {
+        state = CommandState{list->IsCommandEnabled(id), false};
         return true;
     }
     return m_pTree->OnUpdateCommand(id, state);
@@ -142,6 +175,8 @@ void CChannelPane::ShowRightColumn()
 void CChannelPane::OnModuleSelected(const CTreeNode* module)
 {
     if (!module) {
+        m_pLower->ShowNodeItems(nullptr);
+        m_pUpper->ShowNodeItems(nullptr);
         HideRightColumn();
         return;
     }

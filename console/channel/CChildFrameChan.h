@@ -49,6 +49,7 @@ public:
 
 private:
     void OnModuleSelected(const CTreeNode* module);
+    CListViewTag* FocusedList() const;
     // Selects the list's first selected row (row 0 when none is) and gives
     // it the focus; false while the item lists are hidden.
     bool FocusItemList(CListViewTag* list);

@@ -35,7 +35,6 @@ public:
 
     CAccessDLL* GetBinding() const { return m_pBinding; }
     int GetProtocol() const { return m_nProtocol; }
-    quint32 GetItemsModified() const { return m_bItemsModified; }
 
 private:
     bool DoSave();

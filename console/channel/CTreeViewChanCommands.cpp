@@ -152,7 +152,8 @@ bool CTreeViewChan::OnNodeProperties(QTreeWidgetItem* item, int type)
     } else if (auto* device = dynamic_cast<CTagConfigNode*>(node);
                device && device->m_pDevice && type == kTreeNodeDevice) {
         st_topic& record = *device->m_pDevice;
-        CDlgTopicName dialog(record.strName, record.nEquip, m_document.GetInterfaceTag(), this);
+        CDlgTopicName dialog(record.strName, record.nEquip, m_document.GetInterfaceTag(), m_host.Boxes(),
+                             this);
         if (m_host.Runner().Run(dialog) == QDialog::Accepted) {
             m_document.SetItemsModified();
             record.strName = dialog.m_strName;

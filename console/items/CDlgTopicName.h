@@ -1,9 +1,11 @@
 #pragma once
-// The device name dialog: one name field holding the device's name.
+// The device name dialog (template 244): renames a device of the channel.
+// The name follows the device name rules and may not be another device's.
 
 #include <QDialog>
 
 class CInterfaceTag;
+class MessageBoxes;
 class QLineEdit;
 
 class CDlgTopicName : public QDialog
@@ -12,8 +14,10 @@ class CDlgTopicName : public QDialog
 
 public:
     static constexpr unsigned kTemplateId = 244;
+    static constexpr int kMaxNameLength = 50;
 
-    CDlgTopicName(const QString& name, int deviceNumber, CInterfaceTag* items, QWidget* parent = nullptr);
+    CDlgTopicName(const QString& name, int deviceNumber, CInterfaceTag* items, MessageBoxes& boxes,
+                  QWidget* parent = nullptr);
 
     // The name field after OK.
     QString m_strName;
@@ -24,5 +28,6 @@ private:
 
     int m_nDeviceNumber;
     CInterfaceTag* m_pItems;
+    MessageBoxes& m_boxes;
     QLineEdit* m_pName = nullptr;
 };

@@ -39,6 +39,7 @@ public:
     CUseTag* GetFullItems() const { return m_pFullItems; }
     CDeviceMap& GetDeviceMap() { return m_devices; }
     void SetItemsModified() { m_bItemsModified = 1; }
+    quint32 GetItemsModified() const { return m_bItemsModified; }
     // The document's own modified flag.
     virtual bool IsModified() const { return m_bModified; }
     void SetModifiedFlag(bool modified) { m_bModified = modified; }

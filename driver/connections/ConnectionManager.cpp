@@ -2,6 +2,7 @@
 // each link and the timers of the used-link list.
 
 #include "ConnectionManager.h"
+#include "TargetConnections.h"
 
 #include "CcoConnectionRecord.h"
 #include "CipFrame.h"
@@ -62,15 +63,6 @@ ScnDevice* OwnerDevice(const LinkRecord* link)
     return link->wOwnerKind == kLinkOwnerDevice ? static_cast<ScnDevice*>(link->lpOwner) : nullptr;
 }
 
-// value x 4 .. x 512 for the codes 0..7, saturated to 32 bits.
-uint32_t LinkTimeToLive(uint32_t rpi, uint8_t multiplier)
-{
-    if (multiplier > 7)
-        return rpi;
-    const uint64_t value = static_cast<uint64_t>(rpi) << (multiplier + 2);
-    return value > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(value);
-}
-
 // Counts a running timer down by one step; true when it has just expired.
 bool StepDown(uint32_t& timer)
 {
@@ -109,6 +101,14 @@ void InactivityStep(LinkRecord* link)
 }
 
 } // namespace
+
+uint32_t CM_LinkTimeToLive(uint32_t rpi, uint8_t multiplier)
+{
+    if (multiplier > 7)
+        return rpi;
+    const uint64_t value = static_cast<uint64_t>(rpi) << (multiplier + 2);
+    return value > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(value);
+}
 
 void CM_SetIoTicks(uint8_t tick, uint8_t ticks)
 {
@@ -278,7 +278,7 @@ bool CM_EstablishConn(EmRequestContext* context)
     link->byTimePerTick = ticks.timePerTick;
     link->byTimeOutTick = ticks.timeOutTicks;
     link->dwCnxnPhaseTimeOut = CM_ConnectingTimeUs(ticks.timePerTick, ticks.timeOutTicks);
-    link->dwLinkTTL = LinkTimeToLive(params.dwRpiTO, params.byTimeoutMultiplier);
+    link->dwLinkTTL = CM_LinkTimeToLive(params.dwRpiTO, params.byTimeoutMultiplier);
     link->lpCnxn->dwExpectedPacketInterval = link->dwLinkTTL;
 
     link->byConnTimeoutMultiplier = params.byTimeoutMultiplier;
@@ -493,4 +493,6 @@ void CM_EM_Timeout_Action(LinkRecord* link)
         LNK_RemoveUsedLink(link);
     else
         link->wUsedBy = USEDBY_FREE;
+    if (link->wOwnerKind == kLinkOwnerTarget)
+        EIP_TargetLinkEnded(link);
 }

@@ -33,6 +33,10 @@ void CM_SeedCidSequence();
 void CM_SetCidSequence(uint16_t value);
 uint16_t CM_NextCidSequence();
 
+// A link's time to live: the interval x 4 .. x 512 for the multiplier
+// codes 0..7, saturated to 32 bits (the interval itself for other codes).
+uint32_t CM_LinkTimeToLive(uint32_t rpi, uint8_t multiplier);
+
 // Time of the connecting phase: ticks x 2^(tick & 15) ms, in microseconds.
 uint32_t CM_ConnectingTimeUs(uint8_t tick, uint8_t ticks);
 

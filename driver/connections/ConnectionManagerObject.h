@@ -25,6 +25,12 @@ struct CmObjectRequest
     uint32_t instance;
     bool hasAttribute;
     uint16_t attribute;
+    // The request data, the length of the request path and the
+    // encapsulation session it came on (target services).
+    const uint8_t* data = nullptr;
+    uint16_t dataLength = 0;
+    uint16_t pathBytes = 0;
+    void* session = nullptr;
 };
 
 // Answers the target-side services (Forward_Open and kin); null: they are

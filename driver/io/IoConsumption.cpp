@@ -4,6 +4,7 @@
 
 #include "CmIo.h"
 #include "IoProduction.h"
+#include "IoDiagnostics.h"
 #include "IoStatistics.h"
 #include "IoTables.h"
 #include "IoTypes.h"
@@ -183,6 +184,7 @@ bool TakeFrame(IoConsumption* consumption, const PfFrame& frame)
     consumption->countdown = consumption->reload;
     ++consumption->accepted;
     ++counters.framesAccepted;
+    IO_DiagCountConsumed(consumption->link, length);
     if (IO_StatisticsOn())
         IO_CountInterval(consumption->statistics, ciplink::OsTickCountMs());
     if (consumption->statusWord != nullptr)

@@ -2,6 +2,8 @@
 
 #include "IoLayers.h"
 
+#include "IoDiagnostics.h"
+
 #include "CcoObject.h"
 #include "IoAddressing.h"
 #include "IoConsumption.h"
@@ -36,6 +38,7 @@ void JoinFailed(StackMail* mail)
 void IO_FillLayers(StackLayers& layers)
 {
     layers.io = {IO_bInit, IO_Exit};
+    IO_InstallDiagnostics();
     layers.stackInit[kStackConnectionList] = {ORI_ListCreate, ORI_ListDestroy};
     layers.stackInit[kStackConnectionConfiguration] = {COCO_Init, COCO_Exit};
     layers.rackOptimisationTables = {ROS_Init, ROS_Exit};

@@ -4,6 +4,7 @@
 #include "IoProduction.h"
 
 #include "IoDescriptor.h"
+#include "IoDiagnostics.h"
 #include "IoStatistics.h"
 #include "IoTables.h"
 #include "IoTypes.h"
@@ -214,6 +215,7 @@ bool IO_Produce_Action(IoProduction* production)
     if (!SendFrame(*production)) {
         ++production->sendFailures;
         ++counters.sendFailures;
+        IO_DiagCountProduced(production->link, production->length, false);
         // A lost frame does not stop a cyclic production.
         if (!ApplicationTriggered(production->link))
             production->countdown = production->reload;
@@ -221,6 +223,7 @@ bool IO_Produce_Action(IoProduction* production)
     }
     ++production->sent;
     ++counters.sent;
+    IO_DiagCountProduced(production->link, production->length, true);
     const uint32_t now = ciplink::OsTickCountMs();
     production->lastProductionMs = now;
     if (IO_StatisticsOn())

@@ -2,6 +2,8 @@
 
 #include "OriginatorBuild.h"
 
+#include "../objects/DiagObjects.h"
+
 #include "CcoObject.h"
 #include "IoControlData.h"
 #include "IoTypes.h"
@@ -129,6 +131,7 @@ bool IoDataAllocate(uint16_t instance, const IoSizes& sizes, CcoConnectionRecord
         EIP_OriginatorEnableConnection(&record);
     ORI_SetConnection(number, &record);
     ORI_SetConnectionNumber(instance, number);
+    SD_AddConnection(number);
     return true;
 }
 
@@ -202,8 +205,10 @@ void ORI_ReleaseRecord(OriginatorRecord* record)
 {
     if (record == nullptr)
         return;
-    if (ORI_GetConnection(record->connectionNumber) == record)
+    if (ORI_GetConnection(record->connectionNumber) == record) {
         ORI_SetConnection(record->connectionNumber, nullptr);
+        SD_DeleteConnection(record->connectionNumber);
+    }
     FreeBuffers(*record);
     ORI_PutFreeRecord(record);
 }

@@ -202,6 +202,8 @@ struct StackLayers
     // Consumed data handed over: the stack task lets its lock go once, so
     // that a thread waiting for the data can run.
     void (*yieldStackLock)() = nullptr;
+    // The stack's health table: bit of connection 1..128 set or cleared.
+    void (*setHealthBit)(uint32_t connection, bool set) = nullptr;
     void (*networkOnline)() = nullptr;  // EIP_NetworkOnline (network mail 15)
     void (*networkOffline)() = nullptr; // EIP_NetworkOffline (network mail 16)
     // The device table and the explicit-message blocks, for the connection

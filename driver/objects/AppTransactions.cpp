@@ -2,6 +2,8 @@
 
 #include "AppTransactions.h"
 
+#include "../connections/LinkRecord.h"
+
 #include "MrRequest.h"
 
 #include "../os/buffers/Mail.h"
@@ -69,7 +71,10 @@ void APP_FillTransaction(AppTransaction& transaction, const MrRequest& request)
     // An unconnected request's link is the router's scratch link.
     transaction.lpstLink = request.bConnected ? request.lpstLink : nullptr;
     transaction.bConnected = request.bConnected;
-    transaction.dwConnectionId = request.dwConnectionId;
+    // A connected reply goes out on the connection's T->O ID.
+    transaction.dwConnectionId = request.bConnected && request.lpstLink != nullptr
+                                     ? static_cast<uint32_t>(request.lpstLink->CID_Prod)
+                                     : request.dwConnectionId;
     transaction.wMaxReplySize = request.wMaxReplySize;
     transaction.byService = request.byService;
     if (request.lpstFrame == nullptr)

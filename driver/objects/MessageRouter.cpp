@@ -8,6 +8,7 @@
 #include "ObjectManager.h"
 
 #include "../connections/LinkRecord.h"
+#include "../connections/TargetConnections.h"
 #include "../os/Trace.h"
 #include "../network/StackLayers.h"
 
@@ -105,14 +106,15 @@ int MR_ProcessRequest(MrRequest* request)
     if (!MR_DecodeRequest(request))
         return 1;
     // Only a node that was given an identity serves requests, and then only
-    // its Identity object.
+    // its Identity object and its Connection Manager.
+    const uint16_t classId = request->stPath.wClass;
     if (!EIP_Layers().adapterSideOn() || !MR_HasClass(*request) ||
-        request->stPath.wClass != korvo::cip::classid::kIdentity)
+        (classId != korvo::cip::classid::kIdentity && classId != korvo::cip::classid::kConnectionManager))
         return Answer(request, korvo::cip::status::kPathDestinationUnknown);
-    const OmServiceEntry entry = OM_GetServiceFunc(korvo::cip::classid::kIdentity);
+    const OmServiceEntry entry = OM_GetServiceFunc(classId);
     if (entry == nullptr)
         return Answer(request, korvo::cip::status::kPathDestinationUnknown);
-    OM_getUnSolRecListPtr(korvo::cip::classid::kIdentity, &request->lpstListRecord);
+    OM_getUnSolRecListPtr(classId, &request->lpstListRecord);
     return entry(request);
 }
 
@@ -135,6 +137,7 @@ int MR_DispatchRequest(MrRequest* request)
         return -1;
     }
     request->lpstLink = link;
+    EIP_TargetRequestReceived(link);
     const OmServiceEntry entry = OM_GetServiceFunc(link->wClass);
     if (entry == nullptr)
         return Answer(request, korvo::cip::status::kPathSegmentError);

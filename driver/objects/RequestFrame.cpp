@@ -2,6 +2,8 @@
 
 #include "RequestFrame.h"
 
+#include "../connections/LinkRecord.h"
+
 #include "wire/CipVocabulary.h"
 #include "MessageRouter.h"
 #include "MrRequest.h"
@@ -50,11 +52,18 @@ bool SendAnswer(StackMail* mail, const PfFrame& request, const MrRequest& record
     PF_StartFrame(answer, mail);
     answer.wProtocol = kPfProtocolTcp;
     answer.wSequenceCount = request.wSequenceCount;
-    // Connected answers need the connection's T->O ID, which only the
-    // target connection table knows; none reach here without one.
-    const uint16_t room = static_cast<uint16_t>(kPfUnconnectedHeaderSize + 4 + 2 * header.additionalWords);
+    // A connected answer goes out on the connection's T->O ID.
+    PfConnection connection;
+    const PfConnection* through = nullptr;
+    if (record.bConnected && record.lpstLink != nullptr) {
+        connection.established = true;
+        connection.connectionIdOT = static_cast<uint32_t>(record.lpstLink->CID_Prod);
+        through = &connection;
+    }
+    const uint16_t cpfRoom = through != nullptr ? kPfConnectedHeaderSize : kPfUnconnectedHeaderSize;
+    const uint16_t room = static_cast<uint16_t>(cpfRoom + 4 + 2 * header.additionalWords);
     if (!PF_Reserve(answer, room) || !PF_Append(answer, replyData, length) ||
-        !PF_BuildResponse(answer, nullptr, header))
+        !PF_BuildResponse(answer, through, header))
         return false;
     // A failed post frees the mail itself.
     AM_SendNetMail(mail);

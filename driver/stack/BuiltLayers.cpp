@@ -14,12 +14,17 @@
 #include "StackState.h"
 #include "Timer.h"
 
+#include <cstring>
+
 #include "../connections/UserConnections.h"
 #include "../io/IoControlData.h"
 #include "../io/IoLayers.h"
 #include "../network/EpicLayer.h"
 #include "../network/NetMail.h"
+#include "../objects/ModuleDiag.h"
 #include "../objects/ObjectLayers.h"
+#include "../io/CcoObject.h"
+#include "../io/IoTables.h"
 
 namespace {
 
@@ -51,6 +56,12 @@ void FillStackServices(StackLayers& layers)
     layers.setSlowTimer = TIMER_SetSlow;
     layers.yieldStackLock = EIP_YieldStackLock;
     layers.storeNetworkData = UM_SetNetworkData;
+    layers.setHealthBit = [](uint32_t connection, bool set) {
+        if (set)
+            EIP_SetHealthBit(connection);
+        else
+            EIP_ClearHealthBit(connection);
+    };
 }
 
 // The configuration image and the I/O images it may hand over.
@@ -68,8 +79,48 @@ void FillConfiguration(StackLayers& layers)
     };
 }
 
+// What the module diagnostic object reads of the stack.
+void InstallModuleDiagnostics()
+{
+    MdSource source;
+    source.moduleState = [] {
+        return static_cast<uint16_t>(AS_GetStackState() |
+                                     (IO_TablesExist() && IO_RunIdleWord() == 1 ? 0x8000 : 0));
+    };
+    source.image = [](bool input) { return input ? EIP_InputImage(0) : EIP_OutputImage(0); };
+    source.table = [](unsigned which) -> uint8_t* {
+        const ScnExchangeArea* area = SCN_ExchangeArea();
+        return area == nullptr ? nullptr : (which == 0 ? area->update : area->change);
+    };
+    source.values = [](unsigned which) -> uint8_t* {
+        const ScnExchangeArea* area = SCN_ExchangeArea();
+        return area == nullptr ? nullptr : (which == 0 ? area->statusIn : area->statusOut);
+    };
+    source.flag = [](unsigned which) -> uint8_t* {
+        const ScnExchangeArea* area = SCN_ExchangeArea();
+        return area == nullptr ? nullptr : (which == 0 ? area->userFlags : area->stackFlags);
+    };
+    source.counts = [](uint16_t out5[5]) {
+        const ScnImageCounts counts = SCN_ImageCounts();
+        out5[0] = counts.wAssemblies;
+        out5[1] = counts.wDevices;
+        out5[2] = counts.wConnections;
+        out5[3] = counts.wInputSize;
+        out5[4] = counts.wOutputSize;
+    };
+    source.controlTable = [](uint8_t out17[17]) {
+        const ScnExchangeArea* area = SCN_ExchangeArea();
+        if (area != nullptr && area->control != nullptr)
+            std::memcpy(out17, area->control, 17);
+    };
+    source.controlStatus = IO_ControlDataStatus;
+    source.setCcoAccess = COCO_SetAccess;
+    MD_SetSource(source);
+}
+
 StackLayers BuiltLayers()
 {
+    InstallModuleDiagnostics();
     StackLayers layers;
     FillStackServices(layers);
     FillConfiguration(layers);

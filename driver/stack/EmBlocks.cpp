@@ -2,6 +2,9 @@
 
 #include "EmBlocks.h"
 
+#include "EipStack.h"
+#include "../objects/DiagExplicit.h"
+
 #include "CipLinkTypes.h"
 
 #include "AppMail.h"
@@ -13,6 +16,7 @@
 #include "../connections/LinkRecord.h"
 #include "../connections/LinkTable.h"
 #include "../connections/UserConnections.h"
+#include "wire/ByteOrder.h"
 #include "wire/CipVocabulary.h"
 #include "../os/ErrorCounters.h"
 #include "../os/buffers/Mail.h"
@@ -233,6 +237,8 @@ bool EM_SendExpMsg(EmBlock* block)
         return false;
     }
     TRACE_Detail("EM_SendExpMsg: USEDBY_EM_REQUEST");
+    DIAG_EmRequestSent(block->wDeviceNumber, block->wKind == kEmConnected, EIP_LocalIp(),
+                       block->lpStd != nullptr ? block->lpStd->dwIpAddress : 0);
     return true;
 }
 
@@ -316,6 +322,24 @@ bool EM_EMBlockTimeOut(LinkRecord* link)
     return Finish(block, kEmBlockReplyTimeout);
 }
 
+namespace {
+
+// The response in the device's explicit-message diagnostics.
+void CountResponse(const EmBlock& block, const LinkRecord& link, const CipReplyFrame& reply)
+{
+    uint8_t general = 0;
+    uint16_t extended = 0;
+    if (reply.lpbyReply != nullptr && reply.dwLength >= 4) {
+        general = reply.lpbyReply[2];
+        if (reply.lpbyReply[3] > 0 && reply.dwLength >= 6)
+            extended = korvo::wire::LoadU16Le(reply.lpbyReply + 4);
+    }
+    DIAG_EmResponseReceived(block.wDeviceNumber, static_cast<uint32_t>(link.CID_Cons),
+                            static_cast<uint32_t>(link.CID_Prod), general, extended, link.wLocalPort);
+}
+
+} // namespace
+
 bool EM_ReceiveReply(const CipReplyFrame& reply, LinkRecord* link)
 {
     EmBlock* block = ExpectBlock(link, kEmBlockSent);
@@ -327,6 +351,7 @@ bool EM_ReceiveReply(const CipReplyFrame& reply, LinkRecord* link)
     // Read straight from the frame into the request's record as it ends.
     block->lpbyReply = reply.lpbyReply;
     block->dwReplyLength = reply.lpbyReply != nullptr ? std::min<uint32_t>(reply.dwLength, kEmMaxBytes) : 0;
+    CountResponse(*block, *link, reply);
     return Finish(block, kEmBlockReplied);
 }
 

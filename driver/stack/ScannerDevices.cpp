@@ -2,6 +2,8 @@
 
 #include "ScannerDevices.h"
 
+#include "../objects/DiagExplicit.h"
+
 #include "CipLinkTypes.h"
 
 #include "../connections/CcoConnectionRecord.h"
@@ -197,6 +199,7 @@ bool SCN_SetDeviceConfiguration(uint16_t deviceNumber, uint32_t ipAddress,
         FreeDeviceRecords(*device);
         return false;
     }
+    DIAG_EmInvalidateSnapshots();
     return true;
 }
 
@@ -220,5 +223,6 @@ bool SCN_ClearDeviceConfiguration(uint16_t deviceNumber)
                  static_cast<unsigned long>(reinterpret_cast<uintptr_t>(device->lpStd)));
     FreeDeviceRecords(*device);
     ResetLinks(*device, deviceNumber);
+    DIAG_EmInvalidateSnapshots();
     return true;
 }

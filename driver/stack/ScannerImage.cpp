@@ -13,6 +13,8 @@
 #include "../io/IoControlData.h"
 #include "../io/IoSocket.h"
 #include "../io/RackOptimisation.h"
+#include "../objects/AssemblyAdapter.h"
+#include "../objects/ModuleDiag.h"
 #include "wire/ByteReader.h"
 #include "../os/Trace.h"
 
@@ -98,6 +100,38 @@ void TakeExchangeArea(const void* exchangeArea)
     gExchangeActive = true;
 }
 
+// Assembly records of seven u16: instance, role type, kind, data size,
+// pairing, local slave, shared-image offset.
+bool EIP_SetAssemblie(const uint8_t* bytes, uint32_t size, uint32_t offset, uint16_t count)
+{
+    korvo::wire::ByteReader image(bytes, size);
+    if (count != 0 && !SeekSection(image, offset, static_cast<uint32_t>(count) * kImageAssemblyRecordSize)) {
+        TRACE_Error("EIP_SetAssemblie, pstAsmCnf == EIP_NULL Failed !\n");
+        return false;
+    }
+    for (uint16_t i = 0; i < count; ++i) {
+        AdtAssemblyRecord record{};
+        record.wInstance = image.u16();
+        record.wRoleType = image.u16();
+        record.wKind = image.u16();
+        record.wDataSize = image.u16();
+        record.wPairing = image.u16();
+        record.wLocalSlave = image.u16();
+        record.wOffset = image.u16();
+        AsmConnectionPoint* point =
+            ADT_CreatePoint(record.wInstance, record.wRoleType, record.wKind, record.wDataSize);
+        if (point == nullptr) {
+            TRACE_Error("EIP_SetAssemblie, Create Assemblies FAILED !");
+            return false;
+        }
+        if (!ADT_ValidateAssembly(record, point, false)) {
+            TRACE_Error("EIP_SetAssemblie, ADT_ValidateAssembly FAILED !");
+            return false;
+        }
+    }
+    return true;
+}
+
 void CopyIfBoth(uint8_t* to, const uint8_t* from, uint32_t length)
 {
     if (to != nullptr && from != nullptr)
@@ -113,7 +147,9 @@ bool SCN_LoadConfiguration(const uint8_t* bytes, uint32_t size, const void* exch
         return false;
     korvo::wire::ByteReader image(bytes, size);
     const uint16_t version = image.u16();
-    image.skip(22);
+    image.skip(6);
+    const uint32_t identifier = image.u32();
+    image.skip(12);
     const uint32_t configuration = image.u32();
     if (image.failed())
         return false;
@@ -122,6 +158,8 @@ bool SCN_LoadConfiguration(const uint8_t* bytes, uint32_t size, const void* exch
                     kImageFileVersion);
         return false;
     }
+    if (!MD_SetCnfParams(identifier, version))
+        TRACE_Error(" Error MD_SetCnfParams Failed !");
     if (!SeekSection(image, configuration, kConfigurationSectionSize))
         return false;
     image.skip(2);
@@ -132,6 +170,7 @@ bool SCN_LoadConfiguration(const uint8_t* bytes, uint32_t size, const void* exch
     const uint32_t parameterOffset = image.u32();
     const uint32_t deviceOffset = image.u32();
     const uint32_t connectionOffset = image.u32();
+    const uint32_t assemblyOffset = image.u32();
     if (!SeekSection(image, parameterOffset, kParameterSectionSize))
         return false;
     ScnImageParameters parameters{};
@@ -148,12 +187,6 @@ bool SCN_LoadConfiguration(const uint8_t* bytes, uint32_t size, const void* exch
     parameters.wOutputLimit = image.u16();
     if (parameters.wInputLimit > kImageMaxDataSize || parameters.wOutputLimit > kImageMaxDataSize) {
         TRACE_Error("EIP_Configure Max OUT_DATA_SIZE, IN_DATA_SIZE Failed !");
-        return false;
-    }
-    // Assembly records need the assembly object, which this stack does not
-    // have: an image that holds any is refused.
-    if (assemblies != 0) {
-        TRACE_Error("EIP_SetAssemblie FAILED !");
         return false;
     }
     if (!SeekSection(image, deviceOffset, static_cast<uint32_t>(devices) * kImageDeviceRecordSize)) {
@@ -187,6 +220,11 @@ bool SCN_LoadConfiguration(const uint8_t* bytes, uint32_t size, const void* exch
     gInputSize = totals.input;
     IO_ControlDataConfigure(parameters.wIoControl, kControlFirstConnection, kControlConnectionCount);
     IO_SetImageHasIo(connections != 0);
+    if (!EIP_SetAssemblie(bytes, size, assemblyOffset, assemblies)) {
+        TRACE_Error("EIP_SetAssemblie FAILED !");
+        return false;
+    }
+    gCounts.wAssemblies = assemblies;
     return true;
 }
 
@@ -205,6 +243,8 @@ void SCN_CleanConfiguration()
             CCO_Restore(0, status);
     }
     ROS_Clear();
+    ADT_DeleteAll();
+    MD_SetCnfParams(0, 0);
     IO_SetImageHasIo(false);
     if (gCounts.wDevices != 0)
         for (uint16_t device = 0; device <= kImageDeviceLast; ++device)
@@ -237,6 +277,11 @@ void SCN_GetStackVersion(uint8_t out4[4])
 bool SCN_ExchangeActive()
 {
     return gExchangeActive;
+}
+
+const ScnExchangeArea* SCN_ExchangeArea()
+{
+    return gExchangeActive ? &gExchange : nullptr;
 }
 
 void SCN_ExchangeStep(const uint8_t* stackInputs, uint8_t* stackOutputs, uint32_t outputSize, bool inputsDue)

@@ -8,6 +8,7 @@
 
 constexpr uint16_t kImageFileVersion = 0x300;
 constexpr uint32_t kImageDeviceRecordSize = 46;
+constexpr uint32_t kImageAssemblyRecordSize = 14;
 constexpr uint32_t kImageMaxDataSize = 5000;
 
 // What a loaded image set up.
@@ -36,11 +37,11 @@ struct ScnImageParameters
 // Loads an image of size bytes: 1 when taken. Its devices are configured,
 // its connections become connection configuration instances (their sizes
 // checked and summed, their rack roles registered) and the connection
-// control data is set up. Assembly records need the assembly object, which
-// this stack does not have: an image that holds any is refused.
+// control data is set up, and its assembly records become the adapter
+// side's Assembly instances.
 bool SCN_LoadConfiguration(const uint8_t* image, uint32_t size, const void* exchangeArea);
-// Clears what a load made (connection instances, rack roles, devices
-// 1..128, counts, exchange).
+// Clears what a load made (connection instances, rack roles, adapter
+// assemblies, devices 1..128, counts, exchange).
 void SCN_CleanConfiguration();
 ScnImageCounts SCN_ImageCounts();
 ScnImageParameters SCN_ImageParameters();
@@ -64,6 +65,8 @@ struct ScnExchangeArea
     uint8_t* stackFlags;
 };
 bool SCN_ExchangeActive();
+// The exchange area while the exchange is on, else null.
+const ScnExchangeArea* SCN_ExchangeArea();
 // One stack step of the exchange: outputs handed over by the user are taken
 // (bit 1), new inputs handed to the user (bit 0).
 void SCN_ExchangeStep(const uint8_t* stackInputs, uint8_t* stackOutputs, uint32_t outputSize, bool inputsDue);

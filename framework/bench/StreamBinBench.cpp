@@ -1,6 +1,9 @@
 // Saves or loads a channel-sized parameter tree (256 devices, about 100 000
 // parameters) with the binary stream and prints the time and the peak
-// memory of the process.
+// memory of the process, beside the floor of the step measured in the same
+// run: for the save, writing the same bytes to a file of the same folder
+// with a sync and a rename (what the save's atomic file does); for the load,
+// reading the file and walking every element of it.
 // Usage: KelStreamBinBench save FILE | load FILE
 
 #include "CAppException.h"
@@ -11,12 +14,18 @@
 #include "CAppParamValue.h"
 #include "CAppStreamBin.h"
 
+#include "wire/ByteOrder.h"
+
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -83,6 +92,87 @@ long peakKiB()
     return usage.ru_maxrss;
 }
 
+std::vector<unsigned char> readAll(const char* path)
+{
+    std::vector<unsigned char> bytes;
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return bytes;
+    const off_t size = ::lseek(fd, 0, SEEK_END);
+    ::lseek(fd, 0, SEEK_SET);
+    bytes.resize(size > 0 ? size_t(size) : 0);
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
+        if (got <= 0)
+            break;
+        done += size_t(got);
+    }
+    bytes.resize(done);
+    ::close(fd);
+    return bytes;
+}
+
+// The bytes written to a new file beside the path, synced, and renamed
+// over a second name (the path itself is kept for the loads).
+double rawWrite(const char* path, const std::vector<unsigned char>& bytes)
+{
+    const std::string temporary = std::string(path) + ".raw.tmp";
+    const std::string target = std::string(path) + ".raw";
+    const auto start = std::chrono::steady_clock::now();
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return -1;
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const size_t chunk = std::min<size_t>(bytes.size() - done, 1 << 16);
+        const ssize_t put = ::write(fd, bytes.data() + done, chunk);
+        if (put <= 0)
+            break;
+        done += size_t(put);
+    }
+    ::fsync(fd);
+    ::close(fd);
+    ::rename(temporary.c_str(), target.c_str());
+    const double took = seconds(start);
+    ::unlink(target.c_str());
+    return took;
+}
+
+// Every element from the offset to the end: headers read, parameters and
+// lists entered, the bytes of plain fields summed.
+quint64 walkElements(const std::vector<unsigned char>& bytes, size_t offset, size_t end, unsigned depth)
+{
+    quint64 sum = 0;
+    while (offset + 12 <= end) {
+        const quint32 elementEnd = korvo::wire::LoadU32Le(bytes.data() + offset);
+        const quint32 id = korvo::wire::LoadU32Le(bytes.data() + offset + 4);
+        const quint32 type = korvo::wire::LoadU32Le(bytes.data() + offset + 8);
+        if (elementEnd < offset + 12 || elementEnd > end)
+            break;
+        sum += id;
+        const quint32 code = type & 0xFFF;
+        if ((code == 0x802 || code == 0x803) && depth < 256 && id != CAppStreamBin::ID_STRING_SECTION) {
+            sum += walkElements(bytes, offset + 12, elementEnd, depth + 1);
+        } else {
+            for (size_t i = offset + 12; i < elementEnd; ++i)
+                sum += bytes[i];
+        }
+        offset = elementEnd;
+    }
+    return sum;
+}
+
+// The file read in chunks and walked, the time and a sum that keeps the
+// walk from being left out.
+double rawWalk(const char* path, quint64& sum)
+{
+    const auto start = std::chrono::steady_clock::now();
+    const std::vector<unsigned char> bytes = readAll(path);
+    sum = walkElements(bytes, 0, bytes.size(), 0);
+    return seconds(start);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -100,8 +190,12 @@ int main(int argc, char** argv)
             start = std::chrono::steady_clock::now();
             CAppStreamBin::Save(tree.get(), file, nullptr);
             const double save = seconds(start);
-            std::printf("save: %u parameters built in %.3f s, saved in %.3f s, peak memory %ld KiB\n",
-                        countParams(tree.get()), build, save, peakKiB());
+            const std::vector<unsigned char> bytes = readAll(argv[2]);
+            const double raw = rawWrite(argv[2], bytes);
+            std::printf("save: %u parameters built in %.3f s, saved in %.3f s, peak memory %ld KiB; "
+                        "raw write of the same %zu bytes with a sync %.3f s; save/raw %.1f (target 5)\n",
+                        countParams(tree.get()), build, save, peakKiB(), bytes.size(), raw,
+                        raw > 0 ? save / raw : 0.0);
         } else {
             const auto start = std::chrono::steady_clock::now();
             std::unique_ptr<CAppParamGroup> tree(CAppStreamBin::Load(file));
@@ -110,8 +204,12 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "load: %s holds no tree\n", argv[2]);
                 return 1;
             }
-            std::printf("load: %u parameters loaded in %.3f s, peak memory %ld KiB\n",
-                        countParams(tree.get()), load, peakKiB());
+            quint64 sum = 0;
+            const double raw = rawWalk(argv[2], sum);
+            std::printf("load: %u parameters loaded in %.3f s, peak memory %ld KiB; "
+                        "raw read and walk of the same bytes %.3f s (sum %llx); load/raw %.1f (target 5)\n",
+                        countParams(tree.get()), load, peakKiB(), raw, static_cast<unsigned long long>(sum),
+                        raw > 0 ? load / raw : 0.0);
         }
     } catch (const CAppException& error) {
         std::fprintf(stderr, "%s\n", error.GetMessageW().toLocal8Bit().constData());

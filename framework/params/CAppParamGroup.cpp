@@ -190,8 +190,18 @@ CAppParam* CAppParamGroup::_SetAt(QString& path, CAppParam* param, EN_ADD_MODE m
     if (!target->m_children.InsertAfter(key, param, nullptr)) {
         param->m_strKey = formerKey;
         param->m_pParent = formerParent;
+    } else {
+        target->NoteTreeChanged();
     }
     return param;
+}
+
+void CAppParamGroup::NoteTreeChanged()
+{
+    CAppParamGroup* top = this;
+    while (top->GetParent())
+        top = top->GetParent();
+    top->OnTreeChanged();
 }
 
 int CAppParamGroup::RemoveParam(const QString& path)
@@ -202,12 +212,15 @@ int CAppParamGroup::RemoveParam(const QString& path)
         ShowNotFound(finalKey);
         return 0;
     }
-    return target->m_children.RemoveAt(finalKey, 1);
+    const int removed = target->m_children.RemoveAt(finalKey, 1);
+    target->NoteTreeChanged();
+    return removed;
 }
 
 void CAppParamGroup::RemoveAll()
 {
     m_children.RemoveAll(1);
+    NoteTreeChanged();
 }
 
 int CAppParamGroup::FindName(const QString& path, QString& text, CAppResources* resources)

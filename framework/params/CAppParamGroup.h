@@ -113,6 +113,9 @@ public:
 
 protected:
     void _Check() override;
+    // Called on the top group of a tree after a child was entered into or
+    // removed from any group of it.
+    virtual void OnTreeChanged() {}
 
 private:
     friend class CAppParam;
@@ -121,6 +124,8 @@ private:
 
     // Makes the group's built-in profile: its list page and its icons.
     static void _ResourcesInit(CAppResources* resources);
+    // Tells the top group of the tree that its content changed.
+    void NoteTreeChanged();
 
     // Calls the function with the parameter at the path: 1 when found.
     template <typename Function> int WithParamAt(const QString& path, Function function)

@@ -69,6 +69,9 @@ public:
     virtual void _Do(QString& text);
 
     void SetName(const QString& name) { m_strName = name; }
+    // A name made for the call (a literal, most often) is taken over, not
+    // copied.
+    void SetName(QString&& name) noexcept { m_strName.swap(name); }
     const QString& GetName() const { return m_strName; }
     void SetType(quint32 type) { m_Type = CAppTools::Type(type); }
     quint32 GetType() const { return m_Type; }

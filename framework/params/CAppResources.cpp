@@ -10,8 +10,10 @@
 #include "CAppRuleValue.h"
 #include "CAppTools.h"
 
+#include <functional>
 #include <iterator>
 #include <memory>
+#include <unordered_map>
 
 namespace {
 constexpr unsigned kBadPointerText = 57811;
@@ -136,6 +138,63 @@ CAppParamGroup* CAppResources::FindProfile(CAppParam* param)
     if (GetAt<CAppParamGroup>(param->GetClassName(), profile) && profile)
         return profile;
     KEL_THROW(kBadPointerText);
+}
+
+// What a lookup scope keeps: by start, kind and key, the entry found (null
+// for none).
+struct CAppResources::Lookups
+{
+    struct Key
+    {
+        const CAppParam* start;
+        const CAppRuntimeClass* kind;
+        QString key;
+        bool operator==(const Key& other) const
+        {
+            return start == other.start && kind == other.kind && key == other.key;
+        }
+    };
+    struct Hash
+    {
+        size_t operator()(const Key& key) const { return qHashMulti(0, key.start, key.kind, key.key); }
+    };
+    std::unordered_map<Key, CAppParam*, Hash> found;
+};
+
+CAppResources::LookupScope::LookupScope(CAppResources* resources) : m_pResources(resources)
+{
+    if (!m_pResources)
+        return;
+    if (m_pResources->m_nLookupScopes++ == 0)
+        m_pResources->m_pLookups = std::make_unique<Lookups>();
+}
+
+CAppResources::LookupScope::~LookupScope()
+{
+    if (m_pResources && --m_pResources->m_nLookupScopes == 0)
+        m_pResources->m_pLookups.reset();
+}
+
+void CAppResources::OnTreeChanged()
+{
+    if (m_pLookups)
+        m_pLookups->found.clear();
+}
+
+bool CAppResources::FindKept(const CAppParam* start, const QString& key, const CAppRuntimeClass* kind,
+                             CAppParam*& found) const
+{
+    const auto place = m_pLookups->found.find(Lookups::Key{start, kind, key});
+    if (place == m_pLookups->found.end())
+        return false;
+    found = place->second;
+    return true;
+}
+
+void CAppResources::Keep(const CAppParam* start, const QString& key, const CAppRuntimeClass* kind,
+                         CAppParam* found)
+{
+    m_pLookups->found.insert_or_assign(Lookups::Key{start, kind, key}, found);
 }
 
 CAppParamGroup* CAppResources::DefaultProfile(const QString& profileName)

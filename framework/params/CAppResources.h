@@ -55,8 +55,27 @@ public:
 
     // Looks the key up below the start's top profile, then along the chain
     // of default profiles. A chain that leads back to a profile it has
-    // searched already raises instead of searching forever.
+    // searched already raises instead of searching forever. Within a lookup
+    // scope of the resources a key is looked up once from each start.
     template <typename T> static bool FindWithDefault(CAppParam* start, const QString& key, T*& out);
+    template <typename T>
+    static bool FindAlongDefaults(CAppParam* top, CAppResources* resources, const QString& path, T*& out);
+
+    // While one lives (for the length of a step that asks the same keys of
+    // the same profiles for many parameters, such as filling a tree), the
+    // resources keep what was found by key; any entry entered into or
+    // removed from them drops what was kept. Scopes may nest.
+    class KORVO_KEL_EXPORT LookupScope
+    {
+    public:
+        explicit LookupScope(CAppResources* resources);
+        ~LookupScope();
+        LookupScope(const LookupScope&) = delete;
+        LookupScope& operator=(const LookupScope&) = delete;
+
+    private:
+        CAppResources* m_pResources;
+    };
 
     // The Name of the entry found along the chain.
     int FindNameWithDefault(CAppParam* profile, const QString& key, QString& text);
@@ -109,9 +128,18 @@ public:
     // a null parameter or when no such page class is known.
     unsigned OnDebug(CAppParam* param, CAppSheet* sheet);
 
+protected:
+    void OnTreeChanged() override;
+
 private:
     friend class CAppDynamic;
     static void _ResourcesInit(CAppResources* resources);
+
+    struct Lookups;
+    // What a lookup scope kept for the start, key and kind, if anything.
+    bool FindKept(const CAppParam* start, const QString& key, const CAppRuntimeClass* kind,
+                  CAppParam*& found) const;
+    void Keep(const CAppParam* start, const QString& key, const CAppRuntimeClass* kind, CAppParam* found);
 
     // Raises the fault of a default chain that loops.
     [[noreturn]] static void RaiseDefaultLoop(CAppParamGroup* profile);
@@ -123,6 +151,8 @@ private:
     std::unique_ptr<CAppImageList> m_pImageList;
     QHash<QString, int> m_IconIndex;
     QString m_strHelpPath;
+    unsigned m_nLookupScopes = 0;
+    std::unique_ptr<Lookups> m_pLookups;
 };
 
 template <typename T> bool CAppResources::FindWithDefault(CAppParam* start, const QString& key, T*& out)
@@ -130,16 +160,33 @@ template <typename T> bool CAppResources::FindWithDefault(CAppParam* start, cons
     out = nullptr;
     if (!start || !start->GetParent())
         return false;
-    // The path from the top profile down to the start, then the key.
     CAppParam* top = start;
-    QString path = key;
-    while (top->GetParent() && top->GetParent()->GetParent()) {
-        path = top->GetKey() + u'\\' + path;
+    while (top->GetParent() && top->GetParent()->GetParent())
         top = top->GetParent();
-    }
     CAppResources* resources = CAppDynamic::GetPtrClass(CAppResources::GetThisClass(), top->GetParent())
                                    ? static_cast<CAppResources*>(top->GetParent())
                                    : nullptr;
+    const bool keeping = resources && resources->m_pLookups;
+    if (keeping) {
+        CAppParam* kept = nullptr;
+        if (resources->FindKept(start, key, T::GetThisClass(), kept)) {
+            out = static_cast<T*>(kept);
+            return out != nullptr;
+        }
+    }
+    // The path from the top profile down to the start, then the key.
+    QString path = key;
+    for (CAppParam* step = start; step != top; step = step->GetParent())
+        path = step->GetKey() + u'\\' + path;
+    const bool found = FindAlongDefaults<T>(top, resources, path, out);
+    if (keeping)
+        resources->Keep(start, key, T::GetThisClass(), out);
+    return found;
+}
+
+template <typename T>
+bool CAppResources::FindAlongDefaults(CAppParam* top, CAppResources* resources, const QString& path, T*& out)
+{
     QList<CAppParamGroup*> searched;
     for (CAppParamGroup* current = top->GetGroup(); current;) {
         if (searched.contains(current))

@@ -27,12 +27,15 @@ bool CAppToolsBin::File::Open(const QString& fileName, bool write)
         KEL_THROW(57822);
     m_nBuffered = 0;
     m_nBufferIndex = 0;
+    m_nFilePos = 0;
     std::unique_ptr<QFileDevice> file;
     if (write)
         file = std::make_unique<QSaveFile>(fileName);
     else
         file = std::make_unique<QFile>(fileName);
-    if (!file->open(write ? QIODevice::WriteOnly : QIODevice::ReadOnly))
+    // Reads go through this stream's own buffer: the device's would only
+    // copy the bytes once more.
+    if (!file->open(write ? QIODevice::WriteOnly : QIODevice::ReadOnly | QIODevice::Unbuffered))
         return false;
     m_file = std::move(file);
     m_bOpen = true;
@@ -74,13 +77,14 @@ void CAppToolsBin::File::RemoveAll()
     m_file->seek(0);
     m_nBuffered = 0;
     m_nBufferIndex = 0;
+    m_nFilePos = 0;
     m_nLength = 0;
 }
 
 quint32 CAppToolsBin::File::GetPosition()
 {
     RequireOpen();
-    return static_cast<quint32>(m_file->pos() - (m_nBuffered - m_nBufferIndex));
+    return static_cast<quint32>(m_nFilePos - (m_nBuffered - m_nBufferIndex));
 }
 
 quint32 CAppToolsBin::File::GetLength()
@@ -94,13 +98,14 @@ void CAppToolsBin::File::Seek(quint32 offset)
     RequireOpen();
     // A place inside the bytes already fetched is served from them: the
     // reader of the binary stream seeks to every field it reads.
-    const qint64 bufferStart = m_file->pos() - m_nBuffered;
+    const qint64 bufferStart = m_nFilePos - m_nBuffered;
     if (m_nBuffered > 0 && offset >= bufferStart && offset < bufferStart + m_nBuffered) {
         m_nBufferIndex = static_cast<quint32>(offset - bufferStart);
         return;
     }
     if (!m_file->seek(offset))
         KEL_THROW(QStringLiteral("%s"), m_file->errorString());
+    m_nFilePos = offset;
     m_nBuffered = 0;
     m_nBufferIndex = 0;
 }
@@ -118,6 +123,7 @@ quint32 CAppToolsBin::File::_Read(void* destination, quint32 count)
             const qint64 got = m_file->read(m_readBuffer.data(), m_readBuffer.size());
             if (got < 0)
                 KEL_THROW(QStringLiteral("%s"), m_file->errorString());
+            m_nFilePos += got;
             m_nBuffered = static_cast<quint32>(got);
             if (m_nBuffered == 0)
                 break;
@@ -139,5 +145,6 @@ void CAppToolsBin::File::_Write(const void* source, quint32 count)
     RequireOpen();
     if (m_file->write(static_cast<const char*>(source), count) != static_cast<qint64>(count))
         KEL_THROW(QStringLiteral("%s"), m_file->errorString());
-    m_nLength = static_cast<quint32>(qMax<qint64>(m_nLength, m_file->pos()));
+    m_nFilePos += count;
+    m_nLength = static_cast<quint32>(qMax<qint64>(m_nLength, m_nFilePos));
 }

@@ -45,4 +45,7 @@ private:
     quint32 m_nBuffered = 0;
     quint32 m_nBufferIndex = 0;
     quint32 m_nLength = 0;
+    // The device's place, kept here: asking the device costs a call through
+    // its layers at every field the binary stream reads.
+    qint64 m_nFilePos = 0;
 };

@@ -18,7 +18,7 @@ quint32 CAppTools::MapStringToIndex::GetIndex(const QString& text, int add)
     return index;
 }
 
-QString CAppTools::MapStringToIndex::GetString(quint32 index) const
+const QString& CAppTools::MapStringToIndex::GetString(quint32 index) const
 {
     if (index >= static_cast<quint32>(m_strings.size()))
         throw 0;

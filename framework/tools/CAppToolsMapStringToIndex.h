@@ -19,7 +19,7 @@ public:
     // is appended and gets the next index.
     quint32 GetIndex(const QString& text, int add);
     // An index beyond the array raises an int.
-    QString GetString(quint32 index) const;
+    const QString& GetString(quint32 index) const;
     quint32 GetCount() const { return static_cast<quint32>(m_strings.size()); }
     void RemoveAll();
 

@@ -8,8 +8,6 @@
 //
 // Steps still to come, in the order of the road; the issue that builds one
 // adds its step here, in its place, and takes it off this list:
-//  - installing EDS files from ../shared/eds/ through the wizard, and the
-//    library listing them;
 //  - inserting a device from the library into the channel (until then the
 //    save step below has the protocol library put its devices in, through
 //    RoadChannelFixture);
@@ -18,13 +16,16 @@
 //  - the listings of the channel;
 //  - network detection and its tree;
 //  - the online pages of a device and a module;
-//  - declaring items.
+//  - declaring items (its step, ItemsDeclaredOnAModule..., is written and is
+//    skipped until a device of the channel is declared to the items).
 
 #include "ConfigManagerScript.h"
+#include "RoadEdsWizard.h"
 #include "RoadChannel.h"
 #include "RoadConsole.h"
 #include "RoadFileChecks.h"
 #include "RoadItemExport.h"
+#include "RoadItems.h"
 #include "RoadModuleTransfer.h"
 
 #include "CAppMaskAddrCtl.h"
@@ -309,6 +310,17 @@ TEST_F(Road, TheChannelWindowShowsTheConfigurationAndTheLibrary)
     EXPECT_EQ(road.LibraryTree()->topLevelItem(0)->text(0), QStringLiteral("Device library"));
     EXPECT_FALSE(OutputLineWith(road.OutputTexts(), QStringLiteral("Configuration loaded")).isEmpty())
         << Text(road.OutputTexts());
+}
+
+// Library > Add: EDS files of ../shared/eds/ installed through the wizard
+// (see RoadEdsWizard.cpp) join the library tree and edslist.xml, and are
+// there again when the console starts anew.
+TEST_F(Road, EdsFilesInstalledThroughTheWizardJoinTheLibrary)
+{
+    KORVO_REQUIRE_SHARED_EDS();
+    ReachStoredModule();
+    ReachChannelOpen();
+    WalkTheEdsWizard(Console(), [] { ReachChannelOpen(); });
 }
 
 // The module's address typed into its sheet as a user types it: a click
@@ -990,6 +1002,42 @@ int DeviceItems(const QTreeWidget* tree, const QList<ChannelDevice>& devices)
     return found;
 }
 
+// The I/O placement block of the channel listing that the save wrote
+// ("protocol configuration.lst", UTF-16 with the console's byte-order
+// mark): per device, its tree text and the rows of its input table.
+struct PlacedDevice
+{
+    QString text;
+    QStringList inputRows;
+    QStringList outputRows;
+};
+
+QList<PlacedDevice> ListedPlacement(const QString& file)
+{
+    QStringDecoder decode(QStringDecoder::Utf16);
+    const QStringList lines = QString(decode(FileBytes(file))).split(QStringLiteral("\r\n"));
+    const qsizetype start = lines.indexOf(QStringLiteral("I/O Data Placement in Memory"));
+    const qsizetype end = lines.indexOf(QStringLiteral("Module Communication"));
+    QList<PlacedDevice> devices;
+    QStringList* rows = nullptr;
+    for (qsizetype index = start + 1; start >= 0 && index < end; ++index) {
+        const QString& line = lines[index];
+        if (line == QString(64, u'-') && index + 1 < end) {
+            devices.append(PlacedDevice{lines[++index], {}, {}});
+            rows = nullptr;
+        } else if (devices.isEmpty()) {
+            continue;
+        } else if (line.startsWith(QStringLiteral("         Input  =  "))) {
+            rows = &devices.last().inputRows;
+        } else if (line.startsWith(QStringLiteral("         Output =  "))) {
+            rows = &devices.last().outputRows;
+        } else if (rows && line.startsWith(QString(9, u' ')) && !line.startsWith(QString(9, u' ') + u'-')) {
+            rows->append(line);
+        }
+    }
+    return devices;
+}
+
 TEST_F(Road, ASavedChannelListsItsDevicesAndTheirConnectionsInBothFiles)
 {
     KORVO_REQUIRE_SHARED_EDS();
@@ -1012,6 +1060,47 @@ TEST_F(Road, ASavedChannelListsItsDevicesAndTheirConnectionsInBothFiles)
     EXPECT_EQ(DeviceItems(road.ChannelTree(), devices), devices.size())
         << Text(TreeLines(road.ChannelTree()));
     ASSERT_TRUE(Save()) << Text(road.OutputTexts());
+
+    // The save listed the channel: its placement block holds every device
+    // in number order (its tree text begins with the number) with a row per
+    // connection in each table, the first at offset 000, each on an offset
+    // after the one before.
+    const QString listing = folder.filePath(QStringLiteral("protocol configuration.lst"));
+    // Read from outside: iconv takes the whole file as UTF-16LE, every line
+    // ends with CR LF, and the only byte-order mark is the console's.
+    if (korvo::test::haveProgram("iconv")) {
+        const ProgramRun iconv =
+            RunProgram(QStringLiteral("iconv"), {QStringLiteral("-f"), QStringLiteral("UTF-16LE"),
+                                                 QStringLiteral("-t"), QStringLiteral("UTF-8"), listing});
+        ASSERT_EQ(iconv.code, 0) << iconv.err.toStdString();
+        const QByteArray mark("\xEF\xBB\xBF");
+        ASSERT_TRUE(iconv.out.startsWith(mark));
+        EXPECT_EQ(iconv.out.count(mark), 1);
+        EXPECT_TRUE(iconv.out.endsWith("\r\n"));
+        EXPECT_EQ(iconv.out.count('\n'), iconv.out.count("\r\n"));
+    }
+    const QList<PlacedDevice> placed = ListedPlacement(listing);
+    ASSERT_EQ(placed.size(), devices.size());
+    int lastOffset = -1;
+    for (qsizetype index = 0; index < devices.size(); ++index) {
+        const ChannelDevice& device = devices[index];
+        EXPECT_TRUE(placed[index].text.startsWith(
+            QStringLiteral("[%1]").arg(device.number.toInt(), 3, 10, QChar(u'0'))))
+            << placed[index].text.toStdString();
+        EXPECT_EQ(placed[index].inputRows.size(), device.connections) << device.file;
+        EXPECT_EQ(placed[index].outputRows.size(), device.connections) << device.file;
+        for (const QString& row : placed[index].inputRows) {
+            const QStringList cells = row.simplified().split(u' ');
+            ASSERT_GE(cells.size(), 2) << row.toStdString();
+            const int size = cells.constLast().toInt();
+            if (size == 0)
+                continue;
+            const int offset = cells[cells.size() - 2].toInt();
+            EXPECT_GT(offset, lastOffset) << row.toStdString();
+            EXPECT_TRUE(lastOffset >= 0 || offset == 0) << row.toStdString();
+            lastOffset = offset;
+        }
+    }
 
     const QByteArray xml = FileBytes(folder.filePath(QStringLiteral("config.xml")));
     const QString verdict = korvo::test::XmlLintVerdict(xml);
@@ -1049,6 +1138,30 @@ TEST_F(Road, ASavedChannelListsItsDevicesAndTheirConnectionsInBothFiles)
         entries += entry.toArray().at(0).toString() == QStringLiteral("connection") ? 1 : 0;
     EXPECT_EQ(entries, connections);
     road.Shot(QStringLiteral("channel-with-devices"));
+}
+
+TEST_F(Road, ItemsDeclaredOnAModuleAreKeptAfterSaveAndReopen)
+{
+    ReachStoredModule();
+    RoadConsole& road = Console();
+    // The full item side, as the installation switches it on.
+    road.Exit();
+    QString error;
+    ASSERT_TRUE(ChooseFullItems(&error)) << error.toStdString();
+    ReachChannelOpen();
+    QTreeWidgetItem* module = FirstModuleNode(road);
+    if (!module)
+        GTEST_SKIP() << "no device of the channel is declared to the items yet (the road inserts none "
+                        "through the console), so no module takes items: "
+                     << Text(TreeLines(road.ChannelTree()));
+    const QString name = DeclareBitItem(road, module);
+    ASSERT_FALSE(name.isEmpty());
+    ASSERT_TRUE(Save()) << Text(road.OutputTexts());
+    ASSERT_TRUE(road.Restart());
+    ReachChannelOpen();
+    module = FirstModuleNode(road);
+    ASSERT_NE(module, nullptr) << Text(TreeLines(road.ChannelTree()));
+    EXPECT_EQ(ShownInputItems(road, module), QStringList{name});
 }
 
 // The full item implementation chosen, as the installation's value sets

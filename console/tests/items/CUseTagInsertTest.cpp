@@ -50,7 +50,8 @@ TEST_F(UseTagInsert, EveryRefusalComesInTheOrderOfItsCheck)
         {"output word at 8 ends past 16", SingleItem(kWordOutput, 8), 4},
         {"array of 4 bytes needs 32 bits", ArrayItem(kByteInputArray, 4, 0), 0},
         {"array of 5 bytes", ArrayItem(kByteInputArray, 5, 0), 4},
-        {"bit array", ArrayItem(8, 1, 0), 3},
+        {"bit array of 8 at bit 0", ArrayItem(8, 8, 0), 0},
+        {"bit array of 9 at bit 24 ends past 32", ArrayItem(8, 9, 24), 4},
         {"no such type", SingleItem(1234, 0), 3},
         {"kind 3",
          [] {

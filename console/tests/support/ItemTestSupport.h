@@ -23,7 +23,7 @@ public:
     {
         boxes.append(text);
         boxStyles.append(style);
-        return 1;
+        return answers.isEmpty() ? 1 : answers.takeFirst();
     }
     void AddItemOutput(const QString& text, int level) override
     {
@@ -56,6 +56,8 @@ public:
 
     QStringList boxes;
     QList<unsigned> boxStyles;
+    // The answers of the next boxes, in order; then every box gets 1 (OK).
+    QList<int> answers;
     QStringList outputs;
     QList<int> levels;
     int waits = 0;

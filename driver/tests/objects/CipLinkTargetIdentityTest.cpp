@@ -1,10 +1,14 @@
 // The target side end to end: an identity is given with CipLink_SetIdentity,
 // the driver starts on a loopback address of its own, and a raw
-// encapsulation client reads the Identity object through SendRRData. The
-// exchange is also captured and decoded by tshark when it can capture.
+// encapsulation client reads the Identity object through SendRRData, and
+// opens, uses and closes a class 3 connection. The exchanges are also
+// captured and decoded by tshark when it can capture.
 
 #include "CipLink.h"
 #include "TestLoopback.h"
+
+#include "../../connections/ConnectionManager.h"
+#include "../../connections/ForwardOpenCodec.h"
 
 #include "TestSupport.h"
 
@@ -225,6 +229,128 @@ TEST_F(CipLinkTargetIdentity, TsharkDecodesTheIdentityExchange)
         "0x01,0x0e,0x00,,,,,Korvo Scanner",
     };
     EXPECT_EQ(decoded, expected);
+}
+
+// A class 3 Forward Open to the message router (or Large_Forward_Open),
+// and the Forward_Close of its triad, as request hex.
+ciplink::ForwardOpenFields OpenFields(uint16_t serial)
+{
+    ciplink::ForwardOpenFields fields{};
+    fields.timePerTick = 0x07;
+    fields.timeOutTicks = 0xE9;
+    fields.toConnectionId = 0x00550000u + serial;
+    fields.connectionSerial = serial;
+    fields.originatorVendorId = 0x1234;
+    fields.originatorSerial = 0x89ABCDEF;
+    fields.timeoutMultiplier = 1;
+    fields.otRpi = 2500;
+    fields.otNetworkParameters = 0x43F4;
+    fields.toRpi = 2000000;
+    fields.toNetworkParameters = 0x43F4;
+    fields.transportTrigger = 0xA3;
+    return fields;
+}
+
+std::string OpenHex(const ciplink::ForwardOpenFields& fields,
+                    const std::vector<uint8_t>& path = {0x20, 0x02, 0x24, 0x01})
+{
+    return Hex(ciplink::EncodeConnectionManagerRequest(fields.large ? 0x5B : 0x54,
+                                                       ciplink::EncodeForwardOpenData(fields, path)));
+}
+
+std::string CloseHex(uint16_t serial, const std::vector<uint8_t>& path = {0x20, 0x02, 0x24, 0x01})
+{
+    const ciplink::ForwardCloseFields fields{0x07, 0xE9, serial, 0x1234, 0x89ABCDEF};
+    return Hex(ciplink::EncodeConnectionManagerRequest(0x4E, ciplink::EncodeForwardCloseData(fields, path)));
+}
+
+// Open, a connected Get_Attributes_All of the Identity, the same open
+// again, an RPI below 2 ms, close, close again, close with a port segment.
+std::vector<std::string> ConnectionRequests()
+{
+    ciplink::ForwardOpenFields fast = OpenFields(0x0077);
+    fast.otRpi = 1500;
+    return {OpenHex(OpenFields(0x0066)),
+            "connected:010220012401",
+            OpenHex(OpenFields(0x0066)),
+            OpenHex(fast),
+            CloseHex(0x0066),
+            CloseHex(0x0066),
+            CloseHex(0x0066, {0x01, 0x00, 0x20, 0x02, 0x24, 0x01})};
+}
+
+TEST_F(CipLinkTargetIdentity, AScannerOpensUsesAndClosesAClassThreeConnection)
+{
+    const uint32_t address = OwnLoopback(0x7F0C0003);
+    Start(address);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    CM_SetCidSequence(0x0200);
+    const std::vector<std::string> replies = Client(korvo::test::Ipv4Text(address), ConnectionRequests());
+    ASSERT_EQ(replies.size(), 7u);
+    // O->T ID 0x8000 | sequence 0x201, serial; T->O the originator's; the
+    // triad; API 3000 (2500 rounded up) and 2 s.
+    EXPECT_EQ(ReplyOf(replies[0]), "d4000000660001826600550066003412efcdab89b80b000080841e000000");
+    EXPECT_EQ(ReplyOf(replies[1]), Hex(kSampleAll)) << "the Identity through the connection";
+    EXPECT_EQ(ReplyOf(replies[2]), "d4000101000166003412efcdab890200") << "the same triad";
+    EXPECT_EQ(ReplyOf(replies[3]), "d4000101110177003412efcdab890200") << "RPI 1500";
+    EXPECT_EQ(ReplyOf(replies[4]), "ce0000006600"
+                                   "3412efcdab890000");
+    EXPECT_EQ(ReplyOf(replies[5]), "ce000101070166003412efcdab890200") << "unknown triad";
+    EXPECT_EQ(ReplyOf(replies[6]), "ce00040066003412efcdab890300") << "port segment";
+
+    // Scanners that go without closing: their sessions' end ends their
+    // connections (and the driver's exit finds nothing left to free twice).
+    for (uint16_t run = 0; run < 2; ++run) {
+        const std::vector<std::string> left = Client(
+            korvo::test::Ipv4Text(address), {OpenHex(OpenFields(0x0088 + run)), "connected:010220012401"});
+        ASSERT_EQ(left.size(), 2u);
+        EXPECT_EQ(ReplyOf(left[0]).substr(0, 8), "d4000000") << run;
+        EXPECT_EQ(ReplyOf(left[1]), Hex(kSampleAll)) << run;
+    }
+}
+
+TEST_F(CipLinkTargetIdentity, TsharkDecodesTheConnectionExchanges)
+{
+    if (!korvo::test::haveProgram("tshark") || !korvo::test::haveProgram("dumpcap"))
+        GTEST_SKIP() << "tshark or dumpcap not found; the exchanges are not decoded";
+    const uint32_t address = OwnLoopback(0x7F0C0004);
+    Start(address);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    CM_SetCidSequence(0x0200);
+    korvo::test::ScopedTempDir folder;
+    const std::string file = (folder / "connection.pcapng").string();
+    Capture capture;
+    if (!capture.Start("host " + korvo::test::Ipv4Text(address) + " and tcp port 44818", file))
+        GTEST_SKIP() << "cannot capture on the loopback interface: " << capture.Error();
+    const std::vector<std::string> replies = Client(korvo::test::Ipv4Text(address), ConnectionRequests());
+    usleep(300 * 1000);
+    capture.Stop();
+    ASSERT_EQ(replies.size(), 7u);
+
+    const std::vector<std::string> verbose = RunLines("tshark -r " + file + " -V 2>/dev/null");
+    EXPECT_GT(verbose.size(), 100u) << "tshark decoded the capture";
+    for (const std::string& line : verbose)
+        EXPECT_EQ(line.find("Malformed"), std::string::npos) << line;
+    const std::vector<std::string> decoded =
+        RunLines("tshark -r " + file +
+                 " -Y cip -T fields -E separator=, -E occurrence=f -e cip.rr -e cip.sc -e cip.genstat"
+                 " -e cip.cm.ext_status 2>/dev/null");
+    const std::vector<std::string> expected = {
+        "0x00,0x54,,", "0x01,0x54,0x00,",       "0x00,0x01,,", "0x01,0x01,0x00,",
+        "0x00,0x54,,", "0x01,0x54,0x01,0x0100", "0x00,0x54,,", "0x01,0x54,0x01,0x0111",
+        "0x00,0x4e,,", "0x01,0x4e,0x00,",       "0x00,0x4e,,", "0x01,0x4e,0x01,0x0107",
+        "0x00,0x4e,,", "0x01,0x4e,0x04,",
+    };
+    EXPECT_EQ(decoded, expected);
+    // The successful reply as tshark reads its fields.
+    const std::vector<std::string> opened =
+        RunLines("tshark -r " + file +
+                 " -Y 'cip.rr == 1 && cip.sc == 0x54 && cip.genstat == 0' -T fields -E separator=,"
+                 " -e cip.cm.ot_connid -e cip.cm.to_connid -e cip.cm.conn_serial_num -e cip.cm.otapi"
+                 " -e cip.cm.toapi 2>/dev/null");
+    EXPECT_EQ(opened, (std::vector<std::string>{"0x82010066,0x00550066,0x0066,3000,2000000"}));
 }
 
 } // namespace

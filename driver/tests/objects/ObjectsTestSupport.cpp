@@ -127,15 +127,20 @@ void ObjectsFixture::SetSummary(uint16_t summary, bool answered)
 
 Bytes ObjectsFixture::Serve(const Bytes& request)
 {
-    return ServeRecord(request, true);
+    return ServeRecord(request, true, korvo::cip::kMaxReplySize);
 }
 
 Bytes ObjectsFixture::ServeClass(const Bytes& request)
 {
-    return ServeRecord(request, false);
+    return ServeRecord(request, false, korvo::cip::kMaxReplySize);
 }
 
-Bytes ObjectsFixture::ServeRecord(const Bytes& request, bool throughRouter)
+Bytes ObjectsFixture::ServeClassWithRoom(const Bytes& request, uint16_t room)
+{
+    return ServeRecord(request, false, room);
+}
+
+Bytes ObjectsFixture::ServeRecord(const Bytes& request, bool throughRouter, uint16_t room)
 {
     AS_SetStackStateValue(MODULE_STATE_STANDBY);
     StackMail* mail = MAIL_Alloc();
@@ -151,7 +156,7 @@ Bytes ObjectsFixture::ServeRecord(const Bytes& request, bool throughRouter)
     record.wRequestLength = static_cast<uint16_t>(request.size());
     record.lpbyReplyData = replyData.data();
     record.wReplyCapacity = static_cast<uint16_t>(replyData.size());
-    record.wMaxReplySize = korvo::cip::kMaxReplySize;
+    record.wMaxReplySize = room;
     gApplicationMails.clear();
     if (throughRouter) {
         m_lastResult = MR_DispatchRequest(&record);

@@ -29,6 +29,8 @@ protected:
     // The same, handed to the class's service entry without the router's
     // class rule (as a connection bound to the class would).
     Bytes ServeClass(const Bytes& request);
+    // The same with the reply room a request of that transport leaves.
+    Bytes ServeClassWithRoom(const Bytes& request, uint16_t room);
     // The router's result of the last Serve (1, 0 or -1).
     int LastResult() const { return m_lastResult; }
     // Requests that reached the application side in the last Serve.
@@ -38,7 +40,7 @@ protected:
     static void SetSummary(uint16_t summary, bool answered = true);
 
 private:
-    Bytes ServeRecord(const Bytes& request, bool throughRouter);
+    Bytes ServeRecord(const Bytes& request, bool throughRouter, uint16_t room);
 
     int m_lastResult = 0;
     bool m_lastDeferred = false;

@@ -11,6 +11,10 @@
 #include "../../stack/EmBlocks.h"
 #include "../../stack/ScannerDevices.h"
 #include "../../stack/ScannerImage.h"
+#include "../../stack/StackState.h"
+#include "../../objects/AssemblyAdapter.h"
+#include "../../objects/AssemblyObject.h"
+#include "../../objects/ObjectManager.h"
 
 #include <gtest/gtest.h>
 
@@ -164,7 +168,7 @@ TEST_F(CipLinkScannerImage, RecordsTheStackCannotCarryAreRefused)
     };
     for (const Change& change : {Change{kDevices + 2, 0, true},            // device IP 0
                                  Change{kDevices + 36, 9, false},          // path longer than the record
-                                 Change{kConfiguration + 6, 1, false},     // an assembly record
+                                 Change{kConfiguration + 6, 1, false},     // an assembly without its object
                                  Change{kParameters + 18, 5001, false}}) { // input limit
         std::vector<uint8_t> image = SmallImage();
         if (change.big)
@@ -175,6 +179,55 @@ TEST_F(CipLinkScannerImage, RecordsTheStackCannotCarryAreRefused)
             << change.offset;
         SCN_CleanConfiguration();
     }
+}
+
+// The small image with assembly records behind its devices.
+std::vector<uint8_t> ImageWithAssemblies(const std::vector<AdtAssemblyRecord>& records)
+{
+    std::vector<uint8_t> image = SmallImage();
+    const uint32_t offset = static_cast<uint32_t>(image.size());
+    korvo::wire::StoreU16Le(image.data() + kConfiguration + 6, static_cast<uint16_t>(records.size()));
+    korvo::wire::StoreU32Le(image.data() + kConfiguration + 22, offset);
+    for (const AdtAssemblyRecord& record : records)
+        for (uint16_t value : {record.wInstance, record.wRoleType, record.wKind, record.wDataSize,
+                               record.wPairing, record.wLocalSlave, record.wOffset}) {
+            image.push_back(static_cast<uint8_t>(value));
+            image.push_back(static_cast<uint8_t>(value >> 8));
+        }
+    return image;
+}
+
+TEST_F(CipLinkScannerImage, AssemblyRecordsBecomeTheAdapterAssemblies)
+{
+    AS_SetStackStateValue(MODULE_READY);
+    ASSERT_TRUE(OM_Init());
+    ASSERT_TRUE(ADT_Init());
+    const std::vector<uint8_t> image =
+        ImageWithAssemblies({{100, kAsmRoleInput, 0, 8, 1, 3, 0},
+                             {150, kAsmRoleOutput, 0, 6, 1, 3, 0},
+                             {151, kAsmRoleConfiguration, 0xFFFF, 4, 1, 3, 0}});
+    ASSERT_TRUE(SCN_LoadConfiguration(image.data(), static_cast<uint32_t>(image.size()), nullptr));
+    EXPECT_EQ(SCN_ImageCounts().wAssemblies, 3);
+    EXPECT_EQ(ADT_AssemblyCount(), 3);
+    ASSERT_NE(ASS_GetAssembly(100), nullptr);
+    EXPECT_EQ(ASS_GetAssembly(100)->wDataSize, 8);
+    EXPECT_EQ(ASS_GetAssembly(100)->wLocalSlave, 3);
+    ASSERT_NE(ADT_GetLocalSlave(3), nullptr);
+    EXPECT_EQ(ADT_GetLocalSlave(3)->wConfiguration, 151);
+    SCN_CleanConfiguration();
+    EXPECT_EQ(ADT_AssemblyCount(), 0);
+    EXPECT_EQ(ASS_GetAssembly(100), nullptr);
+
+    // A record the adapter cannot take, and records past the image's end.
+    const std::vector<uint8_t> badRole = ImageWithAssemblies({{100, 0x44, 0, 8, 1, 3, 0}});
+    EXPECT_FALSE(SCN_LoadConfiguration(badRole.data(), static_cast<uint32_t>(badRole.size()), nullptr));
+    std::vector<uint8_t> cut = ImageWithAssemblies({{100, kAsmRoleInput, 0, 8, 1, 3, 0}});
+    cut.pop_back();
+    EXPECT_FALSE(SCN_LoadConfiguration(cut.data(), static_cast<uint32_t>(cut.size()), nullptr));
+    SCN_CleanConfiguration();
+    ADT_Exit();
+    OM_Exit();
+    AS_SetStackStateValue(MODULE_NONEXISTENT);
 }
 
 } // namespace

@@ -108,6 +108,33 @@ CAppVariant variantOf(quint32 type, quint64 bits)
     }
 }
 
+// The form two names meet in: each character case-folded on its own, as a
+// comparison without regard to case compares them (so the length is kept).
+QString matchKey(const QString& name)
+{
+    QString key;
+    key.reserve(name.size());
+    const auto* text = reinterpret_cast<const char16_t*>(name.utf16());
+    const qsizetype size = name.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        char32_t c = text[i];
+        if (c < 0x80) {
+            key.append(QChar(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c));
+            continue;
+        }
+        if (QChar::isHighSurrogate(c) && i + 1 < size && QChar::isLowSurrogate(text[i + 1]))
+            c = QChar::surrogateToUcs4(char16_t(c), text[++i]);
+        const char32_t folded = QChar::toCaseFolded(c);
+        if (QChar::requiresSurrogates(folded)) {
+            key.append(QChar(QChar::highSurrogate(folded)));
+            key.append(QChar(QChar::lowSurrogate(folded)));
+        } else {
+            key.append(QChar(char16_t(folded)));
+        }
+    }
+    return key;
+}
+
 // Leaves a nesting level on every way out.
 struct DepthGuard
 {
@@ -122,8 +149,8 @@ struct DepthGuard
 struct CAppStreamBin::LoadStream::RecordBuffers
 {
     std::vector<LoadRecord::Field> fields;
-    std::vector<std::pair<QString, int>> names;
-    std::unique_ptr<QHash<QString, int>> nameIndex;
+    std::vector<std::pair<quint32, int>> names;
+    std::unique_ptr<QHash<quint32, int>> nameIndex;
 };
 
 CAppStreamBin::LoadStream::RecordBuffers& CAppStreamBin::LoadStream::Buffers()
@@ -155,10 +182,14 @@ CAppStreamBin::ST_FIELD CAppStreamBin::LoadStream::ReadField(quint32 limit)
     const quint32 offset = buffer->GetPosition();
     if (offset > limit || limit - offset < kHeaderBytes)
         KEL_RAISE(kBadSizeText, QStringLiteral("element header at %1 cut short").arg(offset));
+    // The three words in one read.
+    unsigned char bytes[kHeaderBytes];
+    if (buffer->_Read(bytes, kHeaderBytes) < kHeaderBytes)
+        KEL_THROW(kBadSizeText);
     ST_FIELD field;
-    buffer->ReadValue(&field.end);
-    buffer->ReadValue(&field.id);
-    buffer->ReadValue(&field.type);
+    field.end = korvo::wire::LoadU32Le(bytes);
+    field.id = korvo::wire::LoadU32Le(bytes + 4);
+    field.type = korvo::wire::LoadU32Le(bytes + 8);
     if (field.end < offset + kHeaderBytes || field.end > limit)
         KEL_RAISE(kBadDataFormatText, QStringLiteral("element at %1 ends at %2, outside %3 to %4")
                                           .arg(offset)
@@ -173,6 +204,39 @@ QString CAppStreamBin::LoadStream::GetUpperName(quint32 id) const
     if (id < m_upperNames.size())
         return m_upperNames[id];
     return GetName(id).toUpper();
+}
+
+quint32 CAppStreamBin::LoadStream::GetMatchId(quint32 id) const
+{
+    if (id < m_matchIds.size())
+        return m_matchIds[id];
+    // A reserved id (or one outside the table, which raises here).
+    auto found = m_matchIndex.constFind(matchKey(GetName(id).toUpper()));
+    return found != m_matchIndex.constEnd() ? found.value() : id;
+}
+
+qint64 CAppStreamBin::LoadStream::FindMatchId(const QString& name) const
+{
+    const QString key = matchKey(name);
+    auto found = m_matchIndex.constFind(key);
+    if (found != m_matchIndex.constEnd())
+        return found.value();
+    for (quint32 id = ID_IDENT_VALUE; id <= ID_STRING_SECTION; ++id) {
+        if (matchKey(GetName(id)) == key)
+            return id;
+    }
+    return -1;
+}
+
+CAppStreamBin::Stream::KindNames* CAppStreamBin::LoadStream::KindOf(quint32 classId)
+{
+    if (classId >= m_upperNames.size())
+        return nullptr;
+    if (m_kinds.size() <= classId)
+        m_kinds.resize(classId + 1);
+    if (!m_kinds[classId])
+        m_kinds[classId] = std::make_unique<KindNames>();
+    return m_kinds[classId].get();
 }
 
 void CAppStreamBin::LoadStream::EnterParam()
@@ -241,8 +305,18 @@ void CAppStreamBin::LoadStream::ReadStrings()
     if (count != Names().GetCount())
         KEL_RAISE(kBadFormatText, QStringLiteral("a name is in the table twice"));
     m_upperNames.reserve(count);
-    for (quint32 i = 0; i < count; ++i)
+    m_matchIds.reserve(count);
+    for (quint32 i = 0; i < count; ++i) {
         m_upperNames.push_back(Names().GetString(i).toUpper());
+        const QString key = matchKey(m_upperNames.back());
+        const auto found = m_matchIndex.constFind(key);
+        if (found != m_matchIndex.constEnd()) {
+            m_matchIds.push_back(found.value());
+        } else {
+            m_matchIndex.insert(key, i);
+            m_matchIds.push_back(i);
+        }
+    }
 }
 
 void CAppStreamBin::LoadStream::ReadParam(CAppParam*& root, const CAppRuntimeClass* rootBase)
@@ -260,23 +334,23 @@ void CAppStreamBin::LoadStream::ReadParam(CAppParam*& root, const CAppRuntimeCla
     LoadRecord::ReadObject(this, field, root, rootBase);
 }
 
-CAppStreamBin::LoadRecord::LoadRecord(LoadStream* stream, quint32 end)
+CAppStreamBin::LoadRecord::LoadRecord(LoadStream* stream, quint32 end, Stream::KindNames* kind)
     : m_pStream(stream), m_buffers(stream->Buffers()), m_fields(m_buffers.fields), m_names(m_buffers.names),
-      m_pNameIndex(m_buffers.nameIndex)
+      m_pNameIndex(m_buffers.nameIndex), m_pKind(kind)
 {
     CAppToolsBin::Stream* buffer = stream->GetBuffer();
     while (buffer->GetPosition() < end) {
         const quint32 dataOffset = buffer->GetPosition() + kHeaderBytes;
         Field field{stream->ReadField(end), dataOffset, 0};
-        const QString name = stream->GetUpperName(field.header.id);
-        if (FindName(name) >= 0)
-            KEL_RAISE(kNameExistsText, name);
-        AddName(name, static_cast<int>(m_fields.size()));
+        const quint32 matchId = stream->GetMatchId(field.header.id);
+        if (FindField(matchId) >= 0)
+            KEL_RAISE(kNameExistsText, stream->GetUpperName(field.header.id));
+        AddField(matchId, static_cast<int>(m_fields.size()));
         const quint32 code = field.header.type & TYPE_ELEMENT_MASK;
         if (code == TYPE_PARAM) {
             if (!(field.header.type & TYPE_LIST))
-                KEL_RAISE(kBadDataFormatText,
-                          QStringLiteral("field %1 holds a parameter outside a list").arg(name));
+                KEL_RAISE(kBadDataFormatText, QStringLiteral("field %1 holds a parameter outside a list")
+                                                  .arg(stream->GetUpperName(field.header.id)));
             field.dataOffset = static_cast<quint32>(m_fields.size() + 1);
             m_fields.push_back(field);
             ScanChildren(m_fields.size() - 1);
@@ -285,7 +359,8 @@ CAppStreamBin::LoadRecord::LoadRecord(LoadStream* stream, quint32 end)
                 const unsigned bits = elementBits(code);
                 if (bits == 0)
                     KEL_RAISE(kBadDataFormatText,
-                              QStringLiteral("field %1 of type %2").arg(name, hex(field.header.type)));
+                              QStringLiteral("field %1 of type %2")
+                                  .arg(stream->GetUpperName(field.header.id), hex(field.header.type)));
                 field.count = static_cast<quint32>((quint64(field.header.end - dataOffset) * 8) / bits);
             }
             m_fields.push_back(field);
@@ -314,10 +389,10 @@ void CAppStreamBin::LoadRecord::ScanChildren(size_t place)
     m_fields[place].count = count;
 }
 
-int CAppStreamBin::LoadRecord::FindName(const QString& name) const
+int CAppStreamBin::LoadRecord::FindField(quint32 matchId) const
 {
     if (m_pNameIndex)
-        return m_pNameIndex->value(name.toUpper(), -1);
+        return m_pNameIndex->value(matchId, -1);
     // Names are unique, so the first match from any start is the match.
     const size_t count = m_names.size();
     for (size_t step = 0; step < count; ++step) {
@@ -325,8 +400,7 @@ int CAppStreamBin::LoadRecord::FindName(const QString& name) const
         if (place >= count)
             place -= count;
         const auto& entry = m_names[place];
-        // Case folding keeps the length, so a length differing is no match.
-        if (entry.first.size() == name.size() && entry.first.compare(name, Qt::CaseInsensitive) == 0) {
+        if (entry.first == matchId) {
             m_nNameHint = place + 1 < count ? place + 1 : 0;
             return entry.second;
         }
@@ -334,14 +408,14 @@ int CAppStreamBin::LoadRecord::FindName(const QString& name) const
     return -1;
 }
 
-void CAppStreamBin::LoadRecord::AddName(const QString& upperName, int place)
+void CAppStreamBin::LoadRecord::AddField(quint32 matchId, int place)
 {
     constexpr size_t kSearchedInOrder = 32;
-    m_names.emplace_back(upperName, place);
+    m_names.emplace_back(matchId, place);
     if (m_pNameIndex) {
-        m_pNameIndex->insert(upperName, place);
+        m_pNameIndex->insert(matchId, place);
     } else if (m_names.size() > kSearchedInOrder) {
-        m_pNameIndex = std::make_unique<QHash<QString, int>>();
+        m_pNameIndex = std::make_unique<QHash<quint32, int>>();
         for (const auto& entry : m_names)
             m_pNameIndex->insert(entry.first, entry.second);
     }
@@ -349,7 +423,10 @@ void CAppStreamBin::LoadRecord::AddName(const QString& upperName, int place)
 
 int CAppStreamBin::LoadRecord::GetField()
 {
-    m_nCurrent = FindName(GetName());
+    const LoadStream* stream = m_pStream;
+    const auto lookup = [stream](const QString& name) { return stream->FindMatchId(name); };
+    const qint64 matchId = m_pKind ? m_pKind->Find(m_nMember++, GetName(), lookup) : lookup(GetName());
+    m_nCurrent = matchId >= 0 ? FindField(static_cast<quint32>(matchId)) : -1;
     return m_nCurrent >= 0 ? 1 : 0;
 }
 
@@ -417,7 +494,7 @@ void CAppStreamBin::LoadRecord::ReadObject(LoadStream* stream, const ST_FIELD& h
                                            const CAppRuntimeClass* base)
 {
     DepthGuard depth(stream);
-    const QString className = stream->GetName(header.id);
+    const QString& className = stream->GetName(header.id);
     bool created = false;
     if (!object) {
         // The registry is keyed by upper-case names: the cached upper-case
@@ -434,7 +511,7 @@ void CAppStreamBin::LoadRecord::ReadObject(LoadStream* stream, const ST_FIELD& h
         }
     }
     try {
-        LoadRecord record(stream, header.end);
+        LoadRecord record(stream, header.end, stream->KindOf(header.id));
         object->Serialize(&record);
     } catch (...) {
         if (created) {

@@ -30,6 +30,16 @@ public:
     ST_FIELD ReadField(quint32 limit);
     // The name of the id upper-cased (the form fields are matched in).
     QString GetUpperName(quint32 id) const;
+    // Names are matched without regard to case: the number shared by every
+    // id whose upper-cased name compares equal to it so (an id outside the
+    // table raises "Bad data index").
+    quint32 GetMatchId(quint32 id) const;
+    // The match number of a member's name, or -1 when no name of the file
+    // matches it.
+    qint64 FindMatchId(const QString& name) const;
+    // The member names of the records of the class named by the id (none
+    // kept for an id outside the table).
+    KindNames* KindOf(quint32 classId);
     // Nesting of parameters being read, bounded so that a hostile file
     // cannot exhaust the stack.
     void EnterParam();
@@ -56,6 +66,11 @@ private:
 
     QHash<QString, Section> m_sections;
     std::vector<QString> m_upperNames;
+    // Per id of the table its match number; the case-folded upper-cased
+    // names to theirs.
+    std::vector<quint32> m_matchIds;
+    QHash<QString, quint32> m_matchIndex;
+    std::vector<std::unique_ptr<KindNames>> m_kinds;
     unsigned m_nDepth = 0;
     std::vector<std::unique_ptr<RecordBuffers>> m_buffers;
 };
@@ -64,8 +79,9 @@ class CAppStreamBin::LoadRecord : public CAppRecord
 {
 public:
     // Scans the field headers from the stream's place to the end of the
-    // parameter's element.
-    LoadRecord(LoadStream* stream, quint32 end);
+    // parameter's element; the kind, when given, keeps the member names of
+    // the records of the same class.
+    LoadRecord(LoadStream* stream, quint32 end, Stream::KindNames* kind = nullptr);
     ~LoadRecord() override;
 
     int IsModeLoad() override { return 1; }
@@ -95,17 +111,20 @@ private:
     void ReadBytes(void* destination, quint32 count);
     quint32 ReadWord();
 
-    // The place of the field of that upper-cased name, or -1.
-    int FindName(const QString& name) const;
-    void AddName(const QString& upperName, int place);
+    // The place of the field of that match number, or -1.
+    int FindField(quint32 matchId) const;
+    void AddField(quint32 matchId, int place);
 
     LoadStream* m_pStream;
     LoadStream::RecordBuffers& m_buffers;
     std::vector<Field>& m_fields;
     // A parameter has a handful of fields: they are searched in order, and
     // only a crowd of them (a damaged file) gets an index.
-    std::vector<std::pair<QString, int>>& m_names;
-    std::unique_ptr<QHash<QString, int>>& m_pNameIndex;
+    std::vector<std::pair<quint32, int>>& m_names;
+    std::unique_ptr<QHash<quint32, int>>& m_pNameIndex;
+    Stream::KindNames* m_pKind;
+    // The place of the member being asked for among the record's members.
+    size_t m_nMember = 0;
     int m_nCurrent = -1;
     // Members are read back in the order they were written: the search for
     // the next name starts after the one found last.

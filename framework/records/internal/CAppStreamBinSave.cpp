@@ -61,6 +61,15 @@ void CAppStreamBin::SaveStream::EndElement(quint32 id, quint32 offset, quint32 t
     buffer->SeekToEnd();
 }
 
+quint32 CAppStreamBin::SaveStream::ClassId(Kind& kind, CAppParam* param)
+{
+    if (!kind.hasClassId) {
+        kind.classId = SetName(param->GetClassName());
+        kind.hasClassId = true;
+    }
+    return kind.classId;
+}
+
 bool CAppStreamBin::SaveStream::IsSerializable(CAppParam* param)
 {
     return !m_pRule || m_pRule->Run(param);
@@ -127,7 +136,7 @@ void CAppStreamBin::SaveRecord::Init(SaveStream* stream, CAppParam* param)
     if (!m_bSelected)
         return;
     m_dwParamOffset = stream->BeginElement();
-    m_strClassName = param->GetClassName();
+    m_pKind = &stream->KindOf(param);
 }
 
 void CAppStreamBin::SaveRecord::Write(CAppParam* param)
@@ -135,12 +144,12 @@ void CAppStreamBin::SaveRecord::Write(CAppParam* param)
     if (!m_bSelected)
         return;
     param->Serialize(this);
-    EndElement(m_strClassName, m_dwParamOffset, TYPE_PARAM);
+    EndElement(m_pStream->ClassId(*m_pKind, param), m_dwParamOffset, TYPE_PARAM);
 }
 
-void CAppStreamBin::SaveRecord::EndElement(const QString& name, quint32 offset, quint32 type)
+void CAppStreamBin::SaveRecord::EndElement(quint32 id, quint32 offset, quint32 type)
 {
-    m_pStream->EndElement(m_pStream->SetName(name), offset, type);
+    m_pStream->EndElement(id, offset, type);
 }
 
 int CAppStreamBin::SaveRecord::GetField()
@@ -153,7 +162,10 @@ int CAppStreamBin::SaveRecord::GetField()
 
 void CAppStreamBin::SaveRecord::Validate()
 {
-    EndElement(GetName(), m_dwFieldOffset, GetType());
+    SaveStream* stream = m_pStream;
+    const qint64 id = m_pKind->names.Find(m_nMember++, GetName(),
+                                          [stream](const QString& name) { return stream->SetName(name); });
+    EndElement(static_cast<quint32>(id), m_dwFieldOffset, GetType());
 }
 
 void CAppStreamBin::SaveRecord::WriteBytes(const void* bytes, quint32 count)

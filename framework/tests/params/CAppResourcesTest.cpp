@@ -238,6 +238,39 @@ TEST_F(KelProfiles, CheckWithResourcesRunsTheClassChecks)
 }
 
 // A chain of defaults that leads back to a profile searched already.
+TEST_F(KelProfiles, LookupScopeSeesEntriesEnteredAndRemovedWhileItLives)
+{
+    CAppParamGroup* deeper = nullptr;
+    ASSERT_TRUE(resources.GetAt<CAppParamGroup>(QStringLiteral("DEEPER"), deeper));
+    CAppParamGroup* custom = nullptr;
+    ASSERT_TRUE(resources.GetAt<CAppParamGroup>(QStringLiteral("CUSTOM"), custom));
+    const auto nameFound = [&](const QString& key) {
+        CAppParam* found = nullptr;
+        return CAppResources::FindWithDefault<CAppParam>(deeper, key, found) && found ? found->GetName()
+                                                                                      : QStringLiteral("-");
+    };
+    CAppResources::LookupScope outer(&resources);
+    {
+        CAppResources::LookupScope inner(&resources);
+        EXPECT_EQ(nameFound(QStringLiteral("SYS_NAME_VALUE")).toStdString(), "Custom name");
+        EXPECT_EQ(nameFound(QStringLiteral("SYS_HELP_VALUE")).toStdString(), "-");
+        // An entry entered on the way shadows what was found further along
+        // the chain, and one that appears is found.
+        deeper->SetAt(QStringLiteral("SYS_NAME_VALUE"), entry("Deeper name"));
+        custom->SetAt(QStringLiteral("SYS_HELP_VALUE"), entry("Help"));
+        EXPECT_EQ(nameFound(QStringLiteral("SYS_NAME_VALUE")).toStdString(), "Deeper name");
+        EXPECT_EQ(nameFound(QStringLiteral("SYS_HELP_VALUE")).toStdString(), "Help");
+    }
+    // The inner scope ends, the outer one still keeps; a removed entry is
+    // not handed out again (it is deleted with its removal).
+    EXPECT_EQ(nameFound(QStringLiteral("SYS_NAME_VALUE")).toStdString(), "Deeper name");
+    deeper->RemoveParam(QStringLiteral("SYS_NAME_VALUE"));
+    EXPECT_EQ(nameFound(QStringLiteral("SYS_NAME_VALUE")).toStdString(), "Custom name");
+    custom->RemoveAll();
+    EXPECT_EQ(nameFound(QStringLiteral("SYS_NAME_VALUE")).toStdString(), "-");
+    EXPECT_EQ(nameFound(QStringLiteral("SYS_HELP_VALUE")).toStdString(), "-");
+}
+
 TEST_F(KelProfiles, DefaultChainThatLoopsIsRefused)
 {
     CAppParamGroup* loopA = resources.CreateProfile(QStringLiteral("LOOP_A"));

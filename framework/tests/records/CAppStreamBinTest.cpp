@@ -1,3 +1,4 @@
+#include "CAppDynamic.h"
 #include "CAppException.h"
 #include "CAppParamAddress.h"
 #include "CAppParamArray.h"
@@ -13,6 +14,7 @@
 #include "CAppStreamBinClone.h"
 #include "CAppStringList.h"
 #include "CAppToolsBinMemory.h"
+#include "KelTestHost.h"
 #include "KelTestParams.h"
 #include "KelTestStreamBin.h"
 
@@ -173,6 +175,59 @@ struct NewVersion : CAppParam
     }
 };
 
+// A parameter whose member names follow its style, read first: objects of
+// one class that name the same places differently (swapped, made at run
+// time from the key, or asked in another case when loading than when
+// saving), so that
+// the names one object of the class gave cannot stand in for another's.
+class KelRenamedParam : public CAppParam
+{
+    KEL_DECLARE_DYNCREATE(KelRenamedParam)
+
+public:
+    quint32 style = 0;
+    quint32 first = 0;
+    quint32 second = 0;
+    void Serialize(CAppRecord* record) override
+    {
+        CAppParam::Serialize(record);
+        record->SetName(QStringLiteral("Style"));
+        record->_Do(style);
+        QString names[2];
+        switch (style) {
+        case 0:
+            names[0] = QStringLiteral("Alpha");
+            names[1] = QStringLiteral("Beta");
+            break;
+        case 1:
+            names[0] = QStringLiteral("Beta");
+            names[1] = QStringLiteral("Alpha");
+            break;
+        case 2:
+            names[0] = QStringLiteral("Member_") + GetKey();
+            names[1] = GetKey() + QStringLiteral("_Second");
+            break;
+        default:
+            names[0] = record->IsModeLoad() ? QStringLiteral("gamma") : QStringLiteral("GAMMA");
+            names[1] = record->IsModeLoad() ? QStringLiteral("DELTA") : QStringLiteral("Alpha");
+            break;
+        }
+        record->SetName(names[0]);
+        record->_Do(first);
+        record->SetName(names[1]);
+        record->_Do(second);
+    }
+
+private:
+    friend class CAppDynamic;
+    static void _ResourcesInit(CAppResources*) {}
+};
+
+KEL_IMPLEMENT_DYNCREATE(KelRenamedParam, CAppParam)
+KEL_IMPLEMENT_REGISTER(KelRenamedParam, u"Param Kel Renamed")
+
+const CAppDynamic::ST_REGISTRATION kRenamedClasses[] = {KEL_REGISTRATION_ROW(KelRenamedParam)};
+
 // Selects by key: everything but the keys it names.
 struct RejectKeys : CAppRuleParam
 {
@@ -284,6 +339,42 @@ TEST(KelStreamBin, MembersMeetByNameAcrossVersions)
     CAppStreamBin::MakeUndo(back.get(), &old);
     EXPECT_EQ(old.strings, current.strings.ToStringList());
     EXPECT_EQ(old.dropped, 22u);
+}
+
+TEST(KelStreamBin, ObjectsOfOneClassNamingTheirMembersDifferentlyKeepTheirValues)
+{
+    KelTestClassScope classes{kRenamedClasses};
+    ASSERT_TRUE(classes.bound);
+    const struct
+    {
+        quint32 style;
+        quint32 first;
+        quint32 second;
+    } rows[] = {{0, 1, 2}, {1, 3, 4}, {2, 10, 11}, {2, 20, 21},
+                {3, 5, 6}, {0, 7, 8}, {1, 9, 12},  {3, 13, 14}};
+    CAppParamGroup root(QStringLiteral("Root"));
+    root.SetKey(QStringLiteral("ROOT"));
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        auto* param = new KelRenamedParam();
+        param->style = rows[i].style;
+        param->first = rows[i].first;
+        param->second = rows[i].second;
+        root.SetAt(QStringLiteral("P%1").arg(i), param);
+    }
+    ScopedTempDir dir;
+    const auto file = dir / "renamed.bin";
+    CAppStreamBin::Save(&root, pathOf(file), nullptr);
+    std::unique_ptr<CAppParamGroup> loaded(CAppStreamBin::Load(pathOf(file)));
+    ASSERT_TRUE(loaded);
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        auto* param = child<KelRenamedParam>(*loaded, QStringLiteral("P%1").arg(i));
+        ASSERT_TRUE(param) << i;
+        EXPECT_EQ(param->style, rows[i].style) << i;
+        EXPECT_EQ(param->first, rows[i].first) << i;
+        // Style 3 loads "gamma", which meets the "GAMMA" saved, and asks for
+        // a "DELTA" never saved: that member stays as it was made.
+        EXPECT_EQ(param->second, rows[i].style == 3 ? 0u : rows[i].second) << i;
+    }
 }
 
 TEST(KelStreamBin, SixtyFourBitMemberTakesTheFirstEightBytesOfALongerPayload)

@@ -68,7 +68,8 @@ template <typename Item = QLabel> std::unique_ptr<QWidget> MakePage(std::initial
 }
 
 // The program that opens documents, for its scope: a script in the folder
-// that writes down each path it is given.
+// that writes down each path it is given. The record appears whole (written
+// aside, then renamed), so a reader never finds it created but still empty.
 struct RecordingViewer
 {
     explicit RecordingViewer(const QString& folder)
@@ -76,7 +77,11 @@ struct RecordingViewer
     {
         QFile script(viewer);
         if (script.open(QIODevice::WriteOnly)) {
-            script.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '%1'\n").arg(record).toUtf8());
+            script.write(
+                QStringLiteral("#!/bin/sh\n{ cat '%1' 2>/dev/null; printf '%s\\n' \"$1\"; } > '%1.part' && "
+                               "mv -f '%1.part' '%1'\n")
+                    .arg(record)
+                    .toUtf8());
             script.close();
             script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         }

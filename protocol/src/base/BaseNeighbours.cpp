@@ -58,15 +58,11 @@ void SetListingService(CListingService* service)
     services().listing = service;
 }
 
-CBaseLstFile::CBaseLstFile(QIODevice* file, CAppResources* resources, int lineWidth, int secondWidth)
-    : m_pFile(file), m_pResources(resources), m_nLineWidth(lineWidth), m_nSecondWidth(secondWidth)
-{
-}
-
-void CBaseLstFile::WriteListing(CAppParamGroup* root)
+void WriteChannelListing(QIODevice* file, CAppResources* resources, int lineWidth, int secondWidth,
+                         CAppParamGroup* root)
 {
     if (CListingService* service = services().listing)
-        service->WriteListing(m_pFile, m_pResources, m_nLineWidth, m_nSecondWidth, root);
+        service->WriteListing(file, resources, lineWidth, secondWidth, root);
 }
 
 FtpDialogFields::~FtpDialogFields()

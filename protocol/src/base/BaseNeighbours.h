@@ -71,19 +71,10 @@ public:
 };
 void SetListingService(CListingService* service);
 
-class CBaseLstFile
-{
-public:
-    // The file stays the console's: the writer never closes it.
-    CBaseLstFile(QIODevice* file, CAppResources* resources, int lineWidth, int secondWidth);
-    void WriteListing(CAppParamGroup* root);
-
-private:
-    QIODevice* m_pFile;
-    CAppResources* m_pResources;
-    int m_nLineWidth;
-    int m_nSecondWidth;
-};
+// The channel listing into the console's open file (which stays open),
+// through the installed writer; nothing without one.
+void WriteChannelListing(QIODevice* file, CAppResources* resources, int lineWidth, int secondWidth,
+                         CAppParamGroup* root);
 
 // The FTP dialog's modes: what the transfer asks the module for.
 inline constexpr int kFtpDialogDownload = 0;

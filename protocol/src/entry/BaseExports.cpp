@@ -26,6 +26,7 @@
 #include "UserCommandRegistrations.h"
 
 #include "ConfigOutputService.h"
+#include "ListingService.h"
 
 #include <type_traits>
 
@@ -44,6 +45,7 @@ struct ProtocolModule
         InstallOnlineSession();
         InstallConfigTransfer();
         InstallConfigOutput();
+        InstallListing();
         InstallUserDeviceTools();
         InstallDevicePages();
         LoadProtocolModule(this);

@@ -267,12 +267,22 @@ void CBaseLnkConfig::ActivateRootChildren()
     if (!m_root)
         return;
     std::unique_ptr<CAppRuleFilter> grouping(GetSortRule());
-    for (CAppKeyPosition position = m_root->GetStartPosition(); position;) {
-        CAppParam* child = m_root->GetNextPtr(position);
+    InsertChildGroups(m_root.get(), grouping.get());
+    // The library's EDS files are kept in a group of their own that is not
+    // shown: each of them is shown under the branch it refers to.
+    CAppParamGroup* files = nullptr;
+    if (IsLibraryLink() && m_root->GetAt<CAppParamGroup>(QStringLiteral("EDS_GROUP"), files) && files)
+        InsertChildGroups(files, grouping.get());
+}
+
+void CBaseLnkConfig::InsertChildGroups(CAppParamGroup* parent, CAppRuleFilter* grouping)
+{
+    for (CAppKeyPosition position = parent->GetStartPosition(); position;) {
+        CAppParam* child = parent->GetNextPtr(position);
         CAppParamGroup* group = child ? child->GetGroup() : nullptr;
         if (!group)
             continue;
-        if (InsertParamInTree(group, grouping.get()) && IsConfigLink())
+        if (InsertParamInTree(group, grouping) && IsConfigLink())
             OnConfigNodeAdded(group);
     }
 }
@@ -324,6 +334,9 @@ void CBaseLnkConfig::OnUserActive()
     m_moduleItems.clear();
     m_node.RemoveAll();
     m_groupNodes.RemoveAll();
+    // Every item asks the same keys of the same few profiles (its icon, its
+    // label): they are looked up once for the whole activation.
+    CAppResources::LookupScope lookups(m_resources.get());
     ActivateRootChildren();
     RunSortExpandRule();
     if (IsConfigLink() && m_resources)

@@ -118,6 +118,7 @@ private:
                                   HTREEITEM parentItem);
     HTREEITEM InsertParamAtDepth(CAppParam* param, CAppRuleFilter* grouping, int depth);
     void ActivateRootChildren();
+    void InsertChildGroups(CAppParamGroup* parent, CAppRuleFilter* grouping);
     void RunSortExpandRule();
     void RefreshNumberedDevices();
     void TraceOptionListError();

@@ -67,8 +67,7 @@ void CBaseLnkConfig::SortChildren(HTREEITEM item)
 
 void CBaseLnkConfig::WriteListing(QIODevice* file)
 {
-    CBaseLstFile listing(file, m_resources.get(), kListingWidth, kListingSecondWidth);
-    listing.WriteListing(m_root.get());
+    WriteChannelListing(file, m_resources.get(), kListingWidth, kListingSecondWidth, m_root.get());
 }
 
 int CBaseLnkConfig::LoadDisplayOption()

@@ -120,7 +120,7 @@ QString TreeNodesScene::childTexts(HTREEITEM parent) const
 {
     QString texts;
     const FakeTreeCtrl::Item* owner = item(parent);
-    for (const FakeTreeCtrl::Item* child : owner ? owner->children : std::vector<FakeTreeCtrl::Item*>{})
+    for (const FakeTreeCtrl::Item* child : owner ? owner->Children() : std::vector<FakeTreeCtrl::Item*>{})
         texts += child->data.text + u'\n';
     return texts;
 }

@@ -6,6 +6,8 @@
 #include "CPageEDSAdded.h"
 #include "EdsLibraryHandOver.h"
 
+#include "CUserRuleLoadEds.h"
+
 #include "BaseDllRules.h"
 #include "CBaseLnkConfig.h"
 
@@ -72,6 +74,10 @@ void CWizardSheet::HandOverBatch()
     for (qsizetype index = 0; index < batch.Size(); ++index)
         kept.append(m_pAdded->IsKept(index));
     HandOverToLibrary(batch, kept);
+    // The files are in the library folder already: the list names them now,
+    // not only when the library is saved with the configuration or closed.
+    if (g_pLoadEdsRule)
+        g_pLoadEdsRule->Save();
     if (CBaseLnkConfig* library = GetEquipListLink()) {
         if (library->GetTreeViewNode().GetTreeCtrl())
             library->OnUserActive();

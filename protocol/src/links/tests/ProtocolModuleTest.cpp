@@ -7,6 +7,7 @@
 #include "UserRegistrations.h"
 #include "UserCommandRegistrations.h"
 #include "DevicePageControlsRegistrations.h"
+#include "ListingService.h"
 
 #include "BaseConfigModel.h"
 #include "BaseFolders.h"
@@ -55,11 +56,12 @@ TEST(ProtocolModule, LoadsBindsAndLeavesNothingBehindTwice)
             EXPECT_EQ(CAppTools::LoadStringW(kItemNotInsertedText), kOwnText);
             // The library's built classes join the framework's, in its order;
             // the device library gives the module its rule rows, the device pages
-            // their list's combo, the commands their rules.
+            // their list's combo, the commands and the listing their rules.
             QStringList expected = frameworkClasses;
             AddRowRegistrationSource(&GetEdsParamRegistration);
             AddRowRegistrationSource(&GetDeviceLibraryRegistration);
             AddRowRegistrationSource(&GetDevicePageControlRegistration);
+            AddRowRegistrationSource(&GetListingRegistration);
             RegisterUserModelClasses();
             RegisterUserCommandClasses();
             for (const ST_LOAD_ROW& row : GetLoadRows()) {

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace korvo::test {
@@ -100,26 +101,37 @@ struct RecordingInterfaceTag : CInterfaceTag
 class FakeTreeCtrl : public CTreeCtrlInterface
 {
 public:
+    // Siblings are linked to each other, so that every step of the tree
+    // (insertion, deletion, the next or previous sibling) takes the same
+    // time however many items the tree holds.
     struct Item
     {
         Item* parent = nullptr;
-        std::vector<Item*> children;
+        Item* firstChild = nullptr;
+        Item* lastChild = nullptr;
+        Item* previous = nullptr;
+        Item* next = nullptr;
         TVITEM data;
         unsigned expandCode = 0;
+
+        std::vector<Item*> Children() const
+        {
+            std::vector<Item*> items;
+            for (Item* child = firstChild; child; child = child->next)
+                items.push_back(child);
+            return items;
+        }
     };
 
     HTREEITEM InsertItem(const TVINSERTSTRUCT& insert) override
     {
         Item* parent = insert.hParent == TVI_ROOT ? nullptr : fromHandle(insert.hParent);
-        m_items.push_back(std::make_unique<Item>());
-        Item* item = m_items.back().get();
+        auto owned = std::make_unique<Item>();
+        Item* item = owned.get();
+        m_items.emplace(item, std::move(owned));
         item->parent = parent;
         item->data = insert.item;
-        std::vector<Item*>& siblings = childrenOf(parent);
-        if (insert.hInsertAfter == TVI_FIRST)
-            siblings.insert(siblings.begin(), item);
-        else
-            siblings.push_back(item);
+        linkAtEnd(parent, item, insert.hInsertAfter == TVI_FIRST);
         return handle(item);
     }
     bool DeleteItem(HTREEITEM handleToDelete) override
@@ -127,32 +139,24 @@ public:
         Item* item = fromHandle(handleToDelete);
         if (!item || !alive(item))
             return false;
-        while (!item->children.empty())
-            DeleteItem(handle(item->children.front()));
-        std::vector<Item*>& siblings = childrenOf(item->parent);
-        std::erase(siblings, item);
+        while (item->lastChild)
+            DeleteItem(handle(item->lastChild));
+        unlink(item);
         if (m_selected == item)
             m_selected = nullptr;
-        std::erase_if(m_items, [item](const std::unique_ptr<Item>& owned) { return owned.get() == item; });
+        m_items.erase(item);
         return true;
     }
-    HTREEITEM GetRootItem() override { return m_roots.empty() ? nullptr : handle(m_roots.front()); }
+    HTREEITEM GetRootItem() override { return m_firstRoot ? handle(m_firstRoot) : nullptr; }
     HTREEITEM GetChildItem(HTREEITEM parent) override
     {
         Item* item = fromHandle(parent);
-        return item && !item->children.empty() ? handle(item->children.front()) : nullptr;
+        return item && item->firstChild ? handle(item->firstChild) : nullptr;
     }
     HTREEITEM GetNextSiblingItem(HTREEITEM current) override
     {
         Item* item = fromHandle(current);
-        if (!item)
-            return nullptr;
-        const std::vector<Item*>& siblings = childrenOf(item->parent);
-        for (std::size_t i = 0; i + 1 < siblings.size(); ++i) {
-            if (siblings[i] == item)
-                return handle(siblings[i + 1]);
-        }
-        return nullptr;
+        return item && item->next ? handle(item->next) : nullptr;
     }
     quintptr GetItemData(HTREEITEM item) override
     {
@@ -187,20 +191,11 @@ public:
     HTREEITEM GetPrevSiblingItem(HTREEITEM current) override
     {
         Item* item = fromHandle(current);
-        if (!item)
-            return nullptr;
-        const std::vector<Item*>& siblings = childrenOf(item->parent);
-        for (std::size_t i = 1; i < siblings.size(); ++i) {
-            if (siblings[i] == item)
-                return handle(siblings[i - 1]);
-        }
-        return nullptr;
+        return item && item->previous ? handle(item->previous) : nullptr;
     }
     bool SortChildren(HTREEITEM parent) override
     {
-        std::vector<Item*>& children = childrenOf(parent == TVI_ROOT ? nullptr : fromHandle(parent));
-        std::stable_sort(children.begin(), children.end(),
-                         [](const Item* a, const Item* b) { return a->data.text < b->data.text; });
+        sortLinked(parent, [](const Item* a, const Item* b) { return a->data.text < b->data.text; });
         ++sorts;
         return true;
     }
@@ -222,8 +217,7 @@ public:
     }
     bool SortChildrenCB(HTREEITEM parent, ItemCompare compare, quintptr context) override
     {
-        std::vector<Item*>& children = childrenOf(parent == TVI_ROOT ? nullptr : fromHandle(parent));
-        std::stable_sort(children.begin(), children.end(), [&](const Item* a, const Item* b) {
+        sortLinked(parent, [&](const Item* a, const Item* b) {
             return compare(a->data.lParam, b->data.lParam, context) < 0;
         });
         ++callbackSorts;
@@ -244,7 +238,7 @@ public:
     QString Dump() const
     {
         QString text;
-        dumpItems(m_roots, 0, text);
+        dumpItems(m_firstRoot, 0, text);
         return text;
     }
 
@@ -265,7 +259,13 @@ public:
     }
     std::size_t Count() const { return m_items.size(); }
     const Item* Get(HTREEITEM item) const { return fromHandle(item); }
-    const std::vector<Item*>& Roots() const { return m_roots; }
+    std::vector<Item*> Roots() const
+    {
+        std::vector<Item*> items;
+        for (Item* root = m_firstRoot; root; root = root->next)
+            items.push_back(root);
+        return items;
+    }
 
 private:
     static HTREEITEM handle(Item* item) { return reinterpret_cast<HTREEITEM>(item); }
@@ -275,26 +275,52 @@ private:
             return nullptr;
         return reinterpret_cast<Item*>(item);
     }
-    bool alive(const Item* item) const
+    bool alive(Item* item) const { return m_items.count(item) != 0; }
+    Item*& firstOf(Item* parent) { return parent ? parent->firstChild : m_firstRoot; }
+    Item*& lastOf(Item* parent) { return parent ? parent->lastChild : m_lastRoot; }
+    // Links the item before the parent's first child, or after its last.
+    void linkAtEnd(Item* parent, Item* item, bool atFront)
     {
-        for (const std::unique_ptr<Item>& owned : m_items) {
-            if (owned.get() == item)
-                return true;
-        }
-        return false;
+        Item*& end = atFront ? firstOf(parent) : lastOf(parent);
+        (atFront ? item->previous : item->next) = nullptr;
+        (atFront ? item->next : item->previous) = end;
+        if (end)
+            (atFront ? end->previous : end->next) = item;
+        else
+            (atFront ? lastOf(parent) : firstOf(parent)) = item;
+        end = item;
     }
-    std::vector<Item*>& childrenOf(Item* parent) { return parent ? parent->children : m_roots; }
-    static void dumpItems(const std::vector<Item*>& items, int depth, QString& text)
+    void unlink(Item* item)
     {
-        for (const Item* item : items) {
+        (item->previous ? item->previous->next : firstOf(item->parent)) = item->next;
+        (item->next ? item->next->previous : lastOf(item->parent)) = item->previous;
+        item->previous = nullptr;
+        item->next = nullptr;
+    }
+    template <typename Less> void sortLinked(HTREEITEM parentHandle, Less less)
+    {
+        Item* parent = parentHandle == TVI_ROOT ? nullptr : fromHandle(parentHandle);
+        std::vector<Item*> children;
+        for (Item* child = firstOf(parent); child; child = child->next)
+            children.push_back(child);
+        std::stable_sort(children.begin(), children.end(), less);
+        firstOf(parent) = nullptr;
+        lastOf(parent) = nullptr;
+        for (Item* child : children)
+            linkAtEnd(parent, child, false);
+    }
+    static void dumpItems(const Item* first, int depth, QString& text)
+    {
+        for (const Item* item = first; item; item = item->next) {
             text += QString(depth * 2, u' ') +
                     (item->data.textCallback ? QStringLiteral("<cb>") : item->data.text) + u'\n';
-            dumpItems(item->children, depth + 1, text);
+            dumpItems(item->firstChild, depth + 1, text);
         }
     }
 
-    std::vector<std::unique_ptr<Item>> m_items;
-    std::vector<Item*> m_roots;
+    std::unordered_map<Item*, std::unique_ptr<Item>> m_items;
+    Item* m_firstRoot = nullptr;
+    Item* m_lastRoot = nullptr;
     Item* m_selected = nullptr;
 };
 

@@ -169,6 +169,26 @@ TEST_F(Sheet, KeptFlagsDecideAndTheEdsTypeChoosesTheReference)
     EXPECT_EQ(scene.library.errors(), QStringList{"EDS_TYPE parameter not found in Pump Revision 3.1.\n"});
 }
 
+// The library keeps its files' profiles in a group that is not shown: at
+// "Finish" each kept file still gets its item under the branch it refers
+// to, and the list on disk names it at once.
+TEST_F(Sheet, FinishShowsTheKeptFilesInTheLibraryTreeAndWritesTheList)
+{
+    const QString list = scene.library.libraryFile(QStringLiteral("edslist.xml"));
+    ASSERT_FALSE(QFileInfo::exists(list));
+    InsertToLastPage({scene.writeEds("first.eds", 201), scene.writeEds("second.eds", 202)});
+    scene.sheet().accept();
+    const QStringList tree = scene.library.link.libraryTree.Dump().split(u'\n');
+    const qsizetype branch = tree.indexOf(QStringLiteral("  EtherNet/IP devices"));
+    ASSERT_GE(branch, 0) << tree.join(u'\n').toStdString();
+    EXPECT_EQ(tree.mid(branch + 1).filter(QStringLiteral("      CAT-1 Revision 3.1")).size(), 2)
+        << tree.join(u'\n').toStdString();
+    ASSERT_TRUE(QFileInfo(list).isFile()) << "the list is not written at Finish";
+    const QString written = QString::fromStdString(korvo::test::readFileText(list.toStdString()));
+    for (const QString& name : {m_first, QStringLiteral("0001000C00CA0301.eds")})
+        EXPECT_TRUE(written.contains(QStringLiteral("FileName=\"%1\"").arg(name))) << written.toStdString();
+}
+
 TEST_F(Sheet, ThePageReportsKeepWhatTheRowsSay)
 {
     // A row not kept between two kept ones: each row keeps its own flag.

@@ -24,3 +24,19 @@ inline constexpr char16_t kItemOutsideText[] =
     u"The item %s is deleted because it was out of memory mapping of the device.\n";
 inline constexpr char16_t kItemSlotGoneText[] =
     u"The item %s is deleted because it was linked to a deleted Rack Optimization connection.\n";
+
+// The prompts of a refused number; the range prompts take the lower bound
+// as insert 1 and the upper bound as insert 2.
+inline constexpr unsigned kParseIntText = 61712;
+inline constexpr unsigned kParseRealText = 61713;
+inline constexpr unsigned kParseIntRangeText = 61714;
+inline constexpr unsigned kParseRealRangeText = 61715;
+inline constexpr unsigned kParseUintText = 61719;
+// The checks of limits and linear processing.
+inline constexpr unsigned kLimitOrderText = 2011;
+inline constexpr unsigned kScaleZeroText = 2012;
+inline constexpr unsigned kFormatRefusesText = 7037;
+inline constexpr unsigned kLimitMissingText = 7038;
+inline constexpr unsigned kScalingMissingText = 7039;
+inline constexpr unsigned kItemNameExistsText = 7040;
+inline constexpr unsigned kLimitBelowText = 7054;

@@ -41,11 +41,11 @@ ItemTypeOfCode MapTypeCode(quint16 code)
 {
     for (quint32 type = 0; type < kItemTypeCount; ++type) {
         const TypeCodes& codes = kTypeCodes[type];
-        // Bit arrays have codes but no items.
-        const bool array = type != kItemBit && (code == codes.arrayInput || code == codes.arrayOutput);
-        if (code == codes.singleInput || (array && code == codes.arrayInput))
+        // Bit arrays too: the bit pages define them, and a stored one read
+        // as unknown would be dropped when the channel opens again.
+        if (code == codes.singleInput || code == codes.arrayInput)
             return {type, 0};
-        if (code == codes.singleOutput || (array && code == codes.arrayOutput))
+        if (code == codes.singleOutput || code == codes.arrayOutput)
             return {type, 1};
     }
     return {};
