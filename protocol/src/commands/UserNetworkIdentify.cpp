@@ -54,10 +54,11 @@ QByteArray readDeviceArchive(quint32 ip)
         return {};
     if (size == 0 || size > kLargestArchive) {
         if (size > kLargestArchive)
-            SendHostMessage(KelFormat(QStringLiteral("The EDS file of the device is too large (%lu bytes); it "
-                                                     "is not taken.\n"),
-                                      size),
-                            COutputInfoInterface::Error);
+            SendHostMessage(
+                KelFormat(QStringLiteral("The EDS file of the device is too large (%lu bytes); it "
+                                         "is not taken.\n"),
+                          size),
+                COutputInfoInterface::Error);
         return {};
     }
     QByteArray buffer(int(size) + 1, '\0');

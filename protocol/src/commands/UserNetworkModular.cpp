@@ -56,10 +56,9 @@ bool sendRequest(quint32 ip, const EipExpMsgRequest& request, const EipExpMsgReq
     const quint8 emptyRoute = 0;
     const quint8* routeBytes =
         routePath.isEmpty() ? &emptyRoute : reinterpret_cast<const quint8*>(routePath.constData());
-    const int done = EIP_EMUnconnectedSend(storedOrder(ip), &request, route, timeoutMs,
-                                           quint8(routePath.size() / 2), routeBytes, &noData, 0,
-                                           reinterpret_cast<quint8*>(data.data()), &length, &status, &extended,
-                                           &general, additional);
+    const int done = EIP_EMUnconnectedSend(
+        storedOrder(ip), &request, route, timeoutMs, quint8(routePath.size() / 2), routeBytes, &noData, 0,
+        reinterpret_cast<quint8*>(data.data()), &length, &status, &extended, &general, additional);
     reply.generalStatus = quint8(general);
     if (done) {
         data.truncate(qMax(0, int(length) - 4));
@@ -217,7 +216,8 @@ bool FindChassisEds(CAppParamGroup* tree, stEquipment* record)
         std::unique_ptr<CAppParamGroup> chassis = libraryTemplateCopy();
         if (!chassis)
             chassis = std::make_unique<CAppParamGroup>();
-        if (!analyzer.Run(GetEdsLibraryPath() + FromAnsi(record->pChassisEds->GetLibraryFileName()), chassis.get()))
+        if (!analyzer.Run(GetEdsLibraryPath() + FromAnsi(record->pChassisEds->GetLibraryFileName()),
+                          chassis.get()))
             return false;
         quint32 slotCount = 0;
         if (!numberAt(chassis.get(), QStringLiteral("Modular\\DefineSlotsInRack"), slotCount))
@@ -238,7 +238,8 @@ quint16 ReadModulesFromPattern(int length, const stQuery& query, const QByteArra
     const int usable = qMin(length, int(data.size()));
     quint16 present = 0;
     int slot = 1;
-    for (int offset = 0; offset + size <= usable && slot < int(record->pModuleEds.size()); offset += size, ++slot) {
+    for (int offset = 0; offset + size <= usable && slot < int(record->pModuleEds.size());
+         offset += size, ++slot) {
         QStringList parts;
         for (int i = 0; i < size; ++i)
             parts.append(KelFormat(QStringLiteral("%02X"), int(quint8(data[offset + i]))));
@@ -314,10 +315,11 @@ void CUserNetwork::QueryByPattern(CAppParamGroup* tree, const CEdsFileName& iden
     if (!FindChassisEds(tree, record)) {
         quint8 b[4];
         record->AddressBytes(b);
-        SendHostMessage(KelFormat(QStringLiteral("Device %03d.%03d.%03d.%03d : EDS file for chassis is not in "
-                                                 "device library\n"),
-                                  int(b[0]), int(b[1]), int(b[2]), int(b[3])),
-                        COutputInfoInterface::Error);
+        SendHostMessage(
+            KelFormat(QStringLiteral("Device %03d.%03d.%03d.%03d : EDS file for chassis is not in "
+                                     "device library\n"),
+                      int(b[0]), int(b[1]), int(b[2]), int(b[3])),
+            COutputInfoInterface::Error);
     }
     record->wModulesPresent = ReadModulesFromPattern(int(reply.data.size()), query, reply.data, record);
 }
@@ -337,8 +339,8 @@ void CUserNetwork::QueryByBackplane(CAppParamGroup* tree, const CEdsFileName& id
         return;
     if (productName(record).startsWith(kPointIoAdapter) && chassis.productType == kPointIoChassisType)
         chassis.productType = kPointIoAdapterChassisType;
-    record->pChassisEds = std::make_unique<CEdsFileName>(chassis.vendor, chassis.productType, chassis.productCode,
-                                                         chassis.major, chassis.minor);
+    record->pChassisEds = std::make_unique<CEdsFileName>(chassis.vendor, chassis.productType,
+                                                         chassis.productCode, chassis.major, chassis.minor);
     if (!CheckChassisInModular(tree, record, chassis) || record->wModuleCount == 0)
         return;
     startModules(record, record->wModuleCount, identity);
@@ -351,7 +353,8 @@ void CUserNetwork::QueryByBackplane(CAppParamGroup* tree, const CEdsFileName& id
         if (answer.data.size() < kInstanceAttributeSize)
             continue;
         CEdsFileName& module = record->pModuleEds[size_t(slot)];
-        module.SetFromIdentity(reinterpret_cast<const quint8*>(answer.data.constData()), kInstanceAttributeSize);
+        module.SetFromIdentity(reinterpret_cast<const quint8*>(answer.data.constData()),
+                               kInstanceAttributeSize);
         module.FindInLibrary(CEdsFileName::TYPE_MODULE);
     }
 }

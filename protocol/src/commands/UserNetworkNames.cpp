@@ -8,7 +8,8 @@
 #include "CAppParamGroup.h"
 
 USER_RULE_DEFINE(CUserRuleNameNetRoot, CAppRuleValue, u"Rule Net Root Node Name", GetNameNetRootRegistration)
-USER_RULE_DEFINE(CUserRuleNameNetEquipment, CAppRuleValue, u"Rule Net Node Name", GetNameNetEquipmentRegistration)
+USER_RULE_DEFINE(CUserRuleNameNetEquipment, CAppRuleValue, u"Rule Net Node Name",
+                 GetNameNetEquipmentRegistration)
 
 namespace {
 
@@ -23,7 +24,8 @@ QString CUserRuleNameNetRoot::GetValue(CAppParam*)
     if (address == 0)
         return LoadStringOrId(kAutomaticText);
     const auto* b = reinterpret_cast<const quint8*>(&address);
-    const QString dotted = KelFormat(QStringLiteral("%d.%d.%d.%d"), int(b[0]), int(b[1]), int(b[2]), int(b[3]));
+    const QString dotted =
+        KelFormat(QStringLiteral("%d.%d.%d.%d"), int(b[0]), int(b[1]), int(b[2]), int(b[3]));
     return KelFormat(QStringLiteral("%s (%s)"), LoadStringOrId(kNetworkText), dotted);
 }
 

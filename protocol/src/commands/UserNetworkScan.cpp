@@ -171,11 +171,12 @@ void CUserNetwork::ReadDeviceObjects(stEquipment* record)
 bool CUserNetwork::AddDetected(stEquipment* record, const QString& key)
 {
     if (m_mapEquipment.GetAt(key)) {
-        SendHostMessage(KelFormat(QStringLiteral("Duplicate IP address on the network: %s, or previous Network "
-                                                 "Detection may be cancelled. Retry at a later time if it was "
-                                                 "cancelled.\n"),
-                                  key),
-                        COutputInfoInterface::Error);
+        SendHostMessage(
+            KelFormat(QStringLiteral("Duplicate IP address on the network: %s, or previous Network "
+                                     "Detection may be cancelled. Retry at a later time if it was "
+                                     "cancelled.\n"),
+                      key),
+            COutputInfoInterface::Error);
         delete record;
         return false;
     }

@@ -67,17 +67,18 @@ bool buildDeviceNode(CAppParamGroup* root, stEquipment* record, CAppParamGroup*&
     device->ModifyFlags(kHiddenFlag, 0);
     CAppParamArray* address = nullptr;
     device->GetAt(QStringLiteral("NET_IPADDR"), address);
-    device->SetName(FromAnsi(QByteArray(record->stIdentity.szProductName,
-                                        int(qstrnlen(record->stIdentity.szProductName,
-                                                     sizeof record->stIdentity.szProductName)))));
+    device->SetName(FromAnsi(QByteArray(
+        record->stIdentity.szProductName,
+        int(qstrnlen(record->stIdentity.szProductName, sizeof record->stIdentity.szProductName)))));
     if (!address)
         return false;
     quint8 ip[4];
     record->AddressBytes(ip);
     address->SetData(QByteArray(reinterpret_cast<const char*>(ip), 4));
     if (record->wHostNameLength != 0)
-        SetAnsiValue(device, QStringLiteral("NET_HOST"),
-                     QByteArray(record->szHostName, qMin<int>(record->wHostNameLength, sizeof record->szHostName)));
+        SetAnsiValue(
+            device, QStringLiteral("NET_HOST"),
+            QByteArray(record->szHostName, qMin<int>(record->wHostNameLength, sizeof record->szHostName)));
     CAppParamArray* mac = nullptr;
     if (device->GetAt(QStringLiteral("NET_MAC_ADDRESS"), mac) && mac)
         mac->SetData(QByteArray(reinterpret_cast<const char*>(record->byMacAddress), 6));
@@ -109,8 +110,9 @@ void buildModularNodes(CAppParamGroup* root, stEquipment* record, CAppParamGroup
         !root->GetAt(QStringLiteral("NET_CHASSIS_TEMP"), found) || !found)
         return;
     const CEdsFileName chassisIdentity = record->pChassisEds ? *record->pChassisEds : CEdsFileName();
-    CAppParamGroup* chassis = buildChildNode(root, QStringLiteral("NET_CHASSIS_TEMP"),
-                                             QStringLiteral("NET_CHASSIS"), chassisIdentity, device->GetKey());
+    CAppParamGroup* chassis =
+        buildChildNode(root, QStringLiteral("NET_CHASSIS_TEMP"), QStringLiteral("NET_CHASSIS"),
+                       chassisIdentity, device->GetKey());
     if (!chassis)
         return;
     const int count = qMin<int>(record->wModuleCount, int(record->pModuleEds.size()));

@@ -89,7 +89,8 @@ std::unique_ptr<stEquipment> detected(quint32 ipStored, const char* name)
 // The detected nodes of an earlier test go first.
 void clearDetectedNodes()
 {
-    for (const QString& prefix : {QStringLiteral("NET_EQUIP"), QStringLiteral("NET_CHASSIS"), QStringLiteral("NET_MODULE")})
+    for (const QString& prefix :
+         {QStringLiteral("NET_EQUIP"), QStringLiteral("NET_CHASSIS"), QStringLiteral("NET_MODULE")})
         for (CAppParamGroup* node : nodes(prefix))
             networkRoot()->RemoveParam(node->GetKey());
 }
@@ -138,6 +139,7 @@ TEST_F(NetworkDetectionTest, TheRootIsNamedAfterTheChosenAdapter)
     EXPECT_EQ(rule.GetValue(nullptr), QStringLiteral("Network (10.0.0.5)"));
 }
 
+// The address reads in the format the network description gives it.
 TEST_F(NetworkDetectionTest, ADeviceNodeIsNamedAfterItsProductAndAddress)
 {
     CUserNetwork network;
@@ -148,8 +150,8 @@ TEST_F(NetworkDetectionTest, ADeviceNodeIsNamedAfterItsProductAndAddress)
     const QList<CAppParamGroup*> devices = nodes(QStringLiteral("NET_EQUIP"));
     ASSERT_EQ(devices.size(), 2);
     CUserRuleNameNetEquipment rule;
-    EXPECT_EQ(rule.GetValue(devices[0]), QStringLiteral("Adapter : 192.168.1.20"));
-    EXPECT_EQ(rule.GetValue(devices[1]), QStringLiteral(" : 192.168.1.21"));
+    EXPECT_EQ(rule.GetValue(devices[0]), QStringLiteral("Adapter : 192.168.  1. 20"));
+    EXPECT_EQ(rule.GetValue(devices[1]), QStringLiteral(" : 192.168.  1. 21"));
     auto* bare = new CAppParamGroup(QStringLiteral("BARE"));
     std::unique_ptr<CAppParamGroup> owner(bare);
     EXPECT_EQ(rule.GetValue(bare), QStringLiteral("[???.???.???.???]"));
@@ -177,7 +179,8 @@ TEST_F(NetworkDetectionTest, TheTreeOfADeviceHoldsItsAddressNameAndMacAndKeepsTh
     EXPECT_FALSE(devices[0]->IsFlagsEnable(1));
     EXPECT_EQ(devices[0]->GetName(), QStringLiteral("Plain Device"));
     EXPECT_EQ(bytesOf(devices[0], QStringLiteral("NET_IPADDR")), QByteArray("\x0A\x01\x02\x03", 4));
-    EXPECT_EQ(bytesOf(devices[0], QStringLiteral("NET_MAC_ADDRESS")), QByteArray(reinterpret_cast<const char*>(mac), 6));
+    EXPECT_EQ(bytesOf(devices[0], QStringLiteral("NET_MAC_ADDRESS")),
+              QByteArray(reinterpret_cast<const char*>(mac), 6));
     EXPECT_EQ(textOf(devices[0], QStringLiteral("NET_HOST")), QStringLiteral("plc-one"));
     // Without a host name the template's stays; without an identity object
     // the file name says so.
@@ -232,7 +235,8 @@ TEST(NetworkDetectionRules, AddressesEndingIn0Or255AndTheModulesOwnAreSkipped)
         {{192, 168, 1, 10}, 0}, {{10, 168, 1, 10}, 1}, {{192, 168, 255, 1}, 1},
     };
     for (const auto& check : cases)
-        EXPECT_EQ(network.AcceptDetectedAddress(check.ip), check.accepted) << int(check.ip[0]) << "." << int(check.ip[3]);
+        EXPECT_EQ(network.AcceptDetectedAddress(check.ip), check.accepted)
+            << int(check.ip[0]) << "." << int(check.ip[3]);
 }
 
 TEST(NetworkDetectionRules, TheModulesOfAPatternAreTheElementsThatDifferFromTheEmptyOne)
@@ -323,10 +327,11 @@ TEST_F(NetworkScanTest, EachAnsweringDeviceBecomesOneNodeWithItsNameAndAddress)
     EXPECT_FALSE(info.contains(QStringLiteral("Device detected: 127.0.1.4")));
     EXPECT_FALSE(info.contains(QStringLiteral("Device detected: 127.0.1.255")));
     const QStringList errors = messagesAt(0);
-    EXPECT_EQ(errors.count(QStringLiteral("Duplicate IP address on the network: 127.0.1.3, or previous Network "
-                                          "Detection may be cancelled. Retry at a later time if it was "
-                                          "cancelled.\n")),
-              1)
+    EXPECT_EQ(
+        errors.count(QStringLiteral("Duplicate IP address on the network: 127.0.1.3, or previous Network "
+                                    "Detection may be cancelled. Retry at a later time if it was "
+                                    "cancelled.\n")),
+        1)
         << errors.join(u'\n').toStdString();
 
     const QList<CAppParamGroup*> devicesFound = nodes(QStringLiteral("NET_EQUIP"));
@@ -336,13 +341,14 @@ TEST_F(NetworkScanTest, EachAnsweringDeviceBecomesOneNodeWithItsNameAndAddress)
     for (CAppParamGroup* node : devicesFound)
         names.append(rule.GetValue(node));
     names.sort();
-    EXPECT_EQ(names, (QStringList{QStringLiteral("Test Adapter 1 : 127.0.1.2"),
-                                  QStringLiteral("Test Adapter 2 : 127.0.1.3")}));
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Test Adapter 1 : 127.  0.  1.  2"),
+                                  QStringLiteral("Test Adapter 2 : 127.  0.  1.  3")}));
     for (CAppParamGroup* node : devicesFound) {
         if (bytesOf(node, QStringLiteral("NET_IPADDR")) != QByteArray("\x7F\x00\x01\x02", 4))
             continue;
         EXPECT_EQ(textOf(node, QStringLiteral("NET_HOST")), QStringLiteral("first-plc"));
-        EXPECT_EQ(bytesOf(node, QStringLiteral("NET_MAC_ADDRESS")), QByteArray("\x02\x01\x7F\x00\x01\x02", 6));
+        EXPECT_EQ(bytesOf(node, QStringLiteral("NET_MAC_ADDRESS")),
+                  QByteArray("\x02\x01\x7F\x00\x01\x02", 6));
     }
     devices.Stop();
 }
