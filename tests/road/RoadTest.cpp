@@ -38,6 +38,7 @@
 #include "CPropChanAddCard.h"
 #include "ConsoleStrings.h"
 #include "EipTestDevice.h"
+#include "OwnNetwork.h"
 #include "XStatusBar.h"
 
 #include "FtpTestServer.h"
@@ -870,46 +871,7 @@ TEST_F(Road, ADamagedDeviceListIsReportedAndKeptAside)
         << Text(TreeLines(road.LibraryTree()));
 }
 
-// The calling thread in a network namespace of its own, with its loopback
-// up, until the object goes: the driver online on every address of it and
-// the test device beside it meet nothing of another run.
-class OwnNetwork
-{
-public:
-    OwnNetwork() : m_home(open("/proc/self/ns/net", O_RDONLY))
-    {
-        if (m_home < 0 || unshare(CLONE_NEWNET) != 0) {
-            m_error = std::strerror(errno);
-            return;
-        }
-        m_entered = true;
-        const int control = socket(AF_INET, SOCK_DGRAM, 0);
-        ifreq request{};
-        std::strncpy(request.ifr_name, "lo", IFNAMSIZ - 1);
-        m_up = control >= 0 && ioctl(control, SIOCGIFFLAGS, &request) == 0;
-        request.ifr_flags = short(request.ifr_flags | IFF_UP);
-        m_up = m_up && ioctl(control, SIOCSIFFLAGS, &request) == 0;
-        if (control >= 0)
-            close(control);
-    }
-    ~OwnNetwork()
-    {
-        if (m_entered)
-            setns(m_home, CLONE_NEWNET);
-        if (m_home >= 0)
-            close(m_home);
-    }
-    OwnNetwork(const OwnNetwork&) = delete;
-    OwnNetwork& operator=(const OwnNetwork&) = delete;
-    bool Ready() const { return m_entered && m_up; }
-    const std::string& Error() const { return m_error; }
-
-private:
-    int m_home;
-    bool m_entered = false;
-    bool m_up = false;
-    std::string m_error;
-};
+using korvo::test::OwnNetwork;
 
 std::string Hex(const QByteArray& bytes)
 {

@@ -2,6 +2,7 @@
 
 #include "UserCommandRules.h"
 #include "UserIconRules.h"
+#include "UserNetwork.h"
 
 #include "BaseRegistrations.h"
 
@@ -33,6 +34,9 @@ const CommandClass kCommandClasses[] = {
     {u"CUserRuleCommandGoDownload", &GetGoDownloadRegistration},
     {u"CUserRuleCommandVerify", &GetVerifyRegistration},
     {u"CUserRuleCommandUpload", &GetUploadRegistration},
+    {u"CUserNetwork", &GetUserNetworkRegistration},
+    {u"CUserRuleNameNetEquipment", &GetNameNetEquipmentRegistration},
+    {u"CUserRuleNameNetRoot", &GetNameNetRootRegistration},
 };
 
 const ST_LOAD_ROW* commandRow(int row)
