@@ -11,7 +11,7 @@ using kel::widgets::AddDialogItem;
 
 void buildDiagPlcPage(QWidget* page)
 {
-    page->resize(624, 420);
+    page->setMinimumSize(624, 420);
     AddDialogItem(page, 13605, QStringLiteral("SysListView32"), QRect(8, 8, 608, 300));
     auto* refresh = new QCheckBox(QStringLiteral("Refresh Every 500ms"), page);
     refresh->setObjectName(QStringLiteral("11119"));

@@ -86,7 +86,7 @@ void buildDataControls(QWidget* page)
 
 void buildDiagnosticPage(QWidget* page)
 {
-    page->resize(624, 420);
+    page->setMinimumSize(624, 420);
     buildTopControls(page);
     buildListControls(page);
     buildDataControls(page);

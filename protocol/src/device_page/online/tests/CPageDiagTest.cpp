@@ -176,7 +176,6 @@ protected:
     void open(CAppParam* node)
     {
         page = std::make_unique<CPageDiag>(node, &resources);
-        page->resize(624, 420);
         page->InitOnce();
         page->show();
     }
@@ -220,6 +219,8 @@ TEST_F(PageDiagTest, TheTreesOfTheModes)
 {
     CAppParamGroup* device = addDevice(QStringLiteral("DEVICE_ETHERNETIP_EDS_1"), {{5, 1}, {6, 63}});
     open(device);
+    // A sheet gives the page the whole of its template.
+    EXPECT_EQ(page->minimumSize(), QSize(624, 420));
     EXPECT_EQ(page->GetMode(), 0);
     EXPECT_EQ(treeText().toStdString(), "DEVICE_ETHERNETIP_EDS_1\n  Exclusive Owner 1\n    IO Data\n"
                                         "  Exclusive Owner 2")
@@ -412,6 +413,7 @@ TEST_F(PageDiagTest, TheDiagnosticPlcModulePageHoldsItsControls)
     EXPECT_EQ(plc->GetDialogId(), 20160u);
     EXPECT_EQ(plc->GetTitle(), u"Diagnostic PLC Module");
     plc->InitOnce();
+    EXPECT_EQ(plc->minimumSize(), QSize(624, 420));
     EXPECT_NE(plc->findChild<QTreeWidget*>(QStringLiteral("13605")), nullptr);
     auto* refresh = plc->findChild<QAbstractButton*>(QStringLiteral("11119"));
     ASSERT_NE(refresh, nullptr);
