@@ -74,10 +74,11 @@ QByteArray identityReply(quint16 vendor, quint16 type, quint16 code, quint8 majo
 
 // The backplane port's reply: slot count, two unused bytes, the chassis's
 // vendor, product type, code and revision, two unused bytes.
-QByteArray chassisReply(quint16 slotCount, quint16 vendor, quint16 type, quint16 code, quint8 major, quint8 minor)
+QByteArray chassisReply(quint16 slotCount, quint16 vendor, quint16 type, quint16 code, quint8 major,
+                        quint8 minor)
 {
-    return le16(slotCount) + le16(0xFFFF) + le16(vendor) + le16(type) + le16(code) + char(major) + char(minor) +
-           le16(0);
+    return le16(slotCount) + le16(0xFFFF) + le16(vendor) + le16(type) + le16(code) + char(major) +
+           char(minor) + le16(0);
 }
 
 ModularReply modularAnswer(const QByteArray& data, quint8 status = 0)
@@ -233,7 +234,7 @@ TEST_F(ModularQueryTest, APatternQueryFindsTheCardWhoseElementDiffersFromTheEmpt
         if (c.chassisFound) {
             EXPECT_TRUE(errors().isEmpty()) << errors().join(u'\n').toStdString();
             EXPECT_EQ(record->pChassisEds->GetLibraryFileName(), QByteArray("0001006800120101.eds"));
-            EXPECT_EQ(slotFile(2), QByteArray("000100070028" "0101.eds"));
+            EXPECT_EQ(slotFile(2), QByteArray("0001000700280101.eds"));
         } else {
             EXPECT_EQ(errors().count(QStringLiteral(
                           "Device 010.001.002.005 : EDS file for chassis is not in device library\n")),
@@ -246,7 +247,8 @@ TEST_F(ModularQueryTest, APatternQueryFindsTheCardWhoseElementDiffersFromTheEmpt
 TEST_F(ModularQueryTest, APatternQueryThatFailsOrIsRefusedStoresNoModule)
 {
     for (const std::optional<ModularReply>& reply :
-         {std::optional<ModularReply>(), std::optional<ModularReply>(modularAnswer(QByteArray(16, '\0'), 0x08))}) {
+         {std::optional<ModularReply>(),
+          std::optional<ModularReply>(modularAnswer(QByteArray(16, '\0'), 0x08))}) {
         requests.device = reply;
         detect(kPatternAdapter);
         query();
@@ -266,18 +268,24 @@ TEST_F(ModularQueryTest, TheBackplaneNamesTheChassisAndEachSlotIsAskedThroughIt)
     };
     const QByteArray card = "0001000700200201.eds";
     const Case cases[] = {
-        {"every slot answers", {{1, modularAnswer(kInputCard)}, {2, modularAnswer(kInputCard)}, {3, modularAnswer(kInputCard)}},
-         {1, 2, 3}, {"", card, card, card}},
+        {"every slot answers",
+         {{1, modularAnswer(kInputCard)}, {2, modularAnswer(kInputCard)}, {3, modularAnswer(kInputCard)}},
+         {1, 2, 3},
+         {"", card, card, card}},
         {"a slot that does not answer stays empty; the next is asked",
          {{1, modularAnswer(kInputCard)}, {3, modularAnswer(kInputCard)}},
          {1, 2, 3},
          {"", card, "", card}},
         {"a slot reply shorter than the identity leaves it empty",
-         {{1, modularAnswer(kInputCard.left(46))}, {2, modularAnswer(kInputCard)}, {3, modularAnswer(kInputCard)}},
+         {{1, modularAnswer(kInputCard.left(46))},
+          {2, modularAnswer(kInputCard)},
+          {3, modularAnswer(kInputCard)}},
          {1, 2, 3},
          {"", "", card, card}},
         {"general status 8 ends the query",
-         {{1, modularAnswer(kInputCard)}, {2, modularAnswer(QByteArray(), 0x08)}, {3, modularAnswer(kInputCard)}},
+         {{1, modularAnswer(kInputCard)},
+          {2, modularAnswer(QByteArray(), 0x08)},
+          {3, modularAnswer(kInputCard)}},
          {1, 2},
          {"", card, "", ""}},
     };
@@ -318,7 +326,8 @@ TEST_F(ModularQueryTest, TheBackplaneQueryEndsOnWhatItCannotUse)
     const Case cases[] = {
         {"no answer", "Station", std::nullopt, ""},
         {"the port refuses", "Station", modularAnswer(chassisReply(4, 1, 0x68, 0x10, 1, 1), 0x05), ""},
-        {"a reply under 14 bytes", "Station", modularAnswer(chassisReply(4, 1, 0x68, 0x10, 1, 1).left(13)), ""},
+        {"a reply under 14 bytes", "Station", modularAnswer(chassisReply(4, 1, 0x68, 0x10, 1, 1).left(13)),
+         ""},
         {"a chassis not in the library", "Station", modularAnswer(chassisReply(4, 1, 0x68, 0x20, 1, 1)),
          "0001006800200101.eds"},
         {"a chassis the device does not fit", "Station", modularAnswer(chassisReply(5, 1, 0x68, 0x12, 1, 1)),
@@ -369,7 +378,8 @@ TEST_F(ModularQueryTest, ADeviceWithNeitherMethodIsNotModular)
 }
 
 const QString kOpenerIdentity = QStringLiteral("--vendor 1 --device-type 12 --product-code 65001");
-const QString kNotFound = QStringLiteral("EDS file not found in base for the device OpENer PC Version 02.09\n");
+const QString kNotFound =
+    QStringLiteral("EDS file not found in base for the device OpENer PC Version 02.09\n");
 
 // The detection in a network namespace of the test's own, as in the scan
 // tests: the device library filled from fixtures or the shared EDS files.
@@ -465,7 +475,10 @@ protected:
     QString devicelog() const { return QDir(temporary.path()).filePath(QStringLiteral("device.log")); }
     // The shared OpENer sample's file, and a device answering as it does at
     // 127.0.C.2 with the revision given, serving the archive when one is.
-    static QString openerEds() { return QString::fromStdString((sharedEdsDir() / "opener_sample_app.eds").string()); }
+    static QString openerEds()
+    {
+        return QString::fromStdString((sharedEdsDir() / "opener_sample_app.eds").string());
+    }
     std::unique_ptr<EipTestDevice> openerDevice(quint8 c, const char* revision, const QString& archive)
     {
         const std::string address = "127.0." + std::to_string(c) + ".2";
@@ -491,7 +504,6 @@ protected:
     QTemporaryDir temporary;
     QByteArray previousTemporary;
 };
-
 
 TEST_F(IdentifyScanTest, AnotherMinorRevisionIsFoundInTheLibraryWithoutAnUpload)
 {
@@ -526,7 +538,8 @@ TEST_F(IdentifyScanTest, AnEdsTheLibraryLacksIsTakenFromTheDeviceAndTheLibrarySh
     EXPECT_EQ(fileOf(found[0]), QStringLiteral("0001000CFDE90203.eds"));
     EXPECT_TRUE(messagesAt(0).isEmpty()) << messagesAt(0).join(u'\n').toStdString();
     EXPECT_TRUE(QFileInfo::exists(scene.libraryScene.libraryFile(QStringLiteral("0001000CFDE90203.eds"))));
-    EXPECT_TRUE(leftovers().isEmpty()) << "the unpacking folder is removed: " << leftovers().join(u' ').toStdString();
+    EXPECT_TRUE(leftovers().isEmpty())
+        << "the unpacking folder is removed: " << leftovers().join(u' ').toStdString();
     device->Stop();
 }
 
@@ -553,8 +566,8 @@ TEST_F(IdentifyScanTest, WithoutAnEdsAnywhereTheDeviceIsListedWithoutOne)
     struct Case
     {
         const char* label;
-        bool serve;          // the device serves the packed EDS
-        bool packerPresent;  // the compressor is where the upload looks
+        bool serve;         // the device serves the packed EDS
+        bool packerPresent; // the compressor is where the upload looks
         quint8 block;
     };
     const Case cases[] = {
@@ -568,21 +581,21 @@ TEST_F(IdentifyScanTest, WithoutAnEdsAnywhereTheDeviceIsListedWithoutOne)
         SCOPED_TRACE(c.label);
         if (!c.packerPresent)
             SetEdsPackerPath(QDir(temporary.path()).filePath(QStringLiteral("no-such-packer")));
-        const std::unique_ptr<EipTestDevice> device = openerDevice(c.block, "2.9", c.serve ? archive : QString());
+        const std::unique_ptr<EipTestDevice> device =
+            openerDevice(c.block, "2.9", c.serve ? archive : QString());
         ASSERT_TRUE(device->Ready()) << device->ReadyLine();
         scan(c.block);
         const QList<CAppParamGroup*> found = nodes(QStringLiteral("NET_EQUIP"));
         ASSERT_EQ(found.size(), 1);
         EXPECT_EQ(fileOf(found[0]), QString());
         EXPECT_EQ(messagesAt(0), QStringList{kNotFound});
-        EXPECT_FALSE(QFileInfo::exists(scene.libraryScene.libraryFile(QStringLiteral("0001000CFDE90203.eds"))));
+        EXPECT_FALSE(
+            QFileInfo::exists(scene.libraryScene.libraryFile(QStringLiteral("0001000CFDE90203.eds"))));
         EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(u' ').toStdString();
         device->Stop();
         GetOnlineSession()->GoOffline();
     }
 }
-
-
 
 // A modular station end to end: the backplane adapter of the fixtures, its
 // chassis and a card in each slot served by the test device, asked through
@@ -591,13 +604,13 @@ TEST_F(IdentifyScanTest, WithoutAnEdsAnywhereTheDeviceIsListedWithoutOne)
 // without a warning.
 TEST_F(IdentifyScanTest, AModularStationIsListedWithItsChassisAndCardsAndItsPacketsDecodeCleanly)
 {
-    for (const QString& path :
-         {libraryFixture("chassis-4-slots.eds"), libraryFixture("module-one-rack.eds"),
-          commandFixture("backplane-adapter.eds")})
+    for (const QString& path : {libraryFixture("chassis-4-slots.eds"), libraryFixture("module-one-rack.eds"),
+                                commandFixture("backplane-adapter.eds")})
         ASSERT_EQ(insert(path), 1) << path.toStdString();
-    EipTestDevice station(deviceArguments("127.0.17.2", QString(),
-                                          QStringLiteral("--vendor 1 --device-type 12 --product-code 65 "
-                                                         "--revision 1.1 --product-name 'Backplane adapter'")));
+    EipTestDevice station(
+        deviceArguments("127.0.17.2", QString(),
+                        QStringLiteral("--vendor 1 --device-type 12 --product-code 65 "
+                                       "--revision 1.1 --product-name 'Backplane adapter'")));
     ASSERT_TRUE(station.Ready()) << station.ReadyLine();
     const auto script = [&station](const std::string& command) {
         const std::string said = station.Control(command);
@@ -606,12 +619,13 @@ TEST_F(IdentifyScanTest, AModularStationIsListedWithItsChassisAndCardsAndItsPack
     script("attr class=0x66 instance=1 attribute=all hex=" +
            chassisReply(4, 1, 0x68, 0x10, 1, 1).toHex().toStdString());
     for (int slot : {1, 2, 3})
-        script("attr slot=" + std::to_string(slot) + " class=1 instance=1 attribute=all hex=" +
-               kInputCard.toHex().toStdString());
+        script("attr slot=" + std::to_string(slot) +
+               " class=1 instance=1 attribute=all hex=" + kInputCard.toHex().toStdString());
     script("set slots=1,2,3");
 
     const bool judged = haveProgram("tshark");
-    const std::string file = QDir(temporary.path()).filePath(QStringLiteral("detection.pcapng")).toStdString();
+    const std::string file =
+        QDir(temporary.path()).filePath(QStringLiteral("detection.pcapng")).toStdString();
     std::unique_ptr<LoopbackCapture> capture;
     if (judged)
         capture = std::make_unique<LoopbackCapture>("port 44818", 60, file);
@@ -728,10 +742,11 @@ TEST_F(IdentifyScanTest, CancelBeforeAndAfterAnUpload)
         EipTestDevice pair(deviceArguments((first + "," + second).c_str(), QString(), QString())
                                .replace(0, std::strlen("--address "), "--addresses "));
         ASSERT_TRUE(pair.Ready()) << pair.ReadyLine();
-        for (const std::string& command :
-             {"set device=" + first + " vendor=1 device_type=12 product_code=65001 revision=2.3 "
-                                      "product_name=\"OpENer PC\" eds=" + archive.toStdString(),
-              "set device=" + second + " delay_ms=300"}) {
+        for (const std::string& command : {"set device=" + first +
+                                               " vendor=1 device_type=12 product_code=65001 revision=2.3 "
+                                               "product_name=\"OpENer PC\" eds=" +
+                                               archive.toStdString(),
+                                           "set device=" + second + " delay_ms=300"}) {
             const std::string said = pair.Control(command);
             ASSERT_NE(said.find("\"ok\": true"), std::string::npos) << command << " -> " << said;
         }
@@ -743,7 +758,8 @@ TEST_F(IdentifyScanTest, CancelBeforeAndAfterAnUpload)
         EXPECT_TRUE(progress.cancelled);
         EXPECT_EQ(nodes(QStringLiteral("NET_EQUIP")).size(), c.nodes);
         if (c.nodes == 0) {
-            EXPECT_FALSE(messagesAt(2).contains(QStringLiteral("Device detected: ") + QString::fromStdString(second)));
+            EXPECT_FALSE(
+                messagesAt(2).contains(QStringLiteral("Device detected: ") + QString::fromStdString(second)));
         }
         if (c.libraryShownAgain) {
             EXPECT_GT(scene.links().libraryTree.Count(), shownBefore);
@@ -778,7 +794,6 @@ TEST_F(IdentifyScanTest, ATimeLimitUnder100MsCountsAs100)
     EXPECT_TRUE(progress.statuses.contains(QStringLiteral("Devices Detection...")));
     EXPECT_TRUE(nodes(QStringLiteral("NET_EQUIP")).isEmpty());
 }
-
 
 // Where and with what the upload unpacks: a folder of its own below the
 // temporary folder (another's "DecompressEDS" left as it is, a name with
