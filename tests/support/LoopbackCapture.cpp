@@ -79,9 +79,9 @@ bool LoopbackCapture::Finish()
     return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-std::string DecodeCapture(const std::string& file, const std::string& displayFilter)
+std::string DecodeCapture(const std::string& file, const std::string& options)
 {
-    FILE* pipe = popen(("tshark -r '" + file + "' -V -Y '" + displayFilter + "' 2>&1").c_str(), "r");
+    FILE* pipe = popen(("tshark -r '" + file + "' " + options + " 2>&1").c_str(), "r");
     if (!pipe)
         return {};
     std::string decoded;
@@ -92,12 +92,13 @@ std::string DecodeCapture(const std::string& file, const std::string& displayFil
     return decoded;
 }
 
-std::string FirstDissectorWarning(const std::string& decoded)
+std::string CaptureComplaints(const std::string& decoded)
 {
+    std::string complaints;
     for (const char* warning : {"Malformed", "Expert Info (Warning", "Expert Info (Error", "[Dissector bug"})
         if (decoded.find(warning) != std::string::npos)
-            return warning;
-    return {};
+            complaints += std::string(warning) + "\n";
+    return complaints;
 }
 
 } // namespace korvo::test

@@ -30,11 +30,13 @@ private:
     std::string m_reason;
 };
 
-// tshark's full decoding (-V) of the packets of the capture file that the
-// display filter keeps, its own messages included.
-std::string DecodeCapture(const std::string& file, const std::string& displayFilter);
-// The first of tshark's warning marks in a decoding (a malformed packet, an
-// expert warning or error, a dissector bug); empty when there is none.
-std::string FirstDissectorWarning(const std::string& decoded);
+// The text of tshark reading the capture file with the options given
+// (standard error included): what the test judges. Empty when tshark does
+// not run.
+std::string DecodeCapture(const std::string& file, const std::string& options);
+
+// The dissector's complaints in a decoded text ("Malformed", an expert
+// warning or error, a dissector bug), one per line; empty when clean.
+std::string CaptureComplaints(const std::string& decoded);
 
 } // namespace korvo::test

@@ -15,31 +15,31 @@
 
 namespace {
 
-constexpr quint32 kExpMsgRefused = CIPLINK_STATUS_BAD_ARGUMENT;
-constexpr quint32 kExpMsgEmptyReply = CIPLINK_STATUS_SYSTEM_FAILURE;
-constexpr size_t kExpMsgReplyHeaderSize = 4;
-constexpr quint8 kExpMsgUnconnectedSend = 0x52;
-constexpr char kExpMsgConnectionManagerPath[] = "20 06 24 01";
+constexpr quint32 kRefused = CIPLINK_STATUS_BAD_ARGUMENT;
+constexpr quint32 kEmptyReply = CIPLINK_STATUS_SYSTEM_FAILURE;
+constexpr size_t kSplitReplyHeaderSize = 4;
+constexpr quint8 kUnconnectedSend = 0x52;
+constexpr char kConnectionManagerPath[] = "20 06 24 01";
 // 64 ms ticks, 0x9A of them: 9856 ms.
-constexpr quint8 kExpMsgSlotTimeTick = 0x06;
-constexpr quint8 kExpMsgSlotTimeoutTicks = 0x9A;
-constexpr quint16 kExpMsgSlotMessageSize = 6;
-constexpr quint8 kExpMsgBackplanePort = 1;
+constexpr quint8 kSlotTimeTick = 0x06;
+constexpr quint8 kSlotTimeoutTicks = 0x9A;
+constexpr quint16 kSlotMessageSize = 6;
+constexpr quint8 kBackplanePort = 1;
 
-bool expMsgRequestUsable(const EipExpMsgRequest* request, const EipExpMsgReply* reply)
+bool requestUsable(const EipExpMsgRequest* request, const EipExpMsgReply* reply)
 {
     return request && reply && request->pathSize != 0 && request->path != nullptr &&
            (request->dataSize == 0 || request->data != nullptr) && reply->data != nullptr;
 }
 
-bool expMsgRefuse(quint32* status)
+bool refuse(quint32* status)
 {
-    *status = kExpMsgRefused;
+    *status = kRefused;
     return false;
 }
 
 // The reply's header, additional status and data into the caller's record.
-void expMsgSplitReply(const quint8* bytes, quint16 length, EipExpMsgReply* reply)
+void splitReply(const quint8* bytes, quint16 length, EipExpMsgReply* reply)
 {
     korvo::wire::ByteReader in(bytes, length);
     reply->service = in.u8();
@@ -49,7 +49,7 @@ void expMsgSplitReply(const quint8* bytes, quint16 length, EipExpMsgReply* reply
     const size_t additional = 2u * reply->additionalStatusSize;
     if (additional != 0 && reply->additionalStatus)
         std::memcpy(reply->additionalStatus, in.current(), std::min(additional, in.remaining()));
-    const size_t dataStart = kExpMsgReplyHeaderSize + additional;
+    const size_t dataStart = kSplitReplyHeaderSize + additional;
     if (length > dataStart) {
         reply->dataLength = quint16(length - dataStart);
         std::memcpy(reply->data, bytes + dataStart, reply->dataLength);
@@ -57,8 +57,8 @@ void expMsgSplitReply(const quint8* bytes, quint16 length, EipExpMsgReply* reply
 }
 
 // The Unconnected Send's data; false when it does not fit.
-bool expMsgLayOutUnconnectedSend(korvo::wire::ByteWriter& out, const EipExpMsgRequest& embedded,
-                                 const EipUnconnectedSendParams& params)
+bool layOutUnconnectedSend(korvo::wire::ByteWriter& out, const EipExpMsgRequest& embedded,
+                           const EipUnconnectedSendParams& params)
 {
     out.u8(params.priorityTimeTick);
     out.u8(params.timeoutTicks);
@@ -75,7 +75,7 @@ bool expMsgLayOutUnconnectedSend(korvo::wire::ByteWriter& out, const EipExpMsgRe
     return out.ok();
 }
 
-QByteArray expMsgHexPath(quint8 classId, quint8 instance)
+QByteArray hexPath(quint8 classId, quint8 instance)
 {
     return QByteArray("20 ") + QByteArray::number(classId, 16).rightJustified(2, '0') + " 24 " +
            QByteArray::number(instance, 16).rightJustified(2, '0');
@@ -88,8 +88,8 @@ bool CQRN_EipExpMsg::SendReceive(quint32 ip, const EipExpMsgRequest* request, Ei
 {
     if (!status)
         return false;
-    if (!expMsgRequestUsable(request, reply))
-        return expMsgRefuse(status);
+    if (!requestUsable(request, reply))
+        return refuse(status);
     std::array<quint8, kExchangeRoom> bytes{};
     quint16 length = quint16(bytes.size());
     if (!CipLink_SetEmReq(request->service, request->pathSize, request->path, request->dataSize,
@@ -107,12 +107,12 @@ bool CQRN_EipExpMsg::SendReceive(quint32 ip, const EipExpMsgRequest* request, Ei
                                          &extended))
         return false;
     if (received == 0) {
-        *status = kExpMsgEmptyReply;
+        *status = kEmptyReply;
         return false;
     }
     if (*status != 0)
         return false;
-    expMsgSplitReply(answer.data(), std::min<quint16>(received, kExchangeRoom), reply);
+    splitReply(answer.data(), std::min<quint16>(received, kExchangeRoom), reply);
     *status = 0;
     return true;
 }
@@ -126,10 +126,10 @@ bool CQRN_EipExpMsg::SendUnconnectedSend(quint32 ip, EipExpMsgRequest* outer, qu
         return false;
     if (!outer || !outerData || !embedded || (params.routePathSize > 0 && !params.routePath) ||
         (params.messageRequestSize > 0 && embedded->pathSize > 0 && !embedded->path))
-        return expMsgRefuse(status);
+        return refuse(status);
     korvo::wire::ByteWriter out(outerData, outerRoom);
-    if (!expMsgLayOutUnconnectedSend(out, *embedded, params))
-        return expMsgRefuse(status);
+    if (!layOutUnconnectedSend(out, *embedded, params))
+        return refuse(status);
     outer->data = outerData;
     outer->dataSize = quint16(out.size());
     return SendReceive(ip, outer, reply, status);
@@ -144,16 +144,15 @@ bool CQRN_EipExpMsg::SendToSlot(quint32 ip, quint8 slot, quint8 classId, quint8 
     std::array<quint16, kSlotBufferRoom / 2> additional{};
     std::array<quint8, kSlotBufferRoom> data{};
     QByteArray outerPath;
-    ParseHexBytes(kExpMsgConnectionManagerPath, outerPath);
+    ParseHexBytes(kConnectionManagerPath, outerPath);
     QByteArray embeddedPath;
-    ParseHexBytes(expMsgHexPath(classId, instance), embeddedPath);
+    ParseHexBytes(hexPath(classId, instance), embeddedPath);
     const EipExpMsgRequest embedded{service, quint8(embeddedPath.size() / 2),
                                     reinterpret_cast<const quint8*>(embeddedPath.constData())};
-    EipExpMsgRequest outer{kExpMsgUnconnectedSend, quint8(outerPath.size()),
+    EipExpMsgRequest outer{kUnconnectedSend, quint8(outerPath.size()),
                            reinterpret_cast<const quint8*>(outerPath.constData())};
-    const quint8 route[] = {kExpMsgBackplanePort, slot};
-    const EipUnconnectedSendParams params{
-        kExpMsgSlotTimeTick, kExpMsgSlotTimeoutTicks, kExpMsgSlotMessageSize, 1, 0, route};
+    const quint8 route[] = {kBackplanePort, slot};
+    const EipUnconnectedSendParams params{kSlotTimeTick, kSlotTimeoutTicks, kSlotMessageSize, 1, 0, route};
     EipExpMsgReply reply;
     reply.additionalStatus = additional.data();
     reply.data = data.data();

@@ -669,10 +669,10 @@ TEST_F(IdentifyScanTest, AModularStationIsListedWithItsChassisAndCardsAndItsPack
     if (!capture->Running())
         GTEST_SKIP() << "tshark cannot capture here: " << capture->Reason();
     ASSERT_TRUE(capture->Finish());
-    const std::string decoded = DecodeCapture(file, "enip || cip");
+    const std::string decoded = DecodeCapture(file, "-V -Y 'enip || cip'");
     for (const char* expected : {"List Identity", "Unconnected Send", "Get Attributes All"})
         EXPECT_NE(decoded.find(expected), std::string::npos) << expected << "\n" << decoded;
-    EXPECT_EQ(FirstDissectorWarning(decoded), std::string()) << decoded;
+    EXPECT_EQ(CaptureComplaints(decoded), "") << decoded;
 }
 
 // The progress window as the tests watch it: every position and status,

@@ -349,11 +349,11 @@ TEST_F(UnconnectedSendTest, TsharkDecodesTheRoutedExchangeWithoutAWarning)
     ASSERT_EQ(send(set, &kRoute, {0x01, 0x03}, {0x01, 0x02, 0x03}).result, 1);
     ASSERT_TRUE(capture.Finish());
 
-    const std::string decoded = korvo::test::DecodeCapture(file, "cip");
+    const std::string decoded = korvo::test::DecodeCapture(file, "-V -Y cip");
     EXPECT_NE(decoded.find("Unconnected Send"), std::string::npos) << decoded;
     EXPECT_NE(decoded.find("Get Attribute Single"), std::string::npos) << decoded;
     EXPECT_NE(decoded.find("Set Attribute Single"), std::string::npos) << decoded;
-    EXPECT_EQ(korvo::test::FirstDissectorWarning(decoded), std::string()) << decoded;
+    EXPECT_EQ(korvo::test::CaptureComplaints(decoded), "") << decoded;
 }
 
 } // namespace
