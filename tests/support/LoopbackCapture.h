@@ -30,4 +30,12 @@ private:
     std::string m_reason;
 };
 
+// tshark's decoding of a capture file: "tshark -r <file> <options>" with its
+// error output, as one text.
+std::string DecodeCapture(const std::string& file, const std::string& options);
+
+// The first line of tshark's verbose decoding that tells of a malformed
+// packet, an expert warning or error or a dissector bug; empty when none.
+std::string FirstDecodingComplaint(const std::string& decoded);
+
 } // namespace korvo::test
