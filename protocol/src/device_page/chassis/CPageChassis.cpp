@@ -362,6 +362,9 @@ void CPageChassis::OnChassisChosen()
     }
     DropRackOptimizationWithoutModule();
     DropRefusedModules();
+    // A refused module dropped above may have been the last that kept the
+    // device's rack connection.
+    DropRackOptimizationWithoutModule();
     if (!HoldsDeviceEds())
         PlaceElement(m_pDeviceEntry);
     StoreChassisIdentity();

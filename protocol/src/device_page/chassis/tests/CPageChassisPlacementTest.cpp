@@ -3,13 +3,17 @@
 // the slots it ends in), by the add button, a double click, Insert and a
 // drag from the available list onto the slot list with the cursor it
 // shows; a full chassis refusing them; moves with wrap-around and into
-// slots the module partly holds; the device's own entry moved, not removed.
+// slots the module partly holds; the device's own entry moved, not removed;
+// the device's rack connection going with the last rack-optimized module.
 
 #include "ChassisPageScene.h"
 
 #include "CPageChassis.h"
 
 #include "UserConfigKeys.h"
+#include "UserConnectionQueries.h"
+#include "UserEdsTestSupport.h"
+#include "UserParamConnection.h"
 
 #include "CAppParamGroup.h"
 
@@ -307,6 +311,70 @@ TEST_F(ChassisPlacement, AModuleMovesIntoSlotsItPartlyHoldsAndTheDeviceMoves)
     QTest::mouseClick(Button("11136"), Qt::LeftButton);
     EXPECT_EQ(SlotNames(chassis), Expected("A.OO...."));
     EXPECT_TRUE(Boxes().isEmpty()) << Boxes().join(u'\n').toStdString();
+}
+
+// A configured connection of an EDS entry under the node; the adapter's
+// rack-optimization connection is told by its entry key, a module's is
+// made from a plain one.
+void AddRackConnection(CAppParamGroup* node, bool adapter)
+{
+    auto* configured = ParamAt<CAppParamGroup>(node, QStringLiteral("CONFIGURED_CONN"));
+    if (!configured)
+        configured = static_cast<CAppParamGroup*>(node->SetAt(
+            QStringLiteral("CONFIGURED_CONN"), new CAppParamGroup(QStringLiteral("CONFIGURED_CONN"))));
+    const std::string key = adapter ? "579_Adapter_1734_Connection1" : "Connection1";
+    const std::string trigger = adapter ? "0x04030002" : "0x02030002";
+    auto* connection = new CUserParamConnection(QString::fromStdString(key));
+    configured->SetAt(QString::fromStdString(key) + QStringLiteral("_1"), connection);
+    QString error;
+    ASSERT_EQ(
+        connection->LoadFromEds(usereds::test::EntryFields(key + " = " + trigger +
+                                                           ", 0x44640405, , 32, , 10000, 16, , , , , , \"" +
+                                                           key + "\", \"\", \"20 04 24 01 2C 64\";"),
+                                error),
+        1)
+        << error.toStdString();
+    if (!adapter)
+        connection->MakeRackOptModuleConnection(configured);
+}
+
+// The device's rack connection stays while a module of the chassis keeps a
+// rack-optimized connection, whether the last goes by Remove or because a
+// newly chosen chassis refuses it.
+TEST_F(ChassisPlacement, TheDevicesRackConnectionGoesWithTheLastRackModule)
+{
+    // The four slots take the output card only through slot 1.
+    std::string list = DefaultEdsList();
+    const std::string fourSlots = "LegalSlot=\"1 3 \"";
+    const size_t at = list.find(fourSlots);
+    ASSERT_NE(at, std::string::npos);
+    list.replace(at, fourSlots.size(), "LegalSlot=\"1 \"");
+    ASSERT_NO_FATAL_FAILURE(Open(list));
+    AddByButton(page, QStringLiteral("Output card"), 3);
+    AddByButton(page, QStringLiteral("Input card"), 5);
+    ASSERT_EQ(SlotNames(chassis), Expected("A.OO.I.."));
+    ASSERT_NO_FATAL_FAILURE(AddRackConnection(device, true));
+    ASSERT_EQ(HasRackOptConnection(device), 1);
+    ASSERT_NO_FATAL_FAILURE(AddRackConnection(EntryAt(chassis, 3), false));
+    ASSERT_NO_FATAL_FAILURE(AddRackConnection(EntryAt(chassis, 5), false));
+
+    ConfiguredList(page)->selectRow(5);
+    QTest::mouseClick(Button("11135"), Qt::LeftButton);
+    EXPECT_EQ(SlotNames(chassis), Expected("A.OO...."));
+    EXPECT_EQ(HasRackOptConnection(device), 1) << "the output card still takes part";
+
+    ChooseChassis(page, 0);
+    EXPECT_EQ(SlotNames(chassis), QStringLiteral("Chassis adapter,[Empty],[Empty],[Empty]"));
+    EXPECT_EQ(HasRackOptConnection(device), 0) << "the refused output card was the last";
+
+    ChooseChassis(page, 1);
+    AddByButton(page, QStringLiteral("Input card"), 3);
+    ASSERT_NO_FATAL_FAILURE(AddRackConnection(device, true));
+    ASSERT_NO_FATAL_FAILURE(AddRackConnection(EntryAt(chassis, 3), false));
+    ConfiguredList(page)->selectRow(3);
+    QTest::mouseClick(Button("11135"), Qt::LeftButton);
+    EXPECT_EQ(SlotNames(chassis), Expected("A......."));
+    EXPECT_EQ(HasRackOptConnection(device), 0);
 }
 
 } // namespace

@@ -45,18 +45,6 @@ public:
     ModuleNextPage() { SetTitle(QStringLiteral("Next")); }
 };
 
-CAppParamGroup* EntryAt(CAppParamGroup* chassis, int slot)
-{
-    CAppParamGroup* found = nullptr;
-    ForEachChildGroup(chassis, [&](CAppParamGroup* entry) {
-        quint32 index = 0;
-        entry->GetValue(userkeys::kSlotIndex, index);
-        if (!found && int(index) == slot)
-            found = entry;
-    });
-    return found;
-}
-
 QStringList SlotComboTexts(QWidget* page)
 {
     auto* combo = page->findChild<QComboBox*>(QStringLiteral("11140"));

@@ -194,6 +194,18 @@ QString SlotNames(CAppParamGroup* chassis)
     return texts.join(u',');
 }
 
+CAppParamGroup* EntryAt(CAppParamGroup* chassis, int slot)
+{
+    CAppParamGroup* found = nullptr;
+    ForEachChildGroup(chassis, [&](CAppParamGroup* entry) {
+        quint32 index = 0;
+        entry->GetValue(userkeys::kSlotIndex, index);
+        if (!found && int(index) == slot)
+            found = entry;
+    });
+    return found;
+}
+
 QTableWidget* ConfiguredList(CHelpPage* page)
 {
     return page->findChild<QTableWidget*>(QStringLiteral("11133"));

@@ -70,6 +70,8 @@ namespace chassistest {
 // ",", a slot holding two entries shows both with "+", a slot without
 // entry "-".
 QString SlotNames(CAppParamGroup* chassis);
+// The first entry of the chassis in the slot, or none.
+CAppParamGroup* EntryAt(CAppParamGroup* chassis, int slot);
 // Column 1 of the slot list, row by row, joined by ",".
 QString RowTexts(CPageChassis* page);
 QTableWidget* ConfiguredList(CHelpPage* page);
