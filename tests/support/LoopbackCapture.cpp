@@ -92,15 +92,13 @@ std::string DecodeCapture(const std::string& file, const std::string& options)
     return decoded;
 }
 
-std::string FirstDecodingComplaint(const std::string& decoded)
+std::string CaptureComplaints(const std::string& decoded)
 {
-    for (const char* complaint :
-         {"Malformed", "Expert Info (Warning", "Expert Info (Error", "[Dissector bug"}) {
-        const size_t at = decoded.find(complaint);
-        if (at != std::string::npos)
-            return decoded.substr(at, decoded.find('\n', at) - at);
-    }
-    return {};
+    std::string complaints;
+    for (const char* warning : {"Malformed", "Expert Info (Warning", "Expert Info (Error", "[Dissector bug"})
+        if (decoded.find(warning) != std::string::npos)
+            complaints += std::string(warning) + "\n";
+    return complaints;
 }
 
 } // namespace korvo::test

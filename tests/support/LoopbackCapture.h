@@ -30,12 +30,13 @@ private:
     std::string m_reason;
 };
 
-// tshark's decoding of a capture file: "tshark -r <file> <options>" with its
-// error output, as one text.
+// The text of tshark reading the capture file with the options given
+// (standard error included): what the test judges. Empty when tshark does
+// not run.
 std::string DecodeCapture(const std::string& file, const std::string& options);
 
-// The first line of tshark's verbose decoding that tells of a malformed
-// packet, an expert warning or error or a dissector bug; empty when none.
-std::string FirstDecodingComplaint(const std::string& decoded);
+// The dissector's complaints in a decoded text ("Malformed", an expert
+// warning or error, a dissector bug), one per line; empty when clean.
+std::string CaptureComplaints(const std::string& decoded);
 
 } // namespace korvo::test

@@ -25,6 +25,7 @@
 
 #include <arpa/inet.h>
 #include <array>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <sstream>
@@ -352,7 +353,7 @@ TEST_F(UnconnectedSendTest, TsharkDecodesTheRoutedExchangeWithoutAWarning)
     EXPECT_NE(decoded.find("Unconnected Send"), std::string::npos) << decoded;
     EXPECT_NE(decoded.find("Get Attribute Single"), std::string::npos) << decoded;
     EXPECT_NE(decoded.find("Set Attribute Single"), std::string::npos) << decoded;
-    EXPECT_EQ(korvo::test::FirstDecodingComplaint(decoded), "") << decoded;
+    EXPECT_EQ(korvo::test::CaptureComplaints(decoded), "") << decoded;
 }
 
 } // namespace

@@ -165,7 +165,7 @@ TEST_F(ChassisOnline, TsharkDecodesTheGetOfTheChassisSize)
     EXPECT_NE(decoded.find("Request Path Size: 4 words"), std::string::npos) << decoded;
     EXPECT_NE(decoded.find("Request Path: Class: 0x0300, Instance: 0x01, Attribute: 1"), std::string::npos)
         << decoded;
-    EXPECT_EQ(korvo::test::FirstDecodingComplaint(decoded), "") << decoded;
+    EXPECT_EQ(korvo::test::CaptureComplaints(decoded), "") << decoded;
 }
 
 TEST_F(ChassisOnline, AModulesResetIsRoutedToItsSlot)
