@@ -169,6 +169,8 @@ void CPageChassis::ConnectControls()
             [this] { RunGuarded([this] { OnMoveNext(); }); });
     connect(control<QPushButton>(IDC_PREVIOUS), &QPushButton::clicked, this,
             [this] { RunGuarded([this] { OnMovePrevious(); }); });
+    connect(control<QPushButton>(IDC_SET_SIZE), &QPushButton::clicked, this,
+            [this] { RunGuarded([this] { OnSetChassisSize(); }); });
     connect(control<QPushButton>(IDC_GET_SIZE), &QPushButton::clicked, this,
             [this] { RunGuarded([this] { OnGetChassisSize(); }); });
     auto* available = control<QTreeWidget>(IDC_AVAILABLE);

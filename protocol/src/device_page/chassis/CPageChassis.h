@@ -72,6 +72,7 @@ public:
     void OnMovePrevious();
     void OnBeginDrag();
     void OnGetChassisSize();
+    void OnSetChassisSize();
     // The enabled state of the four module buttons.
     void UpdateButtons();
 

@@ -6,6 +6,7 @@
 
 #include "CQRN_EipExpMsg.h"
 
+#include "UserDevicePageTools.h"
 #include "UserStatusTexts.h"
 
 #include "UserConfigKeys.h"
@@ -31,9 +32,10 @@ constexpr quint32 kChassisClass = 0x300;
 constexpr quint32 kChassisInstance = 1;
 constexpr quint32 kSlotCountAttribute = 1;
 constexpr quint8 kGetAttributeSingle = 0x0E;
-constexpr quint16 kPathRoom = 511;
-// Room of a reply's data and additional status, as the helper fills them.
-constexpr size_t kReplyRoom = 507;
+// Room of a path and of a reply's data and additional status: the helper
+// copies a reply up to its exchange room.
+constexpr quint16 kPathRoom = CQRN_EipExpMsg::kExchangeRoom;
+constexpr size_t kReplyRoom = CQRN_EipExpMsg::kExchangeRoom;
 // The CIP general status of a reply too short for its value.
 constexpr quint32 kNotEnoughData = 0x13;
 
@@ -92,4 +94,15 @@ void CPageChassis::OnGetChassisSize()
     }
     m_strReadSize = QString::number(int(slotCount) - 1);
     UpdateData(0);
+}
+
+// The size shown as configured goes to the device, which stores it with
+// the adapter's own slot.
+void CPageChassis::OnSetChassisSize()
+{
+    const kel::detail::WaitCursor wait;
+    const quint32 ip = DeviceAddress();
+    UpdateData(1);
+    const quint16 size = quint16(m_strConfiguredSize.toInt() & 0xFFFF);
+    SetChassisSizeOnline(size, ip);
 }

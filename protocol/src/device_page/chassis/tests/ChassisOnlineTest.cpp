@@ -1,6 +1,7 @@
 // The chassis size and the module reset against the Python test device on
-// a loopback address of this run, the configuration online: Get shows one
-// less than the device's slot count, a refused or too short reply gives the
+// a loopback address of this run, the configuration online: Set writes
+// the configured size with the adapter's slot, Get shows one less than the
+// device's slot count, a refused or too short reply gives the
 // status message and shows nothing, the request is pinned byte for byte
 // from the device's log and decoded by tshark, and a module's reset is
 // routed to its slot.
@@ -113,6 +114,34 @@ TEST_F(ChassisOnline, GetShowsOneLessThanTheDevicesSlotCount)
     const auto requests = korvo::test::loggedRequests(Log());
     ASSERT_FALSE(requests.empty());
     EXPECT_EQ(requests.back(), fromHex("0E 04 21 00 00 03 24 01 30 01"));
+}
+
+// Set writes the configured size with the adapter's slot (one more than
+// shown), which a Get then reads back as the same size; a refusal is
+// reported and writes nothing.
+TEST_F(ChassisOnline, SetWritesTheConfiguredSizeAndGetReadsItBack)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(65));
+    ASSERT_NO_FATAL_FAILURE(Control("attr class=0x300 instance=1 attribute=1 hex=0800"));
+    ASSERT_EQ(page->GetConfiguredSizeText(), QStringLiteral("3"));
+    EXPECT_TRUE(Button("11146")->isEnabled()) << "online";
+    QTest::mouseClick(Button("11146"), Qt::LeftButton);
+    EXPECT_TRUE(Boxes().isEmpty()) << Boxes().join(u'\n').toStdString();
+    auto requests = korvo::test::loggedRequests(Log());
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests.back(), fromHex("10 04 21 00 00 03 24 01 30 01 04 00"));
+    QTest::mouseClick(Button("11147"), Qt::LeftButton);
+    EXPECT_EQ(ReadSize(), QStringLiteral("3"));
+
+    ChooseChassis(page, 1);
+    ASSERT_EQ(page->GetConfiguredSizeText(), QStringLiteral("7"));
+    ASSERT_NO_FATAL_FAILURE(Control("fail service=0x10 class=0x300 status=0x08"));
+    QTest::mouseClick(Button("11146"), Qt::LeftButton);
+    ASSERT_EQ(Boxes().size(), 1);
+    EXPECT_TRUE(Boxes().first().startsWith(QStringLiteral("The request has failed.")))
+        << Boxes().first().toStdString();
+    QTest::mouseClick(Button("11147"), Qt::LeftButton);
+    EXPECT_EQ(ReadSize(), QStringLiteral("3")) << "the refused size was not written";
 }
 
 // A refusal of the device and a reply too short for its 16-bit value both
