@@ -417,7 +417,9 @@ bool CPageChassis::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     }
-    if (available && watched == available->viewport()) {
+    const bool mouseEvent = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseMove ||
+                            event->type() == QEvent::MouseButtonRelease;
+    if (available && watched == available->viewport() && mouseEvent) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
             m_bPressed = available->itemAt(mouse->position().toPoint()) ? 1 : 0;

@@ -15,7 +15,6 @@
 #include "COnlineSession.h"
 
 #include "UserConfigKeys.h"
-#include "UserTreeWalk.h"
 
 #include "BaseConfigModel.h"
 #include "BaseProtocolModule.h"
@@ -201,12 +200,9 @@ TEST_F(ChassisOnline, AModulesResetIsRoutedToItsSlot)
 {
     ASSERT_NO_FATAL_FAILURE(Start(64));
     AddByButton(page, QStringLiteral("Input card"), 2);
-    CAppParamGroup* module = nullptr;
-    ForEachChildGroup(ChassisPageScene::Chassis(device), [&](CAppParamGroup* entry) {
-        if (entry->GetName() == QStringLiteral("Input card"))
-            module = entry;
-    });
+    CAppParamGroup* module = EntryAt(ChassisPageScene::Chassis(device), 2);
     ASSERT_NE(module, nullptr);
+    ASSERT_EQ(module->GetName(), QStringLiteral("Input card"));
     std::unique_ptr<CHelpPage> general = scene.ShowPage(QStringLiteral("CPageGeneralModule"), module);
     auto* reset = general->findChild<QPushButton*>(QStringLiteral("11151"));
     ASSERT_TRUE(reset->isEnabled()) << "online";
