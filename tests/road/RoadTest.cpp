@@ -1093,6 +1093,9 @@ TEST_F(Road, ReadNetworkListsTheDevicesAnsweringOnTheChosenAdapter)
     for (qsizetype slot = station + 3; slot < station + 6; ++slot)
         EXPECT_EQ(lines[slot], QStringLiteral("    Input card Revision 2.1")) << Text(lines);
     EXPECT_EQ(lines.size(), 8) << Text(lines);
+    // The station opened, as a click on its arrow does, for the picture.
+    if (auto* view = road.Frame()->findChild<CMainOnLineView*>())
+        view->expandAll();
     road.Shot(QStringLiteral("network-detected"));
 
     ASSERT_TRUE(road.ShowWorkspaceTab(0));
