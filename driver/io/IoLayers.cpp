@@ -16,6 +16,7 @@
 #include "OriginatorConnections.h"
 #include "OriginatorRecords.h"
 #include "RackOptimisation.h"
+#include "TargetIo.h"
 
 #include "../connections/CipFrame.h"
 #include "../network/StackLayers.h"
@@ -66,4 +67,6 @@ void IO_FillLayers(StackLayers& layers)
     layers.ioDeviceOnError = EIP_SetDeviceOnError;
     layers.ioGroupEvent = IO_GroupEvent;
     layers.ioJoinFailed = JoinFailed;
+    layers.closeTargetIoConnections = EIP_StopAllAdapterIoCnxn;
+    TGT_InstallHooks();
 }

@@ -62,8 +62,17 @@ bool SendAnswer(StackMail* mail, const PfFrame& request, const MrRequest& record
     }
     const uint16_t cpfRoom = through != nullptr ? kPfConnectedHeaderSize : kPfUnconnectedHeaderSize;
     const uint16_t room = static_cast<uint16_t>(cpfRoom + 4 + 2 * header.additionalWords);
-    if (!PF_Reserve(answer, room) || !PF_Append(answer, replyData, length) ||
-        !PF_BuildResponse(answer, through, header))
+    if (!PF_Reserve(answer, room) || !PF_Append(answer, replyData, length))
+        return false;
+    // Socket address items follow the data item.
+    if (record.wReplyItemCount != 0 && through == nullptr) {
+        answer.lpBufEndItemPtr = answer.lpBufCurrentPtr;
+        answer.wItemCount = record.wReplyItemCount;
+        if (!PF_Append(answer, record.abyReplyItems,
+                       static_cast<uint32_t>(kPfSocketItemSize) * record.wReplyItemCount))
+            return false;
+    }
+    if (!PF_BuildResponse(answer, through, header))
         return false;
     // A failed post frees the mail itself.
     AM_SendNetMail(mail);
@@ -80,6 +89,7 @@ bool MR_ReceiveRequestFrame(StackMail* mail)
     PF_StartReceive(frame, mail, mail->m_lpbyData, mail->m_dwLen);
     frame.wProtocol = kPfProtocolTcp;
     frame.wCommand = mail->m_wCmd;
+    frame.dwSourceIp = mail->m_dwPeerIp;
     if (!PF_UnEncapsuleFrame(frame) || frame.wFrameType == kPfFrameSequenced ||
         (frame.wFrameType == kPfFrameConnected && frame.wDataLength <= kSequenceCountSize)) {
         PF_SendErrorReply(frame);
