@@ -138,8 +138,8 @@ CipStatusPair Prepare(TargetRecord& record, const CmForwardOpen&, CmTargetIoRequ
 }
 
 // A failure once the connection was opened: event 30 ends it.
-CipStatusPair FailOpened(TargetRecord& record, CipStatusPair reply, uint8_t peerGeneral, uint16_t peerExtended,
-                         bool& released)
+CipStatusPair FailOpened(TargetRecord& record, CipStatusPair reply, uint8_t peerGeneral,
+                         uint16_t peerExtended, bool& released)
 {
     CM_CountUp(kCmOpenOtherRejects);
     EIP_SetTargetCnxnState(&record, CNXN_T_STATE_OPEN_FAILED, peerGeneral, peerExtended);
@@ -166,7 +166,8 @@ CipStatusPair Open(TargetRecord& record, const CmForwardOpen&, CmTargetIoRequest
     if (!IO_OpenServerConnection(&link, io.items, io.itemsSize, io.itemCount, io.peerIp, io.multicastAddress,
                                  io.replyItems, status)) {
         if (status == cip::status::kConnectionFailure)
-            return FailOpened(record, Refuse01(kExtParameterError), cip::status::kInvalidParameter, 0, released);
+            return FailOpened(record, Refuse01(kExtParameterError), cip::status::kInvalidParameter, 0,
+                              released);
         return FailOpened(record, CipStatusPair{cip::status::kResourceUnavailable, 0},
                           cip::status::kStackConnectionFailure, kDetailServerAddressing, released);
     }
@@ -313,8 +314,9 @@ uint16_t Stopped(TargetRecord& record, uint16_t event)
         TRACE_Detail(" Dec No of Connections %d", to->wConnections);
     }
     const bool othersOnTo = to != nullptr && (to->lpOwner != nullptr || to->wConnections != 0);
-    const uint16_t code =
-        othersOnTo ? kTargetCodeStopped : (event == CNXN_T_STATE_CLOSED ? kTargetCodeConnected : kTargetCodeStopped);
+    const uint16_t code = othersOnTo
+                              ? kTargetCodeStopped
+                              : (event == CNXN_T_STATE_CLOSED ? kTargetCodeConnected : kTargetCodeStopped);
     if (ot != nullptr) {
         ot->byGeneralStatus = general;
         ot->wExtendedStatus = extended;
@@ -354,7 +356,8 @@ void GiveCode(const TargetRecord& record, uint16_t code, bool stopped)
 void StopIo(TargetRecord* record)
 {
     TRACE_Detail("EIP_StopAllAdapterIoCnxn: Found Link (%lX)", Id(&record->stLink));
-    EIP_SetTargetCnxnState(record, CNXN_T_STATE_STOPPED, cip::status::kStackConnectionFailure, kDetailStopped);
+    EIP_SetTargetCnxnState(record, CNXN_T_STATE_STOPPED, cip::status::kStackConnectionFailure,
+                           kDetailStopped);
 }
 
 } // namespace
@@ -435,24 +438,26 @@ bool EIP_TargetStartIo(TargetRecord* record, uint8_t& status, bool start)
                             static_cast<uint16_t>(otSize - record->wConsumedSize), &ot->wStatus) == nullptr)
         return false;
     if (to != nullptr && record->wKind != kTargetKindListenOnly) {
-        IoProduction* production = IO_StartProduction(
-            &link, link.T_to_O_API, to->lpbyData, record->wProducedSize, toSize,
-            static_cast<uint16_t>(toSize - record->wProducedSize), &to->wStatus, start,
-            record->wKind == kTargetKindExclusiveOwner);
+        IoProduction* production =
+            IO_StartProduction(&link, link.T_to_O_API, to->lpbyData, record->wProducedSize, toSize,
+                               static_cast<uint16_t>(toSize - record->wProducedSize), &to->wStatus, start,
+                               record->wKind == kTargetKindExclusiveOwner);
         if (production == nullptr) {
             IO_StopConsumption(&link);
             return false;
         }
         const uint8_t trigger = IO_Trigger(link.byTransportTrigger);
         if (start)
-            to->lpProducer = trigger == kTriggerChangeOfState || trigger == kTriggerApplication ? production : nullptr;
+            to->lpProducer =
+                trigger == kTriggerChangeOfState || trigger == kTriggerApplication ? production : nullptr;
     }
     status = cip::status::kSuccess;
     EIP_SetTargetCnxnState(record, CNXN_T_STATE_CONNECTED, 0, 0);
     return true;
 }
 
-void EIP_SetTargetCnxnState(TargetRecord* record, uint16_t event, uint8_t generalStatus, uint16_t extendedStatus)
+void EIP_SetTargetCnxnState(TargetRecord* record, uint16_t event, uint8_t generalStatus,
+                            uint16_t extendedStatus)
 {
     if (record == nullptr) {
         TRACE_Error("EIP_SetTargetCnxnState() : lpstCnxn == EIP_NULL !!!");
@@ -509,7 +514,8 @@ bool EIP_TargetDisableConnection(TargetRecord* record)
     if (record == nullptr || !record->bListed)
         return false;
     TRACE_Detail("EIP_TargetDisableConnection: Found Link (%lX)", Id(&record->stLink));
-    EIP_SetTargetCnxnState(record, CNXN_T_STATE_STOPPED, cip::status::kStackConnectionFailure, kDetailStopped);
+    EIP_SetTargetCnxnState(record, CNXN_T_STATE_STOPPED, cip::status::kStackConnectionFailure,
+                           kDetailStopped);
     return true;
 }
 

@@ -98,12 +98,12 @@ protected:
         ASSERT_TRUE(CMO_Init());
         TGT_InstallHooks();
         IO_ControlDataConfigure(0, 1, 128);
-        for (const AdtAssemblyRecord& record : {AdtAssemblyRecord{kInput, kAsmRoleInput, 2, 8, 1, 1, 0},
-                                                AdtAssemblyRecord{kOutput, kAsmRoleOutput, 0, 4, 1, 1, 0},
-                                                AdtAssemblyRecord{kConfiguration, kAsmRoleConfiguration,
-                                                                  0xFFFF, 0, 1, 1, 0},
-                                                AdtAssemblyRecord{kInputOnly, kAsmRoleInputOnly, 3, 0, 1, 2, 0},
-                                                AdtAssemblyRecord{kListenOnly, kAsmRoleListenOnly, 3, 0, 1, 3, 0}}) {
+        for (const AdtAssemblyRecord& record :
+             {AdtAssemblyRecord{kInput, kAsmRoleInput, 2, 8, 1, 1, 0},
+              AdtAssemblyRecord{kOutput, kAsmRoleOutput, 0, 4, 1, 1, 0},
+              AdtAssemblyRecord{kConfiguration, kAsmRoleConfiguration, 0xFFFF, 0, 1, 1, 0},
+              AdtAssemblyRecord{kInputOnly, kAsmRoleInputOnly, 3, 0, 1, 2, 0},
+              AdtAssemblyRecord{kListenOnly, kAsmRoleListenOnly, 3, 0, 1, 3, 0}}) {
             AsmConnectionPoint* point =
                 ADT_CreatePoint(record.wInstance, record.wRoleType, record.wKind, record.wDataSize);
             ASSERT_NE(point, nullptr) << record.wInstance;
@@ -191,7 +191,10 @@ Bytes Opened(uint32_t otId, uint32_t toId, uint16_t serial, uint32_t otApi, uint
 {
     Bytes reply = {0xD4, 0, 0, 0};
     auto u16 = [&](uint16_t v) { reply.insert(reply.end(), {uint8_t(v), uint8_t(v >> 8)}); };
-    auto u32 = [&](uint32_t v) { u16(uint16_t(v)); u16(uint16_t(v >> 16)); };
+    auto u32 = [&](uint32_t v) {
+        u16(uint16_t(v));
+        u16(uint16_t(v >> 16));
+    };
     u32(otId);
     u32(toId);
     u16(serial);
@@ -348,8 +351,9 @@ TEST_F(CipLinkTargetIo, SharingRulesRefuseWhatCannotShare)
 {
     // A listen-only connection before any owner.
     EXPECT_EQ(Open(IoFields(0x0040, kP2p | 2, kMulticast | 10), kListenOnlyPath)[3], 1);
-    EXPECT_EQ(korvo::wire::LoadU16Le(Open(IoFields(0x0040, kP2p | 2, kMulticast | 10), kListenOnlyPath).data() + 4),
-              0x0119);
+    EXPECT_EQ(
+        korvo::wire::LoadU16Le(Open(IoFields(0x0040, kP2p | 2, kMulticast | 10), kListenOnlyPath).data() + 4),
+        0x0119);
     ASSERT_EQ(Open(IoFields(0x0041, kP2p | 10, kMulticast | 10), kOwnerPath)[2], 0);
     struct Case
     {
