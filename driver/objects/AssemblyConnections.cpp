@@ -5,6 +5,8 @@
 
 #include "AssemblyAdapter.h"
 #include "AssemblyObject.h"
+#include "ExpMsgServer.h"
+#include "ObjectApi.h"
 #include "MrRequest.h"
 #include "ObjectManager.h"
 
@@ -538,6 +540,8 @@ int CMO_ProcessRequest(MrRequest* request)
 {
     if (request == nullptr)
         return 0;
+    if (request->byService == cip::service::kUnconnectedSend && EMSRV_UnConnSendServerOn())
+        return OBJ_NewUnconnectedSend(request);
     CmObjectRequest cm = CmRequestOf(*request);
     CmReplyItems items{};
     cm.replyItems = &items;

@@ -173,9 +173,9 @@ TEST_F(CipLinkTargetIoLoopback, AnOriginatorExchangesDataTimesOutAndCloses)
               "d4000000810001848100440081003412efcdab8910270000102700000000");
     char address[9];
     std::snprintf(address, sizeof address, "%08x", localIp);
-    EXPECT_EQ(JsonMemberText(lines[0], "items"),
-              std::string("00801000000208ae") + address + "0000000000000000" +
-                  "01801000000208ae000000000000000000000000");
+    EXPECT_EQ(JsonMemberText(lines[0], "items"), std::string("00801000000208ae") + address +
+                                                     "0000000000000000" +
+                                                     "01801000000208ae000000000000000000000000");
     EXPECT_EQ(lines[1], "{\"sent\": 5}");
     EXPECT_NE(lines[2].find("\"io\": ["), std::string::npos) << lines[2];
     EXPECT_NE(lines[2].find(":0102030405060708\""), std::string::npos) << lines[2];
