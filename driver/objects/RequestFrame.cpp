@@ -5,10 +5,12 @@
 #include "../connections/LinkRecord.h"
 
 #include "wire/CipVocabulary.h"
+#include "DiagExplicit.h"
 #include "MessageRouter.h"
 #include "MrRequest.h"
 
 #include "../network/PfFrame.h"
+#include "../network/StackLayers.h"
 #include "../os/Trace.h"
 #include "../os/buffers/Mail.h"
 #include "../network/NetMail.h"
@@ -79,6 +81,20 @@ bool SendAnswer(StackMail* mail, const PfFrame& request, const MrRequest& record
     return true;
 }
 
+// A request the router took (or a connected one on a known connection):
+// the session's explicit-message record counts it.
+void CountReceived(uint16_t device, const MrRequest& record, const StackMail* mail)
+{
+    if (device == 0 || (record.bConnected && record.lpstLink == nullptr))
+        return;
+    const LinkRecord* link = record.bConnected ? record.lpstLink : nullptr;
+    const StackLayers& layers = EIP_Layers();
+    DIAG_EmRequestReceived(
+        device, record.bConnected, link != nullptr ? static_cast<uint32_t>(link->CID_Prod) : 0,
+        link != nullptr ? static_cast<uint32_t>(link->CID_Cons) : 0,
+        layers.localIp != nullptr ? layers.localIp() : 0, mail->m_dwPeerIp, mail->m_wPeerPort);
+}
+
 } // namespace
 
 bool MR_ReceiveRequestFrame(StackMail* mail)
@@ -111,12 +127,17 @@ bool MR_ReceiveRequestFrame(StackMail* mail)
     record.lpbyReplyData = replyData;
     record.wReplyCapacity = sizeof replyData;
     record.wMaxReplySize = korvo::cip::kMaxReplySize;
+    const uint16_t device = DIAG_EmSessionDevice(mail->m_dwSessionHandle);
     const int result = MR_DispatchRequest(&record);
+    CountReceived(device, record, mail);
     if (result != 1)
         return CancelRequest(mail, frame.session);
     if (record.bReplyDeferred) {
         TRACE_Detail(" No Reponse to Send ");
         return false;
     }
-    return SendAnswer(mail, frame, record, replyData);
+    const bool sent = SendAnswer(mail, frame, record, replyData);
+    if (sent)
+        DIAG_EmResponseSent(device, record.byGeneralStatus, record.wExtendedStatus);
+    return sent;
 }

@@ -129,6 +129,7 @@ protected:
         MR_Exit();
         OM_Exit();
         EIP_SetAdapterSide(false);
+        AS_SetStackStateValue(MODULE_NONEXISTENT);
         IoFixture::TearDown();
     }
 
