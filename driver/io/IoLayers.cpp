@@ -8,7 +8,6 @@
 #include "IoAddressing.h"
 #include "IoConsumption.h"
 #include "IoControlData.h"
-#include "IoFrames.h"
 #include "IoProduction.h"
 #include "IoSocket.h"
 #include "IoTables.h"
