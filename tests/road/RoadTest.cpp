@@ -440,15 +440,15 @@ TEST_F(Road, CommandsWhoseWindowIsMissingSayWhy)
     EXPECT_TRUE(road.LibraryDialogAnswered());
     EXPECT_EQ(sheets, QStringList{channel->topLevelItem(0)->text(0) + QStringLiteral(": Value")});
 
-    // The TCP/IP node's pages are not there yet: it says which.
+    // The TCP/IP node opens its sheet of the module's TCP/IP and QoS pages.
     const qsizetype boxes = road.Boxes().size();
     ClickItem(channel, channel->topLevelItem(1));
     Focus(channel);
+    CancelNextSheet(sheets);
     ASSERT_TRUE(road.RunCommand(kChannelProperties));
-    ASSERT_EQ(road.Boxes().size(), boxes + 1);
-    EXPECT_TRUE(road.Boxes().constLast().endsWith(
-        QStringLiteral("cannot be shown: its pages (Big_Group, QOS) are not part of this version.")))
-        << road.Boxes().constLast().toStdString();
+    EXPECT_EQ(road.Boxes().size(), boxes) << road.Boxes().join(u'\n').toStdString();
+    // Its two pages, TCP/IP and QoS, under the node's own name.
+    EXPECT_EQ(sheets.value(1), channel->topLevelItem(1)->text(0) + QStringLiteral(": Value,Value"));
 
     // A library device opens its sheet too.
     QTreeWidgetItem* generic = FindTreeItem(road.LibraryTree(), kGenericDevices.at(0));
@@ -457,7 +457,7 @@ TEST_F(Road, CommandsWhoseWindowIsMissingSayWhy)
     Focus(road.LibraryTree());
     CancelNextSheet(sheets);
     ASSERT_TRUE(road.RunCommand(kLibraryProperties));
-    EXPECT_EQ(sheets.value(1), kGenericDevices.at(0) + QStringLiteral(": Value"));
+    EXPECT_EQ(sheets.value(2), kGenericDevices.at(0) + QStringLiteral(": Value"));
 
     // The help document is not there yet.
     ASSERT_TRUE(road.RunCommand(kHelp));

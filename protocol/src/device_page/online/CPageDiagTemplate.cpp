@@ -4,9 +4,13 @@
 #include "CPageDiag.h"
 
 #include "CMFCCtrlEditDumpView.h"
+#include "CPageOnlineAddress.h"
+#include "OnlinePageTemplates.h"
 
 #include "CMFCCtrlList.h"
 #include "DevicePageFactories.h"
+
+#include "BaseRegistrations.h"
 
 #include "CAppPageBuilders.h"
 
@@ -104,10 +108,18 @@ void InstallOnlinePages()
     RegisterDevicePage(QStringLiteral("CPageDiag"), [](CAppParam* node, CAppResources* resources, int) {
         return new CPageDiag(node, resources);
     });
+    RegisterOnlinePageTemplates();
+    RegisterDevicePage(QStringLiteral("CPageOnlineAddress"),
+                       [](CAppParam* node, CAppResources* resources, int) {
+                           return new CPageOnlineAddress(node, resources);
+                       });
+    AddRowRegistrationSource(&GetOnlineLinkRegistration);
 }
 
 void UninstallOnlinePages()
 {
     UnregisterDevicePage(QStringLiteral("CPageDiag"));
     kel::widgets::UnregisterPageBuilder(CPageDiag::kDialogId);
+    UnregisterDevicePage(QStringLiteral("CPageOnlineAddress"));
+    UnregisterOnlinePageTemplates();
 }
