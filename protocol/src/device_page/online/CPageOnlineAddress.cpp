@@ -1,6 +1,7 @@
 #include "CPageOnlineAddress.h"
 
 #include "CQRN_OnlinePortConfiguration.h"
+#include "EthernetLinkInstances.h"
 #include "OnlinePortRows.h"
 
 #include "CMFCCtrlList.h"
@@ -32,12 +33,14 @@ constexpr unsigned kLinkParametersId = 11087;
 const QString kPortGroupKey = QStringLiteral("ONLINE_ADDRESS");
 const QString kAutoLinkKey = QStringLiteral("AUTOLINK");
 // The settings to write that the device never gives: never marked unread.
-const QStringList kWriteOnlyKeys = {QStringLiteral("WRITE_AUTO_GENO"), QStringLiteral("WRITE_FORCED_DUPLEX_MODE"),
+const QStringList kWriteOnlyKeys = {QStringLiteral("WRITE_AUTO_GENO"),
+                                    QStringLiteral("WRITE_FORCED_DUPLEX_MODE"),
                                     QStringLiteral("WRITE_FORCED_SPEED")};
 
 // The radio buttons in their group's order: the index is the part.
 constexpr unsigned kPartRadios[] = {CPageOnlineAddress::kGeneralRadioId, CPageOnlineAddress::kTcpIpRadioId,
-                                    CPageOnlineAddress::kHostNameRadioId, CPageOnlineAddress::kPhysicalRadioId};
+                                    CPageOnlineAddress::kHostNameRadioId,
+                                    CPageOnlineAddress::kPhysicalRadioId};
 
 CAppParam* portChildOf(CAppParam* node, const QString& key)
 {
@@ -189,8 +192,8 @@ void CPageOnlineAddress::carryHostName()
         node->SetValue(kAutoLinkKey, quint32(0));
         CNextPrevSheet* sheet = GetSheet();
         CHelpPage* general = sheet ? sheet->GetPage(0) : nullptr;
-        if (auto* check = general ? general->findChild<QAbstractButton*>(QString::number(kLinkParametersId))
-                                  : nullptr)
+        if (auto* check =
+                general ? general->findChild<QAbstractButton*>(QString::number(kLinkParametersId)) : nullptr)
             check->setChecked(false);
         nodeHost->ModifyFlags(kFlagReadOnly, 0);
     }
@@ -222,6 +225,7 @@ quint8 CPageOnlineAddress::SelectedInstance() const
 
 void CPageOnlineAddress::FillInstances(quint32 address)
 {
+    FillEthernetLinkInstances(m_pInstances, SwapBytes32(address));
     m_dwInstancesAddress = address;
 }
 

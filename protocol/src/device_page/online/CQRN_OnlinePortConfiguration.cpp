@@ -77,7 +77,8 @@ const QString kForcedSpeed = QStringLiteral("WRITE_FORCED_SPEED");
 const QString kForcedDuplex = QStringLiteral("WRITE_FORCED_DUPLEX_MODE");
 
 const QStringList kReadLinkKeys = {kSpeed, kDuplex, kLinkStatus, kNegotiation};
-const QStringList kInterfaceKeys = {kIpAddress, kNewAddress, kMask, kGateway, kPrimaryDns, kSecondaryDns, kDomain};
+const QStringList kInterfaceKeys = {kIpAddress,  kNewAddress,   kMask,  kGateway,
+                                    kPrimaryDns, kSecondaryDns, kDomain};
 // The addresses of the interface configuration, in the order it sends them.
 const QStringList kSentAddresses = {kNewAddress, kMask, kGateway, kPrimaryDns, kSecondaryDns};
 
@@ -154,7 +155,8 @@ SetOutcome setAttribute(quint32 ip, quint32 classId, quint32 instance, quint32 a
     SetOutcome outcome;
     std::array<quint8, kPathRoom> path{};
     quint16 pathLength = quint16(path.size());
-    if (!CipLink_SetLogicalSegmentPath(classId, instance, attribute, &pathLength, path.data(), &outcome.status)) {
+    if (!CipLink_SetLogicalSegmentPath(classId, instance, attribute, &pathLength, path.data(),
+                                       &outcome.status)) {
         outcome.pathBuilt = false;
         return outcome;
     }
@@ -183,8 +185,8 @@ QString statusText(quint32 status, quint8 generalStatus)
 // failed list after the write's message. A path that could not be built
 // lists nothing.
 template <typename Message>
-bool finishWrite(const SetOutcome& outcome, const QStringList& keys, QStringList& failed, QStringList& confirmed,
-                 Message message)
+bool finishWrite(const SetOutcome& outcome, const QStringList& keys, QStringList& failed,
+                 QStringList& confirmed, Message message)
 {
     if (!outcome.pathBuilt) {
         reportError(KelFormat(QStringLiteral("CipLink_SetLogicalSegmentPath Failed!, dwStatus = %d\n"),
@@ -388,8 +390,8 @@ bool CQRN_OnlinePortConfiguration::WriteConfigurationControl(quint32 ip, CAppPar
     return finishWrite(outcome, {kAddressType, kDns}, failed, confirmed,
                        [group](const QString& reason, int status, int cip) {
                            return KelFormat(ProtocolString(kControlWriteFailedText),
-                                            displayName(group, kAddressType), displayName(group, kDns), reason,
-                                            status, cip);
+                                            displayName(group, kAddressType), displayName(group, kDns),
+                                            reason, status, cip);
                        });
 }
 
@@ -435,13 +437,16 @@ bool CQRN_OnlinePortConfiguration::WriteHostName(quint32 ip, CAppParamGroup* gro
     const SetOutcome outcome =
         out.ok() ? setAttribute(ip, kTcpIpClass, 1, kHostNameAttribute, data.data(), quint16(out.size()))
                  : refusedOutcome();
-    return finishWrite(outcome, {kHost}, failed, confirmed, [group](const QString& reason, int status, int cip) {
-        return KelFormat(ProtocolString(kHostNameWriteFailedText), displayName(group, kHost), reason, status, cip);
-    });
+    return finishWrite(outcome, {kHost}, failed, confirmed,
+                       [group](const QString& reason, int status, int cip) {
+                           return KelFormat(ProtocolString(kHostNameWriteFailedText),
+                                            displayName(group, kHost), reason, status, cip);
+                       });
 }
 
-bool CQRN_OnlinePortConfiguration::WriteInterfaceControl(quint32 ip, quint8 portInstance, CAppParamGroup* group,
-                                                         QStringList& failed, QStringList& confirmed)
+bool CQRN_OnlinePortConfiguration::WriteInterfaceControl(quint32 ip, quint8 portInstance,
+                                                         CAppParamGroup* group, QStringList& failed,
+                                                         QStringList& confirmed)
 {
     if (!group)
         RaiseBadPointer("qrn_onlineportconfiguration", __LINE__);

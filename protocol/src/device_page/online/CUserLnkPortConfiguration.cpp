@@ -1,6 +1,7 @@
 #include "CUserLnkPortConfiguration.h"
 
 #include "CQRN_OnlinePortConfiguration.h"
+#include "EthernetLinkInstances.h"
 #include "OnlinePageTemplates.h"
 #include "OnlinePortRows.h"
 
@@ -166,6 +167,8 @@ void CUserLnkPortConfiguration::OnGetValues(quint32 address)
         if (row->IsFlagsEnable(kUnreadMark))
             row->ModifyFlags(kLinkPageMarks, 0);
     });
+    if (m_pInstances && m_pInstances->count() == 0)
+        FillEthernetLinkInstances(m_pInstances, SwapBytes32(address));
     m_bValuesNotRead = 0;
     CQRN_OnlinePortConfiguration port;
     if (!port.ReadFromDevice(m_pGroup.get(), address, SelectedInstance(), m_FailedKeys, m_ConfirmedKeys))

@@ -74,7 +74,8 @@ void buildPortConfiguration(QWidget* page)
     AddDialogItem(page, 11205, QStringLiteral("COMBOBOX"), QRect(160, 6, 120, 24));
     AddDialogItem(page, 13605, QStringLiteral("SysListView32"), QRect(6, 36, kPageWidth - 12, 210));
     addWriteControls(page, 252);
-    AddDialogItem(page, 11162, QStringLiteral("STATIC"), QRect(6, 338, 80, 20), QStringLiteral("Chassis Size :"));
+    AddDialogItem(page, 11162, QStringLiteral("STATIC"), QRect(6, 338, 80, 20),
+                  QStringLiteral("Chassis Size :"));
     AddDialogItem(page, 11157, QStringLiteral("EDIT"), QRect(90, 336, 60, 24));
     AddDialogItem(page, 11146, QStringLiteral("BUTTON"), QRect(160, 336, 200, 24),
                   QStringLiteral("Set Chassis Size in the Device"));
@@ -84,7 +85,8 @@ void buildPortConfiguration(QWidget* page)
 void buildTcpIpProperties(QWidget* page)
 {
     page->setMinimumSize(kPageWidth, 312);
-    AddDialogItem(page, 11112, QStringLiteral("STATIC"), QRect(6, 8, 90, 20), QStringLiteral("Configuration :"));
+    AddDialogItem(page, 11112, QStringLiteral("STATIC"), QRect(6, 8, 90, 20),
+                  QStringLiteral("Configuration :"));
     AddDialogItem(page, 11111, QStringLiteral("COMBOBOX"), QRect(100, 6, 160, 24));
     AddDialogItem(page, 13605, QStringLiteral("SysListView32"), QRect(6, 36, kPageWidth - 12, 200));
     AddDialogItem(page, 13524, QStringLiteral("GROUPBOX"), QRect(6, 242, kPageWidth - 12, 64),
@@ -134,7 +136,8 @@ void UnregisterOnlinePageTemplates()
 const CAppDynamic::ST_REGISTRATION* GetOnlineLinkRegistration(int row)
 {
     for (const ST_LOAD_ROW& candidate : GetLoadRows()) {
-        if (candidate.m_nKind != ST_LOAD_ROW::REGISTRATION || candidate.m_nRow != row || !candidate.m_lpszName)
+        if (candidate.m_nKind != ST_LOAD_ROW::REGISTRATION || candidate.m_nRow != row ||
+            !candidate.m_lpszName)
             continue;
         const QStringView name(candidate.m_lpszName);
         for (const OnlineLinkClass& link : kOnlineLinkClasses)

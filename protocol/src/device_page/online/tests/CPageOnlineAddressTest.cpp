@@ -10,7 +10,7 @@
 #include "CMFCCtrlList.h"
 #include "CNextPrevSheet.h"
 #include "CQRN_OnlinePortConfiguration.h"
-#include "LoopbackOnline.h"
+#include "OnlinePageFixture.h"
 #include "UserConfigScene.h"
 
 #include "CAppParamAddress.h"
@@ -21,6 +21,7 @@
 #include "TestLoopback.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -60,13 +61,15 @@ CAppParamGroup* addDevice(CAppParamGroup* root, quint32 address, const QString& 
     AddUnsigned(group, QStringLiteral("ENABLE_DNS"), 0);
     AddText(group, QStringLiteral("IP_GRP"), QString())->ModifyFlags(0, 64);
     addAddress(group, QStringLiteral("GEN_IPADDR"), 0);
-    for (const char* key : {"GEN_NEWIPADDR", "GEN_IPMASK", "GEN_IPGATEWAY", "GEN_PRIMARY_DNS", "GEN_SECONDARY_DNS"})
+    for (const char* key :
+         {"GEN_NEWIPADDR", "GEN_IPMASK", "GEN_IPGATEWAY", "GEN_PRIMARY_DNS", "GEN_SECONDARY_DNS"})
         addAddress(group, QString::fromLatin1(key), 0);
     AddText(group, QStringLiteral("GEN_DOMAIN"), QString());
     AddText(group, QStringLiteral("HOST_GRP"), QString())->ModifyFlags(0, 64);
     AddText(group, QStringLiteral("NET_HOST"), QString())->ModifyFlags(0, 3);
     AddText(group, QStringLiteral("PHYS_GRP"), QString())->ModifyFlags(0, 64);
-    for (const char* key : {"READ_INTERFACE_SPEED", "READ_HALF_FULL_DUPLEX", "READ_LINK_STATUS", "READ_NEGO_STATUS"})
+    for (const char* key :
+         {"READ_INTERFACE_SPEED", "READ_HALF_FULL_DUPLEX", "READ_LINK_STATUS", "READ_NEGO_STATUS"})
         AddUnsigned(group, QString::fromLatin1(key), 0);
     AddUnsigned(group, QStringLiteral("WRITE_AUTO_GENO"), 1);
     AddUnsigned(group, QStringLiteral("WRITE_FORCED_SPEED"), 100);
@@ -88,16 +91,18 @@ public:
     QCheckBox* box = nullptr;
 };
 
-class PageOnlineAddressTest : public ::testing::Test
+class PageOnlineAddressTest : public korvo::test::OnlinePageFixture
 {
 protected:
-    void SetUp() override { resources.Init(); }
-    void TearDown() override { sheet.reset(); }
+    void TearDown() override
+    {
+        sheet.reset();
+        OnlinePageFixture::TearDown();
+    }
     void start(quint32 block, const std::string& extra = "")
     {
-        ASSERT_TRUE(online.Start(block, extra, scene.links.sink.boxes));
-        target = online.Target();
-        device = &online.Device();
+        ASSERT_NO_FATAL_FAILURE(startDevice(block, extra));
+        target = deviceIp;
     }
     // The device's sheet: the general page, then the port page, shown.
     void open(CAppParamGroup* node)
@@ -110,7 +115,7 @@ protected:
         sheet->Open();
         ASSERT_TRUE(sheet->SetActivePage(1));
     }
-    size_t sentCount() const { return online.Sent().size(); }
+    size_t sentCount() const { return sent().size(); }
     CAppParamGroup* group() const { return page->GetGroup(); }
     CMFCCtrlList* list() const { return page->findChild<CMFCCtrlList*>(QStringLiteral("13605")); }
     QPushButton* button(unsigned id) const { return page->findChild<QPushButton*>(QString::number(id)); }
@@ -131,12 +136,18 @@ protected:
         Port::GetAddress(QString::fromLatin1(key), value, in);
         return value;
     }
-    std::string boxes() const { return scene.links.sink.boxes.join(u'|').toStdString(); }
+    // The Ethernet Link instances asked for since the mark, in order.
+    std::vector<int> linkRequestsSince(size_t mark) const
+    {
+        std::vector<int> instances;
+        const std::vector<Bytes> all = sent();
+        for (size_t i = mark; i < all.size(); ++i)
+            if (all[i].size() >= 6 && all[i][2] == 0x20 && all[i][3] == 0xF6 && all[i][4] == 0x24)
+                instances.push_back(all[i][5]);
+        return instances;
+    }
+    std::string boxText() const { return scene.links.sink.boxes.join(u'|').toStdString(); }
 
-    korvo::test::UserConfigScene scene;
-    CAppResources resources;
-    korvo::test::LoopbackOnline online;
-    korvo::test::EipTestDevice* device = nullptr;
     std::unique_ptr<CNextPrevSheet> sheet;
     GeneralPage* general = nullptr;
     CPageOnlineAddress* page = nullptr;
@@ -147,8 +158,8 @@ TEST_F(PageOnlineAddressTest, OfflineThePageShowsTheConfiguredValues)
 {
     CAppParamGroup* node = addDevice(scene.root(), 0xC0A8010A, QStringLiteral("press-3"));
     open(node);
-    for (unsigned id : {CPageOnlineAddress::kGetValuesId, CPageOnlineAddress::kSetAllId,
-                        CPageOnlineAddress::kSetPartId})
+    for (unsigned id :
+         {CPageOnlineAddress::kGetValuesId, CPageOnlineAddress::kSetAllId, CPageOnlineAddress::kSetPartId})
         EXPECT_FALSE(button(id)->isEnabled()) << id;
     EXPECT_EQ(address(group(), "GEN_IPADDR"), 0xC0A8010Au);
     EXPECT_EQ(address(group(), "GEN_NEWIPADDR"), 0xC0A8010Au);
@@ -189,8 +200,8 @@ TEST_F(PageOnlineAddressTest, TheButtonsReadAndWriteTheDevice)
     ASSERT_NO_FATAL_FAILURE(start(71, " --hostname plc-7"));
     CAppParamGroup* node = addDevice(scene.root(), target, QString());
     open(node);
-    for (unsigned id : {CPageOnlineAddress::kGetValuesId, CPageOnlineAddress::kSetAllId,
-                        CPageOnlineAddress::kSetPartId})
+    for (unsigned id :
+         {CPageOnlineAddress::kGetValuesId, CPageOnlineAddress::kSetAllId, CPageOnlineAddress::kSetPartId})
         EXPECT_TRUE(button(id)->isEnabled()) << id;
 
     // A write before the first read sends nothing.
@@ -204,7 +215,7 @@ TEST_F(PageOnlineAddressTest, TheButtonsReadAndWriteTheDevice)
 
     scene.links.sink.boxes.clear();
     QTest::mouseClick(button(CPageOnlineAddress::kGetValuesId), Qt::LeftButton);
-    EXPECT_TRUE(scene.links.sink.boxes.isEmpty()) << boxes();
+    EXPECT_TRUE(scene.links.sink.boxes.isEmpty()) << boxText();
     EXPECT_EQ(page->AreValuesNotRead(), 0);
     EXPECT_EQ(rowText("NET_HOST"), u"plc-7");
     EXPECT_EQ(rowText("READ_NEGO_STATUS"), u"3");
@@ -217,9 +228,9 @@ TEST_F(PageOnlineAddressTest, TheButtonsReadAndWriteTheDevice)
     const size_t mark = sentCount();
     QTest::mouseClick(button(CPageOnlineAddress::kSetPartId), Qt::LeftButton);
     EXPECT_EQ(page->GetSelectedPart(), int(Port::kHostNamePart));
-    const std::vector<Bytes> sent = online.Sent();
-    ASSERT_EQ(sent.size(), mark + 1);
-    EXPECT_EQ(sent.back(), korvo::test::fromHex("10 03 20 F5 24 01 30 06 05 00 70 6C 63 2D 38 00"));
+    const std::vector<Bytes> requests = sent();
+    ASSERT_EQ(requests.size(), mark + 1);
+    EXPECT_EQ(requests.back(), korvo::test::fromHex("10 03 20 F5 24 01 30 06 05 00 70 6C 63 2D 38 00"));
     EXPECT_EQ(page->GetConfirmedKeys(), QStringList({"NET_HOST"}));
 
     // A read that fails marks every row but the headings.
@@ -277,16 +288,39 @@ TEST_F(PageOnlineAddressTest, LeavingThePageOnlineCarriesAChangedHostName)
 TEST_F(PageOnlineAddressTest, TheInstanceListIsFilledOncePerAddress)
 {
     ASSERT_NO_FATAL_FAILURE(start(73));
+    ASSERT_NO_FATAL_FAILURE(script("set ethernet_ports=2"));
     CAppParamGroup* node = addDevice(scene.root(), target, QString());
     open(node);
+    auto* instances = page->findChild<QComboBox*>(QStringLiteral("11205"));
+    ASSERT_NE(instances, nullptr);
+
+    // The first Get lists the device's two links (the third instance does
+    // not answer), then reads the first.
+    size_t mark = sentCount();
     QTest::mouseClick(button(CPageOnlineAddress::kGetValuesId), Qt::LeftButton);
+    EXPECT_EQ(linkRequestsSince(mark), (std::vector<int>{1, 2, 3, 1}));
     EXPECT_EQ(page->GetInstancesAddress(), htonl(target));
-    // A new address: the device moved; the next Get fills the list for it.
+    ASSERT_EQ(instances->count(), 2);
+    EXPECT_TRUE(instances->isEnabled());
+
+    // The second link chosen: the next Get reads it without listing again.
+    instances->setCurrentIndex(1);
+    mark = sentCount();
+    QTest::mouseClick(button(CPageOnlineAddress::kGetValuesId), Qt::LeftButton);
+    EXPECT_EQ(linkRequestsSince(mark), (std::vector<int>{2}));
+
+    // Refresh lists again for the same address.
+    mark = sentCount();
+    QTest::mouseClick(button(CPageOnlineAddress::kRefreshInstancesId), Qt::LeftButton);
+    EXPECT_EQ(linkRequestsSince(mark), (std::vector<int>{1, 2, 3}));
+
+    // A new address: the device moved; the next Get lists for it.
     korvo::test::EipTestDevice other("--address " + korvo::test::Ipv4Text(target + 1) + " --time-limit 90");
     ASSERT_TRUE(other.Ready());
     Port::SetAddress(QStringLiteral("NET_IPADDR"), target + 1, node);
     QTest::mouseClick(button(CPageOnlineAddress::kGetValuesId), Qt::LeftButton);
     EXPECT_EQ(page->GetInstancesAddress(), htonl(target + 1));
+    EXPECT_EQ(instances->count(), 1) << "the other device has one link";
     other.Stop();
 }
 

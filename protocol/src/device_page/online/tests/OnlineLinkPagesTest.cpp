@@ -122,7 +122,8 @@ TEST_F(OnlineLinkPagesTest, LeavingTheFirstTcpIpPageKeepsTheAddressModeAndChecks
     EXPECT_EQ(leftWithGoodAddress, 1);
     EXPECT_EQ(leftWithLoopback, 0) << "a loopback address keeps the page";
     ASSERT_FALSE(scene.links().sink.boxes.isEmpty());
-    EXPECT_TRUE(scene.links().sink.boxes.last().contains(u"127")) << scene.links().sink.boxes.last().toStdString();
+    EXPECT_TRUE(scene.links().sink.boxes.last().contains(u"127"))
+        << scene.links().sink.boxes.last().toStdString();
 }
 
 TEST_F(OnlineLinkPagesTest, AnAddressModeListsItsRows)

@@ -6,7 +6,7 @@
 #include "CQRN_OnlinePortConfiguration.h"
 
 #include "LinkTestSupport.h"
-#include "LoopbackOnline.h"
+#include "OnlinePageFixture.h"
 #include "UserConfigScene.h"
 
 #include "CAppParamAddress.h"
@@ -46,16 +46,17 @@ struct PortRows
     {
         addAddress(&node, QStringLiteral("NET_IPADDR"), configured, QStringLiteral("IP address"));
         group = AddGroup(&node, QStringLiteral("ONLINE_ADDRESS"));
-        AddUnsigned(group, QStringLiteral("ENABLE_ADDRESS_TYPE"), 2)->SetName(QStringLiteral("Address assignment"));
+        AddUnsigned(group, QStringLiteral("ENABLE_ADDRESS_TYPE"), 2)
+            ->SetName(QStringLiteral("Address assignment"));
         AddUnsigned(group, QStringLiteral("ENABLE_DNS"), 0)->SetName(QStringLiteral("Name server lookup"));
-        for (const char* key : {"GEN_IPADDR", "GEN_NEWIPADDR", "GEN_IPMASK", "GEN_IPGATEWAY", "GEN_PRIMARY_DNS",
-                                "GEN_SECONDARY_DNS"})
+        for (const char* key : {"GEN_IPADDR", "GEN_NEWIPADDR", "GEN_IPMASK", "GEN_IPGATEWAY",
+                                "GEN_PRIMARY_DNS", "GEN_SECONDARY_DNS"})
             addAddress(group, QString::fromLatin1(key), 0, QString::fromLatin1(key));
         Port::SetAddress(QStringLiteral("GEN_IPADDR"), configured, group);
         AddText(group, QStringLiteral("GEN_DOMAIN"), QString());
         AddText(group, QStringLiteral("NET_HOST"), QString())->SetName(QStringLiteral("Host name"));
-        for (const char* key : {"READ_INTERFACE_SPEED", "READ_HALF_FULL_DUPLEX", "READ_LINK_STATUS",
-                                "READ_NEGO_STATUS"})
+        for (const char* key :
+             {"READ_INTERFACE_SPEED", "READ_HALF_FULL_DUPLEX", "READ_LINK_STATUS", "READ_NEGO_STATUS"})
             AddUnsigned(group, QString::fromLatin1(key), 0);
         AddUnsigned(group, QStringLiteral("WRITE_AUTO_GENO"), 1);
         AddUnsigned(group, QStringLiteral("WRITE_FORCED_SPEED"), 100);
@@ -88,16 +89,14 @@ struct PortRows
     QStringList confirmed;
 };
 
-class PortConfigurationTest : public ::testing::Test
+class PortConfigurationTest : public korvo::test::OnlinePageFixture
 {
 protected:
     void start(quint32 block, const std::string& extra = "")
     {
-        ASSERT_TRUE(online.Start(block, extra, links.sink.boxes));
-        target = online.Target();
-        device = &online.Device();
+        ASSERT_NO_FATAL_FAILURE(startDevice(block, extra));
+        target = deviceIp;
     }
-    std::vector<Bytes> sent() const { return online.Sent(); }
     // The Set_Attribute_Single requests the device received since the mark.
     std::vector<Bytes> setsSince(size_t mark) const
     {
@@ -108,12 +107,8 @@ protected:
                 sets.push_back(all[i]);
         return sets;
     }
-    void control(const std::string& command) { ASSERT_TRUE(online.Control(command)); }
-    std::string boxes() const { return links.sink.boxes.join(u'|').toStdString(); }
+    std::string boxText() const { return scene.links.sink.boxes.join(u'|').toStdString(); }
 
-    korvo::test::LinkScene links;
-    korvo::test::LoopbackOnline online;
-    korvo::test::EipTestDevice* device = nullptr;
     quint32 target = 0;
 };
 
@@ -131,26 +126,32 @@ TEST_F(PortConfigurationTest, AReadFillsTheRowsAndMarksWhatTheDeviceGave)
         {"a static device", "set config_control=0", 2, 0, {}},
         {"DHCP with DNS", "set config_control=0x12", 0, 1, {}},
         {"BOOTP", "set config_control=1", 1, 0, {}},
-        {"a control the rows cannot hold: the row keeps its value", "set config_control=0x03", 2, 0,
+        {"a control the rows cannot hold: the row keeps its value",
+         "set config_control=0x03",
+         2,
+         0,
          {"ENABLE_ADDRESS_TYPE"}},
-        {"no Ethernet Link", "fail service=0x01 class=0xF6 status=0x08",
+        {"no Ethernet Link",
+         "fail service=0x01 class=0xF6 status=0x08",
          2,
          0,
          {"READ_INTERFACE_SPEED", "READ_HALF_FULL_DUPLEX", "READ_LINK_STATUS", "READ_NEGO_STATUS"}},
     };
-    ASSERT_NO_FATAL_FAILURE(start(61, " --hostname plc-7 --domain plant.lan --netmask 255.255.0.0"
-                                      " --gateway 127.0.0.254 --name-server 10.0.0.2 --name-server2 10.0.0.3"));
+    ASSERT_NO_FATAL_FAILURE(start(61,
+                                  " --hostname plc-7 --domain plant.lan --netmask 255.255.0.0"
+                                  " --gateway 127.0.0.254 --name-server 10.0.0.2 --name-server2 10.0.0.3"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_NO_FATAL_FAILURE(control("set config_control=0"));
-        ASSERT_NO_FATAL_FAILURE(control(c.script));
+        ASSERT_NO_FATAL_FAILURE(script("set config_control=0"));
+        ASSERT_NO_FATAL_FAILURE(script(c.script));
         if (std::string(c.name) == "no Ethernet Link") {
-            ASSERT_NO_FATAL_FAILURE(control("fail service=0x0E class=0xF6 status=0x08"));
+            ASSERT_NO_FATAL_FAILURE(script("fail service=0x0E class=0xF6 status=0x08"));
         }
         PortRows rows(target);
         rows.group->SetValue(QStringLiteral("ENABLE_ADDRESS_TYPE"), 2u);
         Port port;
-        ASSERT_TRUE(port.ReadFromDevice(rows.group, rows.stored(), 1, rows.failed, rows.confirmed)) << boxes();
+        ASSERT_TRUE(port.ReadFromDevice(rows.group, rows.stored(), 1, rows.failed, rows.confirmed))
+            << boxText();
         EXPECT_EQ(rows.failed, c.failed);
         EXPECT_EQ(rows.number("ENABLE_ADDRESS_TYPE"), c.addressType);
         EXPECT_EQ(rows.number("ENABLE_DNS"), c.dns);
@@ -161,8 +162,8 @@ TEST_F(PortConfigurationTest, AReadFillsTheRowsAndMarksWhatTheDeviceGave)
         EXPECT_EQ(rows.address("GEN_SECONDARY_DNS"), 0x0A000003u);
         EXPECT_EQ(rows.text("GEN_DOMAIN"), u"plant.lan");
         EXPECT_EQ(rows.text("NET_HOST"), u"plc-7");
-        for (const char* key : {"GEN_NEWIPADDR", "GEN_IPADDR", "GEN_IPMASK", "GEN_PRIMARY_DNS", "GEN_SECONDARY_DNS",
-                                "GEN_IPGATEWAY", "GEN_DOMAIN", "NET_HOST", "ENABLE_DNS"})
+        for (const char* key : {"GEN_NEWIPADDR", "GEN_IPADDR", "GEN_IPMASK", "GEN_PRIMARY_DNS",
+                                "GEN_SECONDARY_DNS", "GEN_IPGATEWAY", "GEN_DOMAIN", "NET_HOST", "ENABLE_DNS"})
             EXPECT_TRUE(rows.confirmed.contains(QString::fromLatin1(key))) << key;
         if (c.failed.isEmpty()) {
             // Interface flags 0x0F: link active, full duplex, negotiated.
@@ -172,7 +173,7 @@ TEST_F(PortConfigurationTest, AReadFillsTheRowsAndMarksWhatTheDeviceGave)
             EXPECT_EQ(rows.number("READ_NEGO_STATUS"), 3u);
             EXPECT_TRUE(rows.confirmed.contains(QStringLiteral("READ_NEGO_STATUS")));
         }
-        EXPECT_TRUE(links.sink.boxes.isEmpty()) << boxes();
+        EXPECT_TRUE(scene.links.sink.boxes.isEmpty()) << boxText();
     }
 }
 
@@ -189,21 +190,32 @@ TEST_F(PortConfigurationTest, TheLinkFlagsAndNamesTheReadCannotTake)
         QStringList failed;
     };
     const Case cases[] = {
-        {"status 7 becomes 5", "e8030000" "1d000000", 1000, 5, {"READ_NEGO_STATUS"}},
-        {"a speed of no kind", "32000000" "0f000000", 0, 3, {"READ_INTERFACE_SPEED"}},
+        {"status 7 becomes 5",
+         "e8030000"
+         "1d000000",
+         1000,
+         5,
+         {"READ_NEGO_STATUS"}},
+        {"a speed of no kind",
+         "32000000"
+         "0f000000",
+         0,
+         3,
+         {"READ_INTERFACE_SPEED"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_NO_FATAL_FAILURE(control("attr class=0xF6 instance=1 attribute=all hex=" + c.attributes +
-                                        "020100000000"));
+        ASSERT_NO_FATAL_FAILURE(
+            script("attr class=0xF6 instance=1 attribute=all hex=" + c.attributes + "020100000000"));
         PortRows rows(target);
         Port port;
-        ASSERT_TRUE(port.ReadFromDevice(rows.group, rows.stored(), 1, rows.failed, rows.confirmed)) << boxes();
+        ASSERT_TRUE(port.ReadFromDevice(rows.group, rows.stored(), 1, rows.failed, rows.confirmed))
+            << boxText();
         EXPECT_EQ(rows.number("READ_INTERFACE_SPEED"), c.speed);
         EXPECT_EQ(rows.number("READ_NEGO_STATUS"), c.negotiation);
         EXPECT_EQ(rows.failed, c.failed);
     }
-    ASSERT_NO_FATAL_FAILURE(control("attr class=0xF6 instance=1 attribute=all remove=1"));
+    ASSERT_NO_FATAL_FAILURE(script("attr class=0xF6 instance=1 attribute=all remove=1"));
 
     // A host name the device does not give leaves a row that is not listed
     // as it is, and empties a listed one.
@@ -219,7 +231,7 @@ TEST_F(PortConfigurationTest, TheLinkFlagsAndNamesTheReadCannotTake)
     host->ModifyFlags(1, 0);
     ASSERT_TRUE(port.ReadFromDevice(rows.group, rows.stored(), 1, rows.failed, rows.confirmed));
     EXPECT_EQ(rows.text("NET_HOST"), QString());
-    ASSERT_NO_FATAL_FAILURE(control("set hostname=plc-9"));
+    ASSERT_NO_FATAL_FAILURE(script("set hostname=plc-9"));
     host->ModifyFlags(0, 1);
     ASSERT_TRUE(port.ReadFromDevice(rows.group, rows.stored(), 1, rows.failed, rows.confirmed));
     EXPECT_EQ(rows.text("NET_HOST"), u"plc-9");
@@ -233,23 +245,25 @@ TEST_F(PortConfigurationTest, AReadTellsWhenTheConfiguredAddressDiffersAndWhenIt
     Port::SetAddress(QStringLiteral("GEN_IPADDR"), target, rows.group);
     Port port;
     ASSERT_TRUE(port.ReadFromDevice(rows.group, rows.stored(), 1, rows.failed, rows.confirmed));
-    ASSERT_EQ(links.sink.boxes.size(), 1);
-    EXPECT_EQ(links.sink.boxes[0], QStringLiteral("Warning. The IP address read from the device is %1 and the IP "
-                                                  "address configured is 192.168.1.10.")
-                                       .arg(korvo::test::Ipv4Text(target).c_str()));
+    ASSERT_EQ(scene.links.sink.boxes.size(), 1);
+    EXPECT_EQ(scene.links.sink.boxes[0],
+              QStringLiteral("Warning. The IP address read from the device is %1 and the IP "
+                             "address configured is 192.168.1.10.")
+                  .arg(korvo::test::Ipv4Text(target).c_str()));
     EXPECT_EQ(rows.address("GEN_NEWIPADDR"), target) << "the read goes on";
 
-    links.sink.boxes.clear();
-    ASSERT_NO_FATAL_FAILURE(control("fail service=0x01 class=0xF5 status=0x08"));
-    ASSERT_NO_FATAL_FAILURE(control("fail service=0x0E class=0xF5 status=0x08"));
+    scene.links.sink.boxes.clear();
+    ASSERT_NO_FATAL_FAILURE(script("fail service=0x01 class=0xF5 status=0x08"));
+    ASSERT_NO_FATAL_FAILURE(script("fail service=0x0E class=0xF5 status=0x08"));
     rows.failed = QStringList{QStringLiteral("old")};
     EXPECT_FALSE(port.ReadFromDevice(rows.group, rows.stored(), 1, rows.failed, rows.confirmed));
-    ASSERT_EQ(links.sink.boxes.size(), 1);
-    EXPECT_TRUE(links.sink.boxes[0].startsWith(u"Error reading parameters from the device.\n\n Function Status: "))
-        << boxes();
-    EXPECT_TRUE(links.sink.boxes[0].contains(u"CIP Status: ")) << boxes();
+    ASSERT_EQ(scene.links.sink.boxes.size(), 1);
+    EXPECT_TRUE(scene.links.sink.boxes[0].startsWith(
+        u"Error reading parameters from the device.\n\n Function Status: "))
+        << boxText();
+    EXPECT_TRUE(scene.links.sink.boxes[0].contains(u"CIP Status: ")) << boxText();
     EXPECT_TRUE(rows.failed.isEmpty()) << "the lists are emptied first";
-    EXPECT_TRUE(links.sink.messages.contains(links.sink.boxes[0]));
+    EXPECT_TRUE(scene.links.sink.messages.contains(scene.links.sink.boxes[0]));
 }
 
 TEST_F(PortConfigurationTest, EachPartSendsItsOwnLayoutAndTheDeviceReadsItBack)
@@ -320,7 +334,7 @@ TEST_F(PortConfigurationTest, EachPartSendsItsOwnLayoutAndTheDeviceReadsItBack)
         for (quint8 byte : fromHex(link.data))
             request.push_back(byte);
         EXPECT_EQ(setsSince(mark), std::vector<Bytes>{request});
-        EXPECT_EQ(rows.failed, QStringList()) << boxes();
+        EXPECT_EQ(rows.failed, QStringList()) << boxText();
     }
     mark = sent().size();
     port.WritePartToDevice(before, 1, rows.group, 4, rows.failed, rows.confirmed);
@@ -335,7 +349,7 @@ TEST_F(PortConfigurationTest, EachPartSendsItsOwnLayoutAndTheDeviceReadsItBack)
     EXPECT_EQ(again.address("GEN_SECONDARY_DNS"), 0x0A000003u);
     EXPECT_EQ(again.text("GEN_DOMAIN"), u"lan");
     EXPECT_EQ(again.text("NET_HOST"), u"cell-12");
-    EXPECT_TRUE(links.sink.boxes.isEmpty()) << boxes();
+    EXPECT_TRUE(scene.links.sink.boxes.isEmpty()) << boxText();
 }
 
 TEST_F(PortConfigurationTest, WritingAllSendsTheFourPartsInOrderAndMovesToTheNewAddress)
@@ -352,7 +366,7 @@ TEST_F(PortConfigurationTest, WritingAllSendsTheFourPartsInOrderAndMovesToTheNew
     const size_t mark = sent().size();
     port.WriteAllToDevice(rows.stored(), 1, rows.group, rows.failed, rows.confirmed);
     const std::vector<Bytes> sets = setsSince(mark);
-    ASSERT_EQ(sets.size(), 4u) << boxes();
+    ASSERT_EQ(sets.size(), 4u) << boxText();
     EXPECT_EQ(Bytes(sets[0].begin(), sets[0].begin() + 8), fromHex("10 03 20 F5 24 01 30 03"));
     EXPECT_EQ(Bytes(sets[1].begin(), sets[1].begin() + 8), fromHex("10 03 20 F5 24 01 30 06"));
     EXPECT_EQ(Bytes(sets[2].begin(), sets[2].begin() + 8), fromHex("10 03 20 F5 24 01 30 05"));
@@ -376,24 +390,26 @@ TEST_F(PortConfigurationTest, RefusedWritesTellWhyAndMarkTheirKeys)
     ASSERT_TRUE(port.ReadFromDevice(rows.group, rows.stored(), 1, rows.failed, rows.confirmed));
     const QString tail = QStringLiteral("\n\nAdditional information: function status 0. CIP status 9.");
 
-    ASSERT_NO_FATAL_FAILURE(control("fail service=0x10 class=0xF5 instance=1 attribute=3 status=0x09"));
+    ASSERT_NO_FATAL_FAILURE(script("fail service=0x10 class=0xF5 instance=1 attribute=3 status=0x09"));
     port.WritePartToDevice(rows.stored(), 1, rows.group, Port::kGeneralPart, rows.failed, rows.confirmed);
     EXPECT_EQ(rows.failed, QStringList({"ENABLE_ADDRESS_TYPE", "ENABLE_DNS"}));
-    ASSERT_EQ(links.sink.boxes.size(), 1);
-    EXPECT_TRUE(links.sink.boxes[0].startsWith(
+    ASSERT_EQ(scene.links.sink.boxes.size(), 1);
+    EXPECT_TRUE(scene.links.sink.boxes[0].startsWith(
         u"Error writing Address assignment and Name server lookup parameters in the device.\n\nStatus: "))
-        << boxes();
-    EXPECT_TRUE(links.sink.boxes[0].endsWith(tail)) << boxes();
+        << boxText();
+    EXPECT_TRUE(scene.links.sink.boxes[0].endsWith(tail)) << boxText();
 
     // The device refuses a speed it does not have.
-    links.sink.boxes.clear();
+    scene.links.sink.boxes.clear();
     rows.group->SetValue(QStringLiteral("WRITE_AUTO_GENO"), 0u);
     rows.group->SetValue(QStringLiteral("WRITE_FORCED_SPEED"), 1000u);
     port.WritePartToDevice(rows.stored(), 1, rows.group, Port::kPhysicalPart, rows.failed, rows.confirmed);
-    EXPECT_EQ(rows.failed, QStringList({"WRITE_AUTO_GENO", "WRITE_FORCED_SPEED", "WRITE_FORCED_DUPLEX_MODE"}));
-    ASSERT_EQ(links.sink.boxes.size(), 1);
-    EXPECT_TRUE(links.sink.boxes[0].startsWith(u"Error writing Physical Interface parameters in the device."))
-        << boxes();
+    EXPECT_EQ(rows.failed,
+              QStringList({"WRITE_AUTO_GENO", "WRITE_FORCED_SPEED", "WRITE_FORCED_DUPLEX_MODE"}));
+    ASSERT_EQ(scene.links.sink.boxes.size(), 1);
+    EXPECT_TRUE(
+        scene.links.sink.boxes[0].startsWith(u"Error writing Physical Interface parameters in the device."))
+        << boxText();
 
     // Names that do not fit the request are refused before anything goes.
     struct Long
@@ -410,15 +426,15 @@ TEST_F(PortConfigurationTest, RefusedWritesTellWhyAndMarkTheirKeys)
     };
     for (const Long& name : names) {
         SCOPED_TRACE(name.key);
-        links.sink.boxes.clear();
+        scene.links.sink.boxes.clear();
         rows.group->SetValue(QString::fromLatin1(name.key), QString(name.length, u'x'));
         const size_t mark = sent().size();
         port.WritePartToDevice(rows.stored(), 1, rows.group, name.part, rows.failed, rows.confirmed);
         EXPECT_EQ(sent().size(), mark) << "nothing is sent";
         EXPECT_TRUE(rows.failed.contains(QString::fromLatin1(name.key)));
         EXPECT_TRUE(rows.confirmed.isEmpty());
-        ASSERT_EQ(links.sink.boxes.size(), 1);
-        EXPECT_TRUE(links.sink.boxes[0].startsWith(QString::fromUtf16(name.message))) << boxes();
+        ASSERT_EQ(scene.links.sink.boxes.size(), 1);
+        EXPECT_TRUE(scene.links.sink.boxes[0].startsWith(QString::fromUtf16(name.message))) << boxText();
         rows.group->SetValue(QString::fromLatin1(name.key), QString());
     }
     EXPECT_EQ(rows.address("GEN_IPADDR"), target) << "a refused TCP/IP part keeps the address";
