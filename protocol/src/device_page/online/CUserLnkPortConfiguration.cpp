@@ -10,6 +10,7 @@
 #include "BaseHostMessages.h"
 #include "CBaseLnkConfig.h"
 #include "UserDeviceHelpers.h"
+#include "UserDevicePageTools.h"
 
 #include "CAppCtrlButton.h"
 #include "CAppCtrlCombo.h"
@@ -17,6 +18,7 @@
 #include "CAppCtrlList.h"
 #include "CAppEmptyProfile.h"
 #include "CAppException.h"
+#include "CAppParamAddress.h"
 #include "CAppParamGroup.h"
 #include "CAppResources.h"
 #include "CAppTools.h"
@@ -59,6 +61,15 @@ bool isPartRadio(unsigned controlId)
            controlId <= CUserLnkPortConfiguration::kHostNameRadioId;
 }
 
+// The chassis size shown for the network item: the slots of its rack (the
+// item's first child) less one, as the size is written back plus one;
+// never below 0.
+int chassisSlotsShown(HTREEITEM item, CTreeCtrlInterface* tree)
+{
+    const HTREEITEM rack = tree->GetChildItem(item);
+    return rack ? qMax(0, CountChildTreeItems(rack, tree) - 1) : 0;
+}
+
 } // namespace
 
 KEL_IMPLEMENT_DYNCREATE(CUserLnkPortConfiguration, CAppLnkParamList)
@@ -90,9 +101,12 @@ void CUserLnkPortConfiguration::OnUserCreate()
     CAppParam* host = nullptr;
     if (m_pGroup->GetAt<CAppParam>(kHostKey, host) && host)
         host->ModifyFlags(kFlagNotListed, 0);
-    quint32 target = 0;
-    if (!CQRN_OnlinePortConfiguration::GetAddress(kTargetKey, target, m_pGroup.get()))
+    CAppParamAddress* target = nullptr;
+    if (!m_pGroup->GetAt<CAppParamAddress>(kTargetKey, target) || !target)
         raisePortPagePointer(__LINE__);
+    QByteArray selected;
+    GetSelectedNetDeviceIp(selected);
+    target->SetData(selected.constData(), 4);
     RegisterOnlinePageTemplates();
     AddView(kDialog, QString());
 }
@@ -121,12 +135,22 @@ int CUserLnkPortConfiguration::OnUserInit()
 void CUserLnkPortConfiguration::SetupChassisSize()
 {
     CBaseLnkConfig* network = GetNetConfigLink();
-    CAppParam* selected = network ? network->GetTreeViewNode().GetItemParam(nullptr) : nullptr;
+    if (!network)
+        return;
+    CAppCtrlTreeViewNode& node = network->GetTreeViewNode();
+    CTreeCtrlInterface* tree = node.GetTreeCtrl();
+    const HTREEITEM item = tree ? tree->GetSelectedItem() : nullptr;
+    CAppParam* selected = item ? node.GetItemParam(item) : nullptr;
     CAppParamGroup* device = selected ? selected->GetGroup() : nullptr;
-    if (device && IsFlexModule(device)) {
+    if (!device)
+        return;
+    if (IsFlexModule(device)) {
         for (unsigned id : {kSetChassisId, kChassisSizeId, kChassisLabelId})
             ShowWindow(id, 0);
+        return;
     }
+    if (device->GetKey().contains(u"NET_EQUIP"))
+        m_pChassisSize->SetValue(CAppVariant(quint8(chassisSlotsShown(item, tree))));
 }
 
 void CUserLnkPortConfiguration::OnUserActive()
@@ -176,7 +200,7 @@ void CUserLnkPortConfiguration::OnGetValues(quint32 address)
     OnUserActive();
 }
 
-void CUserLnkPortConfiguration::OnSetChassisSize(quint32)
+void CUserLnkPortConfiguration::OnSetChassisSize(quint32 address)
 {
     bool numeric = false;
     const unsigned size = m_pChassisSize->text().trimmed().toUInt(&numeric);
@@ -184,6 +208,7 @@ void CUserLnkPortConfiguration::OnSetChassisSize(quint32)
         CAppTools::MessageBoxW(ProtocolString(kChassisNotNumericText), kBoxOk);
         return;
     }
+    SetChassisSizeOnline(quint16(size), address);
 }
 
 int CUserLnkPortConfiguration::OnUserChange(unsigned controlId)

@@ -58,6 +58,7 @@ private:
     quint32 TargetAddress();
     quint8 SelectedInstance() const;
     void SetupChassisSize();
+
     void OnGetValues(quint32 address);
     void OnSetChassisSize(quint32 address);
     void MarkRows();

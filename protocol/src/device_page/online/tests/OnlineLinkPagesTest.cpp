@@ -9,10 +9,14 @@
 #include "CUserLnkTCPIPProperties.h"
 
 #include "CPageDiag.h"
+#include "COnlineSession.h"
+#include "LoggedRequests.h"
 #include "CommandScene.h"
 #include "OnlinePageTemplates.h"
 
+#include "BaseConfigModel.h"
 #include "BaseGlobalEntry.h"
+#include "BaseProtocolModule.h"
 #include "BaseRegistrations.h"
 #include "CBaseLnkConfig.h"
 
@@ -28,8 +32,12 @@
 #include "CAppSheetDialog.h"
 #include "KelSheetHost.h"
 
+#include "EipTestDevice.h"
 #include "QtTextPrinters.h"
+#include "TestLoopback.h"
+#include "TestSupport.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -37,7 +45,10 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -70,6 +81,17 @@ protected:
         host.script = script;
         link->GetResources()->OnProperties(node, nullptr, nullptr, nullptr);
         host.script = nullptr;
+    }
+    // A chassis or slot node of the network list below its parent, as a
+    // detection adds them beside the device.
+    CAppParamGroup* addNetworkChild(const QString& key, CAppParamGroup* parent)
+    {
+        auto* child = new CAppParamGroup(key);
+        child->SetKey(key);
+        child->SetRef(parent->GetKey());
+        scene.network()->GetRootGroup()->SetAt(key, child);
+        EXPECT_NE(scene.network()->ShowParam(child), nullptr) << key.toStdString();
+        return child;
     }
     template <typename T> static T* child(CAppPage* page, unsigned id)
     {
@@ -237,6 +259,9 @@ TEST_F(OnlineLinkPagesTest, TheQosListFollowsItsEnableBox)
 TEST_F(OnlineLinkPagesTest, ThePortConfigurationOfADetectedDevice)
 {
     CAppParamGroup* detected = scene.addDetected(QStringLiteral("NET_EQUIP_1"));
+    detected->SetRef(QStringLiteral("\\"));
+    ASSERT_NE(scene.network()->ShowParam(detected), nullptr);
+    addNetworkChild(QStringLiteral("NET_CHASSIS_1"), detected); // a rack without slots
     scene.select(scene.network(), detected);
     open(detected, scene.network(), [&](CAppSheetDialog&, CAppSheet& sheet) {
         CAppPage* page = sheet.GetAppPage(0);
@@ -272,10 +297,12 @@ TEST_F(OnlineLinkPagesTest, ThePortConfigurationOfADetectedDevice)
             EXPECT_EQ(link->GetSelectedPart(), part) << id;
         }
 
-        // A chassis size that is no number.
+        // A rack without slots shows no chassis size below 0; one that is
+        // no number is refused.
         scene.clearHost();
         auto* size = child<QLineEdit>(page, 11157);
         ASSERT_NE(size, nullptr);
+        EXPECT_EQ(size->text(), u"0");
         size->clear();
         QTest::keyClicks(size, QStringLiteral("x"));
         QTest::mouseClick(child<QPushButton>(page, 11146), Qt::LeftButton);
@@ -292,6 +319,96 @@ TEST_F(OnlineLinkPagesTest, ThePortConfigurationOfADetectedDevice)
                 EXPECT_EQ(list->GetItemText(row, 1), u"###");
             }
         }
+    });
+}
+
+// A detected device answering on a loopback address of this test process,
+// the driver online to it, its rack of four slots shown below it.
+class OnlinePortLinkPageTest : public OnlineLinkPagesTest
+{
+protected:
+    void SetUp() override
+    {
+        deviceIp = korvo::test::OwnLoopback(0x7F000002u | (74u << 8));
+        device = std::make_unique<korvo::test::EipTestDevice>("--address " + korvo::test::Ipv4Text(deviceIp) +
+                                                              " --time-limit 90 --log " +
+                                                              (logFolder / "requests.log").string());
+        ASSERT_TRUE(device->Ready()) << device->ReadyLine();
+        ASSERT_NE(device->Control("set ethernet_ports=2").find("\"ok\": true"), std::string::npos);
+        SetSelectedAdapterIp(htonl(deviceIp - 1));
+        ASSERT_EQ(GetOnlineSession()->GoOnline(), 1) << scene.links().sink.boxes.join(u'|').toStdString();
+        detected = scene.addDetected(QStringLiteral("NET_EQUIP_1"));
+        auto* address = new CAppParamAddress(QStringLiteral("NET_IPADDR"));
+        detected->SetAt(QStringLiteral("NET_IPADDR"), address);
+        const quint32 stored = htonl(deviceIp);
+        address->SetData(QByteArray(reinterpret_cast<const char*>(&stored), 4));
+        detected->SetRef(QStringLiteral("\\"));
+        ASSERT_NE(scene.network()->ShowParam(detected), nullptr);
+        CAppParamGroup* rack = addNetworkChild(QStringLiteral("NET_CHASSIS_1"), detected);
+        for (int slot = 0; slot < 4; ++slot)
+            addNetworkChild(QStringLiteral("NET_MODULE_%1").arg(slot + 1), rack);
+        scene.select(scene.network(), detected);
+    }
+    void TearDown() override
+    {
+        GoOffline();
+        SetSelectedAdapterIp(0);
+        OnlineLinkPagesTest::TearDown();
+    }
+    // The requests the device received since the mark.
+    std::vector<korvo::test::Bytes> sentSince(size_t mark) const
+    {
+        const std::vector<korvo::test::Bytes> all = korvo::test::loggedRequests(logFolder / "requests.log");
+        return {all.begin() + qMin(mark, all.size()), all.end()};
+    }
+    size_t sentCount() const { return korvo::test::loggedRequests(logFolder / "requests.log").size(); }
+
+    korvo::test::ScopedTempDir logFolder;
+    std::unique_ptr<korvo::test::EipTestDevice> device;
+    quint32 deviceIp = 0;
+    CAppParamGroup* detected = nullptr;
+};
+
+TEST_F(OnlinePortLinkPageTest, ThePageReadsAndWritesTheSelectedDevice)
+{
+    open(detected, scene.network(), [&](CAppSheetDialog&, CAppSheet& sheet) {
+        CAppPage* page = sheet.GetAppPage(0);
+        ASSERT_NE(page, nullptr);
+        auto* link = dynamic_cast<CUserLnkPortConfiguration*>(page->GetLink());
+        ASSERT_NE(link, nullptr);
+        CAppParamGroup* rows = link->GetPortGroup();
+        CAppParamAddress* target = nullptr;
+        ASSERT_TRUE(rows->GetAt<CAppParamAddress>(QStringLiteral("GEN_IPADDR"), target) && target);
+        const quint32 stored = htonl(deviceIp);
+        EXPECT_EQ(QByteArray(target->GetData(), 4), QByteArray(reinterpret_cast<const char*>(&stored), 4))
+            << "the page goes to the selected node's address";
+        auto* size = child<QLineEdit>(page, 11157);
+        EXPECT_EQ(size->text(), u"3") << "the rack's four slots less one";
+
+        // The first Get lists the two links, then reads the first.
+        scene.clearHost();
+        QTest::mouseClick(child<QPushButton>(page, 11131), Qt::LeftButton);
+        EXPECT_TRUE(scene.links().sink.boxes.isEmpty()) << scene.links().sink.boxes.join(u'|').toStdString();
+        auto* instances = child<QComboBox>(page, 11205);
+        EXPECT_EQ(instances->count(), 2);
+        EXPECT_EQ(link->AreValuesNotRead(), 0);
+        EXPECT_TRUE(link->GetConfirmedKeys().contains(u"GEN_NEWIPADDR"));
+
+        // A second Get reads without listing again.
+        size_t mark = sentCount();
+        QTest::mouseClick(child<QPushButton>(page, 11131), Qt::LeftButton);
+        int linkReads = 0;
+        for (const korvo::test::Bytes& request : sentSince(mark))
+            linkReads += request.size() >= 4 && request[3] == 0xF6;
+        EXPECT_EQ(linkReads, 1);
+
+        // The chassis size goes to the module's chassis attribute plus one.
+        size->clear();
+        QTest::keyClicks(size, QStringLiteral("7"));
+        mark = sentCount();
+        QTest::mouseClick(child<QPushButton>(page, 11146), Qt::LeftButton);
+        EXPECT_EQ(sentSince(mark), std::vector<korvo::test::Bytes>{
+                                       korvo::test::fromHex("10 04 21 00 00 03 24 01 30 01 08 00")});
     });
 }
 
