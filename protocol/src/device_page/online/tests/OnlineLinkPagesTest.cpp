@@ -82,6 +82,19 @@ protected:
         link->GetResources()->OnProperties(node, nullptr, nullptr, nullptr);
         host.script = nullptr;
     }
+    // A detected device shown in the network list.
+    CAppParamGroup* addDetectedDevice()
+    {
+        CAppParamGroup* detected = scene.addDetected(QStringLiteral("NET_EQUIP_1"));
+        detected->SetRef(QStringLiteral("\\"));
+        return scene.network()->ShowParam(detected) ? detected : nullptr;
+    }
+    // The port configuration link of the sheet's first page.
+    static CUserLnkPortConfiguration* portLink(CAppSheet& sheet)
+    {
+        CAppPage* page = sheet.GetAppPage(0);
+        return page ? dynamic_cast<CUserLnkPortConfiguration*>(page->GetLink()) : nullptr;
+    }
     // A chassis or slot node of the network list below its parent, as a
     // detection adds them beside the device.
     CAppParamGroup* addNetworkChild(const QString& key, CAppParamGroup* parent)
@@ -258,16 +271,14 @@ TEST_F(OnlineLinkPagesTest, TheQosListFollowsItsEnableBox)
 
 TEST_F(OnlineLinkPagesTest, ThePortConfigurationOfADetectedDevice)
 {
-    CAppParamGroup* detected = scene.addDetected(QStringLiteral("NET_EQUIP_1"));
-    detected->SetRef(QStringLiteral("\\"));
-    ASSERT_NE(scene.network()->ShowParam(detected), nullptr);
+    CAppParamGroup* detected = addDetectedDevice();
+    ASSERT_NE(detected, nullptr);
     addNetworkChild(QStringLiteral("NET_CHASSIS_1"), detected); // a rack without slots
     scene.select(scene.network(), detected);
     open(detected, scene.network(), [&](CAppSheetDialog&, CAppSheet& sheet) {
-        CAppPage* page = sheet.GetAppPage(0);
-        ASSERT_NE(page, nullptr);
-        auto* link = dynamic_cast<CUserLnkPortConfiguration*>(page->GetLink());
+        CUserLnkPortConfiguration* link = portLink(sheet);
         ASSERT_NE(link, nullptr);
+        CAppPage* page = sheet.GetAppPage(0);
         CAppParamGroup* rows = link->GetPortGroup();
         ASSERT_NE(rows, nullptr);
         EXPECT_EQ(link->GetUserParam(), rows);
@@ -337,13 +348,12 @@ protected:
         ASSERT_NE(device->Control("set ethernet_ports=2").find("\"ok\": true"), std::string::npos);
         SetSelectedAdapterIp(htonl(deviceIp - 1));
         ASSERT_EQ(GetOnlineSession()->GoOnline(), 1) << scene.links().sink.boxes.join(u'|').toStdString();
-        detected = scene.addDetected(QStringLiteral("NET_EQUIP_1"));
+        detected = addDetectedDevice();
+        ASSERT_NE(detected, nullptr);
         auto* address = new CAppParamAddress(QStringLiteral("NET_IPADDR"));
         detected->SetAt(QStringLiteral("NET_IPADDR"), address);
         const quint32 stored = htonl(deviceIp);
         address->SetData(QByteArray(reinterpret_cast<const char*>(&stored), 4));
-        detected->SetRef(QStringLiteral("\\"));
-        ASSERT_NE(scene.network()->ShowParam(detected), nullptr);
         CAppParamGroup* rack = addNetworkChild(QStringLiteral("NET_CHASSIS_1"), detected);
         for (int slot = 0; slot < 4; ++slot)
             addNetworkChild(QStringLiteral("NET_MODULE_%1").arg(slot + 1), rack);
@@ -372,10 +382,9 @@ protected:
 TEST_F(OnlinePortLinkPageTest, ThePageReadsAndWritesTheSelectedDevice)
 {
     open(detected, scene.network(), [&](CAppSheetDialog&, CAppSheet& sheet) {
-        CAppPage* page = sheet.GetAppPage(0);
-        ASSERT_NE(page, nullptr);
-        auto* link = dynamic_cast<CUserLnkPortConfiguration*>(page->GetLink());
+        CUserLnkPortConfiguration* link = portLink(sheet);
         ASSERT_NE(link, nullptr);
+        CAppPage* page = sheet.GetAppPage(0);
         CAppParamGroup* rows = link->GetPortGroup();
         CAppParamAddress* target = nullptr;
         ASSERT_TRUE(rows->GetAt<CAppParamAddress>(QStringLiteral("GEN_IPADDR"), target) && target);
