@@ -952,6 +952,29 @@ TEST_F(Road, TheOnlineMenuGoesOnlineIntoTheDiagnosticModeAndOffline)
     ASSERT_TRUE(road.RunCommand(kDiagnostic));
     EXPECT_TRUE(ModePaneEndsWith(kModeDiag)) << ModePane().toStdString() << Text(road.Boxes());
     road.Shot(QStringLiteral("diagnostic-mode"));
+
+    // In the diagnostic mode the TCP/IP node's sheet shows the module's
+    // settings but takes no change: the lists of its TCP/IP and QoS pages
+    // are greyed.
+    QStringList tcpipPages;
+    road.AnswerModal([](QWidget& window) { return dynamic_cast<CAppSheetDialog*>(&window) != nullptr; },
+                     [&tcpipPages](QWidget& window) {
+                         QTabWidget* tabs = dynamic_cast<CAppSheetDialog&>(window).GetTabs();
+                         for (int i = 0; i < tabs->count(); ++i) {
+                             // Straight to each page: leaving the TCP/IP page
+                             // refuses the road's loopback module address.
+                             dynamic_cast<CAppSheetDialog&>(window).ActivatePage(i);
+                             auto* list = tabs->widget(i)->findChild<QWidget*>(QStringLiteral("13605"));
+                             tcpipPages.append(!list               ? QStringLiteral("no list")
+                                               : list->isEnabled() ? QStringLiteral("enabled")
+                                                                   : QStringLiteral("greyed"));
+                         }
+                         Console().Shot(QStringLiteral("diagnostic-tcpip"));
+                     });
+    ClickItem(road.ChannelTree(), road.ChannelTree()->topLevelItem(1));
+    Focus(road.ChannelTree());
+    ASSERT_TRUE(road.RunCommand(kChannelProperties));
+    EXPECT_EQ(tcpipPages, QStringList({"greyed", "greyed"}));
     ASSERT_TRUE(road.RunCommand(kDiagnostic));
     EXPECT_TRUE(ModePaneEndsWith(kModeOnline)) << ModePane().toStdString();
 
