@@ -6,6 +6,7 @@
 #include "CQRN_OnlinePortConfiguration.h"
 
 #include "LinkTestSupport.h"
+#include "LoopbackCapture.h"
 #include "OnlinePageFixture.h"
 #include "UserConfigScene.h"
 
@@ -456,6 +457,48 @@ TEST_F(PortConfigurationTest, AddressesByKey)
     QByteArray bytes;
     address->GetData(bytes);
     EXPECT_EQ(bytes.toHex().toStdString(), "c0a80102") << "first octet first";
+}
+
+// An independent dissector reads the TCP/IP settings, the host name and
+// the interface control as written: the interface configuration's
+// addresses in their wire order, the padded domain name, nothing malformed.
+TEST_F(PortConfigurationTest, TsharkDecodesThePartsAsWritten)
+{
+    if (!korvo::test::haveProgram("tshark"))
+        GTEST_SKIP() << "tshark not found; the writes are not decoded";
+    const quint32 expected = korvo::test::OwnLoopback(0x7F006002u);
+    const std::string file = (logFolder / "port.pcapng").string();
+    korvo::test::LoopbackCapture capture("host " + korvo::test::Ipv4Text(expected) + " and tcp port 44818",
+                                         30, file);
+    if (!capture.Running())
+        GTEST_SKIP() << "tshark cannot capture: " << capture.Reason();
+    ASSERT_NO_FATAL_FAILURE(start(96));
+    ASSERT_EQ(target, expected);
+    PortRows rows(target);
+    Port port;
+    ASSERT_TRUE(port.ReadFromDevice(rows.group, rows.stored(), 1, rows.failed, rows.confirmed));
+    Port::SetAddress(QStringLiteral("GEN_IPMASK"), 0xFFFFFF00, rows.group);
+    Port::SetAddress(QStringLiteral("GEN_IPGATEWAY"), target - 1, rows.group);
+    Port::SetAddress(QStringLiteral("GEN_PRIMARY_DNS"), 0x0A000002, rows.group);
+    rows.group->SetValue(QStringLiteral("GEN_DOMAIN"), QStringLiteral("lan"));
+    rows.group->SetValue(QStringLiteral("NET_HOST"), QStringLiteral("cell-12"));
+    port.WritePartToDevice(rows.stored(), 1, rows.group, Port::kTcpIpPart, rows.failed, rows.confirmed);
+    port.WritePartToDevice(rows.stored(), 1, rows.group, Port::kHostNamePart, rows.failed, rows.confirmed);
+    port.WritePartToDevice(rows.stored(), 1, rows.group, Port::kPhysicalPart, rows.failed, rows.confirmed);
+    ASSERT_TRUE(scene.links.sink.boxes.isEmpty()) << boxText();
+    ASSERT_TRUE(capture.Finish());
+
+    const std::string decoded = korvo::test::DecodeCapture(file, "-V -Y cip");
+    const std::vector<std::string> lines = {
+        "Attribute: 5 (Interface Configuration)",  "IP Address: " + korvo::test::Ipv4Text(target),
+        std::string("Subnet Mask: 255.255.255.0"), "Gateway: " + korvo::test::Ipv4Text(target - 1),
+        std::string("Name Server: 10.0.0.2"),      std::string("Name Server2: 0.0.0.0"),
+        std::string("Domain Name: lan"),           std::string("Attribute: 6 (Host Name)"),
+        std::string("Hostname: cell-12"),          std::string("Attribute: 6 (Interface Control)"),
+        std::string("Auto-negotiate: Enabled")};
+    for (const std::string& line : lines)
+        EXPECT_NE(decoded.find(line), std::string::npos) << line;
+    EXPECT_EQ(korvo::test::CaptureComplaints(decoded), "") << decoded;
 }
 
 } // namespace
