@@ -200,15 +200,16 @@ void CUserLnkPortConfiguration::OnGetValues(quint32 address)
     OnUserActive();
 }
 
-void CUserLnkPortConfiguration::OnSetChassisSize(quint32 address)
+bool CUserLnkPortConfiguration::OnSetChassisSize(quint32 address)
 {
     bool numeric = false;
     const unsigned size = m_pChassisSize->text().trimmed().toUInt(&numeric);
     if (!numeric || size > kLargestChassisSize) {
         CAppTools::MessageBoxW(ProtocolString(kChassisNotNumericText), kBoxOk);
-        return;
+        return false;
     }
     SetChassisSizeOnline(quint16(size), address);
+    return true;
 }
 
 int CUserLnkPortConfiguration::OnUserChange(unsigned controlId)
@@ -229,15 +230,17 @@ int CUserLnkPortConfiguration::OnUserChange(unsigned controlId)
             port.WriteAllToDevice(address, SelectedInstance(), m_pGroup.get(), m_FailedKeys, m_ConfirmedKeys);
             OnUserActive();
             return 1;
-        } else {
+        }
+        {
             CQRN_OnlinePortConfiguration port;
             port.WritePartToDevice(address, SelectedInstance(), m_pGroup.get(), m_nSelectedPart, m_FailedKeys,
                                    m_ConfirmedKeys);
-            OnUserActive();
         }
+        OnUserActive();
         break;
     case kSetChassisId:
-        OnSetChassisSize(address);
+        if (!OnSetChassisSize(address))
+            return 1;
         break;
     default:
         if (isPartRadio(controlId))

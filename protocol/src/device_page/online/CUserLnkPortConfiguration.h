@@ -60,7 +60,8 @@ private:
     void SetupChassisSize();
 
     void OnGetValues(quint32 address);
-    void OnSetChassisSize(quint32 address);
+    // False when the size was refused (and the user told why).
+    bool OnSetChassisSize(quint32 address);
     void MarkRows();
 
     std::unique_ptr<CAppParamGroup> m_pGroup;
