@@ -21,7 +21,7 @@ namespace {
 
 using kel::widgets::AddDialogItem;
 
-constexpr int kPageWidth = 432;
+constexpr int kPageWidth = 484;
 
 template <typename T> T* place(T* widget, QWidget* page, unsigned id, const QRect& rect)
 {
@@ -35,23 +35,23 @@ template <typename T> T* place(T* widget, QWidget* page, unsigned id, const QRec
 // buttons that talk to the device.
 void addWriteControls(QWidget* page, int top)
 {
-    AddDialogItem(page, 0, QStringLiteral("GROUPBOX"), QRect(6, top, 250, 74),
+    AddDialogItem(page, 0, QStringLiteral("GROUPBOX"), QRect(6, top, 300, 74),
                   QStringLiteral("Set Values to Device"));
-    place(new QRadioButton(QStringLiteral("General Parameters")), page, 11195, QRect(14, top + 18, 120, 20));
-    place(new QRadioButton(QStringLiteral("TCP/IP Parameters")), page, 11196, QRect(136, top + 18, 116, 20));
-    place(new QRadioButton(QStringLiteral("Host Name")), page, 11198, QRect(14, top + 44, 120, 20));
-    place(new QRadioButton(QStringLiteral("Physical Interface")), page, 11197, QRect(136, top + 44, 116, 20));
-    AddDialogItem(page, 11131, QStringLiteral("BUTTON"), QRect(266, top, 160, 24),
+    place(new QRadioButton(QStringLiteral("General Parameters")), page, 11195, QRect(14, top + 18, 140, 20));
+    place(new QRadioButton(QStringLiteral("TCP/IP Parameters")), page, 11196, QRect(158, top + 18, 140, 20));
+    place(new QRadioButton(QStringLiteral("Host Name")), page, 11198, QRect(14, top + 44, 140, 20));
+    place(new QRadioButton(QStringLiteral("Physical Interface")), page, 11197, QRect(158, top + 44, 140, 20));
+    AddDialogItem(page, 11131, QStringLiteral("BUTTON"), QRect(316, top, 162, 24),
                   QStringLiteral("&Get Values from Device"));
-    AddDialogItem(page, 11128, QStringLiteral("BUTTON"), QRect(266, top + 26, 160, 24),
+    AddDialogItem(page, 11128, QStringLiteral("BUTTON"), QRect(316, top + 26, 162, 24),
                   QStringLiteral("&Set All Values to Device"));
-    AddDialogItem(page, 11129, QStringLiteral("BUTTON"), QRect(266, top + 52, 160, 24),
+    AddDialogItem(page, 11129, QStringLiteral("BUTTON"), QRect(316, top + 52, 162, 24),
                   QStringLiteral("Set Values t&o Device"));
 }
 
 void addInstanceControls(QWidget* page, int top)
 {
-    AddDialogItem(page, 11207, QStringLiteral("STATIC"), QRect(6, top + 2, 150, 20),
+    AddDialogItem(page, 11207, QStringLiteral("STATIC"), QRect(6, top + 2, 180, 20),
                   QStringLiteral("Physical Interface Instance :"));
 }
 
@@ -59,8 +59,8 @@ void buildOnlineAddress(QWidget* page)
 {
     page->setMinimumSize(kPageWidth, 372);
     addInstanceControls(page, 6);
-    place(new QComboBox, page, 11205, QRect(160, 6, 120, 24));
-    AddDialogItem(page, 11121, QStringLiteral("BUTTON"), QRect(286, 6, 80, 24), QStringLiteral("Refresh"));
+    place(new QComboBox, page, 11205, QRect(190, 6, 120, 24));
+    AddDialogItem(page, 11121, QStringLiteral("BUTTON"), QRect(316, 6, 80, 24), QStringLiteral("Refresh"));
     auto* list = place(new CMFCCtrlList, page, 13605, QRect(6, 36, kPageWidth - 12, 210));
     list->PreSubclassWindow();
     addWriteControls(page, 252);
@@ -71,13 +71,13 @@ void buildPortConfiguration(QWidget* page)
 {
     page->setMinimumSize(kPageWidth, 400);
     addInstanceControls(page, 6);
-    AddDialogItem(page, 11205, QStringLiteral("COMBOBOX"), QRect(160, 6, 120, 24));
+    AddDialogItem(page, 11205, QStringLiteral("COMBOBOX"), QRect(190, 6, 120, 24));
     AddDialogItem(page, 13605, QStringLiteral("SysListView32"), QRect(6, 36, kPageWidth - 12, 210));
     addWriteControls(page, 252);
-    AddDialogItem(page, 11162, QStringLiteral("STATIC"), QRect(6, 338, 80, 20),
+    AddDialogItem(page, 11162, QStringLiteral("STATIC"), QRect(6, 338, 90, 20),
                   QStringLiteral("Chassis Size :"));
-    AddDialogItem(page, 11157, QStringLiteral("EDIT"), QRect(90, 336, 60, 24));
-    AddDialogItem(page, 11146, QStringLiteral("BUTTON"), QRect(160, 336, 200, 24),
+    AddDialogItem(page, 11157, QStringLiteral("EDIT"), QRect(100, 336, 60, 24));
+    AddDialogItem(page, 11146, QStringLiteral("BUTTON"), QRect(170, 336, 210, 24),
                   QStringLiteral("Set Chassis Size in the Device"));
     AddDialogItem(page, 13515, QStringLiteral("STATIC"), QRect(6, 366, kPageWidth - 12, 28));
 }

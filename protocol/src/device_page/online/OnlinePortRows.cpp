@@ -27,6 +27,9 @@ int imageOf(CAppResources* resources, const QString& name)
 void MarkRows(CListCtrlStyled* list, CAppResources* resources, const QStringList& confirmed,
               const QStringList& failed)
 {
+    // The marks are drawn from the images their indexes belong to.
+    if (resources && resources->GetImageList())
+        list->SetImageList(resources->GetImageList());
     const int none = imageOf(resources, QStringLiteral("None"));
     const int ok = imageOf(resources, QStringLiteral("IconOK"));
     const int ko = imageOf(resources, QStringLiteral("IconKO"));

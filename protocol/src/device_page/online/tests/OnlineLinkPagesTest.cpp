@@ -402,6 +402,17 @@ TEST_F(OnlinePortLinkPageTest, ThePageReadsAndWritesTheSelectedDevice)
         EXPECT_EQ(instances->count(), 2);
         EXPECT_EQ(link->AreValuesNotRead(), 0);
         EXPECT_TRUE(link->GetConfirmedKeys().contains(u"GEN_NEWIPADDR"));
+        // A row read is marked with the network list's "IconOK".
+        auto* list = child<CAppCtrlList>(page, 13605);
+        CListCtrlStyled::LVITEM read;
+        read.mask = CListCtrlStyled::LVIF_IMAGE;
+        for (int row = 0; row < list->GetItemCount(); ++row)
+            if (auto* param = reinterpret_cast<CAppParam*>(list->GetItemData(row));
+                param && param->GetKey() == u"GEN_NEWIPADDR")
+                read.iItem = row;
+        ASSERT_TRUE(list->GetItem(read));
+        EXPECT_EQ(read.iImage,
+                  scene.network()->GetResources()->GetImageIndex(QStringLiteral("IconOK"), QString()));
 
         // A second Get reads without listing again.
         size_t mark = sentCount();
