@@ -66,6 +66,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <fcntl.h>
 #include <net/if.h>
@@ -1147,6 +1148,38 @@ TEST_F(Road, ASavedChannelListsItsDevicesAndTheirConnectionsInBothFiles)
             device.connections)
             << device.file;
     }
+
+    // A device's sheet has its Port Configuration page; offline it offers
+    // nothing to get from the device or to set in it.
+    QTreeWidgetItem* first = nullptr;
+    for (QTreeWidgetItemIterator item(road.ChannelTree()); *item && !first; ++item)
+        if ((*item)->text(0).startsWith(u'['))
+            first = *item;
+    ASSERT_NE(first, nullptr) << Text(TreeLines(road.ChannelTree()));
+    QString portPage;
+    const auto portTab = [](QWidget& window) {
+        QTabWidget* tabs = window.findChild<QTabWidget*>();
+        for (int i = 0; tabs && i < tabs->count(); ++i)
+            if (tabs->tabText(i) == QStringLiteral("Port Configuration"))
+                return i;
+        return -1;
+    };
+    road.AnswerModal(
+        [portTab](QWidget& window) { return portTab(window) >= 0; },
+        [&portPage, portTab](QWidget& window) {
+            QTabWidget* tabs = window.findChild<QTabWidget*>();
+            tabs->setCurrentIndex(portTab(window));
+            QStringList enabled;
+            for (const char* id : {"11131", "11128", "11129"})
+                if (auto* button = tabs->currentWidget()->findChild<QPushButton*>(QString::fromLatin1(id)))
+                    enabled << (button->isEnabled() ? QStringLiteral("enabled") : QStringLiteral("disabled"));
+            portPage = enabled.join(u',');
+            Console().Shot(QStringLiteral("device-port-configuration"));
+        });
+    ClickItem(road.ChannelTree(), first);
+    Focus(road.ChannelTree());
+    ASSERT_TRUE(road.RunCommand(kChannelProperties));
+    EXPECT_EQ(portPage, QStringLiteral("disabled,disabled,disabled")) << Text(road.Boxes());
 
     if (!korvo::test::haveProgram("python3"))
         GTEST_SKIP() << "python3 not found; EipConfData.BIN is not read back";
