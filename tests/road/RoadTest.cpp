@@ -455,15 +455,15 @@ TEST_F(Road, CommandsWhoseWindowIsMissingSayWhy)
     EXPECT_TRUE(road.LibraryDialogAnswered());
     EXPECT_EQ(sheets, QStringList{channel->topLevelItem(0)->text(0) + QStringLiteral(": Value")});
 
-    // The TCP/IP node's pages are not there yet: it says which.
+    // The TCP/IP node opens its sheet of the module's TCP/IP and QoS pages.
     const qsizetype boxes = road.Boxes().size();
     ClickItem(channel, channel->topLevelItem(1));
     Focus(channel);
+    CancelNextSheet(sheets);
     ASSERT_TRUE(road.RunCommand(kChannelProperties));
-    ASSERT_EQ(road.Boxes().size(), boxes + 1);
-    EXPECT_TRUE(road.Boxes().constLast().endsWith(
-        QStringLiteral("cannot be shown: its pages (Big_Group, QOS) are not part of this version.")))
-        << road.Boxes().constLast().toStdString();
+    EXPECT_EQ(road.Boxes().size(), boxes) << road.Boxes().join(u'\n').toStdString();
+    // Its two pages, TCP/IP and QoS, under the node's own name.
+    EXPECT_EQ(sheets.value(1), channel->topLevelItem(1)->text(0) + QStringLiteral(": Value,Value"));
 
     // A library device opens its sheet too.
     QTreeWidgetItem* generic = FindTreeItem(road.LibraryTree(), kGenericDevices.at(0));
@@ -472,7 +472,7 @@ TEST_F(Road, CommandsWhoseWindowIsMissingSayWhy)
     Focus(road.LibraryTree());
     CancelNextSheet(sheets);
     ASSERT_TRUE(road.RunCommand(kLibraryProperties));
-    EXPECT_EQ(sheets.value(1), kGenericDevices.at(0) + QStringLiteral(": Value"));
+    EXPECT_EQ(sheets.value(2), kGenericDevices.at(0) + QStringLiteral(": Value"));
 
     // The help document is not there yet.
     ASSERT_TRUE(road.RunCommand(kHelp));
@@ -974,6 +974,29 @@ TEST_F(Road, TheOnlineMenuGoesOnlineIntoTheDiagnosticModeAndOffline)
     ASSERT_TRUE(road.RunCommand(kDiagnostic));
     EXPECT_TRUE(ModePaneEndsWith(kModeDiag)) << ModePane().toStdString() << Text(road.Boxes());
     road.Shot(QStringLiteral("diagnostic-mode"));
+
+    // In the diagnostic mode the TCP/IP node's sheet shows the module's
+    // settings but takes no change: the lists of its TCP/IP and QoS pages
+    // are greyed.
+    QStringList tcpipPages;
+    road.AnswerModal([](QWidget& window) { return dynamic_cast<CAppSheetDialog*>(&window) != nullptr; },
+                     [&tcpipPages](QWidget& window) {
+                         QTabWidget* tabs = dynamic_cast<CAppSheetDialog&>(window).GetTabs();
+                         for (int i = 0; i < tabs->count(); ++i) {
+                             // Straight to each page: leaving the TCP/IP page
+                             // refuses the road's loopback module address.
+                             dynamic_cast<CAppSheetDialog&>(window).ActivatePage(i);
+                             auto* list = tabs->widget(i)->findChild<QWidget*>(QStringLiteral("13605"));
+                             tcpipPages.append(!list               ? QStringLiteral("no list")
+                                               : list->isEnabled() ? QStringLiteral("enabled")
+                                                                   : QStringLiteral("greyed"));
+                         }
+                         Console().Shot(QStringLiteral("diagnostic-tcpip"));
+                     });
+    ClickItem(road.ChannelTree(), road.ChannelTree()->topLevelItem(1));
+    Focus(road.ChannelTree());
+    ASSERT_TRUE(road.RunCommand(kChannelProperties));
+    EXPECT_EQ(tcpipPages, QStringList({"greyed", "greyed"}));
     ASSERT_TRUE(road.RunCommand(kDiagnostic));
     EXPECT_TRUE(ModePaneEndsWith(kModeOnline)) << ModePane().toStdString();
 
@@ -1267,6 +1290,38 @@ TEST_F(Road, ASavedChannelListsItsDevicesAndTheirConnectionsInBothFiles)
             device.connections)
             << device.file;
     }
+
+    // A device's sheet has its Port Configuration page; offline it offers
+    // nothing to get from the device or to set in it.
+    QTreeWidgetItem* first = nullptr;
+    for (QTreeWidgetItemIterator item(road.ChannelTree()); *item && !first; ++item)
+        if ((*item)->text(0).startsWith(u'['))
+            first = *item;
+    ASSERT_NE(first, nullptr) << Text(TreeLines(road.ChannelTree()));
+    QString portPage;
+    const auto portTab = [](QWidget& window) {
+        QTabWidget* tabs = window.findChild<QTabWidget*>();
+        for (int i = 0; tabs && i < tabs->count(); ++i)
+            if (tabs->tabText(i) == QStringLiteral("Port Configuration"))
+                return i;
+        return -1;
+    };
+    road.AnswerModal(
+        [portTab](QWidget& window) { return portTab(window) >= 0; },
+        [&portPage, portTab](QWidget& window) {
+            QTabWidget* tabs = window.findChild<QTabWidget*>();
+            tabs->setCurrentIndex(portTab(window));
+            QStringList enabled;
+            for (const char* id : {"11131", "11128", "11129"})
+                if (auto* button = tabs->currentWidget()->findChild<QPushButton*>(QString::fromLatin1(id)))
+                    enabled << (button->isEnabled() ? QStringLiteral("enabled") : QStringLiteral("disabled"));
+            portPage = enabled.join(u',');
+            Console().Shot(QStringLiteral("device-port-configuration"));
+        });
+    ClickItem(road.ChannelTree(), first);
+    Focus(road.ChannelTree());
+    ASSERT_TRUE(road.RunCommand(kChannelProperties));
+    EXPECT_EQ(portPage, QStringLiteral("disabled,disabled,disabled")) << Text(road.Boxes());
 
     if (!korvo::test::haveProgram("python3"))
         GTEST_SKIP() << "python3 not found; EipConfData.BIN is not read back";

@@ -147,9 +147,11 @@ private:
 };
 
 // Registers the page's dialog template (every page makes sure of it, so
-// that a page never stands without its controls) and its factory
-// "CPageDiag". The framework keeps the template's builder, which lives in
-// this library: the library takes both back before it is unloaded.
+// that a page never stands without its controls). InstallOnlinePages adds
+// the factories "CPageDiag" and "CPageOnlineAddress", the templates of the
+// other online pages and the registrations of the online link pages. The
+// framework keeps the templates' builders, which live in this library: the
+// library takes them back before it is unloaded.
 void RegisterDiagPageTemplate();
 void InstallOnlinePages();
 void UninstallOnlinePages();

@@ -5,9 +5,13 @@
 #include "CPageDiagPLC.h"
 
 #include "CMFCCtrlEditDumpView.h"
+#include "CPageOnlineAddress.h"
+#include "OnlinePageTemplates.h"
 
 #include "CMFCCtrlList.h"
 #include "DevicePageFactories.h"
+
+#include "BaseRegistrations.h"
 
 #include "CAppPageBuilders.h"
 
@@ -108,6 +112,12 @@ void InstallOnlinePages()
     RegisterDevicePage(QStringLiteral("CPageDiagPLC"), [](CAppParam* node, CAppResources* resources, int) {
         return new CPageDiagPLC(node, resources);
     });
+    RegisterOnlinePageTemplates();
+    RegisterDevicePage(QStringLiteral("CPageOnlineAddress"),
+                       [](CAppParam* node, CAppResources* resources, int) {
+                           return new CPageOnlineAddress(node, resources);
+                       });
+    AddRowRegistrationSource(&GetOnlineLinkRegistration);
 }
 
 void UninstallOnlinePages()
@@ -116,4 +126,6 @@ void UninstallOnlinePages()
     UnregisterDevicePage(QStringLiteral("CPageDiagPLC"));
     kel::widgets::UnregisterPageBuilder(CPageDiagPLC::kDialogId);
     kel::widgets::UnregisterPageBuilder(CPageDiag::kDialogId);
+    UnregisterDevicePage(QStringLiteral("CPageOnlineAddress"));
+    UnregisterOnlinePageTemplates();
 }
