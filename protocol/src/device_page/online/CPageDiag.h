@@ -10,9 +10,11 @@
 #include "ConfDataIndex.h"
 #include "DiagRecord.h"
 
+#include <QIcon>
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 class CAppParam;
 class CAppParamGroup;
@@ -73,6 +75,10 @@ private:
     void connectSignals();
 
     void fixMode();
+    // The frames of the tree's image strip, and an item's image by its
+    // number.
+    void loadTreeImages();
+    void setImage(QTreeWidgetItem* item, Image image) const;
     void BuildTree();
     void BuildDeviceTree();
     void BuildModuleTree();
@@ -126,6 +132,7 @@ private:
     bool m_bRefreshing = false;
     bool m_bWasChecked = true;
     std::unique_ptr<CAppParamGroup> m_pDiagList;
+    std::vector<QIcon> m_treeImages;
     quint16 m_wOutputLength = 0;
     quint16 m_wInputLength = 0;
     quint32 m_dwSampleA = 0xFFFFFFFF;

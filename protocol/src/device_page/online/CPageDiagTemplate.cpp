@@ -2,6 +2,7 @@
 // the registration of the page in the table of page factories.
 
 #include "CPageDiag.h"
+#include "CPageDiagPLC.h"
 
 #include "CMFCCtrlEditDumpView.h"
 
@@ -85,7 +86,7 @@ void buildDataControls(QWidget* page)
 
 void buildDiagnosticPage(QWidget* page)
 {
-    page->resize(624, 420);
+    page->setMinimumSize(624, 420);
     buildTopControls(page);
     buildListControls(page);
     buildDataControls(page);
@@ -104,10 +105,15 @@ void InstallOnlinePages()
     RegisterDevicePage(QStringLiteral("CPageDiag"), [](CAppParam* node, CAppResources* resources, int) {
         return new CPageDiag(node, resources);
     });
+    RegisterDevicePage(QStringLiteral("CPageDiagPLC"), [](CAppParam* node, CAppResources* resources, int) {
+        return new CPageDiagPLC(node, resources);
+    });
 }
 
 void UninstallOnlinePages()
 {
     UnregisterDevicePage(QStringLiteral("CPageDiag"));
+    UnregisterDevicePage(QStringLiteral("CPageDiagPLC"));
+    kel::widgets::UnregisterPageBuilder(CPageDiagPLC::kDialogId);
     kel::widgets::UnregisterPageBuilder(CPageDiag::kDialogId);
 }
