@@ -4,6 +4,7 @@
 #include "UserCopyRules.h"
 #include "UserIconRules.h"
 #include "UserNetwork.h"
+#include "UserNetworkInsert.h"
 
 #include "BaseRegistrations.h"
 
@@ -45,6 +46,8 @@ const CommandClass kCommandClasses[] = {
     {u"CUserRuleCommandCopyEDS", &GetCopyEdsRegistration},
     {u"CUserRuleCommandCopySlave", &GetCopySlaveRegistration},
     {u"CUserRuleCommandCopyTargetClass1Tag", &GetCopyTargetClass1TagRegistration},
+    {u"CUserRuleCommandInsertNet", &GetInsertNetRegistration},
+    {u"CUserRuleCommandImportNetwork", &GetImportNetworkRegistration},
 };
 
 const ST_LOAD_ROW* commandRow(int row)
