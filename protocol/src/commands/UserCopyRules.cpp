@@ -11,6 +11,8 @@
 #include "UserDevicePageTools.h"
 
 #include "BaseCommandIds.h"
+#include "UserDeviceNames.h"
+
 #include "BaseDeviceNumbers.h"
 #include "BaseGlobalEntry.h"
 #include "BaseHostMessages.h"
@@ -270,6 +272,14 @@ int CUserRuleCommandCopy::Paste(CAppParam* clone)
         return 0;
     }
     CConnectionIdPool().RenumberDevice(device);
+    // The copy cannot keep its source's device name, which must stay
+    // unique: it takes the default name of its number, as its general page
+    // gives a device that enters the configuration.
+    if (ChildAt(device, QStringLiteral("TOPIC NAME")) && !IsTopicValid(device)) {
+        QString topic;
+        MakeDefaultTopicName(topic, GetNexilaneNumber(device));
+        device->SetValue(QStringLiteral("TOPIC NAME"), topic);
+    }
     unsigned result = kSheetCancelled;
     if (!copyrules::RunSheet(clone, entry, 0, &result))
         return 0;
@@ -408,13 +418,20 @@ int CUserRuleCommandCopyEDS::Paste(CAppParam* clone)
     m_dwLastIpAddress = kNoAddress;
     // A device that the network insert has entered already stays as it is.
     std::optional<copyrules::ConfigurationEntry> entry;
-    if (IsNumberUsed(GetNexilaneNumber(device))) {
+    // Its number alone does not tell: a device of another kind may hold the
+    // same number, and the copy would then be lost.
+    if (IsNumberUsed(GetNexilaneNumber(device)) && clone->GetParent() == GetUserConfigRoot()) {
         entry.emplace(clone, copyrules::ConfigurationEntry::AlreadyIn{});
     } else {
         entry.emplace(clone);
         if (!entry->IsIn())
             return 0;
     }
+    // A device fresh from the library has none of the extended members yet
+    // (name, comment, automatic link): its sheet or the tail would find
+    // them missing.
+    if (!ChildAt(device, QStringLiteral("TOPIC NAME")))
+        LoadExtended(clone, nullptr);
     AddDefaultConnection(device, 0);
     if (CAppParam* autoLink = ChildAt(device, QStringLiteral("AUTOLINK")))
         SetValueOf(autoLink, CAppVariant(qint32(g_bLastAutoLink)));

@@ -48,11 +48,13 @@ struct AnsweringSheet : CNodeSheetService
     {
         shown.push_back(node);
         chassis.push_back(requireChassis);
-        LoadExtended(node, nullptr);
+        if (fillsExtended)
+            LoadExtended(node, nullptr);
         return answer;
     }
     int IsNavigableNode(CAppParam*) override { return 0; }
     unsigned answer = kSheetOk;
+    bool fillsExtended = true;
     std::vector<CAppParam*> shown;
     std::vector<int> chassis;
 };
@@ -289,6 +291,37 @@ TEST_F(CopyRulesTest, DuplicateXWithoutIncrementKeepsTheSourceAddressAndItsCance
     for (CAppParamGroup* each : devices())
         EXPECT_EQ(address(each), QByteArray("\x0A\x00\x00\x05", 4));
     EXPECT_EQ(g_bIncrementIpAddress, 0) << "the choice is kept for the next dialog";
+}
+
+TEST_F(CopyRulesTest, ALibraryDeviceIsPastedBesideADeviceOfAnotherKindWithItsNumber)
+{
+    // A device without a server or client kind counts apart: the pasted one
+    // may take its number, and must still enter the configuration.
+    scene.addDevice(QStringLiteral("OTHER"), QStringLiteral("EQUIPMENT_PROFILE_EIP"), 1);
+    CAppParamGroup* device = pasteGeneric();
+    ASSERT_NE(device, nullptr) << "the paste was taken for a device already entered";
+    EXPECT_EQ(device->GetParent(), root());
+    EXPECT_EQ(devices().size(), 2u);
+}
+
+TEST_F(CopyRulesTest, PastesCompleteTheDeviceNameThemselvesWhenTheSheetDoesNot)
+{
+    // A sheet that leaves the extended members alone: the library device
+    // gets them from the paste, and the copy a name of its own.
+    sheet.fillsExtended = false;
+    CAppParamGroup* device = pasteGeneric();
+    ASSERT_NE(device, nullptr);
+    QString first;
+    ASSERT_TRUE(device->GetValue(QStringLiteral("TOPIC NAME"), first));
+    EXPECT_FALSE(first.isEmpty());
+    scene.select(scene.config(), device);
+    ASSERT_EQ(scene.run(scene.config(), kCmdDuplicate), 1);
+    ASSERT_EQ(devices().size(), 2u);
+    CAppParamGroup* copy = devices().front() == device ? devices().back() : devices().front();
+    QString second;
+    ASSERT_TRUE(copy->GetValue(QStringLiteral("TOPIC NAME"), second));
+    EXPECT_NE(second, first);
+    EXPECT_FALSE(second.isEmpty());
 }
 
 TEST_F(CopyRulesTest, NoCopyIsMadeWhenTheConfigurationHoldsItsMostDevices)
