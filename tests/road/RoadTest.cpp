@@ -1240,7 +1240,7 @@ QStringList DeviceLines(const QTreeWidget* tree)
 // Library > Insert into the configuration puts the generic device into the
 // channel with its sheet, numbered 1 on the module's network; Duplicate on
 // it makes a copy with the next number, the next address and a name of its
-// own.
+// own; both are there again after save and a new start.
 TEST_F(Road, ALibraryDeviceInsertedAndDuplicatedTakesTheNextNumberAndAddress)
 {
     ReachChannelOpen();
@@ -1286,8 +1286,13 @@ TEST_F(Road, ALibraryDeviceInsertedAndDuplicatedTakesTheNextNumberAndAddress)
     const QStringList lines = TreeLines(road.ChannelTree());
     EXPECT_EQ(lines.filter(QStringLiteral("Device Name: DEVICE-A")).size(), 1) << Text(lines);
     EXPECT_EQ(lines.filter(QStringLiteral("Device Name: DEVICE-B")).size(), 1) << "the copy is named apart";
-    // Kept, so that leaving the console asks nothing.
+    // Saved, they are there again when the console starts anew.
     ASSERT_TRUE(Save()) << Text(road.OutputTexts());
+    ASSERT_TRUE(road.Restart());
+    ReachChannelOpen();
+    const QStringList reopened = DeviceLines(road.ChannelTree());
+    EXPECT_TRUE(reopened.contains(pasted)) << Text(reopened);
+    EXPECT_TRUE(reopened.contains(copy)) << Text(reopened);
 }
 
 } // namespace
