@@ -199,6 +199,7 @@ TEST_F(NetworkInsertTest, ImportReplacesTheDevicesByTheListsWithoutSheetsOnlyOnY
     CAppParamGroup* configured = devices().front();
     configured->SetName(QStringLiteral("Configured"));
     scene.network()->RemoveParam(pump);
+    CAppParamGroup* tag = scene.addDevice(QStringLiteral("TAG"), QStringLiteral("TARGET_CLASS_1_TAG"), 40);
     detect(QStringLiteral("NET_EQUIP_2"), QStringLiteral("Valve"), QByteArray("\xC0\xA8\x01\x15", 4));
     detect(QStringLiteral("NET_EQUIP_3"), QStringLiteral("Fan"), QByteArray("\xC0\xA8\x01\x16", 4));
     scene.select(scene.network(), scene.network()->GetRootGroup());
@@ -225,6 +226,8 @@ TEST_F(NetworkInsertTest, ImportReplacesTheDevicesByTheListsWithoutSheetsOnlyOnY
     }
     ASSERT_EQ(addresses.size(), 2u);
     EXPECT_NE(addresses.at(0), addresses.at(1));
+    EXPECT_EQ(scene.configNodes(QStringLiteral("TARGET_CLASS_1_TAG")), std::vector<CAppParamGroup*>{tag})
+        << "the import keeps the class 1 target tags";
     EXPECT_EQ(IsModified(), 1);
 }
 
