@@ -1423,18 +1423,28 @@ TEST_F(Road, InDiagnosticModeADevicesSheetShowsItsConnectionsWithTheModulesValue
     QString status;
     road.AnswerModal(
         [](QWidget& window) {
-            return window.findChild<QTreeWidget*>(QStringLiteral("11128")) &&
-                   window.findChild<QTreeWidget*>(QStringLiteral("11173"));
+            // The sheet may open on another of the device's pages: the
+            // Diagnostic tab is what tells it.
+            if (window.findChild<QTreeWidget*>(QStringLiteral("11128")))
+                return true;
+            const auto* tabs = window.findChild<QTabWidget*>();
+            for (int tab = 0; tabs && tab < tabs->count(); ++tab)
+                if (tabs->tabText(tab) == QStringLiteral("Diagnostic"))
+                    return true;
+            return false;
         },
         [&](QWidget& sheet) {
-            auto* tree = sheet.findChild<QTreeWidget*>(QStringLiteral("11128"));
-            auto* list = sheet.findChild<QTreeWidget*>(QStringLiteral("11173"));
             if (auto* tabs = sheet.findChild<QTabWidget*>()) {
                 for (int tab = 0; tab < tabs->count(); ++tab)
                     if (tabs->tabText(tab) == QStringLiteral("Diagnostic"))
                         QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, Qt::NoModifier,
                                           tabs->tabBar()->tabRect(tab).center());
             }
+            RoadConsole::Settle();
+            auto* tree = sheet.findChild<QTreeWidget*>(QStringLiteral("11128"));
+            auto* list = sheet.findChild<QTreeWidget*>(QStringLiteral("11173"));
+            ASSERT_NE(tree, nullptr);
+            ASSERT_NE(list, nullptr);
             ASSERT_NE(tree->topLevelItem(0), nullptr);
             for (int i = 0; i < tree->topLevelItem(0)->childCount(); ++i)
                 connections.append(tree->topLevelItem(0)->child(i)->text(0));
