@@ -18,6 +18,7 @@
 #include "CConfigTransfer.h"
 #include "CPageChassis.h"
 #include "CPageDiag.h"
+#include "CPageSlaveUXd.h"
 #include "DeviceDialogService.h"
 
 #include "COnlineSession.h"
@@ -52,11 +53,13 @@ struct ProtocolModule
         InstallDevicePages();
         InstallOnlinePages();
         InstallChassisPages();
+        InstallSlaveUXdPage();
         LoadProtocolModule(this);
     }
     ~ProtocolModule()
     {
         UnloadProtocolModule();
+        UninstallSlaveUXdPage();
         UninstallChassisPages();
         UninstallOnlinePages();
     }
