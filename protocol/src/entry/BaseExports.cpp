@@ -18,6 +18,7 @@
 #include "CConfigTransfer.h"
 #include "CPageDiag.h"
 #include "DeviceDialogService.h"
+#include "OnlineParamRegistrations.h"
 
 #include "COnlineSession.h"
 #include "UserConfigModel.h"
@@ -50,12 +51,14 @@ struct ProtocolModule
         InstallUserDeviceTools();
         InstallDevicePages();
         InstallOnlinePages();
+        InstallOnlineParamPages();
         LoadProtocolModule(this);
     }
     ~ProtocolModule()
     {
         UnloadProtocolModule();
         UninstallOnlinePages();
+        UninstallOnlineParamPages();
     }
     ProtocolModule(const ProtocolModule&) = delete;
     ProtocolModule& operator=(const ProtocolModule&) = delete;
