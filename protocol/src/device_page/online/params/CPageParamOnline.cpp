@@ -5,6 +5,7 @@
 #include "BaseGlobalEntry.h"
 #include "BaseHostMessages.h"
 #include "COnlineSession.h"
+#include "UserBitParams.h"
 #include "UserConfigKeys.h"
 #include "UserParamEnumSingleEIP.h"
 #include "UserParamHelpers.h"
@@ -143,9 +144,10 @@ void CPageParamOnline::FillParamList()
     CAppParamGroup* params = nullptr;
     if (node)
         node->GetAt<CAppParamGroup>(kParamsGroup, params);
-    m_Params.clear();
     CMFCCtrlList* rows = list();
     rows->RemoveAll();
+    // The bit lines of a visit before go with their rows.
+    RemoveBitParams(m_Params);
     if (params) {
         for (CAppKeyPosition at = params->GetStartPosition(); at;) {
             CAppParam* child = params->GetNextPtr(at);
@@ -162,6 +164,8 @@ void CPageParamOnline::FillParamList()
             m_Params.append(child);
         }
     }
+    // A bit string shows a line per named bit in its place.
+    AddBitParamsForBitStrings(m_Params);
     if (m_Params.isEmpty()) {
         enableButtons(false);
         return;
@@ -172,6 +176,9 @@ void CPageParamOnline::FillParamList()
 
 int CPageParamOnline::OnKillActive()
 {
+    // The bit lines live while the page shows them.
+    list()->RemoveAll();
+    RemoveBitParams(m_Params);
     return CHelpPage::OnKillActive();
 }
 
@@ -195,6 +202,9 @@ int CPageParamOnline::OnParamEdited(CAppParam* param, int row)
 {
     if (!param)
         return 0;
+    // A bit line's value goes into its bit string.
+    if (isBitRow(param))
+        ApplyBitParamToOwner(param);
     list()->SetText(param->GetFmtValue(m_pResources), row, 1);
     return 0;
 }
@@ -207,6 +217,7 @@ void CPageParamOnline::OnButtonGetEdsValues()
         } else if (isBitRow(param)) {
             auto* bit = static_cast<CAppParamEnumSingle*>(param);
             bit->SetVariant(CAppVariant(bit->GetDefaultValue()));
+            ApplyBitParamToOwner(bit);
         } else if (auto* enumeration = dynamic_cast<CUserParamEnumSingleEIP*>(param)) {
             enumeration->SetVariant(CAppVariant(enumeration->CAppParamEnumSingle::GetDefaultValue()));
         } else if (auto* path = dynamic_cast<CUserParamPath*>(param)) {
@@ -236,13 +247,9 @@ bool CPageParamOnline::routeOfNode(quint8& slot) const
 
 CAppParam* CPageParamOnline::TakeBitStringOwner(CAppParam* bitParam, QList<CAppParam*>& owners)
 {
-    CAppParamGroup* group = bitParam ? bitParam->GetParent() : nullptr;
-    const QString key = bitParam ? bitParam->GetKey() : QString();
-    const qsizetype mark = key.indexOf(kBitMark);
-    if (!group || mark < 0)
-        return nullptr;
-    CAppParam* owner = nullptr;
-    group->GetAt<CAppParam>(key.left(mark), owner);
+    QString key;
+    qsizetype mark = 0;
+    CAppParam* owner = bitParam ? FindBitOwnerParam(bitParam, key, mark) : nullptr;
     if (!owner || owners.contains(owner))
         return nullptr;
     owners.append(owner);

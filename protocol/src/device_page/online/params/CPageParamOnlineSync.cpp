@@ -12,6 +12,7 @@
 
 #include "BaseHostMessages.h"
 #include "BaseNeighbours.h"
+#include "UserBitParams.h"
 #include "UserConfigKeys.h"
 #include "UserParamEnumSingleEIP.h"
 #include "UserParamHelpers.h"
@@ -291,7 +292,14 @@ void CPageParamOnline::receiveEntry(SyncEntry& entry, int& count, bool& rewriteA
     if (auto* path = dynamic_cast<CUserParamPath*>(param)) {
         path->SetData(entry.deviceBytes);
     } else if (entry.enumeration && IsBitStringDataType(entry.enumeration->GetEdsType())) {
-        entry.enumeration->SetCurrentValue(VariantToUInt32(entry.deviceValue));
+        // Bits the bit string does not allow refuse the value (the check
+        // says so); else its bit lines follow it.
+        const quint32 value = VariantToUInt32(entry.deviceValue);
+        if (!CheckBitStringValue(entry.enumeration, value))
+            return;
+        entry.enumeration->SetCurrentValue(value);
+        int updated = 0;
+        UpdateBitParamsFromValue(entry.enumeration, updated);
         rewriteAll = true;
         ++count;
         return;

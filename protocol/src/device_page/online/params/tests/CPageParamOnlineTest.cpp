@@ -554,6 +554,61 @@ TEST_F(ParamOnlinePageTest, AModulesRequestsGoThroughItsSlot)
     EXPECT_EQ(after.back(), "0e03200f24013001");
 }
 
+// A bit string shows a line per named bit in its place; the device is
+// asked for the bit string once, and the value taken sets the bit lines.
+// The lines go when the page is left.
+TEST_F(ParamOnlinePageTest, BitsZeroOneAndThreeGiveThreeRowsAndOneRead)
+{
+    ASSERT_NO_FATAL_FAILURE(startDevice(99));
+    CAppParamGroup* node = addDevice(eds::test::NewDevice(), QStringLiteral("DEVICE_ETHERNETIP_EDS_1"));
+    // A byte string naming bits 0, 1 and 3, its range bits 0 to 3.
+    auto* status = new CUserParamEnumSingleEIP(QStringLiteral("Status"));
+    status->SetEdsAttributes(1, 6, QStringLiteral("20 0F 24 01 30 01"), 0, CAppVariant::VT_UI1, 0xD1);
+    status->SetMinValue(0x01);
+    status->SetMaxValue(0x08);
+    status->AddEntry(0, QStringLiteral("Run"));
+    status->AddEntry(1, QStringLiteral("Fault"));
+    status->AddEntry(3, QStringLiteral("Ready"));
+    AddGroup(node, QStringLiteral("Params"))->SetAt(QStringLiteral("Param1"), status);
+    open(node);
+    QStringList keys;
+    for (CAppParam* bit : page->GetParams())
+        keys.append(bit->GetKey());
+    ASSERT_EQ(page->GetParams().size(), 3) << keys.join(u',').toStdString();
+    ASSERT_EQ(list()->GetCount(), 3);
+    EXPECT_EQ(keys, (QStringList{QStringLiteral("Param1 Bit 0"), QStringLiteral("Param1 Bit 1"),
+                                 QStringLiteral("Param1 Bit 3")}));
+    ASSERT_NO_FATAL_FAILURE(store(1, QByteArray::fromHex("09")));
+    const size_t before = requests().size();
+    choice = 1;
+    synchronize();
+    const std::vector<std::string> sent = requests();
+    ASSERT_EQ(sent.size(), before + 1) << "one read for the three lines";
+    EXPECT_EQ(sent.back(), "0e03200f24013001");
+    EXPECT_EQ(dialogs, 1);
+    CAppParamGroup* params = nullptr;
+    node->GetAt<CAppParamGroup>(QStringLiteral("Params"), params);
+    CAppParam* found = nullptr;
+    params->GetAt(QStringLiteral("Param1"), found);
+    auto* owner = dynamic_cast<CUserParamEnumSingleEIP*>(found);
+    ASSERT_NE(owner, nullptr);
+    EXPECT_EQ(owner->GetCurrentValue(), 9u);
+    std::vector<quint32> bits;
+    for (CAppParam* bit : page->GetParams())
+        bits.push_back(ParamVariant(bit).ToULong());
+    EXPECT_EQ(bits, (std::vector<quint32>{1, 0, 1}));
+
+    // A value with a bit the string does not name is refused.
+    ASSERT_NO_FATAL_FAILURE(store(1, QByteArray::fromHex("10")));
+    synchronize();
+    EXPECT_EQ(owner->GetCurrentValue(), 9u);
+
+    page->OnKillActive();
+    EXPECT_TRUE(page->GetParams().isEmpty());
+    CAppParam* line = nullptr;
+    EXPECT_FALSE(params->GetAt(QStringLiteral("Param1 Bit 0"), line)) << "the bit lines go with the page";
+}
+
 TEST_F(ParamOnlinePageTest, EdsDefaultsAndEditedRows)
 {
     ASSERT_NO_FATAL_FAILURE(startDevice(98));
