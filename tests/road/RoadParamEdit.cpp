@@ -64,7 +64,8 @@ CUserParamNumericEIP* EditableNumber(CAppParamGroup* device)
         if (!child || child->GetRuntimeClass() != CUserParamNumericEIP::GetThisClass())
             continue;
         auto* number = static_cast<CUserParamNumericEIP*>(child);
-        if (static_cast<quint32>(number->GetType()) == CAppVariant::VT_R4 || (number->GetDescriptor() & (kScaling | kReadOnly)) ||
+        if (static_cast<quint32>(number->GetType()) == CAppVariant::VT_R4 ||
+            (number->GetDescriptor() & (kScaling | kReadOnly)) ||
             number->IsFlagsEnable(CAppParam::FLAG_HIDDEN))
             continue;
         if (number->GetMinValue().ToString() != number->GetMaxValue().ToString())
@@ -94,8 +95,8 @@ int EditFirstDeviceParam(int board, int channel, CTreeCtrlInterface* channelTree
     if (!number)
         return Refuse("no device of the channel has a number to edit");
     const QString before = ParamVariant(number).ToString();
-    const QString typed =
-        before == number->GetMinValue().ToString() ? number->GetMaxValue().ToString() : number->GetMinValue().ToString();
+    const QString typed = before == number->GetMinValue().ToString() ? number->GetMaxValue().ToString()
+                                                                     : number->GetMinValue().ToString();
 
     // The parameter's properties, as its list opens them: the editor page,
     // the other limit typed key by key, OK.
@@ -123,8 +124,8 @@ int EditFirstDeviceParam(int board, int channel, CTreeCtrlInterface* channelTree
     const QString after = ParamVariant(number).ToString();
     quint32 deviceNumber = 0;
     device->GetValue(QStringLiteral("NEXILANE NUMBER"), deviceNumber);
-    std::printf("%u\t%s\t%s\t%s\t%s\t%s\n", deviceNumber, qPrintable(number->GetKey()), qPrintable(number->GetName()),
-                qPrintable(pageClass), qPrintable(before), qPrintable(after));
+    std::printf("%u\t%s\t%s\t%s\t%s\t%s\n", deviceNumber, qPrintable(number->GetKey()),
+                qPrintable(number->GetName()), qPrintable(pageClass), qPrintable(before), qPrintable(after));
     // The edit kept, as OK on the device's sheet keeps it.
     UnloadDeviceEdsData(device, 1);
     SetModified(1);

@@ -486,6 +486,8 @@ TEST_F(OutputGridTest, TwelveBytesFillTwoRowsOfEightAndTheTypedCellIsKept)
     EXPECT_TRUE(marked(0, 2));
     EXPECT_EQ(grid()->item(0, 2)->foreground().color(), QColor(0, 0, 0xFF));
     EXPECT_EQ(grid()->item(0, 2)->font().weight(), QFont::Bold);
+    if (const QString folder = qEnvironmentVariable("KORVO_PAGE_SHOTS"); !folder.isEmpty())
+        page->grab().save(folder + QStringLiteral("/diagnostic-output-grid.png"));
     // The refreshes write the module's values around it.
     ASSERT_NO_FATAL_FAILURE(setOutput(QByteArray::fromHex("101112131415161718191a1b")));
     tick();

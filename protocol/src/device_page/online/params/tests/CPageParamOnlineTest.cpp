@@ -477,6 +477,9 @@ TEST_F(ParamOnlinePageTest, ReceiveTakesTheDevicesValuesAndGoesOnAfterARefusedOn
         params->GetAt<CAppParam>(QString::fromLatin1(key), param);
         return param;
     };
+    // To look at: KORVO_PAGE_SHOTS names a folder for a picture of the page.
+    if (const QString shots = qEnvironmentVariable("KORVO_PAGE_SHOTS"); !shots.isEmpty())
+        page->grab().save(shots + QStringLiteral("/online-parameters-page.png"));
     EXPECT_EQ(ParamVariant(value("Param1")).ToULong(), 300u);
     EXPECT_EQ(VariantToInt32(ParamVariant(value("Param2"))), -5);
     EXPECT_EQ(ParamVariant(value("Param3")).ToULong(), 1u) << "refused";

@@ -214,6 +214,9 @@ TEST_F(EdsEditors, TheNumericEditorShowsLimitsUnitDefaultAndChecksTheRangeAtEver
                        EXPECT_EQ(item<QLabel>(page, 13516)->text(), u"Timeout");
                        EXPECT_EQ(item<QPushButton>(page, 13501)->text(), u"7");
                        EXPECT_EQ(item<QLineEdit>(page, 13605)->text(), u"20");
+                       // To look at: KORVO_PAGE_SHOTS names a folder for a picture.
+                       if (const QString shots = qEnvironmentVariable("KORVO_PAGE_SHOTS"); !shots.isEmpty())
+                           window.grab().save(shots + QStringLiteral("/eds-number-editor.png"));
                        EXPECT_FALSE(TypeNumber(window, page, QStringLiteral("201"))) << "above the maximum";
                        EXPECT_FALSE(TypeNumber(window, page, QStringLiteral("0"))) << "below the minimum";
                        EXPECT_TRUE(TypeNumber(window, page, QStringLiteral("200")));
