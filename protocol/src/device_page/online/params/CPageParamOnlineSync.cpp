@@ -293,15 +293,13 @@ void CPageParamOnline::receiveEntry(SyncEntry& entry, int& count, bool& rewriteA
         path->SetData(entry.deviceBytes);
     } else if (entry.enumeration && IsBitStringDataType(entry.enumeration->GetEdsType())) {
         // Bits the bit string does not allow refuse the value (the check
-        // says so); else its bit lines follow it.
+        // says so); else its bit lines follow it, each counted.
+        rewriteAll = true;
         const quint32 value = VariantToUInt32(entry.deviceValue);
         if (!CheckBitStringValue(entry.enumeration, value))
             return;
         entry.enumeration->SetCurrentValue(value);
-        int updated = 0;
-        UpdateBitParamsFromValue(entry.enumeration, updated);
-        rewriteAll = true;
-        ++count;
+        UpdateBitParamsFromValue(entry.enumeration, count);
         return;
     } else {
         checkDeviceValue(param, entry.deviceValue);

@@ -600,6 +600,8 @@ TEST_F(ParamOnlinePageTest, BitsZeroOneAndThreeGiveThreeRowsAndOneRead)
     for (CAppParam* bit : page->GetParams())
         bits.push_back(ParamVariant(bit).ToULong());
     EXPECT_EQ(bits, (std::vector<quint32>{1, 0, 1}));
+    EXPECT_EQ(messagesWith(QStringLiteral("3 parameters have been set in this KORVO.")).size(), 1)
+        << "one for each bit line";
 
     // A value with a bit the string does not name is refused.
     ASSERT_NO_FATAL_FAILURE(store(1, QByteArray::fromHex("10")));
