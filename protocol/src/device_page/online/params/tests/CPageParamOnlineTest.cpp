@@ -429,6 +429,40 @@ TEST_F(ParamOnlinePageTest, SendWritesEachConversionAndReportsTheServicesNeeded)
               QStringList{QStringLiteral("The KORVO values are successfully sent in the device.")});
 }
 
+// A value that does not fit the request's 500 bytes (a text of more than
+// 498 characters with its length, a path of more than 500 bytes) is
+// refused with its box and never sent; the others are written.
+TEST_F(ParamOnlinePageTest, ValuesTooLongForTheRequestAreRefusedAndNotSent)
+{
+    ASSERT_NO_FATAL_FAILURE(startDevice(89));
+    CAppParamGroup* node =
+        addDevice(analyse(paramEntry(1, "0x0000", "0xC7", 2, "Speed", "0", "1000", "7") +
+                          paramEntry(2, "0x0000", "0xD0", 1, "Label", "0", "600", "\"AB\"") +
+                          paramEntry(3, "0x0000", "0xDC", 0, "Route", "0", "600", "\"20 04\"")),
+                  QStringLiteral("DEVICE_ETHERNETIP_EDS_1"));
+    ASSERT_NO_FATAL_FAILURE(store(1, QByteArray::fromHex("0100")));
+    ASSERT_NO_FATAL_FAILURE(store(2, QByteArray::fromHex("02004142")));
+    ASSERT_NO_FATAL_FAILURE(store(3, QByteArray::fromHex("2004")));
+    open(node);
+    ASSERT_EQ(page->GetParams().size(), 3);
+    setValue(page->GetParams().at(1), CAppVariant(QString(499, u'x')));
+    auto* route = dynamic_cast<CUserParamPath*>(page->GetParams().at(2));
+    ASSERT_NE(route, nullptr);
+    route->SetData(QByteArray(501, '\x20'));
+    choice = 0;
+    synchronize();
+    EXPECT_EQ(dialogs, 1);
+    std::vector<std::string> writes;
+    for (const std::string& request : requests())
+        if (request.rfind("10", 0) == 0)
+            writes.push_back(request);
+    EXPECT_EQ(writes, (std::vector<std::string>{"1003200f240130010700"})) << "only the number is sent";
+    EXPECT_EQ(scene.links.sink.boxes,
+              (QStringList{QStringLiteral("The format of the parameter Label is not supported."),
+                           QStringLiteral("The format of the parameter Route is not supported.")}));
+    EXPECT_EQ(messagesWith(QStringLiteral("1 parameters have been set in the device.")).size(), 1);
+}
+
 TEST_F(ParamOnlinePageTest, ThreeSendsWithOneFailingCountTwo)
 {
     ASSERT_NO_FATAL_FAILURE(startDevice(94));
