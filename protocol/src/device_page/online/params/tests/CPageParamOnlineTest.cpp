@@ -191,6 +191,15 @@ protected:
             texts.push_back(hexText(bytesOf(request)));
         return texts;
     }
+    // Those of them that are Set_Attribute_Single.
+    std::vector<std::string> setRequests() const
+    {
+        std::vector<std::string> writes;
+        for (const std::string& request : requests())
+            if (request.rfind("10", 0) == 0)
+                writes.push_back(request);
+        return writes;
+    }
 
     // The device node of the configuration: the analysed parameters, its
     // number and its address (first octet first).
@@ -401,10 +410,7 @@ TEST_F(ParamOnlinePageTest, SendWritesEachConversionAndReportsTheServicesNeeded)
     choice = 0;
     synchronize();
     EXPECT_EQ(dialogs, 1);
-    std::vector<std::string> writes;
-    for (const std::string& request : requests())
-        if (request.rfind("10", 0) == 0)
-            writes.push_back(request);
+    const std::vector<std::string> writes = setRequests();
     EXPECT_EQ(writes, (std::vector<std::string>{
                           "1003200f240130013412",
                           "1003200f2402300105",
@@ -452,10 +458,7 @@ TEST_F(ParamOnlinePageTest, ValuesTooLongForTheRequestAreRefusedAndNotSent)
     choice = 0;
     synchronize();
     EXPECT_EQ(dialogs, 1);
-    std::vector<std::string> writes;
-    for (const std::string& request : requests())
-        if (request.rfind("10", 0) == 0)
-            writes.push_back(request);
+    const std::vector<std::string> writes = setRequests();
     EXPECT_EQ(writes, (std::vector<std::string>{"1003200f240130010700"})) << "only the number is sent";
     EXPECT_EQ(scene.links.sink.boxes,
               (QStringList{QStringLiteral("The format of the parameter Label is not supported."),
