@@ -16,6 +16,7 @@
 #include "EdsWizardService.h"
 
 #include "CConfigTransfer.h"
+#include "CPageChassis.h"
 #include "CPageDiag.h"
 #include "DeviceDialogService.h"
 #include "OnlineParamRegistrations.h"
@@ -52,13 +53,15 @@ struct ProtocolModule
         InstallDevicePages();
         InstallOnlinePages();
         InstallOnlineParamPages();
+        InstallChassisPages();
         LoadProtocolModule(this);
     }
     ~ProtocolModule()
     {
         UnloadProtocolModule();
-        UninstallOnlinePages();
+        UninstallChassisPages();
         UninstallOnlineParamPages();
+        UninstallOnlinePages();
     }
     ProtocolModule(const ProtocolModule&) = delete;
     ProtocolModule& operator=(const ProtocolModule&) = delete;
