@@ -44,6 +44,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -180,7 +181,10 @@ const char* const kFixtureParams =
     "  Param6 = 0, 6, \"20 0F 24 06 30 01\", 0x0000, 0xDC, 0, \"Route\", \"\", \"\",\n"
     "      0, 8, \"20 04 24 01\", , , , , , , , , ;\n"
     "  Param7 = 0, 6, \"20 0F 24 07 30 01\", 0x0000, 0xDC, 0, \"Open route\", \"\", \"\",\n"
-    "      , , \"20 04 24 01\", , , , , , , , , ;\n";
+    "      , , \"20 04 24 01\", , , , , , , , , ;\n"
+    "  Param8 = 0, 6, \"20 0F 24 08 30 01\", 0x0144, 0xC7, 2, \"Level\", \"%\", \"\",\n"
+    "      0, 1000, 100, 1, 1, 1, 0, , , , , 1;\n"
+    "  Enum8 = 0, \"Off\", 1000, \"Full\";\n";
 
 TEST_F(EdsEditors, TheFixtureParametersOpenInTheirEditors)
 {
@@ -281,42 +285,52 @@ TEST_F(EdsEditors, ScaledValuesAreDecimalTextsWrittenBackUnscaled)
     EXPECT_EQ(voltage->GetVariant().ToULong(), 125u);
 }
 
+// A name stands as it is; a number is checked against the limits, and on a
+// scaled parameter (Param8, one decimal) the typed decimal goes back
+// through the inverse scaling.
 TEST_F(EdsEditors, TheNamedValueEditorTakesNamesAsTheyStandAndChecksNumbers)
 {
     ASSERT_NE(Analyse(kFixtureParams), nullptr);
     auto* mode = dynamic_cast<CUserParamNumAndEnum*>(Param(QStringLiteral("Param5")));
     ASSERT_NE(mode, nullptr);
+    mode->SetVariant(CAppVariant(quint16(1)));
+    Open(mode, [&](CAppSheetDialog&, CAppPage& page) {
+        auto* combo = item<QComboBox>(page, 13605);
+        ASSERT_NE(combo, nullptr);
+        EXPECT_EQ(combo->currentText(), u"On");
+        EXPECT_EQ(item<QPushButton>(page, 13501)->text(), u"On") << "the default's name";
+        QStringList entries;
+        for (int i = 0; i < combo->count(); ++i)
+            entries << combo->itemText(i);
+        EXPECT_EQ(entries, (QStringList{"Off", "On", "Turbo"})) << "sorted";
+    });
     struct Case
     {
+        const char* key;
         const char* typed;
         bool closes;
         quint32 stored;
     };
     const Case cases[] = {
-        {"Turbo", true, 50}, // a name: no range check
-        {"4", true, 4},
-        {"11", false, 1}, // out of range: the page stays, silently
-        {"fast", false, 1},
+        {"Param5", "Turbo", true, 50},                              // a name: no range check
+        {"Param5", "4", true, 4},       {"Param5", "11", false, 1}, // out of range: the page stays, silently
+        {"Param5", "fast", false, 1},   {"Param8", "12.5", true, 125},
+        {"Param8", "Full", true, 1000}, {"Param8", "100.5", false, 1}, // 1005 raw, above the maximum
+        {"Param8", "1e3", false, 1},    {"Param8", "-0.1", false, 1},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.typed);
-        mode->SetVariant(CAppVariant(quint16(1)));
+        SCOPED_TRACE(std::string(c.key) + " " + c.typed);
+        auto* param = dynamic_cast<CUserParamNumAndEnum*>(Param(QString::fromLatin1(c.key)));
+        ASSERT_NE(param, nullptr);
+        param->SetVariant(CAppVariant(quint16(1)));
         bool finished = false;
-        Open(mode, [&](CAppSheetDialog& window, CAppPage& page) {
-            auto* combo = item<QComboBox>(page, 13605);
-            ASSERT_NE(combo, nullptr);
-            EXPECT_EQ(combo->currentText(), u"On");
-            EXPECT_EQ(item<QPushButton>(page, 13501)->text(), u"On") << "the default's name";
-            QStringList entries;
-            for (int i = 0; i < combo->count(); ++i)
-                entries << combo->itemText(i);
-            EXPECT_EQ(entries, (QStringList{"Off", "On", "Turbo"})) << "sorted";
+        Open(param, [&](CAppSheetDialog& window, CAppPage& page) {
             TypeInCombo(page, QString::fromLatin1(c.typed));
             window.OnCommand(kOk);
             finished = window.IsFinished();
         });
         EXPECT_EQ(finished, c.closes);
-        EXPECT_EQ(mode->GetVariant().ToULong(), c.stored);
+        EXPECT_EQ(ParamVariant(param).ToULong(), c.stored);
     }
     // Default selects the default's name.
     mode->SetVariant(CAppVariant(quint16(50)));
