@@ -9,6 +9,7 @@
 #include "DevicePageControlsRegistrations.h"
 #include "ListingService.h"
 #include "OnlineParamRegistrations.h"
+#include "OnlinePageTemplates.h"
 
 #include "BaseConfigModel.h"
 #include "BaseFolders.h"
@@ -57,13 +58,15 @@ TEST(ProtocolModule, LoadsBindsAndLeavesNothingBehindTwice)
             EXPECT_EQ(CAppTools::LoadStringW(kItemNotInsertedText), kOwnText);
             // The library's built classes join the framework's, in its order;
             // the device library gives the module its rule rows, the device pages
-            // their list's combo, the commands and the listing their rules,
-            // the EDS parameters their editor pages.
+            // their list's combo, the commands and the listing their rules, the
+            // online pages their link pages, the EDS parameters their editor
+            // pages.
             QStringList expected = frameworkClasses;
             AddRowRegistrationSource(&GetEdsParamRegistration);
             AddRowRegistrationSource(&GetDeviceLibraryRegistration);
             AddRowRegistrationSource(&GetDevicePageControlRegistration);
             AddRowRegistrationSource(&GetListingRegistration);
+            AddRowRegistrationSource(&GetOnlineLinkRegistration);
             AddRowRegistrationSource(&GetOnlineParamRegistration);
             RegisterUserModelClasses();
             RegisterUserCommandClasses();
