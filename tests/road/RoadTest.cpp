@@ -1452,20 +1452,29 @@ TEST_F(Road, InDiagnosticModeADevicesSheetShowsItsConnectionsWithTheModulesValue
     QString productions;
     QString consumptions;
     QString status;
+    // The sheet has its Diagnostic tab (its first page may be another
+    // online page, such as the device's parameters).
+    const auto diagnosticTab = [](QWidget& window) {
+        auto* tabs = window.findChild<QTabWidget*>();
+        for (int tab = 0; tabs && tab < tabs->count(); ++tab)
+            if (tabs->tabText(tab) == QStringLiteral("Diagnostic"))
+                return tab;
+        return -1;
+    };
     road.AnswerModal(
-        [](QWidget& window) {
-            return window.findChild<QTreeWidget*>(QStringLiteral("11128")) &&
-                   window.findChild<QTreeWidget*>(QStringLiteral("11173"));
+        [&](QWidget& window) {
+            return diagnosticTab(window) >= 0 || (window.findChild<QTreeWidget*>(QStringLiteral("11128")) &&
+                                                  window.findChild<QTreeWidget*>(QStringLiteral("11173")));
         },
         [&](QWidget& sheet) {
+            if (const int tab = diagnosticTab(sheet); tab >= 0) {
+                QTabBar* bar = sheet.findChild<QTabWidget*>()->tabBar();
+                QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(tab).center());
+            }
             auto* tree = sheet.findChild<QTreeWidget*>(QStringLiteral("11128"));
             auto* list = sheet.findChild<QTreeWidget*>(QStringLiteral("11173"));
-            if (auto* tabs = sheet.findChild<QTabWidget*>()) {
-                for (int tab = 0; tab < tabs->count(); ++tab)
-                    if (tabs->tabText(tab) == QStringLiteral("Diagnostic"))
-                        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, Qt::NoModifier,
-                                          tabs->tabBar()->tabRect(tab).center());
-            }
+            ASSERT_NE(tree, nullptr);
+            ASSERT_NE(list, nullptr);
             ASSERT_NE(tree->topLevelItem(0), nullptr);
             for (int i = 0; i < tree->topLevelItem(0)->childCount(); ++i)
                 connections.append(tree->topLevelItem(0)->child(i)->text(0));
