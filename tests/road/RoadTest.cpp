@@ -8,8 +8,9 @@
 //
 // Steps still to come, in the order of the road; the issue that builds one
 // adds its step here, in its place, and takes it off this list:
-//  - inserting a device from the library into the channel (until then the
-//    save step below has the protocol library put its devices in, through
+//  - inserting a device from the library into the channel before the save
+//    step (the last step inserts and duplicates one; until the save step
+//    takes them, it has the protocol library put its devices in, through
 //    RoadChannelFixture);
 //  - the device's pages: its properties sheet, connections, chassis and
 //    modules, local slaves and tags;
@@ -97,6 +98,9 @@ constexpr unsigned kGoOffline = 20015;
 constexpr unsigned kDiagnostic = 20009;
 constexpr unsigned kHelp = 57670;
 constexpr unsigned kExit = 57665;
+// The library's Insert into the configuration, and Duplicate on a device.
+constexpr unsigned kInsertIntoConfiguration = 20215;
+constexpr unsigned kDuplicate = 20010;
 // Texts of the console's string table.
 constexpr unsigned kModeOffline = 33413;
 constexpr unsigned kModeOnline = 33414;
@@ -1452,25 +1456,26 @@ TEST_F(Road, InDiagnosticModeADevicesSheetShowsItsConnectionsWithTheModulesValue
     QString productions;
     QString consumptions;
     QString status;
-    // The sheet has its Diagnostic tab (its first page may be another
-    // online page, such as the device's parameters).
-    const auto diagnosticTab = [](QWidget& window) {
-        auto* tabs = window.findChild<QTabWidget*>();
-        for (int tab = 0; tabs && tab < tabs->count(); ++tab)
-            if (tabs->tabText(tab) == QStringLiteral("Diagnostic"))
-                return tab;
-        return -1;
-    };
     road.AnswerModal(
-        [&](QWidget& window) {
-            return diagnosticTab(window) >= 0 || (window.findChild<QTreeWidget*>(QStringLiteral("11128")) &&
-                                                  window.findChild<QTreeWidget*>(QStringLiteral("11173")));
+        [](QWidget& window) {
+            // The sheet may open on another of the device's pages: the
+            // Diagnostic tab is what tells it.
+            if (window.findChild<QTreeWidget*>(QStringLiteral("11128")))
+                return true;
+            const auto* tabs = window.findChild<QTabWidget*>();
+            for (int tab = 0; tabs && tab < tabs->count(); ++tab)
+                if (tabs->tabText(tab) == QStringLiteral("Diagnostic"))
+                    return true;
+            return false;
         },
         [&](QWidget& sheet) {
-            if (const int tab = diagnosticTab(sheet); tab >= 0) {
-                QTabBar* bar = sheet.findChild<QTabWidget*>()->tabBar();
-                QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(tab).center());
+            if (auto* tabs = sheet.findChild<QTabWidget*>()) {
+                for (int tab = 0; tab < tabs->count(); ++tab)
+                    if (tabs->tabText(tab) == QStringLiteral("Diagnostic"))
+                        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, Qt::NoModifier,
+                                          tabs->tabBar()->tabRect(tab).center());
             }
+            RoadConsole::Settle();
             auto* tree = sheet.findChild<QTreeWidget*>(QStringLiteral("11128"));
             auto* list = sheet.findChild<QTreeWidget*>(QStringLiteral("11173"));
             ASSERT_NE(tree, nullptr);
@@ -1567,6 +1572,91 @@ TEST_F(Road, TheSavedItemsAreExportedToConfigTagXml)
                                "<TOPICSLIST>\r\n"))
         << xml.toStdString();
     EXPECT_TRUE(xml.endsWith("</TOPICSLIST>\r\n")) << xml.toStdString();
+}
+
+// The device sheet that a paste opens: looked at and accepted as it stands.
+void AcceptNextDeviceSheet(QStringList& seen)
+{
+    Console().AnswerModal([](QWidget& window) { return qobject_cast<QDialog*>(&window) != nullptr; },
+                          [&seen](QWidget& window) {
+                              seen.append(window.windowTitle());
+                              Console().Shot(QStringLiteral("pasted-device-sheet"));
+                              QPushButton* ok = window.findChild<QPushButton*>(QStringLiteral("1"));
+                              if (!ok)
+                                  for (QPushButton* button : window.findChildren<QPushButton*>())
+                                      if (button->text().remove(u'&') == QStringLiteral("OK"))
+                                          ok = button;
+                              ASSERT_NE(ok, nullptr) << window.metaObject()->className();
+                              QTest::mouseClick(ok, Qt::LeftButton);
+                          });
+}
+
+// The device lines of the channel tree: those that begin with a number.
+QStringList DeviceLines(const QTreeWidget* tree)
+{
+    QStringList lines;
+    for (const QString& line : TreeLines(tree))
+        if (line.trimmed().startsWith(u'['))
+            lines.append(line.trimmed());
+    return lines;
+}
+
+// Library > Insert into the configuration puts the generic device into the
+// channel with its sheet, numbered 1 on the module's network; Duplicate on
+// it makes a copy with the next number, the next address and a name of its
+// own; both are there again after save and a new start.
+TEST_F(Road, ALibraryDeviceInsertedAndDuplicatedTakesTheNextNumberAndAddress)
+{
+    ReachChannelOpen();
+    RoadConsole& road = Console();
+    QTreeWidget* library = road.LibraryTree();
+    QTreeWidgetItem* generic = FindTreeItem(library, kGenericDevices.first());
+    ASSERT_NE(generic, nullptr) << Text(TreeLines(library));
+    const QStringList before = DeviceLines(road.ChannelTree());
+    ClickItem(library, generic);
+    Focus(library);
+    QStringList sheets;
+    AcceptNextDeviceSheet(sheets);
+    ASSERT_TRUE(road.RunCommand(kInsertIntoConfiguration));
+    const QStringList inserted = DeviceLines(road.ChannelTree());
+    ASSERT_EQ(inserted.size(), before.size() + 1) << Text(TreeLines(road.ChannelTree()));
+    EXPECT_EQ(sheets.size(), 1) << "the pasted device opens its sheet";
+    QString pasted;
+    for (const QString& line : inserted)
+        if (!before.contains(line))
+            pasted = line;
+    EXPECT_TRUE(pasted.startsWith(QStringLiteral("[001]"))) << pasted.toStdString();
+    // On the module's network, with the first host byte.
+    const QString network = pasted.mid(5).trimmed().section(u'.', 0, 2);
+    EXPECT_TRUE(pasted.endsWith(QStringLiteral(".  1     Generic"))) << pasted.toStdString();
+
+    QTreeWidgetItem* device = FindTreeItem(road.ChannelTree(), pasted);
+    ASSERT_NE(device, nullptr) << Text(TreeLines(road.ChannelTree()));
+    ClickItem(road.ChannelTree(), device);
+    Focus(road.ChannelTree());
+    AcceptNextDeviceSheet(sheets);
+    ASSERT_TRUE(road.RunCommand(kDuplicate)) << "Duplicate is offered on a device";
+    const QStringList duplicated = DeviceLines(road.ChannelTree());
+    ASSERT_EQ(duplicated.size(), inserted.size() + 1) << Text(TreeLines(road.ChannelTree()));
+    EXPECT_EQ(sheets.size(), 2) << "the copy opens its sheet";
+    QString copy;
+    for (const QString& line : duplicated)
+        if (!inserted.contains(line))
+            copy = line;
+    EXPECT_TRUE(copy.startsWith(QStringLiteral("[002]"))) << copy.toStdString();
+    EXPECT_TRUE(copy.endsWith(QStringLiteral(".  2     Generic")))
+        << "the next address: " << copy.toStdString();
+    EXPECT_EQ(copy.mid(5).trimmed().section(u'.', 0, 2), network) << "on the same network";
+    const QStringList lines = TreeLines(road.ChannelTree());
+    EXPECT_EQ(lines.filter(QStringLiteral("Device Name: DEVICE-A")).size(), 1) << Text(lines);
+    EXPECT_EQ(lines.filter(QStringLiteral("Device Name: DEVICE-B")).size(), 1) << "the copy is named apart";
+    // Saved, they are there again when the console starts anew.
+    ASSERT_TRUE(Save()) << Text(road.OutputTexts());
+    ASSERT_TRUE(road.Restart());
+    ReachChannelOpen();
+    const QStringList reopened = DeviceLines(road.ChannelTree());
+    EXPECT_TRUE(reopened.contains(pasted)) << Text(reopened);
+    EXPECT_TRUE(reopened.contains(copy)) << Text(reopened);
 }
 
 } // namespace
