@@ -1342,6 +1342,41 @@ TEST_F(Road, ASavedChannelListsItsDevicesAndTheirConnectionsInBothFiles)
     road.Shot(QStringLiteral("channel-with-devices"));
 }
 
+// A device's parameter edited in its editor page is kept when the console
+// saves the channel and opens it again. The console opens no device page
+// yet: the fixture opens the protocol library's own editor page of the
+// channel's first device with a number a user may set (see
+// RoadParamEdit.h), types the number's other limit key by key and presses
+// OK, and the device keeps its edited values as OK on its sheet does.
+TEST_F(Road, ADeviceParameterEditedInItsEditorPageIsKeptAfterSaveAndReopen)
+{
+    KORVO_REQUIRE_SHARED_EDS();
+    ReachStoredModule();
+    RoadConsole& road = Console();
+    road.Exit();
+    QString failure;
+    EditedParam edited;
+    if (!EditDeviceParam(edited, failure)) {
+        // Run alone: the channel's devices first, as the step before puts
+        // them in.
+        QList<ChannelDevice> devices = RoadChannelDevices();
+        ASSERT_TRUE(PutDevicesIntoChannel(devices, failure)) << failure.toStdString();
+        ASSERT_TRUE(EditDeviceParam(edited, failure)) << failure.toStdString();
+    }
+    EXPECT_EQ(edited.pageClass, u"CUserLnkParamNumEIP") << edited.name.toStdString();
+    EXPECT_NE(edited.typed, edited.before);
+
+    // The console opens the channel with it, saves it and starts anew.
+    ReachChannelOpen();
+    ASSERT_TRUE(Save()) << Text(road.OutputTexts());
+    ASSERT_TRUE(road.Restart());
+    ReachChannelOpen();
+    road.Exit();
+    QString value;
+    ASSERT_TRUE(ReadDeviceParam(edited, value, failure)) << failure.toStdString();
+    EXPECT_EQ(value, edited.typed) << edited.name.toStdString() << " (" << edited.key.toStdString() << ")";
+}
+
 // The channel's first device item, "[<number>] ..."; null when none.
 QTreeWidgetItem* FirstDeviceItem(QTreeWidget* tree)
 {

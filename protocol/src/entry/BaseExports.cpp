@@ -19,6 +19,7 @@
 #include "CPageChassis.h"
 #include "CPageDiag.h"
 #include "DeviceDialogService.h"
+#include "OnlineParamRegistrations.h"
 
 #include "COnlineSession.h"
 #include "UserConfigModel.h"
@@ -51,6 +52,7 @@ struct ProtocolModule
         InstallUserDeviceTools();
         InstallDevicePages();
         InstallOnlinePages();
+        InstallOnlineParamPages();
         InstallChassisPages();
         LoadProtocolModule(this);
     }
@@ -58,6 +60,7 @@ struct ProtocolModule
     {
         UnloadProtocolModule();
         UninstallChassisPages();
+        UninstallOnlineParamPages();
         UninstallOnlinePages();
     }
     ProtocolModule(const ProtocolModule&) = delete;

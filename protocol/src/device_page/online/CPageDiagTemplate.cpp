@@ -4,6 +4,8 @@
 #include "CPageDiag.h"
 #include "CPageDiagPLC.h"
 
+#include "CGridCtrl.h"
+
 #include "CMFCCtrlEditDumpView.h"
 #include "CPageOnlineAddress.h"
 #include "OnlinePageTemplates.h"
@@ -18,7 +20,6 @@
 #include <QCheckBox>
 #include <QPlainTextEdit>
 #include <QRadioButton>
-#include <QTableWidget>
 #include <QTreeWidget>
 
 namespace {
@@ -77,7 +78,7 @@ void buildDataControls(QWidget* page)
     place(new CMFCCtrlEditDump, page, 11184, QRect(244, 98, 364, 70));
     buildDirection(page, 178, 11188, QStringLiteral("Output"), 11190, 11191, 11197, 11195);
     place(new CMFCCtrlEditDump, page, 11201, QRect(244, 220, 364, 70));
-    place(new QTableWidget, page, 11187, QRect(244, 220, 364, 70));
+    place(new CGridCtrl, page, 11187, QRect(244, 220, 364, 70));
     place(new QCheckBox(QStringLiteral("Hexa")), page, 11225, QRect(244, 296, 60, 20));
     AddDialogItem(page, 11215, QStringLiteral("BUTTON"), QRect(312, 294, 100, 24),
                   QStringLiteral("Set Values"));
