@@ -53,9 +53,9 @@ void FillEthernetLinkInstances(QComboBox* combo, quint32 address)
                                                               sizeof record, &cipStatus, &status);
         if (result == 0) {
             if (instance == 1)
-                CAppTools::MessageBoxW(
-                    KelFormat(ProtocolString(kReadErrorText), QString::fromUtf16(FormatFunctionStatus(status, cipStatus))),
-                    kBoxOk);
+                CAppTools::MessageBoxW(KelFormat(ProtocolString(kReadErrorText),
+                                                 QString::fromUtf16(FormatFunctionStatus(status, cipStatus))),
+                                       kBoxOk);
             break;
         }
         combo->addItem(instanceText(record, instance), instance);

@@ -86,7 +86,8 @@ TEST_F(EthernetLinkInstancesTest, TheFirstInstanceFailingIsReported)
     EXPECT_FALSE(combo->isEnabled());
     EXPECT_TRUE(button->isEnabled());
     ASSERT_EQ(boxes().size(), 1);
-    EXPECT_TRUE(boxes().first().startsWith(u"Error reading parameters from the device.\n\n Function Status: "))
+    EXPECT_TRUE(
+        boxes().first().startsWith(u"Error reading parameters from the device.\n\n Function Status: "))
         << boxes().first().toStdString();
 
     // A later instance failing only ends the list.
