@@ -3,12 +3,15 @@
 
 #include "CPageDiag.h"
 #include "CPageOnlineInfo.h"
+#include "OnlinePageRegistrations.h"
 
 #include "CMFCCtrlEditDumpView.h"
 #include "OnlinePageItems.h"
 
 #include "CMFCCtrlList.h"
 #include "DevicePageFactories.h"
+
+#include "BaseRegistrations.h"
 
 #include "CAppPageBuilders.h"
 
@@ -100,6 +103,7 @@ void InstallOnlinePages()
         return new CPageDiag(node, resources);
     });
     RegisterOnlineInfoPage();
+    AddRowRegistrationSource(&GetOnlinePageRegistration);
 }
 
 void UninstallOnlinePages()

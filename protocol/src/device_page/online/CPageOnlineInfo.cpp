@@ -55,9 +55,9 @@ const QStringList kQosKeys = {QStringLiteral("QOS_ENABLE"),    QStringLiteral("Q
 
 const QString kIdentityTemplate = QStringLiteral("SYS_CONST\\MODULE_INFO");
 const QString kFlexTemplate = QStringLiteral("SYS_CONST\\MODULE_FLEX_INFO");
-const QString kTemplates[] = {kIdentityTemplate, QStringLiteral("SYS_CONST\\MANAGER_INFO"),
-                              QStringLiteral("SYS_CONST\\TCPIP_INFO"), QStringLiteral("SYS_CONST\\ETHERNET_INFO"),
-                              QStringLiteral("SYS_CONST\\QOS_INFO")};
+const QString kTemplates[] = {
+    kIdentityTemplate, QStringLiteral("SYS_CONST\\MANAGER_INFO"), QStringLiteral("SYS_CONST\\TCPIP_INFO"),
+    QStringLiteral("SYS_CONST\\ETHERNET_INFO"), QStringLiteral("SYS_CONST\\QOS_INFO")};
 
 constexpr quint8 kIdentityClass = 0x01;
 constexpr quint8 kResetService = 0x05;
@@ -194,7 +194,8 @@ CAppParamGroup* CPageOnlineInfo::templateGroup(const QString& path) const
     // configuration's own, so they hold the same templates.
     CAppParamGroup* group = nullptr;
     CBaseLnkConfig* config = GetUserConfigLink();
-    if (config && config->GetResources() && config->GetResources()->GetAt<CAppParamGroup>(path, group) && group)
+    if (config && config->GetResources() && config->GetResources()->GetAt<CAppParamGroup>(path, group) &&
+        group)
         return group;
     if (m_pResources && m_pResources->GetAt<CAppParamGroup>(path, group))
         return group;
@@ -210,7 +211,8 @@ CAppParamGroup* CPageOnlineInfo::modularDevice() const
 bool CPageOnlineInfo::isFlexModuleNode() const
 {
     CAppParamGroup* device = modularDevice();
-    return m_nPageMode == kChassisModuleMode && device && IsFlexModule(device) && !IsSameEdsFile(m_pNode, device);
+    return m_nPageMode == kChassisModuleMode && device && IsFlexModule(device) &&
+           !IsSameEdsFile(m_pNode, device);
 }
 
 void CPageOnlineInfo::SelectObject(int object)
@@ -333,8 +335,8 @@ int CPageOnlineInfo::GetTargetAddress(quint32* address) const
     const QByteArray bytes = FourAddressBytes(holder, userkeys::kAddress);
     if (bytes.isEmpty())
         return 0;
-    *address = quint32(quint8(bytes[0])) << 24 | quint32(quint8(bytes[1])) << 16 | quint32(quint8(bytes[2])) << 8 |
-               quint32(quint8(bytes[3]));
+    *address = quint32(quint8(bytes[0])) << 24 | quint32(quint8(bytes[1])) << 16 |
+               quint32(quint8(bytes[2])) << 8 | quint32(quint8(bytes[3]));
     return 1;
 }
 

@@ -56,17 +56,17 @@ const QString kProductKey = QStringLiteral("DEVICE\\PRODCODE");
 const QString kTypeKey = QStringLiteral("DEVICE\\PRODTYPE");
 const QString kExternalIdKey = QStringLiteral("MODULAR\\EXTERNALID");
 
-const char* const kManagerKeys[] = {"OPEN_REQUESTS",        "OPEN_FORMAT_REJECTS",  "OPEN_RESOURCE_REJECTS",
-                                    "OPEN_OTHER_REJECTS",   "CLOSE_REQUESTS",       "CLOSE_FORMAT_REJECTS",
-                                    "CLOSE_OTHER_REJECTS",  "CONNECTION_TIMEOUT",   "CONNECTION_NUMBER"};
-const char* const kInterfaceCounterKeys[] = {"ETH_IN_OCTETS",   "ETH_IN_VCAST",     "ETH_IN_NVCAST", "ETH_IN_DISCARDS",
-                                             "ETH_IN_ERRORS",   "ETH_IN_PROTOS",    "ETH_OUT_OCTETS", "ETH_OUT_VCAST",
-                                             "ETH_OUT_NVCAST",  "ETH_OUT_DISCARDS", "ETH_OUT_ERRORS"};
-const char* const kMediaCounterKeys[] = {"ETH_ALIGNMENT",    "ETH_FCS",     "ETH_SINGLE_COLLIS", "ETH_MULT_COLLIS",
-                                         "ETH_SQE",          "ETH_DEFERRED", "ETH_LATE_COLLIS",  "ETH_EXC_COLLIS",
-                                         "ETH_MAC_TRANSMIT", "ETH_CARRIER", "ETH_FRAME",         "ETH_MAC_REC"};
-const char* const kQosRowKeys[] = {"QOS_ENABLE", "QOS_EVENT", "QOS_GENERAL", "QOS_URGENT",
-                                   "QOS_SCHEDULED", "QOS_HIGH", "QOS_LOW", "QOS_EXPLICIT"};
+const char* const kManagerKeys[] = {"OPEN_REQUESTS",       "OPEN_FORMAT_REJECTS", "OPEN_RESOURCE_REJECTS",
+                                    "OPEN_OTHER_REJECTS",  "CLOSE_REQUESTS",      "CLOSE_FORMAT_REJECTS",
+                                    "CLOSE_OTHER_REJECTS", "CONNECTION_TIMEOUT",  "CONNECTION_NUMBER"};
+const char* const kInterfaceCounterKeys[] = {
+    "ETH_IN_OCTETS",  "ETH_IN_VCAST",  "ETH_IN_NVCAST",  "ETH_IN_DISCARDS",  "ETH_IN_ERRORS", "ETH_IN_PROTOS",
+    "ETH_OUT_OCTETS", "ETH_OUT_VCAST", "ETH_OUT_NVCAST", "ETH_OUT_DISCARDS", "ETH_OUT_ERRORS"};
+const char* const kMediaCounterKeys[] = {
+    "ETH_ALIGNMENT",   "ETH_FCS",        "ETH_SINGLE_COLLIS", "ETH_MULT_COLLIS", "ETH_SQE",   "ETH_DEFERRED",
+    "ETH_LATE_COLLIS", "ETH_EXC_COLLIS", "ETH_MAC_TRANSMIT",  "ETH_CARRIER",     "ETH_FRAME", "ETH_MAC_REC"};
+const char* const kQosRowKeys[] = {"QOS_ENABLE",    "QOS_EVENT", "QOS_GENERAL", "QOS_URGENT",
+                                   "QOS_SCHEDULED", "QOS_HIGH",  "QOS_LOW",     "QOS_EXPLICIT"};
 
 QString key(const char* text)
 {
@@ -190,8 +190,8 @@ void CPageOnlineInfo::writeIdentityRows(const CipProbeIdentity& identity, int na
     setWord(QStringLiteral("VENDOR"), identity.wVendorId);
     setWord(QStringLiteral("DEVICE_TYPE"), identity.wDeviceType);
     setWord(QStringLiteral("PRODUCT_CODE"), identity.wProductCode);
-    setText(QStringLiteral("REVISION"),
-            KelFormat(QStringLiteral("V%d.%d"), int(identity.byMajorRevision), int(identity.byMinorRevision)));
+    setText(QStringLiteral("REVISION"), KelFormat(QStringLiteral("V%d.%d"), int(identity.byMajorRevision),
+                                                  int(identity.byMinorRevision)));
     setNumber(QStringLiteral("SERIAL_NUMBER"), identity.dwSerialNumber);
     const int nameLength = qMin(int(identity.byProductNameLength), nameLimit);
     setText(QStringLiteral("PRODUCT_NAME"), latinText(identity.szProductName, nameLength));
@@ -207,9 +207,9 @@ void CPageOnlineInfo::writeIdentityRows(const CipProbeIdentity& identity, int na
 
 void CPageOnlineInfo::reportReadFailure(quint32 status, quint32 cipStatus)
 {
-    CAppTools::MessageBoxW(
-        KelFormat(ProtocolString(kReadErrorText), QString::fromUtf16(FormatFunctionStatus(status, cipStatus))),
-        kBoxOk);
+    CAppTools::MessageBoxW(KelFormat(ProtocolString(kReadErrorText),
+                                     QString::fromUtf16(FormatFunctionStatus(status, cipStatus))),
+                           kBoxOk);
 }
 
 // Identity.
@@ -262,7 +262,8 @@ int CPageOnlineInfo::CompareIdentity(const CipProbeIdentity& identity)
         return 0;
     CAppTools::MessageBoxW(ProtocolString(kIdentityDiffersText), kBoxOk);
     OutputParamMessage(KelFormat(ProtocolString(kIdentityDetailText), quint32(identity.wProductCode),
-                                 quint32(identity.wDeviceType), quint32(identity.wVendorId), product, type, vendor),
+                                 quint32(identity.wDeviceType), quint32(identity.wVendorId), product, type,
+                                 vendor),
                        1, m_pNode);
     return 1;
 }
@@ -296,8 +297,8 @@ int CPageOnlineInfo::ReadModuleIdentity()
     quint32 status = 0;
     quint8 generalStatus = 0;
     CQRN_EipExpMsg message;
-    if (!message.SendToSlot(stored, quint8(slot), 1, 1, kGetAttributesAll, buffer.data(), quint16(buffer.size()),
-                            &status, &generalStatus)) {
+    if (!message.SendToSlot(stored, quint8(slot), 1, 1, kGetAttributesAll, buffer.data(),
+                            quint16(buffer.size()), &status, &generalStatus)) {
         // A module that answers with an error sent no identity: its rows
         // show "###" rather than the zeros of the empty buffer.
         QString text;
@@ -323,12 +324,14 @@ int CPageOnlineInfo::ReadModuleIdentity()
 
 // A flex adapter's module object (class 0x7D) of the slot.
 
-int CPageOnlineInfo::sendFlexRequest(quint32 storedAddress, int slot, unsigned attribute, QByteArray& replyBytes)
+int CPageOnlineInfo::sendFlexRequest(quint32 storedAddress, int slot, unsigned attribute,
+                                     QByteArray& replyBytes)
 {
     std::array<quint8, kFlexRoom> path{};
     quint16 length = kFlexRoom;
     uint32_t pathStatus = 0;
-    if (!CipLink_SetLogicalSegmentPath(kFlexClass, quint32(slot), attribute, &length, path.data(), &pathStatus)) {
+    if (!CipLink_SetLogicalSegmentPath(kFlexClass, quint32(slot), attribute, &length, path.data(),
+                                       &pathStatus)) {
         CAppTools::MessageBoxW(
             KelFormat(QStringLiteral("CipLink_SetLogicalSegmentPath Failed!, dwStatus = %d\n"), pathStatus),
             kBoxOk);
@@ -348,7 +351,8 @@ int CPageOnlineInfo::sendFlexRequest(quint32 storedAddress, int slot, unsigned a
         reportReadFailure(status, answer.generalStatus);
         return 0;
     }
-    replyBytes = QByteArray(reinterpret_cast<const char*>(reply.data()), qMin<int>(answer.dataLength, kFlexRoom));
+    replyBytes =
+        QByteArray(reinterpret_cast<const char*>(reply.data()), qMin<int>(answer.dataLength, kFlexRoom));
     return 1;
 }
 
@@ -360,8 +364,9 @@ int CPageOnlineInfo::ReadFlexModule(quint32 storedAddress, int slot)
     if (sent < 0)
         return 0;
     if (sent) {
-        const quint32 value =
-            replyBytes.size() >= 2 ? littleWord(reinterpret_cast<const quint8*>(replyBytes.constData())) : kUnknownFlexStatus;
+        const quint32 value = replyBytes.size() >= 2
+                                  ? littleWord(reinterpret_cast<const quint8*>(replyBytes.constData()))
+                                  : kUnknownFlexStatus;
         setNumber(QStringLiteral("MODULE_FLEX_STATUS"), value <= 2 ? value : kUnknownFlexStatus);
     }
     sent = sendFlexRequest(storedAddress, slot, kFlexIdentityAttribute, replyBytes);
@@ -412,11 +417,10 @@ int CPageOnlineInfo::ReadConnectionManager()
             return CipProbe_GetClassConnectionManager(address, &record, sizeof record, cipStatus, status);
         }) != 1)
         return 0;
-    const CipProbeValidU16* words[] = {&record.stOpenRequests,       &record.stOpenFormatRejects,
-                                       &record.stOpenResourceRejects, &record.stOpenOtherRejects,
-                                       &record.stCloseRequests,      &record.stCloseFormatRequests,
-                                       &record.stCloseOtherRequests, &record.stConnectionTimeouts,
-                                       &record.stConnectionEntries};
+    const CipProbeValidU16* words[] = {
+        &record.stOpenRequests,       &record.stOpenFormatRejects,  &record.stOpenResourceRejects,
+        &record.stOpenOtherRejects,   &record.stCloseRequests,      &record.stCloseFormatRequests,
+        &record.stCloseOtherRequests, &record.stConnectionTimeouts, &record.stConnectionEntries};
     for (size_t i = 0; i < std::size(words); ++i)
         if (words[i]->dwValid == 1)
             setWord(key(kManagerKeys[i]), words[i]->wValue);
@@ -451,14 +455,16 @@ int CPageOnlineInfo::ReadTcpIp()
     setAddress(QStringLiteral("TCPIP_PRIMARY"), storedBytes(record.dwNameServer));
     setAddress(QStringLiteral("TCPIP_SECONDARY"), storedBytes(record.dwNameServer2));
     if (record.wDomainNameLength != 0)
-        setText(QStringLiteral("TCPIP_DOMAIN"),
-                latinText(record.szDomainName, qMin<int>(record.wDomainNameLength, sizeof record.szDomainName)));
+        setText(
+            QStringLiteral("TCPIP_DOMAIN"),
+            latinText(record.szDomainName, qMin<int>(record.wDomainNameLength, sizeof record.szDomainName)));
     if (record.wHostNameLength != 0)
         setText(QStringLiteral("TCPIP_HOST"),
                 latinText(record.szHostName, qMin<int>(record.wHostNameLength, sizeof record.szHostName)));
     if (record.dwSafetyNetworkNumberValid == 1)
-        setBytes(QStringLiteral("TCPIP_SAFETY"), QByteArray(reinterpret_cast<const char*>(record.bySafetyNetworkNumber),
-                                                            sizeof record.bySafetyNetworkNumber));
+        setBytes(QStringLiteral("TCPIP_SAFETY"),
+                 QByteArray(reinterpret_cast<const char*>(record.bySafetyNetworkNumber),
+                            sizeof record.bySafetyNetworkNumber));
     if (record.stTtlValue.dwValid == 1)
         setByte(QStringLiteral("TCPIP_TTL"), record.stTtlValue.byValue);
     if (record.dwMulticastConfigValid == 1) {
@@ -479,7 +485,8 @@ int CPageOnlineInfo::ReadEthernetLink()
         instance = combo->currentData().toUInt();
     CipProbeEthernetLinkClass record{};
     if (requestRecord(false, [&record, instance](quint32 address, uint8_t* cipStatus, uint32_t* status) {
-            return CipProbe_GetClassEthernetLink(address, quint8(instance), &record, sizeof record, cipStatus, status);
+            return CipProbe_GetClassEthernetLink(address, quint8(instance), &record, sizeof record, cipStatus,
+                                                 status);
         }) != 1)
         return 0;
     setNumber(QStringLiteral("ETH_SPEED"), record.dwInterfaceSpeed);
@@ -489,8 +496,9 @@ int CPageOnlineInfo::ReadEthernetLink()
     setNumber(QStringLiteral("ETH_FLAGS_NEGO"), (flags >> 2) & 7u);
     setNumber(QStringLiteral("ETH_FLAGS_SETTING"), (flags >> 5) & 1u);
     setNumber(QStringLiteral("ETH_FLAGS_FAULT"), (flags >> 6) & 1u);
-    setAddress(QStringLiteral("ETH_ADDRESS"),
-               QByteArray(reinterpret_cast<const char*>(record.byPhysicalAddress), sizeof record.byPhysicalAddress));
+    setAddress(
+        QStringLiteral("ETH_ADDRESS"),
+        QByteArray(reinterpret_cast<const char*>(record.byPhysicalAddress), sizeof record.byPhysicalAddress));
     if (record.dwInterfaceCountersValid == 1)
         for (size_t i = 0; i < std::size(kInterfaceCounterKeys); ++i)
             setNumber(key(kInterfaceCounterKeys[i]), record.dwInterfaceCounters[i]);
@@ -518,14 +526,16 @@ int CPageOnlineInfo::ReadEthernetLink()
 int CPageOnlineInfo::ReadQualityOfService()
 {
     CipProbeQualityOfService record{};
-    const int read = requestRecord(false, [this, &record](quint32 address, uint8_t* cipStatus, uint32_t* status) {
-        m_FailedKeys.clear();
-        m_ConfirmedKeys.clear();
-        const uint32_t result = CipProbe_GetQualityOfService(address, &record, sizeof record, cipStatus, status);
-        if (!probeSucceeded(result))
-            qualityOfServiceFailed();
-        return result;
-    });
+    const int read =
+        requestRecord(false, [this, &record](quint32 address, uint8_t* cipStatus, uint32_t* status) {
+            m_FailedKeys.clear();
+            m_ConfirmedKeys.clear();
+            const uint32_t result =
+                CipProbe_GetQualityOfService(address, &record, sizeof record, cipStatus, status);
+            if (!probeSucceeded(result))
+                qualityOfServiceFailed();
+            return result;
+        });
     if (read < 0)
         return 0;
     if (read == 0) {

@@ -86,7 +86,8 @@ protected:
         const QString former = CAppToolsXML::GetPath();
         CAppToolsXML::SetPath(QStringLiteral(KORVO_SOURCE_DIR "/resources/KORVO_Protocol/xml/"));
         templates.Init();
-        shippedRoot.reset(CAppStreamXML::Load(QStringLiteral("cfg_tcp"), &templates, QStringLiteral("SYS_ROOT")));
+        shippedRoot.reset(
+            CAppStreamXML::Load(QStringLiteral("cfg_tcp"), &templates, QStringLiteral("SYS_ROOT")));
         CAppToolsXML::SetPath(former);
         CAppParamGroup* identity = nullptr;
         ASSERT_TRUE(templates.GetAt<CAppParamGroup>(QStringLiteral("SYS_CONST\\MODULE_INFO"), identity));
@@ -121,7 +122,8 @@ protected:
     }
     void open(CAppParam* node, int mode)
     {
-        page.reset(static_cast<CPageOnlineInfo*>(CreateDevicePage(QStringLiteral("CPageOnlineInfo"), node, &templates, mode)));
+        page.reset(static_cast<CPageOnlineInfo*>(
+            CreateDevicePage(QStringLiteral("CPageOnlineInfo"), node, &templates, mode)));
         if (!page)
             throw std::logic_error("no online information page");
         page->resize(624, 420);
@@ -130,7 +132,10 @@ protected:
         page->show();
     }
     CMFCCtrlList* list() const { return page->findChild<CMFCCtrlList*>(QStringLiteral("13605")); }
-    QAbstractButton* button(const char* id) const { return page->findChild<QAbstractButton*>(QLatin1String(id)); }
+    QAbstractButton* button(const char* id) const
+    {
+        return page->findChild<QAbstractButton*>(QLatin1String(id));
+    }
     // The value column of the key's row, as the user sees it.
     QString shown(const QString& key) const
     {
@@ -167,7 +172,8 @@ TEST_F(PageOnlineInfoTest, IdentityRowsFromTheDeviceSettings)
         {"status=0x0034 revision=2.7",
          {"No", "Yes", "No I/O connection established", "No", "No", "No", "No", "V2.7"}},
         {"status=0x00A0 revision=1.1", {"No", "No", "Vendor Specific: 10", "No", "No", "No", "No", "V1.1"}},
-        {"status=0x0F01 revision=10.20", {"Yes", "No", "Self-testing or unknown", "Yes", "Yes", "Yes", "Yes", "V10.20"}},
+        {"status=0x0F01 revision=10.20",
+         {"Yes", "No", "Self-testing or unknown", "Yes", "Yes", "Yes", "Yes", "V10.20"}},
     };
     ASSERT_NO_FATAL_FAILURE(startDevice(91));
     CAppParamGroup* node = addDevice(QStringLiteral("DEVICE_1"));
@@ -195,11 +201,13 @@ TEST_F(PageOnlineInfoTest, AnIdentityOtherThanTheEdsIsReported)
     open(node, CPageOnlineInfo::kDeviceMode);
     scene.links.sink.messages.clear();
     refresh();
-    EXPECT_EQ(boxes(), QStringList{"The informations read from the device are different from the informations in "
-                                   "the EDS."});
-    EXPECT_TRUE(scene.links.sink.messages.join(u'|').contains(
-        u"Informations read from the device: product code 9, device type 7, vendor ID 5. Expected informations: "
-        u"product code 3, device type 12, vendor ID 1."))
+    EXPECT_EQ(boxes(),
+              QStringList{"The informations read from the device are different from the informations in "
+                          "the EDS."});
+    EXPECT_TRUE(
+        scene.links.sink.messages.join(u'|').contains(u"Informations read from the device: product code 9, "
+                                                      u"device type 7, vendor ID 5. Expected informations: "
+                                                      u"product code 3, device type 12, vendor ID 1."))
         << scene.links.sink.messages.join(u'|').toStdString();
     EXPECT_EQ(shown("VENDOR"), u"5") << "the values read stay shown";
 
@@ -224,7 +232,8 @@ TEST_F(PageOnlineInfoTest, AFailedReadShowsTheMessageAndEveryRowUnread)
     open(node, CPageOnlineInfo::kDeviceMode);
     refresh();
     ASSERT_EQ(boxes().size(), 1);
-    EXPECT_TRUE(boxes().first().startsWith(u"Error reading parameters from the device.\n\n Function Status: "))
+    EXPECT_TRUE(
+        boxes().first().startsWith(u"Error reading parameters from the device.\n\n Function Status: "))
         << boxes().first().toStdString();
     EXPECT_EQ(shown("VENDOR"), u"###");
     EXPECT_EQ(shown("REVISION"), u"###");
@@ -266,13 +275,14 @@ TEST_F(PageOnlineInfoTest, TheObjectsOfExpertModeAndTheirRows)
     EXPECT_NE(shown("CPU_UTILIZATION"), u"<not listed>");
     EXPECT_NE(shown("OPEN_REQUESTS"), u"###");
 
-    ASSERT_NO_FATAL_FAILURE(script("attr class=0xF6 instance=1 attribute=all hex=" + hexOf(ethernetReply(0x2D))));
+    ASSERT_NO_FATAL_FAILURE(
+        script("attr class=0xF6 instance=1 attribute=all hex=" + hexOf(ethernetReply(0x2D))));
     button("11182")->click();
     EXPECT_TRUE(page->findChild<QWidget*>(QStringLiteral("11205"))->isVisibleTo(page.get()));
     refresh();
     QStringList flags;
-    for (const char* key : {"ETH_FLAGS_STATUS", "ETH_FLAGS_DUPLEX", "ETH_FLAGS_NEGO", "ETH_FLAGS_SETTING",
-                            "ETH_FLAGS_FAULT"})
+    for (const char* key :
+         {"ETH_FLAGS_STATUS", "ETH_FLAGS_DUPLEX", "ETH_FLAGS_NEGO", "ETH_FLAGS_SETTING", "ETH_FLAGS_FAULT"})
         flags << shown(QLatin1String(key));
     EXPECT_EQ(flags, QStringList({"Yes", "Half", "Speed and duplex negotiated", "Yes", "No"}));
     EXPECT_EQ(shown("ETH_LABEL"), u"Port A");
@@ -342,7 +352,8 @@ TEST_F(PageOnlineInfoTest, QualityOfServiceIconsAndWrite)
     EXPECT_EQ(page->GetConfirmedKeys().size(), 6);
     EXPECT_EQ(rowImage("QOS_ENABLE"), failedIcon);
     EXPECT_EQ(rowImage("QOS_EVENT"), failedIcon);
-    for (const char* key : {"QOS_GENERAL", "QOS_URGENT", "QOS_SCHEDULED", "QOS_HIGH", "QOS_LOW", "QOS_EXPLICIT"})
+    for (const char* key :
+         {"QOS_GENERAL", "QOS_URGENT", "QOS_SCHEDULED", "QOS_HIGH", "QOS_LOW", "QOS_EXPLICIT"})
         EXPECT_EQ(rowImage(QLatin1String(key)), confirmedIcon) << key;
     EXPECT_NE(shown("QOS_URGENT"), u"###");
 
@@ -411,8 +422,9 @@ TEST_F(ChassisModuleTest, TheModuleAnswersThroughTheBackplane)
     EXPECT_EQ(shown("VENDOR"), u"7");
     EXPECT_EQ(shown("PRODUCT_NAME"), u"Analog Input Module With A Long ") << "32 characters";
     EXPECT_EQ(shown("REVISION"), u"V2.3");
-    EXPECT_EQ(boxes(), QStringList{"The informations read from the module are different from the informations in "
-                                   "the EDS."});
+    EXPECT_EQ(boxes(),
+              QStringList{"The informations read from the module are different from the informations in "
+                          "the EDS."});
 
     // A slot the backplane refuses: the message, and the rows unread.
     boxes().clear();
@@ -440,11 +452,12 @@ TEST_F(ChassisModuleTest, TheFlexModuleObjectOfTheAdapter)
     AddGroup(flexList, QStringLiteral("000100000C00_FLEX"));
     CAppParamGroup* adapter = addDevice(QStringLiteral("DEVICE_1"));
     CAppParamGroup* module = addModule(adapter, 3, QStringLiteral("module.eds"));
-    AddText(AddGroup(module, QStringLiteral("MODULAR")), QStringLiteral("EXTERNALID"), QStringLiteral("01 02 0A"));
+    AddText(AddGroup(module, QStringLiteral("MODULAR")), QStringLiteral("EXTERNALID"),
+            QStringLiteral("01 02 0A"));
     struct Case
     {
-        const char* status;    // attribute 6, or a fail rule
-        const char* identity;  // attribute 7
+        const char* status;   // attribute 6, or a fail rule
+        const char* identity; // attribute 7
         const char* shownStatus;
         const char* shownMatch;
         int boxes;
@@ -458,9 +471,11 @@ TEST_F(ChassisModuleTest, TheFlexModuleObjectOfTheAdapter)
     for (const Case& c : cases) {
         boxes().clear();
         if (std::string(c.status) == "fail") {
-            ASSERT_NO_FATAL_FAILURE(script("fail service=0x0E class=0x7D instance=3 attribute=6 status=0x05"));
+            ASSERT_NO_FATAL_FAILURE(
+                script("fail service=0x0E class=0x7D instance=3 attribute=6 status=0x05"));
         } else {
-            ASSERT_NO_FATAL_FAILURE(script(std::string("attr class=0x7D instance=3 attribute=6 ") + c.status));
+            ASSERT_NO_FATAL_FAILURE(
+                script(std::string("attr class=0x7D instance=3 attribute=6 ") + c.status));
         }
         ASSERT_NO_FATAL_FAILURE(script(std::string("attr class=0x7D instance=3 attribute=7 ") + c.identity));
         open(module, CPageOnlineInfo::kChassisModuleMode);
