@@ -15,7 +15,8 @@
 //    modules, local slaves and tags;
 //  - the listings of the channel;
 //  - network detection and its tree;
-//  - the online pages of a device and a module;
+//  - the online pages of a device (the module's online information is read
+//    in the online step);
 //  - declaring items (its step, ItemsDeclaredOnAModule..., is written and is
 //    skipped until a device of the channel is declared to the items).
 
@@ -49,6 +50,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -948,6 +950,41 @@ TEST_F(Road, TheOnlineMenuGoesOnlineIntoTheDiagnosticModeAndOffline)
     ASSERT_TRUE(ModePaneEndsWith(kModeOnline)) << ModePane().toStdString();
     EXPECT_FALSE(road.RunCommand(kGoOnline)) << "Go Online greys itself online";
     road.Shot(QStringLiteral("online"));
+
+    // The module's sheet while online is its online information: the
+    // identity the module answers, read when the user asks for it.
+    QMap<QString, QString> identity;
+    QString refreshText;
+    road.AnswerModal([](QWidget& window) { return window.findChild<QWidget*>(QStringLiteral("20142")); },
+                     [&road, &identity, &refreshText](QWidget& window) {
+                         auto* refresh = window.findChild<QPushButton*>(QStringLiteral("11131"));
+                         auto* view = window.findChild<QAbstractItemView*>(QStringLiteral("13605"));
+                         if (refresh && view) {
+                             refreshText = refresh->text();
+                             refresh->click();
+                             const QAbstractItemModel* rows = view->model();
+                             for (int row = 0; row < rows->rowCount(); ++row)
+                                 identity.insert(rows->index(row, 0).data().toString(),
+                                                 rows->index(row, 1).data().toString());
+                             road.Shot(QStringLiteral("online-information"));
+                         }
+                         if (auto* cancel = window.findChild<QPushButton*>(QStringLiteral("2")))
+                             cancel->click();
+                         else
+                             window.close();
+                     });
+    ClickItem(road.ChannelTree(), root);
+    Focus(road.ChannelTree());
+    const qsizetype boxes = road.Boxes().size();
+    ASSERT_TRUE(road.RunCommand(kChannelProperties));
+    EXPECT_EQ(refreshText, QStringLiteral("&Get Informations from Module"));
+    EXPECT_EQ(identity.value(QStringLiteral("Vendor")), QStringLiteral("579"));
+    EXPECT_EQ(identity.value(QStringLiteral("Product code")), QStringLiteral("1026"));
+    EXPECT_EQ(identity.value(QStringLiteral("Revision")), QStringLiteral("V1.1"));
+    EXPECT_EQ(identity.value(QStringLiteral("Product name")), QStringLiteral("Test Adapter 1"));
+    EXPECT_EQ(identity.value(QStringLiteral("Extended device status")),
+              QStringLiteral("No I/O connection established"));
+    EXPECT_EQ(road.Boxes().mid(boxes), QStringList());
 
     ASSERT_TRUE(road.RunCommand(kDiagnostic));
     EXPECT_TRUE(ModePaneEndsWith(kModeDiag)) << ModePane().toStdString() << Text(road.Boxes());

@@ -63,7 +63,7 @@ constexpr quint8 kIdentityClass = 0x01;
 constexpr quint8 kResetService = 0x05;
 constexpr quint16 kPathRoom = 511;
 
-CAppParamGroup* groupOf(CAppParam* param)
+CAppParamGroup* nodeGroupOf(CAppParam* param)
 {
     return param ? param->GetGroup() : nullptr;
 }
@@ -100,14 +100,9 @@ QWidget* CPageOnlineInfo::control(unsigned id) const
     return findChild<QWidget*>(QString::number(id));
 }
 
-template <typename T> T* CPageOnlineInfo::controlAs(unsigned id) const
-{
-    return qobject_cast<T*>(control(id));
-}
-
 CMFCCtrlList* CPageOnlineInfo::list() const
 {
-    return dynamic_cast<CMFCCtrlList*>(control(kList));
+    return dynamic_cast<CMFCCtrlList*>(control(pageinfo::kList));
 }
 
 bool CPageOnlineInfo::IsHeaderKey(const QString& key)
@@ -229,7 +224,7 @@ void CPageOnlineInfo::SelectObject(int object)
     CAppParamGroup* source = templateGroup(path);
     if (!source)
         return;
-    m_pDisplayGroup.reset(groupOf(CloneParam(source)));
+    m_pDisplayGroup.reset(nodeGroupOf(CloneParam(source)));
     if (m_nPageMode == kModuleMode && object == kConnectionManager)
         for (const char* key : {"CPU_UTILIZATION", "MAX_BUFFER_SIZE", "BUFSIZE_REMAINING"})
             m_pDisplayGroup->FindSetFlags(QLatin1String(key), kHiddenFlag);
@@ -331,7 +326,7 @@ int CPageOnlineInfo::GetTargetAddress(quint32* address) const
         *address = module;
         return 1;
     }
-    CAppParamGroup* holder = m_nPageMode == kDeviceMode ? groupOf(m_pNode) : modularDevice();
+    CAppParamGroup* holder = m_nPageMode == kDeviceMode ? nodeGroupOf(m_pNode) : modularDevice();
     const QByteArray bytes = FourAddressBytes(holder, userkeys::kAddress);
     if (bytes.isEmpty())
         return 0;
@@ -464,7 +459,7 @@ void CPageOnlineInfo::OnResetDevice()
     quint32 status = 0;
     if (m_nPageMode == kChassisModuleMode) {
         quint32 slot = 0;
-        if (CAppParamGroup* node = groupOf(m_pNode))
+        if (CAppParamGroup* node = nodeGroupOf(m_pNode))
             node->GetValue(userkeys::kSlotIndex, slot);
         quint8 generalStatus = 0;
         if (!message.SendToSlot(stored, quint8(slot), kIdentityClass, 1, kResetService, nullptr, 0, &status,

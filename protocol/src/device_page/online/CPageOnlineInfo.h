@@ -84,7 +84,7 @@ public:
 
 private:
     QWidget* control(unsigned id) const;
-    template <typename T> T* controlAs(unsigned id) const;
+    template <typename T> T* controlAs(unsigned id) const { return qobject_cast<T*>(control(id)); }
     CMFCCtrlList* list() const;
     void connectSignals();
     CAppParamGroup* templateGroup(const QString& path) const;

@@ -3,6 +3,7 @@
 
 #include "CPageOnlineInfo.h"
 #include "CPageOnlineInfoControls.h"
+#include "EthernetLinkInstances.h"
 
 #include "CQRN_EipExpMsg.h"
 
@@ -39,7 +40,6 @@ namespace {
 
 constexpr int kProductNameRoom = 255;
 constexpr int kRoutedNameLimit = 32;
-constexpr int kLabelRoom = 64;
 constexpr quint32 kFlexClass = 0x7D;
 constexpr quint8 kGetAttributeSingle = 0x0E;
 constexpr quint8 kGetAttributesAll = 0x01;
@@ -518,7 +518,8 @@ int CPageOnlineInfo::ReadEthernetLink()
         setByte(QStringLiteral("ETH_ADMIN_STATE"), record.stAdminState.byValue);
     if (record.dwInterfaceLabelValid == 1)
         setText(QStringLiteral("ETH_LABEL"),
-                latinText(record.szInterfaceLabel, qMin<int>(record.byInterfaceLabelLength, kLabelRoom)));
+                latinText(record.szInterfaceLabel,
+                          qMin<int>(record.byInterfaceLabelLength, kEthernetLinkLabelRoom)));
     refreshValues();
     return 1;
 }

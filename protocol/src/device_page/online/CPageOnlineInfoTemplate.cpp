@@ -46,7 +46,7 @@ void buildInformationPage(QWidget* page)
 {
     page->resize(624, 420);
     buildObjectControls(page);
-    auto* list = PlaceOnlinePageItem(new CMFCCtrlList, page, kList, QRect(8, 84, 608, 290));
+    auto* list = PlaceOnlinePageItem(new CMFCCtrlList, page, pageinfo::kList, QRect(8, 84, 608, 290));
     list->PreSubclassWindow();
     PlaceOnlinePageItem(new QPushButton(QStringLiteral("&Write Quality of Service")), page, kWriteQos,
                         QRect(8, 384, 180, 26));

@@ -113,8 +113,10 @@ void buildActionPage(QWidget* page)
     AddDialogItem(page, kPathId, QStringLiteral("EDIT"), QRect(110, 102, 400, 40));
     AddDialogItem(page, 0, QStringLiteral("STATIC"), QRect(8, 150, 100, 20), QStringLiteral("Data :"));
     AddDialogItem(page, kDataId, QStringLiteral("EDIT"), QRect(110, 148, 400, 70));
-    PlaceOnlinePageItem(new QRadioButton(QStringLiteral("Connected")), page, kConnectedId, QRect(8, 228, 100, 20));
-    PlaceOnlinePageItem(new QRadioButton(QStringLiteral("Unconnected")), page, kUnconnectedId, QRect(110, 228, 110, 20));
+    PlaceOnlinePageItem(new QRadioButton(QStringLiteral("Connected")), page, kConnectedId,
+                        QRect(8, 228, 100, 20));
+    PlaceOnlinePageItem(new QRadioButton(QStringLiteral("Unconnected")), page, kUnconnectedId,
+                        QRect(110, 228, 110, 20));
     AddDialogItem(page, kLargeForwardOpenId, QStringLiteral("BUTTON"), QRect(224, 228, 150, 20),
                   QStringLiteral("Large Forward Open"));
     AddDialogItem(page, kSendId, QStringLiteral("BUTTON"), QRect(8, 254, 130, 26),
@@ -141,7 +143,8 @@ void RegisterOnlineActionPageTemplate()
     kel::widgets::RegisterPageBuilder(CUserLnkEIPOnlineAction::kDialogId, &buildActionPage);
 }
 
-const std::array<EipServiceEntry, CUserLnkEIPOnlineAction::kServiceRoom>& CUserLnkEIPOnlineAction::ServiceTable()
+const std::array<EipServiceEntry, CUserLnkEIPOnlineAction::kServiceRoom>&
+CUserLnkEIPOnlineAction::ServiceTable()
 {
     static const std::array<EipServiceEntry, kServiceRoom> table = {{
         {0x00, "Customer Service"},
@@ -205,7 +208,8 @@ void CUserLnkEIPOnlineAction::bindControls()
         control->SetLink(this);
         return control;
     };
-    m_pAddress = static_cast<CAppMaskAddrCtl*>(_AddCtrl(kAddressId, new CAppMaskAddrCtl(4, L'.', QStringLiteral("%03d"), 255)));
+    m_pAddress = static_cast<CAppMaskAddrCtl*>(
+        _AddCtrl(kAddressId, new CAppMaskAddrCtl(4, L'.', QStringLiteral("%03d"), 255)));
     m_pClass = linked(kClassId, new CAppCtrlEditNumeric);
     m_pInstance = linked(kInstanceId, new CAppCtrlEditNumeric);
     m_pAttribute = linked(kAttributeId, new CAppCtrlEditNumeric);
@@ -323,7 +327,8 @@ bool CUserLnkEIPOnlineAction::validateEdit(CAppCtrlEditNumeric* edit, bool enabl
 
 int CUserLnkEIPOnlineAction::ValidateNumbers()
 {
-    if (!validateEdit(m_pClass, true, kClassRangeText) || !validateEdit(m_pInstance, true, kInstanceRangeText) ||
+    if (!validateEdit(m_pClass, true, kClassRangeText) ||
+        !validateEdit(m_pInstance, true, kInstanceRangeText) ||
         !validateEdit(m_pAttribute, m_bAttribute != 0, kAttributeRangeText))
         return 0;
     m_dwClass = m_pClass->GetCtrlValue().ToULong();
@@ -472,7 +477,7 @@ void CUserLnkEIPOnlineAction::ensureConnection(quint32 hostAddress)
 
 void CUserLnkEIPOnlineAction::EnableControls(bool enable)
 {
-    QWidget* controls[] = {m_pAddress,      m_pClass,          m_pInstance, m_pAttributeCheck, m_pAttribute,
+    QWidget* controls[] = {m_pAddress,       m_pClass,       m_pInstance,  m_pAttributeCheck, m_pAttribute,
                            m_pServiceNumber, m_pServiceName, m_pEnterPath, m_pConnected,      m_pUnconnected};
     if (!enable) {
         for (size_t i = 0; i < std::size(controls); ++i) {
@@ -535,11 +540,13 @@ void CUserLnkEIPOnlineAction::SendOnce()
     quint16 builtLength = kEipRequestRoom;
     uint32_t buildStatus = 0;
     if (!CipLink_SetEmReq(request.byService, quint16(request.path.size()),
-                          reinterpret_cast<const quint8*>(request.path.constData()), quint16(request.data.size()),
-                          reinterpret_cast<const quint8*>(request.data.constData()), &builtLength, built.data(),
-                          &buildStatus)) {
+                          reinterpret_cast<const quint8*>(request.path.constData()),
+                          quint16(request.data.size()),
+                          reinterpret_cast<const quint8*>(request.data.constData()), &builtLength,
+                          built.data(), &buildStatus)) {
         CAppTools::MessageBoxW(
-            KelFormat(QStringLiteral("The function CipLink_SetEmReq return the status %lu"), buildStatus), kBoxOk);
+            KelFormat(QStringLiteral("The function CipLink_SetEmReq return the status %lu"), buildStatus),
+            kBoxOk);
         return;
     }
     std::array<quint8, kEipRequestRoom> reply{};
@@ -606,10 +613,12 @@ void CUserLnkEIPOnlineAction::OnContinueCheck()
     EipRepeatRunning() = 1;
     QObject* receiver = m_pReceiver.get();
     const EipRepeatSink sink = [this, receiver](const EipRepeatResult& result) {
-        QMetaObject::invokeMethod(receiver, [this, result] { showReply(result); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            receiver, [this, result] { showReply(result); }, Qt::QueuedConnection);
     };
     const EipRepeatFailure failure = [receiver](const QString& text) {
-        QMetaObject::invokeMethod(receiver, [text] { CAppTools::MessageBoxW(text, kBoxOk); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            receiver, [text] { CAppTools::MessageBoxW(text, kBoxOk); }, Qt::QueuedConnection);
     };
     EipRepeatTimer* timer = repeatTimer() ? repeatTimer() : &DefaultRepeatTimer();
     try {

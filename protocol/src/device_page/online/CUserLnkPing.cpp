@@ -2,6 +2,7 @@
 
 #include "BaseHostMessages.h"
 #include "COnlineSession.h"
+#include "UserDevicePageTools.h"
 
 #include "CAppCtrlButton.h"
 #include "CAppCtrlCheck.h"
@@ -39,13 +40,16 @@ void buildPingPage(QWidget* page)
 {
     using kel::widgets::AddDialogItem;
     page->resize(440, 330);
-    AddDialogItem(page, 11226, QStringLiteral("STATIC"), QRect(8, 12, 80, 20), QStringLiteral("IP Address :"));
+    AddDialogItem(page, 11226, QStringLiteral("STATIC"), QRect(8, 12, 80, 20),
+                  QStringLiteral("IP Address :"));
     AddDialogItem(page, kPingAddressId, QStringLiteral("MaskAddr16"), QRect(92, 8, 180, 24));
-    AddDialogItem(page, kPingButtonId, QStringLiteral("BUTTON"), QRect(284, 8, 70, 24), QStringLiteral("Ping"));
+    AddDialogItem(page, kPingButtonId, QStringLiteral("BUTTON"), QRect(284, 8, 70, 24),
+                  QStringLiteral("Ping"));
     AddDialogItem(page, kPingLoopId, QStringLiteral("BUTTON"), QRect(8, 40, 80, 20), QStringLiteral("Loop"));
     AddDialogItem(page, kPingStopOnErrorId, QStringLiteral("BUTTON"), QRect(92, 40, 120, 20),
                   QStringLiteral("Stop on Error"));
-    AddDialogItem(page, kPingClearId, QStringLiteral("BUTTON"), QRect(284, 38, 70, 24), QStringLiteral("Clear"));
+    AddDialogItem(page, kPingClearId, QStringLiteral("BUTTON"), QRect(284, 38, 70, 24),
+                  QStringLiteral("Clear"));
     AddDialogItem(page, kPingListId, QStringLiteral("SysListView32"), QRect(8, 70, 424, 250));
 }
 
@@ -93,6 +97,9 @@ int CUserLnkPing::OnUserInit()
     m_pList = linked(kPingListId, new CAppCtrlList);
     m_pList->AddColumn(ProtocolString(kPingResultColumnText));
     m_pList->resizeColumnToContents(0);
+    QByteArray address;
+    GetSelectedNetDeviceIp(address);
+    m_pAddress->SetData(address);
     return CAppLnkSheet::OnUserInit();
 }
 
@@ -224,21 +231,22 @@ void CUserLnkPing::PingLoopWorker()
             m_bStop = true;
             m_bLoop = false;
             listed = false;
-            QMetaObject::invokeMethod(m_pReceiver.get(), [this] { showLoopResult(false, QString()); },
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                m_pReceiver.get(), [this] { showLoopResult(false, QString()); }, Qt::QueuedConnection);
         }
         if (m_bStop)
             break;
         if (listed)
-            QMetaObject::invokeMethod(m_pReceiver.get(), [this, line] { showLoopResult(true, line); },
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                m_pReceiver.get(), [this, line] { showLoopResult(true, line); }, Qt::QueuedConnection);
         std::this_thread::sleep_for(std::chrono::milliseconds(kLoopPauseMs));
         if (m_bStop)
             break;
     }
     m_bStop = false;
     if (!m_bClosing)
-        QMetaObject::invokeMethod(m_pReceiver.get(), [this] { workerEnded(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            m_pReceiver.get(), [this] { workerEnded(); }, Qt::QueuedConnection);
     m_bWorkerRunning = false;
 }
 

@@ -83,7 +83,8 @@ bool EipReplyData(const quint8* reply, quint16 length, QByteArray& data)
 
 QString EipExchangeStatusText(quint32 status, quint8 generalStatus)
 {
-    return KelFormat(ProtocolString(kStatusText), qint32(status), status, int(generalStatus), int(generalStatus));
+    return KelFormat(ProtocolString(kStatusText), qint32(status), status, int(generalStatus),
+                     int(generalStatus));
 }
 
 int EipSendRequest(const EipOnlineActionBlock& block, const QByteArray& request, quint8* reply,
@@ -94,8 +95,8 @@ int EipSendRequest(const EipOnlineActionBlock& block, const QByteArray& request,
     if (block.bConnected) {
         uint32_t driverStatus = 0;
         uint32_t extended = 0;
-        const int done = int(CipLink_SendReceiveEm_Connected(block.wConnectionHandle, 0, length, bytes, replyLength,
-                                                             reply, &driverStatus, &extended));
+        const int done = int(CipLink_SendReceiveEm_Connected(block.wConnectionHandle, 0, length, bytes,
+                                                             replyLength, reply, &driverStatus, &extended));
         *status = driverStatus;
         *extendedStatus = extended;
         return done;
@@ -122,7 +123,8 @@ void EipOnlineActionRepeat(const EipOnlineActionBlock& block, EipStopSignal& sto
                           reinterpret_cast<const quint8*>(block.path.constData()), quint16(block.data.size()),
                           reinterpret_cast<const quint8*>(block.data.constData()), &builtLength, built.data(),
                           &buildStatus)) {
-        failure(KelFormat(QStringLiteral("The function CipLink_SetEmReq return the status %lu"), buildStatus));
+        failure(
+            KelFormat(QStringLiteral("The function CipLink_SetEmReq return the status %lu"), buildStatus));
         return;
     }
     const QByteArray request(reinterpret_cast<const char*>(built.data()), builtLength);

@@ -180,7 +180,8 @@ TEST_F(OnlineActionTest, RequestsAsTheDeviceReceivesThem)
 {
     ASSERT_NO_FATAL_FAILURE(startLogged(111, "--product-name Pump"));
     const QByteArray large(1000, '\x5A');
-    ASSERT_NO_FATAL_FAILURE(script("attr class=0x64 instance=1 attribute=3 hex=" + QByteArray(1000, '\0').toHex().toStdString()));
+    ASSERT_NO_FATAL_FAILURE(
+        script("attr class=0x64 instance=1 attribute=3 hex=" + QByteArray(1000, '\0').toHex().toStdString()));
     open();
     struct Case
     {
@@ -195,8 +196,15 @@ TEST_F(OnlineActionTest, RequestsAsTheDeviceReceivesThem)
         const char* status;
     };
     const Case cases[] = {
-        {"Get_Attribute_Single of the product name", 1, "1", "7", nullptr, {}, "0E 03 20 01 24 01 30 07",
-         "04 50 75 6d 70", "CIP Status: 0x0. "},
+        {"Get_Attribute_Single of the product name",
+         1,
+         "1",
+         "7",
+         nullptr,
+         {},
+         "0E 03 20 01 24 01 30 07",
+         "04 50 75 6d 70",
+         "CIP Status: 0x0. "},
         {"a customer service", 0, "100", "", "75", {}, "4B 02 20 64 24 01", "", "CIP Status: 0x8. "},
         {"a 1000-byte Set_Attribute_Single", 2, "100", "3", nullptr, large,
          "10 03 20 64 24 01 30 03 " + large.toHex(' ').toStdString(), "", "CIP Status: 0x0. "},

@@ -1,7 +1,8 @@
 // The ping page in its sheet window, offscreen: a ping to the test
 // device's loopback address, a failing one inside a network namespace the
 // test makes, the loop with and without "Stop on Error", the list kept at
-// the newest rows, and the page closed while its worker loops.
+// the newest rows, the page closed while its worker loops, and the address
+// the page opens with.
 
 #include "CUserLnkPing.h"
 
@@ -40,7 +41,8 @@ protected:
     }
     bool waitForRows(int count)
     {
-        return korvo::test::LinkPageWindow<CUserLnkPing>::ProcessUntil([this, count] { return rows() >= count; });
+        return korvo::test::LinkPageWindow<CUserLnkPing>::ProcessUntil(
+            [this, count] { return rows() >= count; });
     }
 
     std::unique_ptr<korvo::test::LinkPageWindow<CUserLnkPing>> window;
@@ -55,6 +57,20 @@ TEST_F(PingPageTest, OfflineThePingButtonDoesNothing)
     EXPECT_EQ(list()->headerItem()->text(0), u"Ping Result");
 }
 
+TEST_F(PingPageTest, ThePageOpensOnTheModulesNetwork)
+{
+    open();
+    QByteArray none;
+    ASSERT_TRUE(window->Control<CAppMaskAddrCtl>(11225)->GetData(none));
+    EXPECT_EQ(none, QByteArray(4, '\0')) << "no node selected and no module address";
+    window.reset();
+    ASSERT_TRUE(korvo::test::SetModuleAddress(scene.root(), 0xC0A80511u));
+    open();
+    QByteArray shown;
+    ASSERT_TRUE(window->Control<CAppMaskAddrCtl>(11225)->GetData(shown));
+    EXPECT_EQ(shown, QByteArray("\xC0\xA8\x05\x00", 4));
+}
+
 TEST_F(PingPageTest, APingOfTheDeviceIsListed)
 {
     ASSERT_NO_FATAL_FAILURE(startDevice(101));
@@ -67,7 +83,8 @@ TEST_F(PingPageTest, APingOfTheDeviceIsListed)
                                .arg((deviceIp >> 16) & 0xFF, 3, 10, QChar(u'0'))
                                .arg((deviceIp >> 8) & 0xFF, 3, 10, QChar(u'0'))
                                .arg(deviceIp & 0xFF, 3, 10, QChar(u'0'));
-    EXPECT_TRUE(list()->GetItemText(0, 0).startsWith(QStringLiteral("Try ") + dotted + QStringLiteral(": Success.")))
+    EXPECT_TRUE(
+        list()->GetItemText(0, 0).startsWith(QStringLiteral("Try ") + dotted + QStringLiteral(": Success.")))
         << list()->GetItemText(0, 0).toStdString();
     EXPECT_TRUE(button(11119)->isEnabled());
     button(11174)->click();
@@ -83,7 +100,8 @@ TEST_F(PingPageTest, TheListKeepsTheNewestRows)
         button(11121)->click();
     EXPECT_EQ(rows(), 501);
     QTreeWidgetItem* newest = list()->topLevelItem(rows() - 1);
-    EXPECT_TRUE(list()->viewport()->rect().intersects(list()->visualItemRect(newest))) << "the newest row is in view";
+    EXPECT_TRUE(list()->viewport()->rect().intersects(list()->visualItemRect(newest)))
+        << "the newest row is in view";
 }
 
 TEST_F(PingPageTest, TheLoopListsUntilItIsUnchecked)
