@@ -29,6 +29,7 @@
 #include "RoadItems.h"
 #include "RoadModuleTransfer.h"
 
+#include "CAppCtrlEditDump.h"
 #include "CAppMaskAddrCtl.h"
 #include "CAppSheetDialog.h"
 #include "CChildFrameChan.h"
@@ -50,6 +51,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
@@ -60,6 +62,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -93,6 +96,7 @@ constexpr unsigned kChooseAdapter = 32788;
 constexpr unsigned kGoOnline = 20014;
 constexpr unsigned kGoOffline = 20015;
 constexpr unsigned kDiagnostic = 20009;
+constexpr unsigned kOnlineAction = 20228;
 constexpr unsigned kHelp = 57670;
 constexpr unsigned kExit = 57665;
 // Texts of the console's string table.
@@ -955,11 +959,16 @@ TEST_F(Road, TheOnlineMenuGoesOnlineIntoTheDiagnosticModeAndOffline)
     // identity the module answers, read when the user asks for it.
     QMap<QString, QString> identity;
     QString refreshText;
+    bool wholePage = false;
     road.AnswerModal([](QWidget& window) { return window.findChild<QWidget*>(QStringLiteral("20142")); },
-                     [&road, &identity, &refreshText](QWidget& window) {
+                     [&road, &identity, &refreshText, &wholePage](QWidget& window) {
+                         auto* page = window.findChild<QWidget*>(QStringLiteral("20142"));
                          auto* refresh = window.findChild<QPushButton*>(QStringLiteral("11131"));
                          auto* view = window.findChild<QAbstractItemView*>(QStringLiteral("13605"));
                          if (refresh && view) {
+                             // The sheet is as large as its page's controls.
+                             wholePage = page->rect().contains(view->geometry()) &&
+                                         page->rect().contains(refresh->geometry());
                              refreshText = refresh->text();
                              refresh->click();
                              const QAbstractItemModel* rows = view->model();
@@ -978,6 +987,7 @@ TEST_F(Road, TheOnlineMenuGoesOnlineIntoTheDiagnosticModeAndOffline)
     const qsizetype boxes = road.Boxes().size();
     ASSERT_TRUE(road.RunCommand(kChannelProperties));
     EXPECT_EQ(refreshText, QStringLiteral("&Get Informations from Module"));
+    EXPECT_TRUE(wholePage) << "the sheet cuts its page";
     EXPECT_EQ(identity.value(QStringLiteral("Vendor")), QStringLiteral("579"));
     EXPECT_EQ(identity.value(QStringLiteral("Product code")), QStringLiteral("1026"));
     EXPECT_EQ(identity.value(QStringLiteral("Revision")), QStringLiteral("V1.1"));
@@ -985,6 +995,41 @@ TEST_F(Road, TheOnlineMenuGoesOnlineIntoTheDiagnosticModeAndOffline)
     EXPECT_EQ(identity.value(QStringLiteral("Extended device status")),
               QStringLiteral("No I/O connection established"));
     EXPECT_EQ(road.Boxes().mid(boxes), QStringList());
+
+    // The network list's Online Action while online: one request typed in
+    // (the product name of the module's identity), sent unconnected, and
+    // its reply and status shown on the page.
+    QByteArray reply;
+    QString requestStatus;
+    road.AnswerModal([](QWidget& window) { return window.findChild<QWidget*>(QStringLiteral("13492")); },
+                     [&road, &reply, &requestStatus](QWidget& window) {
+                         window.findChild<CAppMaskAddrCtl*>(QStringLiteral("11225"))
+                             ->SetData(QByteArray("\x7F\x00\x00\x02", 4));
+                         const auto type = [&window](const char* field, const char* text) {
+                             auto* edit = window.findChild<QLineEdit*>(QLatin1String(field));
+                             edit->selectAll();
+                             QTest::keyClicks(edit, QLatin1String(text));
+                         };
+                         type("13484", "1");
+                         type("13487", "1");
+                         window.findChild<QAbstractButton*>(QStringLiteral("11109"))->click();
+                         type("13490", "7");
+                         window.findChild<QAbstractButton*>(QStringLiteral("13492"))->click();
+                         window.findChild<CAppCtrlEditDump*>(QStringLiteral("13426"))->GetData(reply);
+                         requestStatus =
+                             window.findChild<QPlainTextEdit*>(QStringLiteral("11095"))->toPlainText();
+                         road.Shot(QStringLiteral("online-action"));
+                         if (auto* cancel = window.findChild<QPushButton*>(QStringLiteral("2")))
+                             cancel->click();
+                         else
+                             window.close();
+                     });
+    ASSERT_TRUE(road.ShowWorkspaceTab(1));
+    ASSERT_TRUE(road.RunCommand(kOnlineAction));
+    EXPECT_EQ(reply, QByteArray("\x0ETest Adapter 1")) << reply.toHex(' ').toStdString();
+    EXPECT_TRUE(requestStatus.startsWith(QStringLiteral("CIP Status: 0x0."))) << requestStatus.toStdString();
+    EXPECT_EQ(road.Boxes().mid(boxes), QStringList());
+    ASSERT_TRUE(road.ShowWorkspaceTab(0));
 
     ASSERT_TRUE(road.RunCommand(kDiagnostic));
     EXPECT_TRUE(ModePaneEndsWith(kModeDiag)) << ModePane().toStdString() << Text(road.Boxes());

@@ -3,6 +3,8 @@
 
 #include "CPageDiag.h"
 #include "CPageOnlineInfo.h"
+#include "CUserLnkEIPOnlineAction.h"
+#include "CUserLnkPing.h"
 #include "OnlinePageRegistrations.h"
 
 #include "CMFCCtrlEditDumpView.h"
@@ -103,11 +105,17 @@ void InstallOnlinePages()
         return new CPageDiag(node, resources);
     });
     RegisterOnlineInfoPage();
+    RegisterOnlineActionPageTemplate();
+    RegisterPingPageTemplate();
     AddRowRegistrationSource(&GetOnlinePageRegistration);
 }
 
 void UninstallOnlinePages()
 {
+    // The framework outlives this library: no builder of ours may stay
+    // behind in its table once the library is gone.
+    kel::widgets::UnregisterPageBuilder(CUserLnkPing::kDialogId);
+    kel::widgets::UnregisterPageBuilder(CUserLnkEIPOnlineAction::kDialogId);
     UnregisterOnlineInfoPage();
     UnregisterDevicePage(QStringLiteral("CPageDiag"));
     kel::widgets::UnregisterPageBuilder(CPageDiag::kDialogId);

@@ -44,7 +44,7 @@ void buildObjectControls(QWidget* page)
 
 void buildInformationPage(QWidget* page)
 {
-    page->resize(624, 420);
+    page->setMinimumSize(624, 420);
     buildObjectControls(page);
     auto* list = PlaceOnlinePageItem(new CMFCCtrlList, page, pageinfo::kList, QRect(8, 84, 608, 290));
     list->PreSubclassWindow();

@@ -95,19 +95,20 @@ quint32 hostOf(const std::array<quint8, 4>& bytes)
 void buildActionPage(QWidget* page)
 {
     using kel::widgets::AddDialogItem;
-    page->resize(520, 460);
+    // The number fields get their base button beside them, to their right.
+    page->setMinimumSize(520, 460);
     AddDialogItem(page, 0, QStringLiteral("STATIC"), QRect(8, 12, 80, 20), QStringLiteral("IP Address :"));
     AddDialogItem(page, kAddressId, QStringLiteral("MaskAddr16"), QRect(92, 8, 180, 24));
     AddDialogItem(page, 0, QStringLiteral("STATIC"), QRect(8, 42, 60, 20), QStringLiteral("Service :"));
     AddDialogItem(page, kServiceNameId, QStringLiteral("COMBOBOX"), QRect(70, 40, 200, 24));
     AddDialogItem(page, kServiceNumberId, QStringLiteral("EDIT"), QRect(280, 40, 80, 24));
     AddDialogItem(page, 0, QStringLiteral("STATIC"), QRect(8, 74, 50, 20), QStringLiteral("Class :"));
-    AddDialogItem(page, kClassId, QStringLiteral("EDIT"), QRect(60, 72, 80, 24));
-    AddDialogItem(page, 0, QStringLiteral("STATIC"), QRect(150, 74, 60, 20), QStringLiteral("Instance :"));
-    AddDialogItem(page, kInstanceId, QStringLiteral("EDIT"), QRect(212, 72, 80, 24));
-    AddDialogItem(page, kAttributeCheckId, QStringLiteral("BUTTON"), QRect(302, 74, 80, 20),
+    AddDialogItem(page, kClassId, QStringLiteral("EDIT"), QRect(60, 72, 64, 24));
+    AddDialogItem(page, 0, QStringLiteral("STATIC"), QRect(156, 74, 62, 20), QStringLiteral("Instance :"));
+    AddDialogItem(page, kInstanceId, QStringLiteral("EDIT"), QRect(220, 72, 64, 24));
+    AddDialogItem(page, kAttributeCheckId, QStringLiteral("BUTTON"), QRect(316, 74, 80, 20),
                   QStringLiteral("Attribute"));
-    AddDialogItem(page, kAttributeId, QStringLiteral("EDIT"), QRect(384, 72, 80, 24))->setEnabled(false);
+    AddDialogItem(page, kAttributeId, QStringLiteral("EDIT"), QRect(398, 72, 64, 24))->setEnabled(false);
     AddDialogItem(page, kEnterPathId, QStringLiteral("BUTTON"), QRect(8, 104, 100, 20),
                   QStringLiteral("Enter Path"));
     AddDialogItem(page, kPathId, QStringLiteral("EDIT"), QRect(110, 102, 400, 40));

@@ -39,7 +39,7 @@ quint32 pingStoredAddress(const std::array<quint8, 4>& bytes)
 void buildPingPage(QWidget* page)
 {
     using kel::widgets::AddDialogItem;
-    page->resize(440, 330);
+    page->setMinimumSize(440, 330);
     AddDialogItem(page, 11226, QStringLiteral("STATIC"), QRect(8, 12, 80, 20),
                   QStringLiteral("IP Address :"));
     AddDialogItem(page, kPingAddressId, QStringLiteral("MaskAddr16"), QRect(92, 8, 180, 24));

@@ -8,6 +8,7 @@
 #include "CUserLnkEIPOnlineAction.h"
 
 #include "LinkPageWindow.h"
+#include "LoopbackCapture.h"
 #include "LoggedRequests.h"
 #include "OnlinePageFixture.h"
 
@@ -23,6 +24,7 @@
 #include "TestSupport.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QRadioButton>
 
 #include <condition_variable>
@@ -126,6 +128,13 @@ protected:
     QString status() const { return control<CAppCtrlEditString>(11095)->GetValue(); }
     QString counter() const { return control<CAppCtrlStatic>(11196)->text(); }
     void send() { control<QAbstractButton>(13492)->click(); }
+    // The driver sends the Forward_Close from its own thread once the page
+    // has let the connection go: whether the device counted that many.
+    bool forwardCloses(long count) const
+    {
+        return Window::ProcessUntil([this, count] { return stat("forward_close") >= count; }) &&
+               stat("forward_close") == count;
+    }
 
     korvo::test::ScopedTempDir folder;
     SteppedTimer timer;
@@ -135,6 +144,9 @@ protected:
 TEST_F(OnlineActionTest, TheServiceTableAndThePath)
 {
     open();
+    QApplication::processEvents();
+    EXPECT_TRUE(window->Page()->rect().contains(control<QWidget>(11095)->geometry()))
+        << "the sheet cuts its page";
     auto* combo = control<CAppCtrlCombo>(13475);
     ASSERT_EQ(combo->count(), 19);
     EXPECT_EQ(combo->currentIndex(), 1);
@@ -355,7 +367,7 @@ TEST_F(OnlineActionTest, TheClassThreeConnectionOfThePage)
     // Large Forward Open: the connection opens again with the large form
     // (the driver opens it with its first request).
     control<QAbstractButton>(11110)->click();
-    EXPECT_EQ(stat("forward_close"), 1);
+    EXPECT_TRUE(forwardCloses(1));
     send();
     ASSERT_EQ(stat("forward_open"), 2) << boxes().join(u'|').toStdString();
     const ForwardOpen large = forwardOpenOf(sent().back());
@@ -364,10 +376,42 @@ TEST_F(OnlineActionTest, TheClassThreeConnectionOfThePage)
     EXPECT_EQ(large.toParameters, 0x42000586u);
 
     control<QRadioButton>(11169)->click();
-    EXPECT_EQ(stat("forward_close"), 2);
+    EXPECT_TRUE(forwardCloses(2));
     EXPECT_FALSE(window->link->IsConnected());
     send();
     EXPECT_EQ(stat("forward_open"), 2) << "unconnected again";
+}
+
+// The page's connection as an independent dissector reads it: the Forward
+// Open, the request over the connection, the Large Forward Open and the
+// Forward Close, each well formed.
+TEST_F(OnlineActionTest, TsharkDecodesTheConnectionOfThePage)
+{
+    if (!korvo::test::haveProgram("tshark"))
+        GTEST_SKIP() << "tshark not found; the requests are not decoded";
+    const quint32 address = korvo::test::OwnLoopback(0x7F007302u);
+    const std::string file = (folder.path() / "connection.pcapng").string();
+    korvo::test::LoopbackCapture capture("host " + korvo::test::Ipv4Text(address) + " and tcp port 44818", 30,
+                                         file);
+    if (!capture.Running())
+        GTEST_SKIP() << "tshark cannot capture: " << capture.Reason();
+    ASSERT_NO_FATAL_FAILURE(startDevice(115));
+    ASSERT_EQ(deviceIp, address);
+    open();
+    compose(1, "1", "1", "7");
+    control<QRadioButton>(11168)->click();
+    send();
+    control<QAbstractButton>(11110)->click();
+    send();
+    control<QRadioButton>(11169)->click();
+    EXPECT_TRUE(forwardCloses(2));
+    ASSERT_TRUE(capture.Finish());
+
+    const std::string decoded = korvo::test::DecodeCapture(file, "-V -Y cip");
+    for (const char* seen : {"Forward Open", "Large Forward Open", "Forward Close", "Get Attribute Single",
+                             "Attribute: 7", "Test Adapter 1"})
+        EXPECT_NE(decoded.find(seen), std::string::npos) << seen << "\n" << decoded;
+    EXPECT_EQ(korvo::test::CaptureComplaints(decoded), "") << decoded;
 }
 
 } // namespace

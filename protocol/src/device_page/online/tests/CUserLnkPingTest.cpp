@@ -16,6 +16,7 @@
 #include "QtTextPrinters.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 
 namespace {
 
@@ -55,6 +56,8 @@ TEST_F(PingPageTest, OfflineThePingButtonDoesNothing)
     button(11121)->click();
     EXPECT_EQ(rows(), 0);
     EXPECT_EQ(list()->headerItem()->text(0), u"Ping Result");
+    QApplication::processEvents();
+    EXPECT_TRUE(window->Page()->rect().contains(list()->geometry())) << "the sheet cuts its page";
 }
 
 TEST_F(PingPageTest, ThePageOpensOnTheModulesNetwork)
