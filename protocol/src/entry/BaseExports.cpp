@@ -16,6 +16,7 @@
 #include "EdsWizardService.h"
 
 #include "CConfigTransfer.h"
+#include "CPageChassis.h"
 #include "CPageDiag.h"
 #include "DeviceDialogService.h"
 
@@ -50,11 +51,13 @@ struct ProtocolModule
         InstallUserDeviceTools();
         InstallDevicePages();
         InstallOnlinePages();
+        InstallChassisPages();
         LoadProtocolModule(this);
     }
     ~ProtocolModule()
     {
         UnloadProtocolModule();
+        UninstallChassisPages();
         UninstallOnlinePages();
     }
     ProtocolModule(const ProtocolModule&) = delete;
