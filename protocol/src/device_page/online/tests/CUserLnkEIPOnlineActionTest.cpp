@@ -19,6 +19,11 @@
 #include "CAppCtrlEditString.h"
 #include "CAppCtrlStatic.h"
 #include "CAppMaskAddrCtl.h"
+#include "CAppParamAddress.h"
+#include "CAppParamGroup.h"
+#include "CAppToolsXML.h"
+#include "CBaseLnkConfig.h"
+#include "BaseGlobalEntry.h"
 
 #include "QtTextPrinters.h"
 #include "TestSupport.h"
@@ -186,6 +191,41 @@ TEST_F(OnlineActionTest, TheServiceTableAndThePath)
         setNumber(c.id, QStringLiteral("1"));
     }
     EXPECT_EQ(dump(11105).toHex(' ').toStdString(), "20 01 24 01");
+}
+
+TEST_F(OnlineActionTest, ThePageOpensOnTheSelectedNodeOrTheAddressLastUsed)
+{
+    const auto shown = [this] {
+        QByteArray bytes;
+        window->Control<CAppMaskAddrCtl>(11225)->GetData(bytes);
+        return bytes.toHex(' ').toStdString();
+    };
+    SetLastMessageAddress({10, 1, 2, 3});
+    window = std::make_unique<Window>();
+    EXPECT_EQ(shown(), "0a 01 02 03") << "no node selected";
+    window->Control<CAppMaskAddrCtl>(11225)->SetData(QByteArray("\x0A\x01\x02\x09", 4));
+    window->window->findChild<QAbstractButton*>(QStringLiteral("1"))->click();
+    window.reset();
+    EXPECT_EQ(GetLastMessageAddress(), (IpAddressBytes{10, 1, 2, 9})) << "OK keeps the address";
+
+    // The network list's description is the link tests' own.
+    korvo::test::LinkScene& links = scene.links;
+    const QString configXml = CAppToolsXML::GetPath();
+    CAppToolsXML::SetPath(korvo::test::LinkScene::fixtureFolder());
+    const bool opened = links.open(links.network(), links.networkTree, 0, QStringLiteral("lnk_net"));
+    CAppToolsXML::SetPath(configXml);
+    ASSERT_TRUE(opened) << links.lastError.toStdString();
+    auto* node = new CAppParamGroup(QStringLiteral("Detected"), QStringLiteral("\\"));
+    auto* address = new CAppParamAddress(QStringLiteral("NET_IPADDR"));
+    address->SetData(QByteArray("\xC0\xA8\x05\x11", 4));
+    node->SetAt(QStringLiteral("NET_IPADDR"), address);
+    ASSERT_EQ(links.network()->AddParam(node), 1);
+    CAppCtrlTreeViewNode& tree = links.network()->GetTreeViewNode();
+    tree.SelectItem(tree.FindParamItem(node));
+    window = std::make_unique<Window>();
+    EXPECT_EQ(shown(), "c0 a8 05 11");
+    window.reset();
+    SetLastMessageAddress({0, 0, 0, 0});
 }
 
 TEST_F(OnlineActionTest, RequestsAsTheDeviceReceivesThem)
