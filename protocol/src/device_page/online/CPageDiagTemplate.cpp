@@ -2,13 +2,15 @@
 // the registration of the page in the table of page factories.
 
 #include "CPageDiag.h"
+#include "CPageDiagPLC.h"
 #include "CPageOnlineInfo.h"
 #include "CUserLnkEIPOnlineAction.h"
 #include "CUserLnkPing.h"
-#include "OnlinePageRegistrations.h"
 
 #include "CMFCCtrlEditDumpView.h"
+#include "CPageOnlineAddress.h"
 #include "OnlinePageItems.h"
+#include "OnlinePageTemplates.h"
 
 #include "CMFCCtrlList.h"
 #include "DevicePageFactories.h"
@@ -85,7 +87,7 @@ void buildDataControls(QWidget* page)
 
 void buildDiagnosticPage(QWidget* page)
 {
-    page->resize(624, 420);
+    page->setMinimumSize(624, 420);
     buildTopControls(page);
     buildListControls(page);
     buildDataControls(page);
@@ -107,7 +109,15 @@ void InstallOnlinePages()
     RegisterOnlineInfoPage();
     RegisterOnlineActionPageTemplate();
     RegisterPingPageTemplate();
-    AddRowRegistrationSource(&GetOnlinePageRegistration);
+    RegisterDevicePage(QStringLiteral("CPageDiagPLC"), [](CAppParam* node, CAppResources* resources, int) {
+        return new CPageDiagPLC(node, resources);
+    });
+    RegisterOnlinePageTemplates();
+    RegisterDevicePage(QStringLiteral("CPageOnlineAddress"),
+                       [](CAppParam* node, CAppResources* resources, int) {
+                           return new CPageOnlineAddress(node, resources);
+                       });
+    AddRowRegistrationSource(&GetOnlineLinkRegistration);
 }
 
 void UninstallOnlinePages()
@@ -118,5 +128,9 @@ void UninstallOnlinePages()
     kel::widgets::UnregisterPageBuilder(CUserLnkEIPOnlineAction::kDialogId);
     UnregisterOnlineInfoPage();
     UnregisterDevicePage(QStringLiteral("CPageDiag"));
+    UnregisterDevicePage(QStringLiteral("CPageDiagPLC"));
+    kel::widgets::UnregisterPageBuilder(CPageDiagPLC::kDialogId);
     kel::widgets::UnregisterPageBuilder(CPageDiag::kDialogId);
+    UnregisterDevicePage(QStringLiteral("CPageOnlineAddress"));
+    UnregisterOnlinePageTemplates();
 }
