@@ -28,6 +28,7 @@
 #include "RoadItems.h"
 #include "RoadModuleTransfer.h"
 
+#include "CAppCtrlEditDump.h"
 #include "CAppMaskAddrCtl.h"
 #include "CAppSheetDialog.h"
 #include "CChildFrameChan.h"
@@ -50,6 +51,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -96,6 +99,7 @@ constexpr unsigned kReadNetwork = 20209;
 constexpr unsigned kGoOnline = 20014;
 constexpr unsigned kGoOffline = 20015;
 constexpr unsigned kDiagnostic = 20009;
+constexpr unsigned kOnlineAction = 20228;
 constexpr unsigned kHelp = 57670;
 constexpr unsigned kExit = 57665;
 // The library's Insert into the configuration, and Duplicate on a device.
@@ -975,6 +979,82 @@ TEST_F(Road, TheOnlineMenuGoesOnlineIntoTheDiagnosticModeAndOffline)
     EXPECT_FALSE(road.RunCommand(kGoOnline)) << "Go Online greys itself online";
     road.Shot(QStringLiteral("online"));
 
+    // The module's sheet while online is its online information: the
+    // identity the module answers, read when the user asks for it.
+    QMap<QString, QString> identity;
+    QString refreshText;
+    bool wholePage = false;
+    road.AnswerModal([](QWidget& window) { return window.findChild<QWidget*>(QStringLiteral("20142")); },
+                     [&road, &identity, &refreshText, &wholePage](QWidget& window) {
+                         auto* page = window.findChild<QWidget*>(QStringLiteral("20142"));
+                         auto* refresh = window.findChild<QPushButton*>(QStringLiteral("11131"));
+                         auto* view = window.findChild<QAbstractItemView*>(QStringLiteral("13605"));
+                         if (refresh && view) {
+                             // The sheet is as large as its page's controls.
+                             wholePage = page->rect().contains(view->geometry()) &&
+                                         page->rect().contains(refresh->geometry());
+                             refreshText = refresh->text();
+                             refresh->click();
+                             const QAbstractItemModel* rows = view->model();
+                             for (int row = 0; row < rows->rowCount(); ++row)
+                                 identity.insert(rows->index(row, 0).data().toString(),
+                                                 rows->index(row, 1).data().toString());
+                             road.Shot(QStringLiteral("online-information"));
+                         }
+                         if (auto* cancel = window.findChild<QPushButton*>(QStringLiteral("2")))
+                             cancel->click();
+                         else
+                             window.close();
+                     });
+    ClickItem(road.ChannelTree(), root);
+    Focus(road.ChannelTree());
+    const qsizetype boxes = road.Boxes().size();
+    ASSERT_TRUE(road.RunCommand(kChannelProperties));
+    EXPECT_EQ(refreshText, QStringLiteral("&Get Informations from Module"));
+    EXPECT_TRUE(wholePage) << "the sheet cuts its page";
+    EXPECT_EQ(identity.value(QStringLiteral("Vendor")), QStringLiteral("579"));
+    EXPECT_EQ(identity.value(QStringLiteral("Product code")), QStringLiteral("1026"));
+    EXPECT_EQ(identity.value(QStringLiteral("Revision")), QStringLiteral("V1.1"));
+    EXPECT_EQ(identity.value(QStringLiteral("Product name")), QStringLiteral("Test Adapter 1"));
+    EXPECT_EQ(identity.value(QStringLiteral("Extended device status")),
+              QStringLiteral("No I/O connection established"));
+    EXPECT_EQ(road.Boxes().mid(boxes), QStringList());
+
+    // The network list's Online Action while online: one request typed in
+    // (the product name of the module's identity), sent unconnected, and
+    // its reply and status shown on the page.
+    QByteArray reply;
+    QString requestStatus;
+    road.AnswerModal([](QWidget& window) { return window.findChild<QWidget*>(QStringLiteral("13492")); },
+                     [&road, &reply, &requestStatus](QWidget& window) {
+                         window.findChild<CAppMaskAddrCtl*>(QStringLiteral("11225"))
+                             ->SetData(QByteArray("\x7F\x00\x00\x02", 4));
+                         const auto type = [&window](const char* field, const char* text) {
+                             auto* edit = window.findChild<QLineEdit*>(QLatin1String(field));
+                             edit->selectAll();
+                             QTest::keyClicks(edit, QLatin1String(text));
+                         };
+                         type("13484", "1");
+                         type("13487", "1");
+                         window.findChild<QAbstractButton*>(QStringLiteral("11109"))->click();
+                         type("13490", "7");
+                         window.findChild<QAbstractButton*>(QStringLiteral("13492"))->click();
+                         window.findChild<CAppCtrlEditDump*>(QStringLiteral("13426"))->GetData(reply);
+                         requestStatus =
+                             window.findChild<QPlainTextEdit*>(QStringLiteral("11095"))->toPlainText();
+                         road.Shot(QStringLiteral("online-action"));
+                         if (auto* cancel = window.findChild<QPushButton*>(QStringLiteral("2")))
+                             cancel->click();
+                         else
+                             window.close();
+                     });
+    ASSERT_TRUE(road.ShowWorkspaceTab(1));
+    ASSERT_TRUE(road.RunCommand(kOnlineAction));
+    EXPECT_EQ(reply, QByteArray("\x0ETest Adapter 1")) << reply.toHex(' ').toStdString();
+    EXPECT_TRUE(requestStatus.startsWith(QStringLiteral("CIP Status: 0x0."))) << requestStatus.toStdString();
+    EXPECT_EQ(road.Boxes().mid(boxes), QStringList());
+    ASSERT_TRUE(road.ShowWorkspaceTab(0));
+
     ASSERT_TRUE(road.RunCommand(kDiagnostic));
     EXPECT_TRUE(ModePaneEndsWith(kModeDiag)) << ModePane().toStdString() << Text(road.Boxes());
     road.Shot(QStringLiteral("diagnostic-mode"));
@@ -1340,6 +1420,41 @@ TEST_F(Road, ASavedChannelListsItsDevicesAndTheirConnectionsInBothFiles)
         entries += entry.toArray().at(0).toString() == QStringLiteral("connection") ? 1 : 0;
     EXPECT_EQ(entries, connections);
     road.Shot(QStringLiteral("channel-with-devices"));
+}
+
+// A device's parameter edited in its editor page is kept when the console
+// saves the channel and opens it again. The console opens no device page
+// yet: the fixture opens the protocol library's own editor page of the
+// channel's first device with a number a user may set (see
+// RoadParamEdit.h), types the number's other limit key by key and presses
+// OK, and the device keeps its edited values as OK on its sheet does.
+TEST_F(Road, ADeviceParameterEditedInItsEditorPageIsKeptAfterSaveAndReopen)
+{
+    KORVO_REQUIRE_SHARED_EDS();
+    ReachStoredModule();
+    RoadConsole& road = Console();
+    road.Exit();
+    QString failure;
+    EditedParam edited;
+    if (!EditDeviceParam(edited, failure)) {
+        // Run alone: the channel's devices first, as the step before puts
+        // them in.
+        QList<ChannelDevice> devices = RoadChannelDevices();
+        ASSERT_TRUE(PutDevicesIntoChannel(devices, failure)) << failure.toStdString();
+        ASSERT_TRUE(EditDeviceParam(edited, failure)) << failure.toStdString();
+    }
+    EXPECT_EQ(edited.pageClass, u"CUserLnkParamNumEIP") << edited.name.toStdString();
+    EXPECT_NE(edited.typed, edited.before);
+
+    // The console opens the channel with it, saves it and starts anew.
+    ReachChannelOpen();
+    ASSERT_TRUE(Save()) << Text(road.OutputTexts());
+    ASSERT_TRUE(road.Restart());
+    ReachChannelOpen();
+    road.Exit();
+    QString value;
+    ASSERT_TRUE(ReadDeviceParam(edited, value, failure)) << failure.toStdString();
+    EXPECT_EQ(value, edited.typed) << edited.name.toStdString() << " (" << edited.key.toStdString() << ")";
 }
 
 // The channel's first device item, "[<number>] ..."; null when none.

@@ -20,6 +20,7 @@
 #include "CPageDiag.h"
 #include "CPageSlaveUXd.h"
 #include "DeviceDialogService.h"
+#include "OnlineParamRegistrations.h"
 
 #include "COnlineSession.h"
 #include "UserConfigModel.h"
@@ -52,6 +53,7 @@ struct ProtocolModule
         InstallUserDeviceTools();
         InstallDevicePages();
         InstallOnlinePages();
+        InstallOnlineParamPages();
         InstallChassisPages();
         InstallSlaveUXdPage();
         LoadProtocolModule(this);
@@ -61,6 +63,7 @@ struct ProtocolModule
         UnloadProtocolModule();
         UninstallSlaveUXdPage();
         UninstallChassisPages();
+        UninstallOnlineParamPages();
         UninstallOnlinePages();
     }
     ProtocolModule(const ProtocolModule&) = delete;
