@@ -24,7 +24,8 @@ void addLabel(QWidget* page, const QRect& rect, const QString& text)
 
 void buildDesignation(QWidget* page)
 {
-    AddDialogItem(page, 0, QStringLiteral("GROUPBOX"), QRect(8, 8, 420, 196), QStringLiteral("Device Designation"));
+    AddDialogItem(page, 0, QStringLiteral("GROUPBOX"), QRect(8, 8, 420, 196),
+                  QStringLiteral("Device Designation"));
     addLabel(page, QRect(16, 30, 120, 20), QStringLiteral("Device Name :"));
     AddDialogItem(page, CPageSlaveUXd::IDC_NAME, QStringLiteral("EDIT"), QRect(140, 28, 280, 22));
     addLabel(page, QRect(16, 58, 120, 20), QStringLiteral("Number :"));
@@ -39,7 +40,7 @@ void buildDesignation(QWidget* page)
     comment->setGeometry(140, 86, 280, 70);
     addLabel(page, QRect(16, 168, 120, 20), QStringLiteral("Connection No :"));
     QWidget* connection =
-        AddDialogItem(page, CPageSlaveUXd::IDC_CONNECTION, QStringLiteral("EDIT"), QRect(140, 166, 80, 22));
+        AddDialogItem(page, CPageSlaveUXd::IDC_CONNECTION, QStringLiteral("EDIT"), QRect(140, 166, 110, 22));
     connection->setEnabled(true);
     if (auto* edit = qobject_cast<QLineEdit*>(connection))
         edit->setReadOnly(true);

@@ -275,9 +275,10 @@ TEST_F(SlaveUXdPage, TheSizesAreCheckedBeforeTheInstancesOutToTargetFirst)
         QString box;
         const char* fix;
     };
-    const Step steps[] = {
-        {1002, kSizeRange, "10"}, {1004, kSizeRange, "20"}, {1003, kInstanceRange, "110"},
-        {1001, kInstanceRange, "120"}};
+    const Step steps[] = {{1002, kSizeRange, "10"},
+                          {1004, kSizeRange, "20"},
+                          {1003, kInstanceRange, "110"},
+                          {1001, kInstanceRange, "120"}};
     for (const Step& step : steps) {
         SCOPED_TRACE(step.focus);
         host.Clear();
@@ -392,8 +393,8 @@ TEST_F(SlaveUXdPage, ABrokenAssemblyRaisesAFrameworkFault)
              AddText(at, QStringLiteral("ASSY_1"), QStringLiteral("x"));
          },
          notGroup},
-        {"no type",
-         [](CAppParamGroup* at) { at->RemoveParam(QStringLiteral("ASSY_2\\LINK_IO_ASSY_TYPE")); }, noType},
+        {"no type", [](CAppParamGroup* at) { at->RemoveParam(QStringLiteral("ASSY_2\\LINK_IO_ASSY_TYPE")); },
+         noType},
         {"type 1",
          [](CAppParamGroup* at) { at->SetValue(QStringLiteral("ASSY_1\\LINK_IO_ASSY_TYPE"), quint32(1)); },
          badType},
@@ -428,11 +429,12 @@ TEST_F(SlaveUXdPage, MissingKeysAreReportedAndThePageGoesOn)
     ASSERT_NO_FATAL_FAILURE(typeInto(at(CPageSlaveUXd::IDC_OT_INSTANCE), QStringLiteral("120")));
     host.Clear();
     EXPECT_EQ(page->OnKillActive(), 1);
-    EXPECT_EQ(host.MessagesAt(0),
-              QStringList({QStringLiteral("ERROR: FindSetValue returns error for LINK_IO_ASSY_SIZE key not found "
-                                          "in group ASSY_1. \n"),
-                           QStringLiteral("ERROR: FindSetValue returns error for LINK_IO_ASSY_INSTANCE key not "
-                                          "found in group ASSY_2. \n")}));
+    EXPECT_EQ(
+        host.MessagesAt(0),
+        QStringList({QStringLiteral("ERROR: FindSetValue returns error for LINK_IO_ASSY_SIZE key not found "
+                                    "in group ASSY_1. \n"),
+                     QStringLiteral("ERROR: FindSetValue returns error for LINK_IO_ASSY_INSTANCE key not "
+                                    "found in group ASSY_2. \n")}));
     // What could be stored was stored.
     EXPECT_EQ(value(QStringLiteral("ASSY_1\\LINK_IO_ASSY_INSTANCE")), 101u);
     EXPECT_EQ(value(QStringLiteral("ASSY_2\\LINK_IO_ASSY_SIZE")), 1444u);
