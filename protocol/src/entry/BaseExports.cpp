@@ -17,6 +17,7 @@
 
 #include "CConfigTransfer.h"
 #include "CPageDiag.h"
+#include "OfflinePages.h"
 #include "DeviceDialogService.h"
 
 #include "COnlineSession.h"
@@ -50,12 +51,14 @@ struct ProtocolModule
         InstallUserDeviceTools();
         InstallDevicePages();
         InstallOnlinePages();
+        InstallOfflinePages();
         LoadProtocolModule(this);
     }
     ~ProtocolModule()
     {
         UnloadProtocolModule();
         UninstallOnlinePages();
+        UninstallOfflinePages();
     }
     ProtocolModule(const ProtocolModule&) = delete;
     ProtocolModule& operator=(const ProtocolModule&) = delete;

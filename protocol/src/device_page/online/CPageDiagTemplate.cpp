@@ -7,6 +7,7 @@
 
 #include "CMFCCtrlList.h"
 #include "DevicePageFactories.h"
+#include "PagePlacedControl.h"
 
 #include "CAppPageBuilders.h"
 
@@ -20,36 +21,29 @@ namespace {
 
 using kel::widgets::AddDialogItem;
 
-template <typename T> T* place(T* widget, QWidget* page, unsigned id, const QRect& rect)
-{
-    widget->setParent(page);
-    widget->setObjectName(QString::number(id));
-    widget->setGeometry(rect);
-    return widget;
-}
-
 void buildTopControls(QWidget* page)
 {
     if (auto* tree = qobject_cast<QTreeWidget*>(
             AddDialogItem(page, 11128, QStringLiteral("SysTreeView32"), QRect(8, 8, 220, 300))))
         tree->setHeaderHidden(true);
-    place(new QCheckBox(QStringLiteral("Refresh Every 500 ms")), page, 11119, QRect(8, 314, 160, 20));
+    PlacePageControl(new QCheckBox(QStringLiteral("Refresh Every 500 ms")), page, 11119,
+                     QRect(8, 314, 160, 20));
     AddDialogItem(page, 11199, QStringLiteral("STATIC"), QRect(172, 314, 56, 20));
     AddDialogItem(page, 11224, QStringLiteral("GROUPBOX"), QRect(8, 338, 220, 44),
                   QStringLiteral("Enable/Disable Connections"));
-    place(new QRadioButton(QStringLiteral("Enable")), page, 11222, QRect(16, 356, 90, 20));
-    place(new QRadioButton(QStringLiteral("Disable")), page, 11221, QRect(120, 356, 90, 20));
+    PlacePageControl(new QRadioButton(QStringLiteral("Enable")), page, 11222, QRect(16, 356, 90, 20));
+    PlacePageControl(new QRadioButton(QStringLiteral("Disable")), page, 11221, QRect(120, 356, 90, 20));
     AddDialogItem(page, 11194, QStringLiteral("GROUPBOX"), QRect(236, 8, 380, 44),
                   QStringLiteral("Prod/Cons Counters :"));
-    place(new QCheckBox(QStringLiteral("Refresh")), page, 11193, QRect(244, 26, 100, 20));
+    PlacePageControl(new QCheckBox(QStringLiteral("Refresh")), page, 11193, QRect(244, 26, 100, 20));
     AddDialogItem(page, 11121, QStringLiteral("BUTTON"), QRect(352, 24, 80, 24), QStringLiteral("Reset"));
 }
 
 void buildListControls(QWidget* page)
 {
-    auto* list = place(new CMFCCtrlList, page, 11173, QRect(236, 56, 380, 220));
+    auto* list = PlacePageControl(new CMFCCtrlList, page, 11173, QRect(236, 56, 380, 220));
     list->PreSubclassWindow();
-    place(new QPlainTextEdit, page, 13515, QRect(236, 280, 380, 40))->setReadOnly(true);
+    PlacePageControl(new QPlainTextEdit, page, 13515, QRect(236, 280, 380, 40))->setReadOnly(true);
     AddDialogItem(page, 11192, QStringLiteral("STATIC"), QRect(236, 56, 380, 20),
                   QStringLiteral("No informations on this node."));
 }
@@ -69,18 +63,18 @@ void buildDirection(QWidget* page, int top, unsigned group, const QString& title
 void buildDataControls(QWidget* page)
 {
     buildDirection(page, 56, 11189, QStringLiteral("Input"), 11185, 11186, 11198, 11196);
-    place(new CMFCCtrlEditDump, page, 11184, QRect(244, 98, 364, 70));
+    PlacePageControl(new CMFCCtrlEditDump, page, 11184, QRect(244, 98, 364, 70));
     buildDirection(page, 178, 11188, QStringLiteral("Output"), 11190, 11191, 11197, 11195);
-    place(new CMFCCtrlEditDump, page, 11201, QRect(244, 220, 364, 70));
-    place(new QTableWidget, page, 11187, QRect(244, 220, 364, 70));
-    place(new QCheckBox(QStringLiteral("Hexa")), page, 11225, QRect(244, 296, 60, 20));
+    PlacePageControl(new CMFCCtrlEditDump, page, 11201, QRect(244, 220, 364, 70));
+    PlacePageControl(new QTableWidget, page, 11187, QRect(244, 220, 364, 70));
+    PlacePageControl(new QCheckBox(QStringLiteral("Hexa")), page, 11225, QRect(244, 296, 60, 20));
     AddDialogItem(page, 11215, QStringLiteral("BUTTON"), QRect(312, 294, 100, 24),
                   QStringLiteral("Set Values"));
     AddDialogItem(page, 11216, QStringLiteral("BUTTON"), QRect(416, 294, 150, 24),
                   QStringLiteral("Dismiss Modification"));
     AddDialogItem(page, 13524, QStringLiteral("GROUPBOX"), QRect(236, 324, 380, 90),
                   QStringLiteral("Status"));
-    place(new QPlainTextEdit, page, 11200, QRect(244, 342, 364, 64))->setReadOnly(true);
+    PlacePageControl(new QPlainTextEdit, page, 11200, QRect(244, 342, 364, 64))->setReadOnly(true);
 }
 
 void buildDiagnosticPage(QWidget* page)

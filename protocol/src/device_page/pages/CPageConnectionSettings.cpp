@@ -1,0 +1,44 @@
+// The connection page's configuration list: the configuration parameters
+// of the selected connection, by group or not, with one row per bit of its
+// bit strings, filled again after each change of a value.
+
+#include "CPageConnection.h"
+
+#include "CMFCCtrlList.h"
+
+#include "CAppParamGroup.h"
+
+#include <QTreeWidget>
+
+void CPageConnection::fillConfigurationList(QTreeWidgetItem* item)
+{
+    emptyDisplayArray();
+    CMFCCtrlList* list = GetList();
+    if (!list || !item)
+        return;
+    list->BindArray([this](CMFCCtrlList* filled) { styleGroupRows(filled); }, m_DisplayArray, m_pResources,
+                    1);
+    list->BuildRows();
+}
+
+int CPageConnection::OnValueChanged(CAppParam*)
+{
+    QTreeWidget* tree = GetTree();
+    CMFCCtrlList* list = GetList();
+    if (!tree || !list || !tree->currentItem())
+        return 0;
+    const int row = list->GetCurrentItem();
+    const QString name = row >= 0 ? list->GetItemText(row, 0) : QString();
+    list->setUpdatesEnabled(false);
+    list->RemoveAll();
+    fillConfigurationList(tree->currentItem());
+    list->setUpdatesEnabled(true);
+    if (!name.isEmpty())
+        for (int at = 0; at < list->GetCount(); ++at)
+            if (list->GetItemText(at, 0) == name) {
+                list->SetCurrentItem(at);
+                list->setFocus();
+                break;
+            }
+    return 0;
+}

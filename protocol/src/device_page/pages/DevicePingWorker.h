@@ -1,0 +1,67 @@
+#pragma once
+// The loop of the device page's ping: a thread that pings the device's
+// address until it is asked to stop, handing each result line to the page
+// through a queue under its lock and a queued call on the page's thread,
+// so that it never waits for the interface thread (which may at that
+// moment be waiting for the loop to end).
+
+#include <QMutex>
+#include <QQueue>
+#include <QString>
+#include <QThread>
+
+#include <atomic>
+#include <functional>
+
+class QObject;
+
+// What the page and its loop share.
+struct DevicePingState
+{
+    // Set to 1 to ask the loop to end; the loop clears it as it ends.
+    std::atomic<int> stopRequest{0};
+    // 1 while the loop's thread exists.
+    std::atomic<int> running{0};
+    std::atomic<int> loop{0};
+    std::atomic<int> stopOnError{0};
+    // The address pinged, as stored (first octet in the lowest byte).
+    std::atomic<quint32> address{0};
+    std::atomic<int> hasAddress{0};
+    QMutex queueLock;
+    QQueue<QString> results;
+
+    void Push(const QString& line);
+    // The oldest line; false when none waits.
+    bool Take(QString& line);
+    void Clear();
+};
+
+// One ping: 1 with the success line, 0 with the failure line.
+using DevicePingFunction = std::function<int(quint32 address, QString& line)>;
+
+class DevicePingWorker : public QThread
+{
+public:
+    static constexpr unsigned long kPauseMs = 100;
+
+    // onLine runs on the receiver's thread after each line; onStopped
+    // after a failed ping ended the loop (stop on error).
+    DevicePingWorker(DevicePingState& state, DevicePingFunction ping, QObject* receiver,
+                     std::function<void()> onLine, std::function<void()> onStopped);
+    ~DevicePingWorker() override;
+
+    // One ping of the state's address: the line queued and the receiver
+    // told; 0 when nothing was pinged (no address).
+    static int PingOnce(DevicePingState& state, const DevicePingFunction& ping, QObject* receiver,
+                        const std::function<void()>& onLine, const std::function<void()>& onStopped);
+
+protected:
+    void run() override;
+
+private:
+    DevicePingState& m_state;
+    DevicePingFunction m_ping;
+    QObject* m_pReceiver;
+    std::function<void()> m_onLine;
+    std::function<void()> m_onStopped;
+};
