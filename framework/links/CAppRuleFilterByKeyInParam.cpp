@@ -15,8 +15,10 @@ CAppParam* CAppRuleFilterByKeyInParam::Find(CAppParam* param, unsigned index)
     CAppParamGroup* group = param->GetGroup();
     if (!group || index >= GetCount())
         return nullptr;
+    // The parameter found is what a grouping shows: its value names the
+    // level (a vendor, a device type) the parameter is shown under.
     CAppParam* found = nullptr;
-    return group->GetAt<CAppParam>(GetValue(index), found) && found ? param : nullptr;
+    return group->GetAt<CAppParam>(GetValue(index), found) ? found : nullptr;
 }
 
 KEL_IMPLEMENT_EMPTY_PROFILE(CAppRuleFilterByKeyInParam)

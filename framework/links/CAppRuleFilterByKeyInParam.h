@@ -1,6 +1,7 @@
 #pragma once
 // Passes the groups that hold a parameter at the key path of the list
-// entry at the index asked.
+// entry at the index asked, answering that parameter (a grouping shows
+// its value).
 
 #include "CAppRuleFilter.h"
 #include "KORVO_Kel_export.h"

@@ -152,8 +152,11 @@ void ExpectInstalled(RoadConsole& road, const QList<WizardFile>& files)
     const QStringList listed = ListedFileNames(list);
     for (const WizardFile& file : files) {
         SCOPED_TRACE(file.file);
-        EXPECT_NE(FindTreeItem(road.LibraryTree(), QString::fromUtf8(file.shown)), nullptr)
-            << Lines(TreeLines(road.LibraryTree()));
+        const QTreeWidgetItem* item = FindTreeItem(road.LibraryTree(), QString::fromUtf8(file.shown));
+        EXPECT_NE(item, nullptr) << Lines(TreeLines(road.LibraryTree()));
+        // Every level the device is grouped under names what it groups by.
+        for (const QTreeWidgetItem* level = item ? item->parent() : nullptr; level; level = level->parent())
+            EXPECT_FALSE(level->text(0).trimmed().isEmpty()) << Lines(TreeLines(road.LibraryTree()));
         EXPECT_EQ(listed.count(QString::fromUtf8(file.libraryFile)), 1) << Lines(listed);
         EXPECT_TRUE(
             QFileInfo(QDir(road.LibraryFolder()).filePath(QString::fromUtf8(file.libraryFile))).isFile());

@@ -1,6 +1,7 @@
 #include "LoopbackCapture.h"
 
 #include <chrono>
+#include <cstdio>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -76,6 +77,28 @@ bool LoopbackCapture::Finish()
     const bool ended = waitpid(m_pid, &status, 0) == m_pid;
     m_pid = -1;
     return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::string DecodeCapture(const std::string& file, const std::string& options)
+{
+    FILE* pipe = popen(("tshark -r '" + file + "' " + options + " 2>&1").c_str(), "r");
+    if (!pipe)
+        return {};
+    std::string decoded;
+    char buffer[4096];
+    while (size_t got = fread(buffer, 1, sizeof buffer, pipe))
+        decoded.append(buffer, got);
+    pclose(pipe);
+    return decoded;
+}
+
+std::string CaptureComplaints(const std::string& decoded)
+{
+    std::string complaints;
+    for (const char* warning : {"Malformed", "Expert Info (Warning", "Expert Info (Error", "[Dissector bug"})
+        if (decoded.find(warning) != std::string::npos)
+            complaints += std::string(warning) + "\n";
+    return complaints;
 }
 
 } // namespace korvo::test

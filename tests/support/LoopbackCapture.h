@@ -30,4 +30,13 @@ private:
     std::string m_reason;
 };
 
+// The text of tshark reading the capture file with the options given
+// (standard error included): what the test judges. Empty when tshark does
+// not run.
+std::string DecodeCapture(const std::string& file, const std::string& options);
+
+// The dissector's complaints in a decoded text ("Malformed", an expert
+// warning or error, a dissector bug), one per line; empty when clean.
+std::string CaptureComplaints(const std::string& decoded);
+
 } // namespace korvo::test

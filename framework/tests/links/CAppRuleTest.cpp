@@ -128,7 +128,10 @@ TEST(KelRules, FilterByKeyInParam)
     CAppParamGroup device;
     device.SetAt(QStringLiteral("CONN"), new CAppParamGroup);
     valueAt(device, "CONN\\RPI", "10");
-    EXPECT_EQ(filter.Find(&device, 0), &device);
+    // The parameter at the key path is answered: a grouping shows its value.
+    CAppParam* rpi = nullptr;
+    ASSERT_TRUE(device.GetAt<CAppParam>(QStringLiteral("CONN\\RPI"), rpi));
+    EXPECT_EQ(filter.Find(&device, 0), rpi);
     EXPECT_EQ(filter.Find(&device, 1), nullptr);
     // An index at the count fails before the group is looked at.
     EXPECT_EQ(filter.Find(&device, 2), nullptr);

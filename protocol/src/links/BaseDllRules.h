@@ -229,6 +229,10 @@ public:
     virtual int Paste(CAppParam* clone);
     virtual int AcceptClone(CAppParam* clone);
     virtual void SaveExtended(CAppParam* param);
+    // The device to paste came from the network, or keeps the address it
+    // has: no host byte is remembered from it. Copy rules without that
+    // bookkeeping ignore it.
+    virtual void SetFromNetwork(int fromNetwork) { (void)fromNetwork; }
 
     // A copy of the device with a free device number, or null.
     CAppParam* CloneWithNewNumber(CAppParam* device);

@@ -349,18 +349,11 @@ TEST_F(UnconnectedSendTest, TsharkDecodesTheRoutedExchangeWithoutAWarning)
     ASSERT_EQ(send(set, &kRoute, {0x01, 0x03}, {0x01, 0x02, 0x03}).result, 1);
     ASSERT_TRUE(capture.Finish());
 
-    FILE* pipe = popen(("tshark -r " + file + " -V -Y cip 2>&1").c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string decoded;
-    char buffer[4096];
-    while (size_t got = fread(buffer, 1, sizeof buffer, pipe))
-        decoded.append(buffer, got);
-    pclose(pipe);
+    const std::string decoded = korvo::test::DecodeCapture(file, "-V -Y cip");
     EXPECT_NE(decoded.find("Unconnected Send"), std::string::npos) << decoded;
     EXPECT_NE(decoded.find("Get Attribute Single"), std::string::npos) << decoded;
     EXPECT_NE(decoded.find("Set Attribute Single"), std::string::npos) << decoded;
-    for (const char* warning : {"Malformed", "Expert Info (Warning", "Expert Info (Error", "[Dissector bug"})
-        EXPECT_EQ(decoded.find(warning), std::string::npos) << warning << "\n" << decoded;
+    EXPECT_EQ(korvo::test::CaptureComplaints(decoded), "") << decoded;
 }
 
 } // namespace

@@ -15,6 +15,8 @@
 #include "UserServices.h"
 #include "UserTreeWalk.h"
 
+#include "UserBitParams.h"
+
 #include "BaseGlobalEntry.h"
 #include "BaseHostMessages.h"
 #include "BaseNeighbours.h"
@@ -84,7 +86,8 @@ void CPageConnection::setDescription(const QString& text)
 
 void CPageConnection::emptyDisplayArray()
 {
-    m_DisplayArray.clear();
+    // The bit parameters exist only while the list shows them.
+    RemoveBitParams(m_DisplayArray);
 }
 
 void CPageConnection::styleGeneralRows(CMFCCtrlList* list)

@@ -6,6 +6,10 @@
 
 #include "CMFCCtrlList.h"
 
+#include "UserBitParams.h"
+
+#include "CAppParamEnumSingle.h"
+
 #include "CAppParamGroup.h"
 
 #include <QTreeWidget>
@@ -16,12 +20,13 @@ void CPageConnection::fillConfigurationList(QTreeWidgetItem* item)
     CMFCCtrlList* list = GetList();
     if (!list || !item)
         return;
+    AddBitParamsForBitStrings(m_DisplayArray);
     list->BindArray([this](CMFCCtrlList* filled) { styleGroupRows(filled); }, m_DisplayArray, m_pResources,
                     1);
     list->BuildRows();
 }
 
-int CPageConnection::OnValueChanged(CAppParam*)
+int CPageConnection::OnValueChanged(CAppParam* changed)
 {
     QTreeWidget* tree = GetTree();
     CMFCCtrlList* list = GetList();
@@ -31,6 +36,8 @@ int CPageConnection::OnValueChanged(CAppParam*)
     const QString name = row >= 0 ? list->GetItemText(row, 0) : QString();
     list->setUpdatesEnabled(false);
     list->RemoveAll();
+    if (dynamic_cast<CAppParamEnumSingle*>(changed) && changed->GetKey().contains(QStringLiteral("Bit ")))
+        ApplyBitParamToOwner(changed);
     fillConfigurationList(tree->currentItem());
     list->setUpdatesEnabled(true);
     if (!name.isEmpty())

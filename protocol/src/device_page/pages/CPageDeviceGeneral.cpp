@@ -9,6 +9,7 @@
 #include "COnlineSession.h"
 #include "UserAddressChecks.h"
 #include "UserConfigKeys.h"
+#include "UserDevicePageTools.h"
 #include "UserDeviceQueries.h"
 
 #include "BaseCommandIds.h"
@@ -168,9 +169,8 @@ int CPageDeviceGeneral::OnInitDialog()
         controlAs<QCheckBox>(pageids::kState)->setChecked(state == 1);
     LoadNodeDesignation(group, m_strName, m_strComment);
     quint32 number = kNoNumber;
-    if (group && group->GetValue(userkeys::kNumber, number) && number > kNoNumber)
-        number = kNoNumber;
-    m_nNumber = number;
+    FillDeviceNumberCombo(number, controlAs<QComboBox>(pageids::kNumber), m_pNode);
+    m_nNumber = number > kNoNumber ? kNoNumber : number;
     applyLinkState();
     if (IsDiagnosticMode() == 1)
         applyDiagnosticMode();
@@ -296,6 +296,7 @@ int CPageDeviceGeneral::OnKillActive()
     const qint32 linked = link && link->isChecked() ? 1 : 0;
     if (deviceHasChild(group, kAutoLinkKey))
         group->SetValue(kAutoLinkKey, linked);
+    g_bLastAutoLink = linked;
     auto* state = controlAs<QCheckBox>(pageids::kState);
     group->SetValue(userkeys::kState, qint32(state && state->isChecked() ? 1 : 0));
     group->SetValue(userkeys::kComment, m_strComment);
@@ -339,6 +340,11 @@ void CPageDeviceGeneral::OnChangeEds()
         return;
     if (!UpdateData(1) || !OnKillActive())
         return;
+    // The sheet ends with Cancel before the device it shows is replaced;
+    // its window goes once this handler returns.
+    if (CNextPrevSheet* sheet = GetSheet())
+        sheet->EndSheet(CNextPrevSheet::END_CANCEL);
+    ReplaceDeviceEds(nullptr, m_pNode, entry);
 }
 
 void CPageDeviceGeneral::OnPing()

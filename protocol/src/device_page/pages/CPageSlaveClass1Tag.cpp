@@ -5,6 +5,7 @@
 #include "SlaveFieldChecks.h"
 
 #include "UserConfigKeys.h"
+#include "UserDevicePageTools.h"
 #include "UserDeviceHelpers.h"
 
 #include "BaseDeviceNumbers.h"
@@ -76,6 +77,8 @@ int CPageSlaveClass1Tag::OnInitDialog()
     showConnectionId();
     CAppParamGroup* group = node();
     LoadNodeDesignation(group, m_strName, m_strComment);
+    quint32 number = 0;
+    FillDeviceNumberCombo(number, qobject_cast<QComboBox*>(control(pageids::kNumber)), m_pNode);
     if (auto* numbers = qobject_cast<QComboBox*>(control(pageids::kNumber)))
         QObject::connect(numbers, &QComboBox::activated, this, [this](int index) { OnNumberChosen(index); });
     if (group) {

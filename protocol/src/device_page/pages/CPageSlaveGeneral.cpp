@@ -5,6 +5,7 @@
 #include "SlaveFieldChecks.h"
 
 #include "UserConfigKeys.h"
+#include "UserDevicePageTools.h"
 
 #include "BaseDeviceNumbers.h"
 #include "BaseGlobalEntry.h"
@@ -98,6 +99,8 @@ int CPageSlaveGeneral::OnInitDialog()
         if (QWidget* widget = control(id))
             widget->show();
     LoadNodeDesignation(node(), m_strName, m_strComment);
+    quint32 number = 0;
+    FillDeviceNumberCombo(number, qobject_cast<QComboBox*>(control(pageids::kNumber)), m_pNode);
     if (auto* numbers = qobject_cast<QComboBox*>(control(pageids::kNumber)))
         QObject::connect(numbers, &QComboBox::activated, this, [this](int index) { OnNumberChosen(index); });
     if (auto* heartbeat = qobject_cast<QCheckBox*>(control(pageids::kHeartbeat)))

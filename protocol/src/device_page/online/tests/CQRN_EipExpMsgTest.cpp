@@ -6,6 +6,7 @@
 #include "CQRN_EipExpMsg.h"
 
 #include "COnlineSession.h"
+#include "UserDevicePageTools.h"
 
 #include "LinkTestSupport.h"
 #include "LoggedRequests.h"
@@ -15,6 +16,7 @@
 #include "BaseRegistrations.h"
 
 #include "EipTestDevice.h"
+#include "LoopbackCapture.h"
 #include "TestLoopback.h"
 #include "TestSupport.h"
 
@@ -282,6 +284,51 @@ TEST(ExpMsgOffline, WithoutASessionTheOfflineStatusComesBack)
     CQRN_EipExpMsg helper;
     EXPECT_FALSE(helper.SendReceive(0x0100007F, &request, &reply, &status));
     EXPECT_NE(status, 0u);
+}
+
+TEST_F(ExpMsgTest, TheChassisSizeIsWrittenOnePastTheSizeLowByteFirst)
+{
+    ASSERT_NO_FATAL_FAILURE(start(94));
+    ASSERT_NO_FATAL_FAILURE(control("attr class=0x300 instance=1 attribute=1 hex=0000"));
+    EXPECT_EQ(SetChassisSizeOnline(7, htonl(target)), 1);
+    EXPECT_EQ(lastSent(), fromHex("10 04 21 00 00 03 24 01 30 01 08 00"));
+    EXPECT_EQ(SetChassisSizeOnline(0x01FF, htonl(target)), 1);
+    EXPECT_EQ(lastSent(), fromHex("10 04 21 00 00 03 24 01 30 01 00 02"));
+    EXPECT_TRUE(links.sink.boxes.isEmpty()) << links.sink.boxes.join(u'|').toStdString();
+
+    // A refusal of the device is told, naming its status.
+    ASSERT_NO_FATAL_FAILURE(control("fail service=0x10 class=0x300 status=0x0F"));
+    EXPECT_EQ(SetChassisSizeOnline(7, htonl(target)), 0);
+    ASSERT_EQ(links.sink.boxes.size(), 1);
+    EXPECT_TRUE(links.sink.boxes[0].startsWith(QStringLiteral("The request has failed.")))
+        << links.sink.boxes[0].toStdString();
+    EXPECT_TRUE(links.sink.boxes[0].contains(QStringLiteral("status(0x15)")))
+        << links.sink.boxes[0].toStdString();
+}
+
+TEST_F(ExpMsgTest, TsharkDecodesTheChassisSizeRequest)
+{
+    if (!korvo::test::haveProgram("tshark"))
+        GTEST_SKIP() << "tshark not found; the request is not decoded";
+    const quint32 deviceIp = korvo::test::OwnLoopback(0x7F005F02u);
+    const std::string file = (folder / "chassis.pcapng").string();
+    korvo::test::LoopbackCapture capture("host " + korvo::test::Ipv4Text(deviceIp) + " and tcp port 44818",
+                                         30, file);
+    if (!capture.Running())
+        GTEST_SKIP() << "tshark cannot capture: " << capture.Reason();
+    ASSERT_NO_FATAL_FAILURE(start(95));
+    ASSERT_EQ(target, deviceIp);
+    ASSERT_NO_FATAL_FAILURE(control("attr class=0x300 instance=1 attribute=1 hex=0000"));
+    ASSERT_EQ(SetChassisSizeOnline(7, htonl(target)), 1);
+    ASSERT_TRUE(capture.Finish());
+
+    const std::string decoded = korvo::test::DecodeCapture(file, "-V -Y cip");
+    EXPECT_NE(decoded.find("Set Attribute Single"), std::string::npos) << decoded;
+    EXPECT_NE(decoded.find("(0x0300)"), std::string::npos) << decoded;
+    EXPECT_NE(decoded.find("Instance: 0x01"), std::string::npos) << decoded;
+    EXPECT_NE(decoded.find("Attribute: 1"), std::string::npos) << decoded;
+    EXPECT_NE(decoded.find("0800"), std::string::npos) << decoded;
+    EXPECT_EQ(korvo::test::CaptureComplaints(decoded), "") << decoded;
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "CAppParamArray.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -160,6 +161,26 @@ TEST_F(DeviceGeneralPage, TheLinkPutsTheNumberIntoTheFourthOctetAndLocksTheAddre
     qint32 autoLink = -1;
     device->GetValue(QStringLiteral("AUTOLINK"), autoLink);
     EXPECT_EQ(autoLink, 1);
+}
+
+TEST_F(DeviceGeneralPage, ANumberChosenWhileLinkedMovesTheAddressAlong)
+{
+    SetUpDevice(12, 1);
+    device->RemoveParam(QStringLiteral("NEXILANE NUMBER"));
+    AddNumber(device, QStringLiteral("NEXILANE NUMBER"), 12);
+    OpenSheet();
+    auto* numbers = At<QComboBox>(11019);
+    ASSERT_NE(numbers, nullptr);
+    EXPECT_EQ(numbers->currentText(), QStringLiteral("012"));
+    const int chosen = numbers->findText(QStringLiteral("020"));
+    ASSERT_GE(chosen, 0);
+    numbers->setCurrentIndex(chosen);
+    emit numbers->activated(chosen);
+    quint32 stored = 0;
+    device->GetValue(QStringLiteral("NEXILANE NUMBER"), stored);
+    EXPECT_EQ(stored, 20u);
+    EXPECT_EQ(Address(), QByteArray("\xC0\xA8\x01\x14", 4)) << "192.168.1.20";
+    EXPECT_EQ(AddressFlag2(), 1);
 }
 
 TEST_F(DeviceGeneralPage, ADeviceWithoutNumberKeepsItsAddressWhenLinked)

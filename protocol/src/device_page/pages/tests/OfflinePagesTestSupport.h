@@ -13,6 +13,7 @@
 #include "CBaseLnkConfig.h"
 
 #include "CAppParamGroup.h"
+#include "CAppParamNumeric.h"
 #include "CAppParamValue.h"
 
 #include <QTreeWidget>
@@ -80,6 +81,19 @@ inline CAppParam* AddValue(CAppParamGroup* group, const QString& key, const CApp
 {
     auto* param = new CAppParamValue(key);
     param->SetVariant(value);
+    group->SetAt(key, param);
+    return param;
+}
+
+// A device number as the shipped descriptions declare it: unsigned, 0 to
+// 127.
+inline CAppParam* AddNumber(CAppParamGroup* group, const QString& key, quint32 value)
+{
+    auto* param = new CAppParamNumeric(key);
+    param->SetType(CAppVariant::VT_UI4);
+    param->SetMinValue(CAppVariant(quint32(0)));
+    param->SetMaxValue(CAppVariant(quint32(127)));
+    param->SetVariant(CAppVariant(value));
     group->SetAt(key, param);
     return param;
 }

@@ -10,6 +10,7 @@
 #include "SlaveFieldChecks.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -81,7 +82,7 @@ protected:
     {
         CAppParamGroup* node =
             AddChildGroup(scene.root(), QStringLiteral("SLAVE_1"), QStringLiteral("SLAVE_EIP"));
-        AddValue(node, QStringLiteral("NEXILANE NUMBER"), CAppVariant(quint32(3)));
+        AddNumber(node, QStringLiteral("NEXILANE NUMBER"), 3);
         AddValue(node, QStringLiteral("TOPIC NAME"), CAppVariant(QStringLiteral("Local slave")));
         AddValue(node, QStringLiteral("COMMENT"), CAppVariant(QStringLiteral("first")));
         AddValue(node, QStringLiteral("EQUIPMENT STATE"), CAppVariant(qint32(1)));
@@ -248,6 +249,28 @@ TEST_F(SlaveGeneralPage, StructuralFaultsOfTheAssembliesRaise)
     }
 }
 
+TEST_F(SlaveGeneralPage, TheNumberListOffersTheFreeNumbersAndStoresTheOneChosen)
+{
+    slave = Slave();
+    CAppParamGroup* other =
+        AddChildGroup(scene.root(), QStringLiteral("SLAVE_2"), QStringLiteral("SLAVE_EIP"));
+    AddNumber(other, QStringLiteral("NEXILANE NUMBER"), 4);
+    Show(std::make_unique<CPageSlaveGeneral>(slave, resources()));
+    auto* numbers = Control<QComboBox>(11019);
+    ASSERT_NE(numbers, nullptr);
+    EXPECT_EQ(numbers->currentText(), QStringLiteral("003"));
+    EXPECT_EQ(numbers->findText(QStringLiteral("004")), -1) << "taken by the other slave";
+    const int five = numbers->findText(QStringLiteral("005"));
+    ASSERT_GE(five, 0);
+    slave->SetValue(QStringLiteral("GEN_CONN_ID"), quint32(43));
+    numbers->setCurrentIndex(five);
+    emit numbers->activated(five);
+    quint32 stored = 0;
+    slave->GetValue(QStringLiteral("NEXILANE NUMBER"), stored);
+    EXPECT_EQ(stored, 5u);
+    EXPECT_EQ(Field(11175)->text(), QStringLiteral("43")) << "the connection id shown again";
+}
+
 TEST_F(SlaveGeneralPage, AMissingSizeIsReportedAndItsFieldLeftAsItWas)
 {
     slave = Slave();
@@ -265,7 +288,7 @@ protected:
     CAppParamGroup* Tag(const QString& key, const QString& tagName)
     {
         CAppParamGroup* node = AddChildGroup(scene.root(), key, QStringLiteral("TARGET_CLASS_1_TAG"));
-        AddValue(node, QStringLiteral("NEXILANE NUMBER"), CAppVariant(quint32(7)));
+        AddNumber(node, QStringLiteral("NEXILANE NUMBER"), 7);
         AddValue(node, QStringLiteral("TOPIC NAME"), CAppVariant(QStringLiteral("Tag")));
         AddValue(node, QStringLiteral("COMMENT"), CAppVariant(QString()));
         AddValue(node, QStringLiteral("EQUIPMENT STATE"), CAppVariant(qint32(0)));

@@ -17,7 +17,7 @@ namespace {
 
 constexpr quint32 kRefused = CIPLINK_STATUS_BAD_ARGUMENT;
 constexpr quint32 kEmptyReply = CIPLINK_STATUS_SYSTEM_FAILURE;
-constexpr size_t kReplyHeaderSize = 4;
+constexpr size_t kSplitReplyHeaderSize = 4;
 constexpr quint8 kUnconnectedSend = 0x52;
 constexpr char kConnectionManagerPath[] = "20 06 24 01";
 // 64 ms ticks, 0x9A of them: 9856 ms.
@@ -49,7 +49,7 @@ void splitReply(const quint8* bytes, quint16 length, EipExpMsgReply* reply)
     const size_t additional = 2u * reply->additionalStatusSize;
     if (additional != 0 && reply->additionalStatus)
         std::memcpy(reply->additionalStatus, in.current(), std::min(additional, in.remaining()));
-    const size_t dataStart = kReplyHeaderSize + additional;
+    const size_t dataStart = kSplitReplyHeaderSize + additional;
     if (length > dataStart) {
         reply->dataLength = quint16(length - dataStart);
         std::memcpy(reply->data, bytes + dataStart, reply->dataLength);
