@@ -46,7 +46,22 @@ int CHelpPage::InitOnce()
     m_bInitialised = 1;
     if (m_nDialogId != 0)
         kel::widgets::BuildPage(m_nDialogId, this);
-    return OnInitDialog();
+    const int result = OnInitDialog();
+    showBuiltItems();
+    return result;
+}
+
+void CHelpPage::showBuiltItems()
+{
+    // A page first shown by its tab is built while it is visible: items
+    // made then stay hidden unless shown, as Qt shows a parent's children
+    // only when the parent itself is shown. Items the template hid stay
+    // hidden.
+    if (!isVisible())
+        return;
+    for (QWidget* item : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (!item->testAttribute(Qt::WA_WState_ExplicitShowHide))
+            item->show();
 }
 
 int CHelpPage::OnInitDialog()

@@ -59,6 +59,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void showBuiltItems();
+
     unsigned m_nDialogId = 0;
     int m_bHasHelp = 0;
     int m_bInitialised = 0;

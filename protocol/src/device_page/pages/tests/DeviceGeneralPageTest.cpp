@@ -223,6 +223,9 @@ TEST_F(DeviceGeneralPage, TheNameIsLimitedAndKeptWhenTheUserSwitchesPages)
     Boxes().clear();
     sheet->GetTabs()->setCurrentIndex(1);
     EXPECT_EQ(sheet->GetActiveIndex(), 1) << Boxes().join(u'|').toStdString();
+    auto* edsList = sheet->GetTabs()->widget(1)->findChild<QTreeWidget*>();
+    ASSERT_NE(edsList, nullptr);
+    EXPECT_TRUE(edsList->isVisible()) << "a page first shown by its tab shows its items";
     QString stored;
     device->GetValue(QStringLiteral("TOPIC NAME"), stored);
     EXPECT_EQ(stored, QStringLiteral("Conveyor_Left"));
