@@ -10,6 +10,7 @@
 #include "CPageEDSInfo.h"
 
 #include "CNextPrevSheet.h"
+#include "DeviceDialogService.h"
 
 #include "COnlineSession.h"
 
@@ -229,6 +230,38 @@ TEST_F(DeviceGeneralPage, TheNameIsLimitedAndKeptWhenTheUserSwitchesPages)
     QString stored;
     device->GetValue(QStringLiteral("TOPIC NAME"), stored);
     EXPECT_EQ(stored, QStringLiteral("Conveyor_Left"));
+}
+
+TEST_F(DeviceGeneralPage, ChangeEdsFileAsksFirstAndKeepsTheDeviceWhenNoFileIsChosen)
+{
+    static const bool installed = [] {
+        InstallDevicePages();
+        return true;
+    }();
+    (void)installed;
+    SetUpDevice(12, 0);
+    OpenSheet();
+    QStringList dialogs;
+    SetDeviceDialogRunner([&dialogs](QDialog& dialog) {
+        dialogs.append(QString::fromLatin1(dialog.metaObject()->className()));
+        dialog.reject();
+        return 2;
+    });
+    const QString warning =
+        QStringLiteral("Select an EDS corresponding to the device. The connections wil be lost. Do you want "
+                       "to continue?");
+    for (const int answer : {2, 1}) {
+        SCOPED_TRACE(answer == 1 ? "OK, then the choice cancelled" : "Cancel");
+        Boxes().clear();
+        dialogs.clear();
+        BoxAnswers() = {answer};
+        Click(11159);
+        EXPECT_EQ(Boxes(), QStringList{warning});
+        EXPECT_EQ(dialogs.size(), answer == 1 ? 1 : 0) << dialogs.join(u',').toStdString();
+        EXPECT_FALSE(sheet->IsFinished()) << "the sheet stays open";
+        EXPECT_EQ(device->GetParent(), scene.root()) << "the device stays";
+    }
+    SetDeviceDialogRunner(DeviceDialogRunner());
 }
 
 TEST_F(DeviceGeneralPage, OfflineThePingControlsAreDisabledAndDoNothing)

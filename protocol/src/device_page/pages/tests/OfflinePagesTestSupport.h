@@ -77,37 +77,42 @@ inline QStringList TreeLines(QTreeWidget* tree)
     return lines;
 }
 
+// The child in the group under its key; null (and the child gone) when the
+// group refused it, a key being taken whatever its case.
+template <typename T> T* Adopt(CAppParamGroup* group, const QString& key, std::unique_ptr<T> child)
+{
+    group->SetAt(key, child.get());
+    return child->GetParent() == group ? child.release() : nullptr;
+}
+
 inline CAppParam* AddValue(CAppParamGroup* group, const QString& key, const CAppVariant& value)
 {
-    auto* param = new CAppParamValue(key);
+    auto param = std::make_unique<CAppParamValue>(key);
     param->SetVariant(value);
-    group->SetAt(key, param);
-    return param;
+    return Adopt(group, key, std::move(param));
 }
 
 // A device number as the shipped descriptions declare it: unsigned, 0 to
 // 127.
 inline CAppParam* AddNumber(CAppParamGroup* group, const QString& key, quint32 value)
 {
-    auto* param = new CAppParamNumeric(key);
+    auto param = std::make_unique<CAppParamNumeric>(key);
     param->SetType(CAppVariant::VT_UI4);
     param->SetMinValue(CAppVariant(quint32(0)));
     param->SetMaxValue(CAppVariant(quint32(127)));
     param->SetVariant(CAppVariant(value));
-    group->SetAt(key, param);
-    return param;
+    return Adopt(group, key, std::move(param));
 }
 
 inline CAppParamGroup* AddChildGroup(CAppParamGroup* group, const QString& key,
                                      const QString& alias = QString())
 {
-    auto* child = new CAppParamGroup(key);
+    auto child = std::make_unique<CAppParamGroup>(key);
     child->SetKey(key);
     child->SetName(key);
     if (!alias.isEmpty())
         child->SetAlias(alias);
-    group->SetAt(key, child);
-    return child;
+    return Adopt(group, key, std::move(child));
 }
 
 } // namespace offlinepages::test
