@@ -47,19 +47,28 @@ int CHelpPage::InitOnce()
     if (m_nDialogId != 0)
         kel::widgets::BuildPage(m_nDialogId, this);
     const int result = OnInitDialog();
-    showBuiltItems();
+    fitBuiltItems();
     return result;
 }
 
-void CHelpPage::showBuiltItems()
+void CHelpPage::fitBuiltItems()
 {
+    // The templates place their items without a layout: the page takes at
+    // least the room they cover, so that its sheet shows them whole.
+    QRect covered;
+    const QList<QWidget*> items = findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    for (const QWidget* item : items)
+        covered |= item->geometry();
+    if (!covered.isEmpty())
+        setMinimumSize(
+            minimumSize().expandedTo(QSize(covered.right() + kItemMargin, covered.bottom() + kItemMargin)));
     // A page first shown by its tab is built while it is visible: items
     // made then stay hidden unless shown, as Qt shows a parent's children
     // only when the parent itself is shown. Items the template hid stay
     // hidden.
     if (!isVisible())
         return;
-    for (QWidget* item : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    for (QWidget* item : items)
         if (!item->testAttribute(Qt::WA_WState_ExplicitShowHide))
             item->show();
 }

@@ -59,7 +59,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void showBuiltItems();
+    static constexpr int kItemMargin = 8;
+    void fitBuiltItems();
 
     unsigned m_nDialogId = 0;
     int m_bHasHelp = 0;

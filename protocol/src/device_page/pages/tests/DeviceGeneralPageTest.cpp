@@ -227,6 +227,11 @@ TEST_F(DeviceGeneralPage, TheNameIsLimitedAndKeptWhenTheUserSwitchesPages)
     auto* edsList = sheet->GetTabs()->widget(1)->findChild<QTreeWidget*>();
     ASSERT_NE(edsList, nullptr);
     EXPECT_TRUE(edsList->isVisible()) << "a page first shown by its tab shows its items";
+    for (QWidget* shown : {static_cast<QWidget*>(general), sheet->GetTabs()->widget(1)}) {
+        const QRect list = shown->findChild<QTreeWidget*>()->geometry();
+        EXPECT_GT(shown->minimumWidth(), list.right()) << "the page takes the room of its items";
+        EXPECT_GT(shown->minimumHeight(), list.bottom());
+    }
     QString stored;
     device->GetValue(QStringLiteral("TOPIC NAME"), stored);
     EXPECT_EQ(stored, QStringLiteral("Conveyor_Left"));
