@@ -383,7 +383,7 @@ void CPageDeviceGeneral::OnStopOnError()
 void CPageDeviceGeneral::joinWorker()
 {
     if (m_pWorker) {
-        m_pWorker->wait();
+        m_pWorker->Wait();
         m_pWorker.reset();
     }
 }
@@ -414,9 +414,7 @@ void CPageDeviceGeneral::OnLoop()
     m_pWorker = std::make_unique<DevicePingWorker>(
         m_state, &sessionPing, this, [this] { OnPingLine(); }, [this] { onLoopStoppedByError(); });
     m_state.running = 1;
-    m_pWorker->start();
-    // A thread that could not be made neither runs nor has finished.
-    if (!m_pWorker->isRunning() && !m_pWorker->isFinished()) {
+    if (!m_pWorker->Start()) {
         m_state.running = 0;
         m_pWorker.reset();
         CAppTools::MessageBoxW(ProtocolString(kNoThreadText), kBoxOk);

@@ -1,17 +1,19 @@
 #include "DevicePingWorker.h"
 
 #include <QMetaObject>
-#include <QMutexLocker>
+
+#include <chrono>
+#include <system_error>
 
 void DevicePingState::Push(const QString& line)
 {
-    const QMutexLocker lock(&queueLock);
+    const std::lock_guard<std::mutex> lock(queueLock);
     results.enqueue(line);
 }
 
 bool DevicePingState::Take(QString& line)
 {
-    const QMutexLocker lock(&queueLock);
+    const std::lock_guard<std::mutex> lock(queueLock);
     if (results.isEmpty())
         return false;
     line = results.dequeue();
@@ -20,7 +22,7 @@ bool DevicePingState::Take(QString& line)
 
 void DevicePingState::Clear()
 {
-    const QMutexLocker lock(&queueLock);
+    const std::lock_guard<std::mutex> lock(queueLock);
     results.clear();
 }
 
@@ -33,8 +35,27 @@ DevicePingWorker::DevicePingWorker(DevicePingState& state, DevicePingFunction pi
 
 DevicePingWorker::~DevicePingWorker()
 {
-    m_state.stopRequest = 1;
-    wait();
+    if (m_thread.joinable())
+        m_state.stopRequest = 1;
+    Wait();
+}
+
+bool DevicePingWorker::Start()
+{
+    if (m_thread.joinable())
+        return true;
+    try {
+        m_thread = std::thread([this] { run(); });
+    } catch (const std::system_error&) {
+        return false;
+    }
+    return true;
+}
+
+void DevicePingWorker::Wait()
+{
+    if (m_thread.joinable())
+        m_thread.join();
 }
 
 int DevicePingWorker::PingOnce(DevicePingState& state, const DevicePingFunction& ping, QObject* receiver,
@@ -61,7 +82,7 @@ void DevicePingWorker::run()
         PingOnce(m_state, m_ping, m_pReceiver, m_onLine, m_onStopped);
         if (m_state.stopRequest)
             break;
-        QThread::msleep(kPauseMs);
+        std::this_thread::sleep_for(std::chrono::milliseconds(kPauseMs));
     }
     m_state.stopRequest = 0;
     m_state.running = 0;

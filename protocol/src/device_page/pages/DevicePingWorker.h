@@ -5,13 +5,13 @@
 // so that it never waits for the interface thread (which may at that
 // moment be waiting for the loop to end).
 
-#include <QMutex>
 #include <QQueue>
 #include <QString>
-#include <QThread>
 
 #include <atomic>
 #include <functional>
+#include <mutex>
+#include <thread>
 
 class QObject;
 
@@ -27,7 +27,7 @@ struct DevicePingState
     // The address pinged, as stored (first octet in the lowest byte).
     std::atomic<quint32> address{0};
     std::atomic<int> hasAddress{0};
-    QMutex queueLock;
+    std::mutex queueLock;
     QQueue<QString> results;
 
     void Push(const QString& line);
@@ -39,7 +39,9 @@ struct DevicePingState
 // One ping: 1 with the success line, 0 with the failure line.
 using DevicePingFunction = std::function<int(quint32 address, QString& line)>;
 
-class DevicePingWorker : public QThread
+// The loop's thread: a standard thread, so that its end is the join that
+// the page waits for.
+class DevicePingWorker
 {
 public:
     static constexpr unsigned long kPauseMs = 100;
@@ -48,20 +50,28 @@ public:
     // after a failed ping ended the loop (stop on error).
     DevicePingWorker(DevicePingState& state, DevicePingFunction ping, QObject* receiver,
                      std::function<void()> onLine, std::function<void()> onStopped);
-    ~DevicePingWorker() override;
+    // Asks the loop to end and waits for it.
+    ~DevicePingWorker();
+    DevicePingWorker(const DevicePingWorker&) = delete;
+    DevicePingWorker& operator=(const DevicePingWorker&) = delete;
+
+    // Starts the loop; false when no thread could be made.
+    bool Start();
+    // Waits until the loop has ended (at once when it never started).
+    void Wait();
 
     // One ping of the state's address: the line queued and the receiver
     // told; 0 when nothing was pinged (no address).
     static int PingOnce(DevicePingState& state, const DevicePingFunction& ping, QObject* receiver,
                         const std::function<void()>& onLine, const std::function<void()>& onStopped);
 
-protected:
-    void run() override;
-
 private:
+    void run();
+
     DevicePingState& m_state;
     DevicePingFunction m_ping;
     QObject* m_pReceiver;
     std::function<void()> m_onLine;
     std::function<void()> m_onStopped;
+    std::thread m_thread;
 };
