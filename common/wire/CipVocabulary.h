@@ -69,6 +69,7 @@ constexpr uint8_t kAttributeNotSupported = 0x14;
 constexpr uint8_t kTooMuchData = 0x15;
 constexpr uint8_t kMissingAttributeData = 0x1C;
 constexpr uint8_t kEmbeddedServiceError = 0x1E;
+constexpr uint8_t kInvalidParameter = 0x20;
 constexpr uint8_t kPathSizeInvalid = 0x26;
 // Not a CIP code: the driver's own status of a connection it could not
 // open or keep and of a request that ended without its reply (the extended

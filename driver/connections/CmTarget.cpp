@@ -16,6 +16,8 @@
 #include "../os/ErrorCounters.h"
 #include "../os/Trace.h"
 
+#include <cstring>
+
 namespace {
 
 namespace cip = korvo::cip;
@@ -44,8 +46,10 @@ constexpr uint16_t kMaxConnectionManagerPathBytes = 5;
 constexpr uint32_t kErrorReleaseFailed = 62;
 constexpr uint32_t kErrorUnknownCloseLink = 124;
 constexpr uint16_t kIdentityStoreSize = 52;
+constexpr uint16_t kClosedByForwardClose = 0xFB0C;
 
 CmTargetHooks gHooks;
+CmTargetIoHooks gIoHooks;
 
 struct CmOutcome
 {
@@ -297,18 +301,30 @@ CmOutcome VerifyAssemblies(TargetRecord& record, const CmForwardOpen& open, cons
     return CmOutcome{static_cast<uint8_t>(status.wGeneralStatus), status.wAdditionalStatus};
 }
 
-void AssignTargetCids(const CmForwardOpen& open, LinkRecord& link)
+void AssignTargetCids(const CmForwardOpen& open, TargetRecord& record)
 {
+    LinkRecord& link = record.stLink;
     const uint16_t sequence = CM_NextCidSequence() & 0x0FFFu;
     link.CID_Cons = open.wOtType == kCnxnTypeMulticast
                         ? static_cast<int32_t>(open.dwOtConnectionId)
                         : static_cast<int32_t>(((0x8000u | sequence) << 16) | open.wConnectionSerial);
-    link.CID_Prod =
-        open.wToType == kCnxnTypePointToPoint
-            ? static_cast<int32_t>(open.dwToConnectionId)
-            : static_cast<int32_t>((static_cast<uint32_t>(sequence) << 16) | open.wConnectionSerial);
+    if (open.wToType == kCnxnTypePointToPoint) {
+        link.CID_Prod = static_cast<int32_t>(open.dwToConnectionId);
+    } else if (record.lpShared != nullptr) {
+        TRACE_Detail("  => Use existing Production");
+        link.CID_Prod = record.lpShared->stLink.CID_Prod;
+    } else {
+        TRACE_Detail("  => Use New Production");
+        link.CID_Prod =
+            static_cast<int32_t>((static_cast<uint32_t>(sequence) << 16) | open.wConnectionSerial);
+    }
+    TRACE_Detail("Exclusive Owner : lpstLink = 0x%lx", reinterpret_cast<unsigned long>(&link));
     TRACE_Detail("   lpstLink->O_to_T_API (%u)", link.O_to_T_API);
     TRACE_Detail("   lpstLink->T_to_O_API (%u)", link.T_to_O_API);
+    if (link.lpCnxn != nullptr) {
+        link.lpCnxn->dwProducedId = static_cast<uint32_t>(link.CID_Prod);
+        link.lpCnxn->dwConsumedId = static_cast<uint32_t>(link.CID_Cons);
+    }
 }
 
 void CopyParameters(const CmForwardOpen& open, LinkRecord& link)
@@ -335,8 +351,8 @@ void ReleaseRecord(TargetRecord* record)
     }
 }
 
-// Creation and completion of an explicit (class 2/3) target connection.
-CmOutcome OpenExplicit(TargetRecord& record, const CmForwardOpen& open, void* session)
+// The Connection object of the connection, bound to the session.
+CmOutcome CreateConnection(TargetRecord& record, const CmForwardOpen& open, void* session)
 {
     LinkRecord& link = record.stLink;
     record.lpSession = session;
@@ -347,18 +363,54 @@ CmOutcome OpenExplicit(TargetRecord& record, const CmForwardOpen& open, void* se
     link.lpCnxn->wInstance = open.wConnectionSerial;
     link.lpCnxn->lpSession = session;
     link.lpCnxn->dwSessionFlag = session != nullptr ? 1 : 0;
+    return {};
+}
+
+// Completion of an explicit (class 2/3) target connection.
+CmOutcome OpenExplicit(TargetRecord& record)
+{
+    LinkRecord& link = record.stLink;
+    TRACE_Detail("EIP_TargetCnxnOpening ======= EM ==========");
     EIP_TargetRequestReceived(&link);
     CN_SetOpen(link.lpCnxn);
     if (!LNK_AddUsedLink(&link)) {
         CM_CountUp(kCmOpenOtherRejects);
         return Refuse(cip::status::kResourceUnavailable);
     }
+    record.wFlags = kTargetFlagTarget;
     record.bActive = true;
+    EIP_TargetListAddHead(&record);
     return {};
 }
 
-CmOutcome ProcessForwardOpen(const CmForwardOpen& open, void* session, TargetRecord*& kept,
-                             LinkRecord& replyLink)
+CmOutcome Outcome(const CipStatusPair& status)
+{
+    return CmOutcome{static_cast<uint8_t>(status.wGeneralStatus), status.wAdditionalStatus};
+}
+
+// Steps of a class 0/1 connection after its assemblies were accepted; true
+// in `released` when the I/O layer has ended the record itself.
+CmOutcome OpenIo(TargetRecord& record, const CmForwardOpen& open, const CmObjectRequest& request,
+                 CmTargetIoRequest& io, bool& released)
+{
+    released = false;
+    if (gIoHooks.prepare == nullptr || gIoHooks.open == nullptr) {
+        CM_CountUp(kCmOpenResourceRejects);
+        return Refuse01(kExtNoConnectionResource);
+    }
+    io.items = request.items;
+    io.itemsSize = request.itemsSize;
+    io.itemCount = request.itemCount;
+    io.peerIp = request.peerIp;
+    CmOutcome outcome = Outcome(gIoHooks.prepare(record, open, io));
+    if (!outcome.ok())
+        return outcome;
+    AssignTargetCids(open, record);
+    return Outcome(gIoHooks.open(record, open, io, released));
+}
+
+CmOutcome ProcessForwardOpen(const CmForwardOpen& open, const CmObjectRequest& request, TargetRecord*& kept,
+                             LinkRecord& replyLink, CmTargetIoRequest& ioRequest)
 {
     CmOutcome outcome = CheckTriad(open);
     if (!outcome.ok())
@@ -407,23 +459,30 @@ CmOutcome ProcessForwardOpen(const CmForwardOpen& open, void* session, TargetRec
             CM_CountUp(kCmOpenFormatRejects);
         }
     }
+    if (outcome.ok())
+        outcome = CreateConnection(*record, open, request.session);
+    bool assemblies = false;
     if (outcome.ok() && path.wClass == cip::classid::kAssembly) {
         outcome = VerifyAssemblies(*record, open, path);
+        assemblies = outcome.ok();
         if (!outcome.ok())
             CM_CountUp(kCmOpenFormatRejects);
     }
+    bool released = false;
     if (outcome.ok()) {
         link.wClass = path.wClass;
-        AssignTargetCids(open, link);
         if (io) {
-            // Target I/O needs the adapter's productions: not offered.
-            CM_CountUp(kCmOpenResourceRejects);
-            outcome = Refuse01(kExtNoConnectionResource);
+            outcome = OpenIo(*record, open, request, ioRequest, released);
         } else {
-            outcome = OpenExplicit(*record, open, session);
+            AssignTargetCids(open, *record);
+            outcome = OpenExplicit(*record);
         }
     }
     if (!outcome.ok()) {
+        if (released)
+            return outcome;
+        if (assemblies && gIoHooks.abandon != nullptr)
+            gIoHooks.abandon(*record);
         if (LNK_IsUsedLink(&link))
             LNK_RemoveUsedLink(&link);
         ReleaseRecord(record);
@@ -452,8 +511,9 @@ std::vector<uint8_t> ReceiveForwardOpen(const CmObjectRequest& request, bool lar
     CmOutcome outcome = CheckRequestFormat(request, open, parsed);
     LinkRecord replyLink{};
     TargetRecord* kept = nullptr;
+    CmTargetIoRequest io{};
     if (outcome.ok())
-        outcome = ProcessForwardOpen(open, request.session, kept, replyLink);
+        outcome = ProcessForwardOpen(open, request, kept, replyLink, io);
     if (!outcome.ok()) {
         TRACE_Error("CM_Receive_Forward_Open_Request => Response ERROR ");
         TRACE_Detail("CM_Receive_Forward_Open_Request => END ");
@@ -462,6 +522,10 @@ std::vector<uint8_t> ReceiveForwardOpen(const CmObjectRequest& request, bool lar
             ErrorData(open.wConnectionSerial, open.wVendorId, open.dwOriginatorSerial, open.byPathWords));
     }
     TRACE_Detail("CM_Receive_Forward_Open_Request => END ");
+    if (io.replyItemCount != 0 && request.replyItems != nullptr) {
+        std::memcpy(request.replyItems->bytes, io.replyItems, sizeof io.replyItems);
+        request.replyItems->count = io.replyItemCount;
+    }
     return ReplyWith(request.service, outcome, OpenSuccessData(replyLink, open));
 }
 
@@ -495,7 +559,8 @@ std::vector<uint8_t> ReceiveForwardClose(const CmObjectRequest& request)
         return ReplyWith(request.service, Refuse01(kExtNotFound), errorData);
     }
     TargetRecord* record = EIP_TargetRecordOfLink(link);
-    if (link->wUsedBy != USEDBY_TARGET_EM || record == nullptr) {
+    const bool ioLink = link->wUsedBy == USEDBY_IO_CONNECTED && gIoHooks.close != nullptr;
+    if ((link->wUsedBy != USEDBY_TARGET_EM && !ioLink) || record == nullptr) {
         TRACE_Error("CM_Receive_Forward_Close_Request : Unknown Link used by (%u)?", link->wUsedBy);
         AS_CountError(kErrorUnknownCloseLink);
         CM_CountUp(kCmCloseOtherRequests);
@@ -505,10 +570,14 @@ std::vector<uint8_t> ReceiveForwardClose(const CmObjectRequest& request)
                  static_cast<unsigned long>(link->dwLinkId), reinterpret_cast<unsigned long>(link->lpCnxn),
                  link->wUsedBy);
     link->wGeneralStatus = cip::status::kStackConnectionFailure;
-    link->wExtendedStatus = 0xFB0C;
-    CM_DeleteCnxn(link);
-    LNK_RemoveUsedLink(link);
-    ReleaseRecord(record);
+    link->wExtendedStatus = kClosedByForwardClose;
+    if (ioLink) {
+        gIoHooks.close(*record);
+    } else {
+        CM_DeleteCnxn(link);
+        LNK_RemoveUsedLink(link);
+        ReleaseRecord(record);
+    }
     std::vector<uint8_t> data = ErrorData(serial, vendor, originatorSerial, 0);
     return ReplyWith(request.service, CmOutcome{}, data);
 }
@@ -549,6 +618,11 @@ bool CM_ParseForwardOpen(const uint8_t* data, uint16_t length, bool large, CmFor
 void CM_SetTargetHooks(const CmTargetHooks& hooks)
 {
     gHooks = hooks;
+}
+
+void CM_SetTargetIoHooks(const CmTargetIoHooks& hooks)
+{
+    gIoHooks = hooks;
 }
 
 void CM_TargetInstall()

@@ -60,6 +60,35 @@ struct CmTargetHooks
 };
 void CM_SetTargetHooks(const CmTargetHooks& hooks);
 
+// What the I/O layer does for a class 0/1 connection, given the record
+// that passed the assembly rules: before its connection IDs are given
+// (the multicast address it offers, a listen-only one's owner), after (its
+// connection ID, its opening, its socket address items, its production and
+// consumption), the undoing of a refused open before it was opened, and
+// the end a Forward_Close gives it. Without them class 0/1 is refused.
+struct CmTargetIoRequest
+{
+    const uint8_t* items;
+    uint16_t itemsSize;
+    uint16_t itemCount;
+    uint32_t peerIp; // host order
+    uint32_t multicastAddress;
+    uint8_t replyItems[40];
+    uint16_t replyItemCount;
+};
+struct CmTargetIoHooks
+{
+    CipStatusPair (*prepare)(TargetRecord& record, const CmForwardOpen& request,
+                             CmTargetIoRequest& io) = nullptr;
+    // Failures after the opening event have ended the record already
+    // (released is set).
+    CipStatusPair (*open)(TargetRecord& record, const CmForwardOpen& request, CmTargetIoRequest& io,
+                          bool& released) = nullptr;
+    void (*abandon)(TargetRecord& record) = nullptr;
+    void (*close)(TargetRecord& record) = nullptr;
+};
+void CM_SetTargetIoHooks(const CmTargetIoHooks& hooks);
+
 // Installs the three target services on the Connection Manager object.
 void CM_TargetInstall();
 // The whole Message Router reply of one target service request.

@@ -17,6 +17,13 @@ enum CmCounter : unsigned {
     kCmCounterCount
 };
 
+// Socket address items of a Forward Open reply (two of 20 bytes).
+struct CmReplyItems
+{
+    uint8_t bytes[40];
+    uint16_t count;
+};
+
 // A request to class 6 as the message router hands it on.
 struct CmObjectRequest
 {
@@ -31,6 +38,13 @@ struct CmObjectRequest
     uint16_t dataLength = 0;
     uint16_t pathBytes = 0;
     void* session = nullptr;
+    // The socket address items behind the request's data item, the
+    // session's peer (host order), and where the reply's items go.
+    const uint8_t* items = nullptr;
+    uint16_t itemsSize = 0;
+    uint16_t itemCount = 0;
+    uint32_t peerIp = 0;
+    CmReplyItems* replyItems = nullptr;
 };
 
 // Answers the target-side services (Forward_Open and kin); null: they are

@@ -9,7 +9,6 @@
 
 #include "../connections/LinkRecord.h"
 #include "../io/IoConsumption.h"
-#include "../io/IoFrames.h"
 #include "../io/IoTables.h"
 #include "../os/buffers/Mail.h"
 #include "../os/buffers/Pool.h"

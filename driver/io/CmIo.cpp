@@ -7,6 +7,7 @@
 #include "IoSocket.h"
 #include "IoTypes.h"
 #include "OriginatorConnections.h"
+#include "TargetIo.h"
 
 #include "../connections/ConnectionManager.h"
 #include "../connections/ConnectionManagerObject.h"
@@ -75,6 +76,11 @@ void CM_IO_Timeout_Link(LinkRecord* link)
     TRACE_Error("----------------------------------------");
     link->wGeneralStatus = korvo::cip::status::kStackConnectionFailure;
     link->wExtendedStatus = kDetailConsumptionTimeOut;
+    // A target connection's event ends its link with it.
+    if (link->wOwnerKind == kLinkOwnerTarget) {
+        TGT_ConnectionStopped(link);
+        return;
+    }
     EIP_ConnectionStopped(link);
     CM_IO_Close(link);
 }

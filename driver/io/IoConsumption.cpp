@@ -14,6 +14,7 @@
 #include "../network/StackLayers.h"
 #include "../os/OsWait.h"
 #include "../os/Trace.h"
+#include "../os/buffers/Mail.h"
 #include "wire/ByteReader.h"
 
 #include <algorithm>
@@ -222,4 +223,20 @@ bool IO_NotifyFrame(const PfFrame& frame, uint32_t sourceIp)
     if (taken)
         HandOn();
     return taken;
+}
+
+bool PF_ReceiveIOFrame(StackMail* mail)
+{
+    if (mail == nullptr)
+        return false;
+    PfFrame frame;
+    PF_StartReceive(frame, mail, mail->m_lpbyData, mail->m_dwLen);
+    frame.wProtocol = kPfProtocolUdp;
+    if (!PF_UnEncapsuleFrame(frame) || frame.wFrameType != kPfFrameSequenced) {
+        TRACE_Error("PF_ReceiveIOFrame : not an I/O frame (%u bytes)", static_cast<unsigned>(mail->m_dwLen));
+        ++IO_Counters().notDecoded;
+        return false;
+    }
+    IO_NotifyFrame(frame, MAIL_UdpSender(mail));
+    return false; // the data was copied: the mail goes back to the pool
 }

@@ -8,6 +8,7 @@
 
 #include "../connections/CcoConnectionRecord.h"
 #include "../connections/LinkTable.h"
+#include "../connections/TargetConnections.h"
 #include "../objects/DiagCounters.h"
 #include "../objects/DiagObjects.h"
 #include "wire/ByteWriter.h"
@@ -84,10 +85,16 @@ void ScannerReset(uint16_t connection)
         IO_StartStatistics(consumption->statistics, 0);
 }
 
+// The counters of the scanner connection, or of the local slave a target
+// connection is bound to.
 ST_DIAG_CNT* CountersOf(const LinkRecord* link)
 {
-    const OriginatorRecord* record = ORI_RecordOfLink(link);
-    return record != nullptr ? DIAG_ScnGetIOCnxST_DIAG_CNT(record->connectionNumber) : nullptr;
+    if (const OriginatorRecord* record = ORI_RecordOfLink(link))
+        return DIAG_ScnGetIOCnxST_DIAG_CNT(record->connectionNumber);
+    const TargetRecord* target =
+        link != nullptr && link->wOwnerKind == kLinkOwnerTarget ? EIP_TargetRecordOfLink(link) : nullptr;
+    return target != nullptr && target->bBound ? DIAG_AdtGetLocalSlaveST_DIAG_CNT(target->wConnectionId)
+                                               : nullptr;
 }
 
 } // namespace

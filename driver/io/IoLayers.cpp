@@ -8,7 +8,6 @@
 #include "IoAddressing.h"
 #include "IoConsumption.h"
 #include "IoControlData.h"
-#include "IoFrames.h"
 #include "IoProduction.h"
 #include "IoSocket.h"
 #include "IoTables.h"
@@ -16,6 +15,7 @@
 #include "OriginatorConnections.h"
 #include "OriginatorRecords.h"
 #include "RackOptimisation.h"
+#include "TargetIo.h"
 
 #include "../connections/CipFrame.h"
 #include "../network/StackLayers.h"
@@ -66,4 +66,6 @@ void IO_FillLayers(StackLayers& layers)
     layers.ioDeviceOnError = EIP_SetDeviceOnError;
     layers.ioGroupEvent = IO_GroupEvent;
     layers.ioJoinFailed = JoinFailed;
+    layers.closeTargetIoConnections = EIP_StopAllAdapterIoCnxn;
+    TGT_InstallHooks();
 }

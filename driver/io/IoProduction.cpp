@@ -97,12 +97,12 @@ bool SendFrame(IoProduction& production)
 }
 
 // Productions that an exclusive owner's production stands for: the waiting
-// ones of another connection to the same peer, data, ID and RPI.
+// ones of another connection (an exclusive owner or an input-only one
+// sharing its multicast data) to the same peer, data, ID and RPI.
 bool SameProduction(const IoProduction& one, const IoProduction& other)
 {
-    return &one != &other && other.exclusiveOwner && other.link != nullptr &&
-           other.link->dwForeignIp == one.link->dwForeignIp && other.data == one.data &&
-           other.link->CID_Prod == one.link->CID_Prod && other.reload == one.reload;
+    return &one != &other && other.link != nullptr && other.link->dwForeignIp == one.link->dwForeignIp &&
+           other.data == one.data && other.link->CID_Prod == one.link->CID_Prod && other.reload == one.reload;
 }
 
 void HandOver(const IoProduction& stopping, bool closedNormally)

@@ -5,7 +5,9 @@
 #include "IoControlData.h"
 #include "OriginatorConnections.h"
 #include "OriginatorRecords.h"
+#include "TargetIo.h"
 
+#include "../connections/TargetConnections.h"
 #include "../network/StackCodes.h"
 #include "../network/StackLayers.h"
 #include "../os/ErrorCounters.h"
@@ -365,8 +367,10 @@ bool EIP_EnableConnectionFromCnxnId(uint16_t connection)
         return false;
     }
     OriginatorRecord* record = ORI_GetConnection(connection);
-    if (record == nullptr)
-        return true;
+    if (record == nullptr) {
+        TargetRecord* target = EIP_GetTargetIOConnection(connection);
+        return target == nullptr || EIP_TargetEnableConnection(target);
+    }
     if ((record->flags & kTargetConnectionFlag) != 0) {
         AS_CountError(kErrorTargetConnection);
         return true;
@@ -383,7 +387,11 @@ bool EIP_DisableConnectionFromCnxnId(uint16_t connection)
         return false;
     }
     OriginatorRecord* record = ORI_GetConnection(connection);
-    return record == nullptr || EIP_OriginatorDisableConnection(record);
+    if (record == nullptr) {
+        TargetRecord* target = EIP_GetTargetIOConnection(connection);
+        return target == nullptr || EIP_TargetDisableConnection(target);
+    }
+    return EIP_OriginatorDisableConnection(record);
 }
 
 bool ROS_GetStatus(uint8_t* out, uint32_t* size)

@@ -70,6 +70,9 @@ void ProcessDataRequest(EpicSession& session, StackMail* mail, const EpicHeader&
     mail->m_wCmd = kNetCmdTargetRequest;
     mail->m_byFlag = unitData ? 2 : 1;
     mail->lpSession = &session;
+    mail->m_dwSessionHandle = session.dwSessionId;
+    mail->m_dwPeerIp = session.dwPeerIp;
+    mail->m_wPeerPort = session.wPeerPort;
     std::memcpy(mail->m_abySenderContext, header.senderContext, sizeof header.senderContext);
     EPIC_SendMail(mail, session, 0);
 }

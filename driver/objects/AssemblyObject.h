@@ -5,7 +5,9 @@
 
 #include <cstdint>
 
+struct IoProduction;
 struct MrRequest;
+struct TargetRecord;
 
 constexpr uint16_t ASM_NB_INSTANCE = 5;
 constexpr uint16_t kAsmDataAttribute = 3;
@@ -44,6 +46,14 @@ struct AsmConnectionPoint
     bool bAllocated = false;
     // The data buffer belongs to the point (else it points into an image).
     bool bOwnsData = false;
+    // The exclusive-owner connection that holds the point, or null.
+    TargetRecord* lpOwner = nullptr;
+    // An O->T point used by a connection.
+    bool bInUse = false;
+    // Input-only connections on a T->O point.
+    uint16_t wConnections = 0;
+    // The production told when a T->O point's data changes, or null.
+    IoProduction* lpProducer = nullptr;
 };
 
 // One Assembly instance, the object manager's instance block.

@@ -23,6 +23,7 @@ constexpr uint16_t kEmdRevision = 2;
 constexpr uint16_t kEmdlRevision = 1;
 constexpr uint16_t kEmdInstanceSize = 2;
 constexpr uint16_t kEmdRoleClient = 1;
+constexpr uint16_t kEmdRoleServer = 2;
 constexpr uint16_t kEmdTargetPort = 44818;
 constexpr uint8_t kEmdlCreate = 0x08;
 constexpr uint8_t kEmdlDelete = 0x09;
@@ -235,6 +236,41 @@ void DIAG_EmResponseReceived(uint16_t device, uint32_t otId, uint32_t toId, uint
     record->lastGeneral = general;
     record->lastExtended = extended;
     record->originatorPort = originatorPort;
+}
+
+uint16_t DIAG_EmSessionDevice(uint32_t sessionHandle)
+{
+    if (sessionHandle < 1 || sessionHandle > kEmDiagSessionCount)
+        return 0;
+    return static_cast<uint16_t>(kEmDiagFirstSessionDevice + sessionHandle - 1);
+}
+
+void DIAG_EmRequestReceived(uint16_t device, bool connected, uint32_t toId, uint32_t otId, uint32_t localIp,
+                            uint32_t peerIp, uint16_t peerPort)
+{
+    EmDiagRecord* record = RecordOf(device);
+    if (record == nullptr)
+        return;
+    MarkInUse(*record);
+    record->role = kEmdRoleServer;
+    record->connected = connected ? 1 : 0;
+    record->connectionId = connected ? toId : 0;
+    record->otherConnectionId = connected ? otId : 0;
+    record->targetIp = localIp;
+    record->targetPort = kEmdTargetPort;
+    record->originatorIp = peerIp;
+    record->originatorPort = peerPort;
+    ++record->received;
+}
+
+void DIAG_EmResponseSent(uint16_t device, uint8_t general, uint32_t extended)
+{
+    EmDiagRecord* record = RecordOf(device);
+    if (record == nullptr)
+        return;
+    ++record->sent;
+    record->lastGeneral = general;
+    record->lastExtended = extended;
 }
 
 void DIAG_EmInvalidateSnapshots()

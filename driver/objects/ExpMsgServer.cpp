@@ -2,6 +2,8 @@
 
 #include "ExpMsgServer.h"
 
+#include "DiagExplicit.h"
+
 #include "AppTransactions.h"
 #include "wire/CipVocabulary.h"
 #include "MrRequest.h"
@@ -208,6 +210,8 @@ bool ReplyOnTransaction(uint16_t transactionId, uint16_t size, const uint8_t* re
         Report(status, kEmsrvInternalError);
         return true;
     }
+    DIAG_EmResponseSent(DIAG_EmSessionDevice(transaction->stAddress.dwSessionHandle), parts.byGeneralStatus,
+                        parts.byWordCount != 0 ? parts.awWords[0] : 0);
     APP_ReleaseTransaction(transaction);
     Report(status, kEmsrvDone);
     return true;

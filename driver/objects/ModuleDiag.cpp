@@ -12,6 +12,7 @@
 #include "../connections/ConnectionObjects.h"
 #include "../connections/LinkRecord.h"
 #include "../connections/LinkTable.h"
+#include "../network/NetDiagnostics.h"
 #include "../network/Ntw.h"
 #include "../os/ErrorCounters.h"
 #include "wire/ByteReader.h"
@@ -37,6 +38,10 @@ constexpr uint32_t kMdPageHeader = 4;
 constexpr uint8_t kMdBadLength = 0x20;
 constexpr uint32_t kMdReplyHeader = 4;
 constexpr uint32_t kMdConnectionStates = 280;
+// Room for the device cache report (u16 127, 127 entries of 14 bytes),
+// with the margin the report asks for.
+constexpr uint32_t kMdDeviceCacheRoom = 1794;
+constexpr uint32_t kMdDeviceStatesRoom = 2 + 257;
 
 struct MdParameter
 {
@@ -63,6 +68,10 @@ struct ModuleState
     uint16_t version = 0;
     uint16_t ccoAccess = 0;
     std::vector<UsedLinkEntry> links;
+    // The copies the session (0 target, 1 originator) and socket listings
+    // page through, entries back to back.
+    std::vector<uint8_t> sessions[2];
+    std::vector<uint8_t> sockets[3];
 };
 
 ModuleState gModule;
@@ -192,6 +201,61 @@ int UsedLinks(MrRequest* request)
                            out.u32(entry.dwCnxnPhaseTimeOut);
                            out.u16(static_cast<uint16_t>(entry.dwUsedBy));
                        });
+}
+
+// A listing of entries of `size` bytes from a copy that start 0 takes
+// afresh; a copy that cannot be taken answers 0x05.
+template <typename Copy>
+int CopiedListing(MrRequest* request, std::vector<uint8_t>& kept, uint32_t size, Copy copy)
+{
+    korvo::wire::ByteReader in(request->lpbyData, request->wDataLength);
+    if (in.u16() == 0 && !in.failed()) {
+        kept.clear();
+        if (!copy(kept)) {
+            kept.clear();
+            return MR_AnswerStatus(request, cip::status::kPathDestinationUnknown);
+        }
+    }
+    const uint8_t* entries = kept.data();
+    return AnswerPaged(
+        request, static_cast<uint32_t>(kept.size() / size), size,
+        [entries, size](uint32_t index, uint8_t* at) { std::memcpy(at, entries + index * size, size); });
+}
+
+int Sessions(MrRequest* request, bool target)
+{
+    return CopiedListing(request, gModule.sessions[target ? 0 : 1], kNetSessionEntrySize,
+                         [target](std::vector<uint8_t>& copy) { return NET_CopySessions(target, copy); });
+}
+
+int Sockets(MrRequest* request, unsigned which)
+{
+    static constexpr NtwList kLists[] = {NtwList::ListeningAndUdp, NtwList::InProgress, NtwList::Established};
+    return CopiedListing(
+        request, gModule.sockets[which], kNetSocketRecordSize,
+        [which](std::vector<uint8_t>& copy) { return NET_CopySockets(kLists[which], copy); });
+}
+
+int SocketCounts(MrRequest* request)
+{
+    uint16_t counts[3] = {};
+    if (!NET_SocketCounts(counts))
+        return MR_AnswerStatus(request, cip::status::kPathDestinationUnknown);
+    uint8_t bytes[6];
+    korvo::wire::ByteWriter out(bytes, sizeof bytes);
+    for (uint16_t count : counts)
+        out.u16(count);
+    return MR_AnswerData(request, bytes, sizeof bytes);
+}
+
+// 0x56 and 0x59: the report the stack gives, 0x05 when it gives none.
+int Report(MrRequest* request, bool (*report)(uint8_t*, uint32_t, uint32_t&), uint32_t room)
+{
+    std::vector<uint8_t> bytes(room, 0);
+    uint32_t length = 0;
+    if (report == nullptr || !report(bytes.data(), room, length) || length > room)
+        return MR_AnswerStatus(request, cip::status::kPathDestinationUnknown);
+    return MR_AnswerData(request, bytes.data(), length);
 }
 
 int ConnectionStates(MrRequest* request)
@@ -353,14 +417,27 @@ int InstanceService(MrRequest* request)
     }
     case 0x4C:
         return ErrorCounters(request);
+    case 0x4D:
+    case 0x4F:
+        return Sessions(request, request->byService == 0x4D);
+    case 0x50:
+        return SocketCounts(request);
+    case 0x51:
+    case 0x52:
+    case 0x53:
+        return Sockets(request, request->byService - 0x51u);
     case 0x54:
         return UsedLinks(request);
     case 0x55:
         return ConnectionStates(request);
+    case 0x56:
+        return Report(request, gModule.source.deviceStates, kMdDeviceStatesRoom);
     case 0x57:
         return Table17(request, false);
     case 0x58:
         return Table17(request, true);
+    case 0x59:
+        return Report(request, gModule.source.deviceCache, kMdDeviceCacheRoom);
     case 0x5B:
         return Flags(request);
     case 0x5C:
@@ -414,6 +491,10 @@ void MD_Exit()
 {
     OM_UnRegisterObject(cip::classid::kModuleDiagnostic);
     gModule.links.clear();
+    for (std::vector<uint8_t>& copy : gModule.sessions)
+        copy.clear();
+    for (std::vector<uint8_t>& copy : gModule.sockets)
+        copy.clear();
 }
 
 bool MD_SetCnfParams(uint32_t identifier, uint16_t version)

@@ -32,6 +32,11 @@ struct MdSource
     void (*controlTable)(uint8_t out17[17]) = nullptr;
     void (*controlStatus)(uint8_t out46[46]) = nullptr;
     void (*setCcoAccess)(bool on) = nullptr;
+    // The device state report and the explicit-message device cache
+    // report into the buffer; false when there is none or it needs more
+    // room.
+    bool (*deviceStates)(uint8_t* buffer, uint32_t capacity, uint32_t& length) = nullptr;
+    bool (*deviceCache)(uint8_t* buffer, uint32_t capacity, uint32_t& length) = nullptr;
 };
 void MD_SetSource(const MdSource& source);
 

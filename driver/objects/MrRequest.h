@@ -46,6 +46,10 @@ struct MrRequest
     uint16_t wExtendedStatus = 0;
     // The class answers later (the frame layer sends nothing now).
     bool bReplyDeferred = false;
+    // Socket address items the reply carries behind its data (a Forward
+    // Open of an I/O connection): 0 or 2 items of 20 bytes.
+    uint8_t abyReplyItems[40] = {};
+    uint16_t wReplyItemCount = 0;
 
     // The unsolicited list of the class (OM_getUnSolRecListPtr).
     EmsrvListRecord* lpstListRecord = nullptr;

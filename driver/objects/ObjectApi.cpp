@@ -359,6 +359,60 @@ bool OBJ_RegisterStandardObject(const ObjectRegistration& registration)
     return done;
 }
 
+namespace {
+
+constexpr uint32_t kErrorNoUnconnectedResource = 125;
+constexpr uint32_t kErrorUnconnectedNotPosted = 340;
+
+enum class Posted { Sent, NoMail, NotSent };
+
+// The request mail of a transaction to the application side (served here
+// when the build has no application task).
+Posted PostRequestMail(uint16_t transaction, uint16_t classId, const uint8_t* raw, uint16_t size)
+{
+    StackMail* mail = MAIL_Alloc();
+    if (mail == nullptr)
+        return Posted::NoMail;
+    korvo::wire::ByteWriter writer(mail->m_lpbyData, kMailDataAreaSize);
+    writer.u16(transaction);
+    writer.u16(classId);
+    writer.u16(size);
+    writer.bytes(raw, size);
+    mail->m_dwLen = kRequestMailHeader + size;
+    const StackLayers& layers = EIP_Layers();
+    if (layers.postToApplication == nullptr) {
+        // No application task in this build: the request is served here,
+        // and its reply still goes through the stack queue.
+        tServingOnStackTask = true;
+        OBJ_ProcessRequest(mail);
+        tServingOnStackTask = false;
+        MAIL_Free(mail);
+        return Posted::Sent;
+    }
+    if (layers.postToApplication(EVT_EIP_APP_OBJ_REQUEST, mail))
+        return Posted::Sent;
+    MAIL_Free(mail);
+    return Posted::NotSent;
+}
+
+// The embedded request of an Unconnected Send's data: u8 tick, u8 ticks,
+// u16 size, the request, a pad byte when the size is odd, u8 route words,
+// u8 reserved, the route. False when the data does not hold them.
+bool EmbeddedRequest(const MrRequest& request, const uint8_t*& embedded, uint16_t& size, uint16_t& timeout)
+{
+    korvo::wire::ByteReader reader(request.lpbyData, request.wDataLength);
+    timeout = reader.u16();
+    size = reader.u16();
+    embedded = reader.current();
+    if (!reader.skip(size) || ((size & 1u) != 0 && !reader.skip(1)))
+        return false;
+    const uint8_t routeWords = reader.u8();
+    reader.skip(1);
+    return !reader.failed() && reader.skip(2u * routeWords) && size != 0;
+}
+
+} // namespace
+
 int OBJ_NewRequest(MrRequest* request)
 {
     if (request == nullptr)
@@ -376,33 +430,67 @@ int OBJ_NewRequest(MrRequest* request)
     EMSRV_bGetUnsolicitedMsg(&transaction, OM_getUnSolRecList(classId), &messageClass, &flags, &size, raw,
                              sizeof raw, &status);
     if (status == kEmsrvDone) {
-        if (StackMail* mail = MAIL_Alloc()) {
-            korvo::wire::ByteWriter writer(mail->m_lpbyData, kMailDataAreaSize);
-            writer.u16(transaction);
-            writer.u16(messageClass);
-            writer.u16(size);
-            writer.bytes(raw, size);
-            mail->m_dwLen = kRequestMailHeader + size;
-            const StackLayers& layers = EIP_Layers();
-            if (layers.postToApplication == nullptr) {
-                // No application task in this build: the request is served
-                // here, and its reply still goes through the stack queue.
-                tServingOnStackTask = true;
-                OBJ_ProcessRequest(mail);
-                tServingOnStackTask = false;
-                MAIL_Free(mail);
-                return 1;
-            }
-            if (layers.postToApplication(EVT_EIP_APP_OBJ_REQUEST, mail))
-                return 1;
-            MAIL_Free(mail);
-        }
+        if (PostRequestMail(transaction, messageClass, raw, size) == Posted::Sent)
+            return 1;
         // Nobody will answer: the transaction is given back at once.
         APP_ReleaseTransaction(APP_FindTransaction(transaction));
     }
     TRACE_Error("OBJ_NewRequest : request not handed to the application (status %u)", status);
     request->bReplyDeferred = false;
     return 0;
+}
+
+int OBJ_NewUnconnectedSend(MrRequest* request)
+{
+    if (request == nullptr)
+        return 0;
+    TRACE_Detail(" CM_Receive_Unconnected_Send_Request :");
+    const uint8_t* embedded = nullptr;
+    uint16_t size = 0;
+    uint16_t timeout = 0;
+    if (!EmbeddedRequest(*request, embedded, size, timeout)) {
+        request->byGeneralStatus = korvo::cip::status::kNotEnoughData;
+        return 1;
+    }
+    AppTransaction* transaction = APP_ReserveTransaction();
+    if (transaction == nullptr) {
+        TRACE_Error("CM_Receive_Unconnected_Send_Request : Impossible to Reserve Ressource");
+        AS_CountError(kErrorNoUnconnectedResource);
+        return 0;
+    }
+    APP_FillTransaction(*transaction, *request);
+    const uint16_t id = transaction->wTransactionId;
+    if (!EMSVR_ReceiveUnconnectedSendRequest(embedded, size, id, timeout)) {
+        APP_ReleaseTransaction(transaction);
+        request->byGeneralStatus = korvo::cip::status::kResourceUnavailable;
+        return 1;
+    }
+    uint8_t raw[kMailDataAreaSize - kRequestMailHeader];
+    uint16_t taken = 0;
+    uint16_t flags = 0;
+    uint16_t length = 0;
+    uint32_t status = kEmsrvInternalError;
+    EMSRV_bGetUnConnSendMsg(&taken, &flags, &length, raw, sizeof raw, &status);
+    if (status != kEmsrvDone) {
+        TRACE_Error("CM_Receive_Unconnected_Send_Request, EMSRV_bGetUnConnSendMsg Failed ! nStatus = %d",
+                    status);
+        APP_ReleaseTransaction(APP_FindTransaction(taken != 0 ? taken : id));
+        request->byGeneralStatus = korvo::cip::status::kResourceUnavailable;
+        return 1;
+    }
+    // The application tells Unconnected Send requests by their IDs.
+    const Posted posted = PostRequestMail(static_cast<uint16_t>(taken + kUnconnectedSendOffset),
+                                          korvo::cip::classid::kConnectionManager, raw, length);
+    if (posted != Posted::Sent) {
+        TRACE_Error(posted == Posted::NoMail ? "OBJ_NewRequest, MAIL_BufferAlloc() Failed !"
+                                             : "OBJ_NewRequest : MAIL_Send() Failed !");
+        if (posted == Posted::NotSent)
+            AS_CountError(kErrorUnconnectedNotPosted);
+        APP_ReleaseTransaction(APP_FindTransaction(taken));
+        return 0;
+    }
+    request->bReplyDeferred = true;
+    return 1;
 }
 
 void OBJ_ProcessRequest(StackMail* mail)

@@ -54,6 +54,11 @@ bool OBJ_RegisterStandardObject(const ObjectRegistration& registration);
 // Service entry of every object-API class (stack task): queues the request,
 // defers its reply and posts it to the application task.
 int OBJ_NewRequest(MrRequest* request);
+// An Unconnected Send to this node (class 6) once the application has its
+// handler: the embedded request goes to the application side with its
+// transaction ID above 0x9000, and the reply waits for it. 0x13 when the
+// request data does not hold the embedded request and its route.
+int OBJ_NewUnconnectedSend(MrRequest* request);
 // Application task: one request mail of event 1 (EVT_EIP_APP_OBJ_REQUEST);
 // the mail stays the caller's.
 void OBJ_ProcessRequest(StackMail* mail);

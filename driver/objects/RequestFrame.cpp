@@ -5,10 +5,12 @@
 #include "../connections/LinkRecord.h"
 
 #include "wire/CipVocabulary.h"
+#include "DiagExplicit.h"
 #include "MessageRouter.h"
 #include "MrRequest.h"
 
 #include "../network/PfFrame.h"
+#include "../network/StackLayers.h"
 #include "../os/Trace.h"
 #include "../os/buffers/Mail.h"
 #include "../network/NetMail.h"
@@ -62,12 +64,35 @@ bool SendAnswer(StackMail* mail, const PfFrame& request, const MrRequest& record
     }
     const uint16_t cpfRoom = through != nullptr ? kPfConnectedHeaderSize : kPfUnconnectedHeaderSize;
     const uint16_t room = static_cast<uint16_t>(cpfRoom + 4 + 2 * header.additionalWords);
-    if (!PF_Reserve(answer, room) || !PF_Append(answer, replyData, length) ||
-        !PF_BuildResponse(answer, through, header))
+    if (!PF_Reserve(answer, room) || !PF_Append(answer, replyData, length))
+        return false;
+    // Socket address items follow the data item.
+    if (record.wReplyItemCount != 0 && through == nullptr) {
+        answer.lpBufEndItemPtr = answer.lpBufCurrentPtr;
+        answer.wItemCount = record.wReplyItemCount;
+        if (!PF_Append(answer, record.abyReplyItems,
+                       static_cast<uint32_t>(kPfSocketItemSize) * record.wReplyItemCount))
+            return false;
+    }
+    if (!PF_BuildResponse(answer, through, header))
         return false;
     // A failed post frees the mail itself.
     AM_SendNetMail(mail);
     return true;
+}
+
+// A request the router took (or a connected one on a known connection):
+// the session's explicit-message record counts it.
+void CountReceived(uint16_t device, const MrRequest& record, const StackMail* mail)
+{
+    if (device == 0 || (record.bConnected && record.lpstLink == nullptr))
+        return;
+    const LinkRecord* link = record.bConnected ? record.lpstLink : nullptr;
+    const StackLayers& layers = EIP_Layers();
+    DIAG_EmRequestReceived(
+        device, record.bConnected, link != nullptr ? static_cast<uint32_t>(link->CID_Prod) : 0,
+        link != nullptr ? static_cast<uint32_t>(link->CID_Cons) : 0,
+        layers.localIp != nullptr ? layers.localIp() : 0, mail->m_dwPeerIp, mail->m_wPeerPort);
 }
 
 } // namespace
@@ -80,6 +105,7 @@ bool MR_ReceiveRequestFrame(StackMail* mail)
     PF_StartReceive(frame, mail, mail->m_lpbyData, mail->m_dwLen);
     frame.wProtocol = kPfProtocolTcp;
     frame.wCommand = mail->m_wCmd;
+    frame.dwSourceIp = mail->m_dwPeerIp;
     if (!PF_UnEncapsuleFrame(frame) || frame.wFrameType == kPfFrameSequenced ||
         (frame.wFrameType == kPfFrameConnected && frame.wDataLength <= kSequenceCountSize)) {
         PF_SendErrorReply(frame);
@@ -101,12 +127,17 @@ bool MR_ReceiveRequestFrame(StackMail* mail)
     record.lpbyReplyData = replyData;
     record.wReplyCapacity = sizeof replyData;
     record.wMaxReplySize = korvo::cip::kMaxReplySize;
+    const uint16_t device = DIAG_EmSessionDevice(mail->m_dwSessionHandle);
     const int result = MR_DispatchRequest(&record);
+    CountReceived(device, record, mail);
     if (result != 1)
         return CancelRequest(mail, frame.session);
     if (record.bReplyDeferred) {
         TRACE_Detail(" No Reponse to Send ");
         return false;
     }
-    return SendAnswer(mail, frame, record, replyData);
+    const bool sent = SendAnswer(mail, frame, record, replyData);
+    if (sent)
+        DIAG_EmResponseSent(device, record.byGeneralStatus, record.wExtendedStatus);
+    return sent;
 }

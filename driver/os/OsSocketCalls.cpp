@@ -278,6 +278,16 @@ bool OsNetPeerAddress(int handle, uint32_t& address, uint16_t& port)
            ReadAddress(peer, address, port);
 }
 
+bool OsNetSocketType(int handle, uint32_t& type)
+{
+    int value = 0;
+    socklen_t length = sizeof value;
+    if (handle < 0 || getsockopt(handle, SOL_SOCKET, SO_TYPE, &value, &length) != 0)
+        return false;
+    type = static_cast<uint32_t>(value);
+    return true;
+}
+
 bool OsNetLocalAddress(int handle, uint32_t& address, uint16_t& port)
 {
     sockaddr_in local{};

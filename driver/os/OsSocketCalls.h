@@ -103,6 +103,8 @@ long OsNetSendTo(int handle, const void* data, size_t length, uint32_t address, 
 long OsNetReceiveFrom(int handle, void* buffer, size_t size, uint32_t& address, uint16_t& port);
 
 bool OsNetPeerAddress(int handle, uint32_t& address, uint16_t& port);
+// The socket's type (SO_TYPE: 1 stream, 2 datagram); false when unreadable.
+bool OsNetSocketType(int handle, uint32_t& type);
 bool OsNetLocalAddress(int handle, uint32_t& address, uint16_t& port);
 
 // One entry of a poll() set.

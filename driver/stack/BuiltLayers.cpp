@@ -115,6 +115,8 @@ void InstallModuleDiagnostics()
     };
     source.controlStatus = IO_ControlDataStatus;
     source.setCcoAccess = COCO_SetAccess;
+    source.deviceStates = SCN_DeviceStateReport;
+    source.deviceCache = EIP_DeviceCacheReport;
     MD_SetSource(source);
 }
 

@@ -547,8 +547,11 @@ bool InitAfterStackTask()
         RunExit(layers.applicationTask.exit);
         return false;
     }
-    if (layers.rackOptimisationCheck != nullptr)
+    if (layers.rackOptimisationCheck != nullptr) {
+        // The stack task already runs its timers.
+        EipStackLockHolder lock;
         TIMER_SetSlow(kRackCheckSlowTimer, kRackCheckUs, layers.rackOptimisationCheck);
+    }
     if (!EIP_ObjectInit()) {
         TRACE_Error("EIP_Init() : EIP_ObjectInit() Failed");
         StopApplicationAndRos();

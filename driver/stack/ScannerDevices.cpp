@@ -97,6 +97,20 @@ ScnDevice* SCN_Device(uint16_t deviceNumber)
     return gDevices != nullptr && deviceNumber <= kLastDeviceNumber ? &gDevices[deviceNumber] : nullptr;
 }
 
+bool SCN_DeviceStateReport(uint8_t* buffer, uint32_t capacity, uint32_t& length)
+{
+    length = 0;
+    if (buffer == nullptr || capacity < kDeviceStateReportSize)
+        return false;
+    korvo::wire::StoreU16Le(buffer, kLastDeviceNumber + 1);
+    for (uint16_t device = 0; device <= kLastDeviceNumber; ++device) {
+        const ScnDevice* entry = SCN_Device(device);
+        buffer[2 + device] = entry != nullptr && entry->wConfigured != 0 ? 1 : 0;
+    }
+    length = kDeviceStateReportSize;
+    return true;
+}
+
 LinkRecord* SCN_DeviceLink(uint16_t deviceNumber, uint32_t link)
 {
     ScnDevice* device = SCN_Device(deviceNumber);

@@ -38,6 +38,12 @@ bool SCN_SetDeviceConfiguration(uint16_t deviceNumber, uint32_t ipAddress,
 // 0 for a device above 256, 1 when not configured or cleared.
 bool SCN_ClearDeviceConfiguration(uint16_t deviceNumber);
 
+// Device state report: u16 257, then for devices 0..256 one byte, 1 when
+// the device is configured, 0 when its number is free (all 0 while there
+// is no table). Needs kDeviceStateReportSize bytes of room, else false.
+constexpr uint32_t kDeviceStateReportSize = 2 + kLastDeviceNumber + 1;
+bool SCN_DeviceStateReport(uint8_t* buffer, uint32_t capacity, uint32_t& length);
+
 // The device whose peer has this address (host order) and is configured,
 // searching from the given device number on; null when none.
 ScnDevice* SCN_FindDeviceByIp(uint32_t ipAddress, uint16_t fromDevice = 0);

@@ -8,6 +8,7 @@
 
 #include "CipLink.h"
 
+#include "../../api/CipLinkApi.h"
 #include "../../connections/OriginatorSerial.h"
 #include "../../stack/AppTask.h"
 
@@ -38,6 +39,13 @@ std::vector<std::string> Split(const std::string& text, char separator)
 class CipLinkExplicitCapture : public StackFixture
 {
 protected:
+    // The identity lives as long as the library: a case before this one
+    // may have given one, whose serial number the Forward Open would carry.
+    void SetUp() override
+    {
+        StackFixture::SetUp();
+        CipLinkApi().identitySet = false;
+    }
     void TearDown() override
     {
         uint32_t status = 0;

@@ -661,6 +661,8 @@ class Device:
         self.upload = None
         self.stats = {"accepted": 0, "closed": 0, "requests": 0, "list_identity": 0, "resets": 0,
                       "forward_open": 0, "forward_close": 0, "unit_data": 0, "dropped": 0}
+        # Identity resets by the backplane slot they were routed to ("none": sent to the device itself).
+        self.slot_resets = {}
         self.io_sock = None
         self.io_port = 0
         self.io_connections = []
@@ -1122,6 +1124,8 @@ class Device:
             if data and data[0] not in (0, 1):
                 raise CipError(GS_INVALID_PARAMETER)
             self.stats["resets"] += 1
+            routed = "none" if slot is None else str(slot)
+            self.slot_resets[routed] = self.slot_resets.get(routed, 0) + 1
             if self.settings["reset_closes"]:
                 delay = self.settings["delay_ms"] / 1000.0 + 0.05
                 self.server.later(delay, self.close_all_clients)
@@ -2181,6 +2185,7 @@ class DeviceServer:
 
     def device_stats(self, device):
         record = dict(device.stats)
+        record["slot_resets"] = dict(device.slot_resets)
         record.update(address=device.address, sessions=sum(1 for c in device.clients if c.session),
                       clients=len(device.clients), connections=len(device.connections),
                       connection_manager=list(device.cm_counters), io=device.io_record())

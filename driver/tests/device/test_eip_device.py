@@ -558,6 +558,16 @@ class CipObjectTest(DeviceTestCase):
         short = mr_request(0x52, CM_PATH, bytes([7, 234, 9, 0]) + embedded)
         self.assertEqual(split_reply(self.session.cip(short))[1], 0x13)
 
+    def test_identity_resets_are_counted_by_routed_slot(self):
+        reset = mr_request(0x05, logical_path(1, 1))
+        self.assertEqual(self.unconnected_send(reset, b"\x01\x03")[1], 0)
+        self.assertEqual(self.unconnected_send(reset, b"\x01\x03")[1], 0)
+        self.assertEqual(self.unconnected_send(reset, b"\x01\x05")[1], 0)
+        self.assertEqual(self.get(1, 1, service=0x05)[1], 0)
+        record = self.server.command("stats")["devices"][0]
+        self.assertEqual(record["slot_resets"], {"3": 2, "5": 1, "none": 1})
+        self.assertEqual(record["resets"], 4)
+
 
 class ConnectedMessagingTest(DeviceTestCase):
 

@@ -47,7 +47,8 @@ std::vector<uint8_t> ConnectionRecordBytes(const ImageConnection& connection)
 }
 
 std::vector<uint8_t> ScannerImageBytes(const std::vector<ImageDevice>& devices,
-                                       const std::vector<ImageConnection>& connections, uint16_t ioControl)
+                                       const std::vector<ImageConnection>& connections, uint16_t ioControl,
+                                       const std::vector<ImageAssembly>& assemblies)
 {
     constexpr uint32_t kConfiguration = 28;
     constexpr uint32_t kParameters = 54;
@@ -91,6 +92,14 @@ std::vector<uint8_t> ScannerImageBytes(const std::vector<ImageDevice>& devices,
         const std::vector<uint8_t> record = ConnectionRecordBytes(connection);
         image.insert(image.end(), record.begin(), record.end());
     }
+    korvo::wire::StoreU16Le(image.data() + kConfiguration + 6, static_cast<uint16_t>(assemblies.size()));
+    korvo::wire::StoreU32Le(image.data() + kConfiguration + 22, static_cast<uint32_t>(image.size()));
+    for (const ImageAssembly& assembly : assemblies)
+        for (uint16_t value : {assembly.instance, assembly.roleType, assembly.kind, assembly.size,
+                               assembly.pairing, assembly.localSlave, assembly.offset}) {
+            image.push_back(static_cast<uint8_t>(value));
+            image.push_back(static_cast<uint8_t>(value >> 8));
+        }
     return image;
 }
 

@@ -39,13 +39,27 @@ struct ImageDevice
     uint32_t ip;
 };
 
+// An assembly record of the adapter side: instance, role type, kind
+// (real-time format), data size, pairing, local slave, shared offset.
+struct ImageAssembly
+{
+    uint16_t instance;
+    uint16_t roleType;
+    uint16_t kind;
+    uint16_t size;
+    uint16_t pairing;
+    uint16_t localSlave;
+    uint16_t offset;
+};
+
 // The bytes of one connection record, as the image holds it.
 std::vector<uint8_t> ConnectionRecordBytes(const ImageConnection& connection);
 // A whole image: header, configuration and parameter sections, devices
 // (class 3 defaults) and connections; `ioControl` the control data mode.
 std::vector<uint8_t> ScannerImageBytes(const std::vector<ImageDevice>& devices,
                                        const std::vector<ImageConnection>& connections,
-                                       uint16_t ioControl = 0);
+                                       uint16_t ioControl = 0,
+                                       const std::vector<ImageAssembly>& assemblies = {});
 // Where the image's connection records start.
 constexpr uint32_t kImageConnectionsOffset = 76;
 

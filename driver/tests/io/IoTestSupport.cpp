@@ -3,7 +3,7 @@
 #include "IoTestSupport.h"
 
 #include "../../connections/UserConnections.h"
-#include "../../io/IoFrames.h"
+#include "../../io/IoConsumption.h"
 #include "../../io/IoStatistics.h"
 #include "../../io/IoTables.h"
 #include "../../network/Ntw.h"

@@ -1,13 +1,15 @@
 // The module diagnostic object in process through its service entry: the
 // module information of an unconfigured module, the image reads and writes
 // against the image's end and the reply's room, the stores that take only
-// their exact length, and paged listings that resume where they stopped.
+// their exact length, and paged listings that resume where they stopped
+// (the session listing from the copy its first page took).
 
 #include "ObjectsTestSupport.h"
 
 #include "../../connections/ConnectionObjects.h"
 #include "../../connections/LinkRecord.h"
 #include "../../connections/LinkTable.h"
+#include "../../network/EpicLayer.h"
 #include "../../objects/DiagCounters.h"
 #include "../../objects/ModuleDiag.h"
 #include "wire/ByteReader.h"
@@ -28,6 +30,12 @@ struct FakeStack
     bool access = false;
 };
 FakeStack* gStack = nullptr;
+
+Bytes U16Pair(uint16_t a, uint16_t b)
+{
+    return {static_cast<uint8_t>(a), static_cast<uint8_t>(a >> 8), static_cast<uint8_t>(b),
+            static_cast<uint8_t>(b >> 8)};
+}
 
 class CipLinkModuleDiag : public ObjectsFixture
 {
@@ -67,15 +75,36 @@ protected:
         return Request(service, LogicalPath(0x300, 1, attribute), data);
     }
 
+    // Reads a paged listing from start 0 to its end: `entry` reads each
+    // entry, `afterPage` runs after each page; the number of pages.
+    template <typename Entry, typename AfterPage = void (*)(int)>
+    int ReadPages(
+        uint8_t service, Entry entry, AfterPage afterPage = [](int) {})
+    {
+        uint16_t start = 0;
+        int pages = 0;
+        do {
+            const Bytes reply = ServeClass(Module(service, U16Pair(start, 0)));
+            if (reply.size() < 8 || reply[2] != 0) {
+                ADD_FAILURE() << "page " << pages << " refused";
+                return pages;
+            }
+            EXPECT_LE(reply.size() - 4, kMdMaxReply);
+            korvo::wire::ByteReader in(reply.data() + 4, reply.size() - 4);
+            const uint16_t count = in.u16();
+            start = in.u16();
+            for (uint16_t i = 0; i < count; ++i)
+                entry(in);
+            EXPECT_EQ(in.remaining(), 0u);
+            afterPage(pages);
+            ++pages;
+        } while (start != 0 && pages < 10);
+        return pages;
+    }
+
     FakeStack m_stack;
     LinkRecord m_links[60] = {};
 };
-
-Bytes U16Pair(uint16_t a, uint16_t b)
-{
-    return {static_cast<uint8_t>(a), static_cast<uint8_t>(a >> 8), static_cast<uint8_t>(b),
-            static_cast<uint8_t>(b >> 8)};
-}
 
 TEST_F(CipLinkModuleDiag, AnUnconfiguredModuleReportsVersionZeroAndItsParameters)
 {
@@ -189,27 +218,50 @@ TEST_F(CipLinkModuleDiag, PagesOfTheUsedLinkListJoinIntoTheWholeList)
         ASSERT_TRUE(LNK_AddUsedLink(&m_links[i]));
     }
     std::vector<uint32_t> ids;
-    uint16_t start = 0;
-    int pages = 0;
-    do {
-        const Bytes reply = ServeClass(Module(0x54, U16Pair(start, 0)));
-        ASSERT_GE(reply.size(), 8u);
-        ASSERT_EQ(reply[2], 0);
-        ASSERT_LE(reply.size() - 4, kMdMaxReply);
-        korvo::wire::ByteReader in(reply.data() + 4, reply.size() - 4);
-        const uint16_t count = in.u16();
-        start = in.u16();
-        for (uint16_t i = 0; i < count; ++i) {
-            ids.push_back(in.u32());
-            in.skip(14);
-        }
-        EXPECT_EQ(in.remaining(), 0u);
-        ++pages;
-    } while (start != 0 && pages < 10);
+    const int pages = ReadPages(0x54, [&ids](korvo::wire::ByteReader& in) {
+        ids.push_back(in.u32());
+        in.skip(14);
+    });
     EXPECT_EQ(pages, 3);
     ASSERT_EQ(ids.size(), 60u);
     for (uint32_t i = 0; i < 60; ++i)
         EXPECT_EQ(ids[i], 1000 + i);
+}
+
+TEST_F(CipLinkModuleDiag, PagesOfTheSessionListingComeFromTheCopyOfTheFirstPage)
+{
+    ASSERT_TRUE(EPIC_bInit(0));
+    // Handles that name no open socket: their socket records are zero.
+    for (int32_t i = 0; i < 12; ++i)
+        EPIC_PoolServerNew(0x7FFF0000 + i);
+    std::vector<uint32_t> ids;
+    std::vector<int32_t> handles;
+    const int pages = ReadPages(
+        0x4D,
+        [&](korvo::wire::ByteReader& in) {
+            handles.push_back(static_cast<int32_t>(in.u32()));
+            Bytes record(16);
+            in.bytes(record.data(), record.size());
+            EXPECT_EQ(record, Bytes(16, 0));
+            ids.push_back(in.u32());
+            EXPECT_EQ(in.u16(), 0) << "no session yet";
+            EXPECT_EQ(in.u16(), 2) << "a target's";
+            in.skip(20);
+        },
+        // Sessions that come after the first page are in no page of it.
+        [](int page) {
+            if (page == 0)
+                EPIC_PoolServerNew(0x7FFF0100);
+        });
+    EXPECT_EQ(pages, 2) << "ten sessions to the page";
+    ASSERT_EQ(ids.size(), 12u);
+    for (uint32_t i = 0; i < 12; ++i) {
+        EXPECT_EQ(ids[i], i + 1);
+        EXPECT_EQ(handles[i], static_cast<int32_t>(0x7FFF0000 + i));
+    }
+    EXPECT_EQ(ServeClass(Module(0x4F, U16Pair(0, 0))), Reply(0x4F, 0, {0, 0, 0, 0}))
+        << "no originator session";
+    ASSERT_TRUE(EPIC_bInit(0));
 }
 
 } // namespace

@@ -9,6 +9,9 @@
 
 #include "../../connections/ConnectionManager.h"
 #include "../../connections/ForwardOpenCodec.h"
+#include "../../objects/DiagExplicit.h"
+#include "../../stack/EipStack.h"
+#include "wire/ByteOrder.h"
 
 #include "TestSupport.h"
 
@@ -298,6 +301,22 @@ TEST_F(CipLinkTargetIdentity, AScannerOpensUsesAndClosesAClassThreeConnection)
                                    "3412efcdab890000");
     EXPECT_EQ(ReplyOf(replies[5]), "ce000101070166003412efcdab890200") << "unknown triad";
     EXPECT_EQ(ReplyOf(replies[6]), "ce00040066003412efcdab890300") << "port segment";
+
+    // The session's explicit-message record counted the seven requests it
+    // served and their answers, the last one refused with 0x04.
+    uint8_t record[kEmDiagRecordSize] = {};
+    {
+        EipStackLockHolder lock;
+        ASSERT_TRUE(DIAG_EmRecord(kEmDiagFirstSessionDevice, record));
+    }
+    EXPECT_EQ(korvo::wire::LoadU16Le(record), 1) << "in use";
+    EXPECT_EQ(korvo::wire::LoadU16Le(record + 2), 2) << "served";
+    EXPECT_NE(korvo::wire::LoadU32Le(record + 10), 0u) << "the scanner's address";
+    EXPECT_EQ(korvo::wire::LoadU32Le(record + 20), address) << "this node as target";
+    EXPECT_EQ(korvo::wire::LoadU16Le(record + 24), 44818);
+    EXPECT_EQ(korvo::wire::LoadU32Le(record + 26), 7u) << "responses sent";
+    EXPECT_EQ(korvo::wire::LoadU32Le(record + 30), 7u) << "requests received";
+    EXPECT_EQ(korvo::wire::LoadU16Le(record + 34), 0x04) << "the last status";
 
     // Scanners that go without closing: their sessions' end ends their
     // connections (and the driver's exit finds nothing left to free twice).

@@ -62,6 +62,26 @@ TEST_F(CipLinkScannerDevices, ClearingReleasesAndTellsTheNetwork)
     EXPECT_EQ(SCN_FindDeviceByIp(0x7F0D0602), nullptr);
 }
 
+TEST_F(CipLinkScannerDevices, TheStateReportMarksTheConfiguredDevices)
+{
+    ASSERT_NE(MakeDevice(130, 0x7F0D0607), nullptr);
+    ASSERT_NE(MakeDevice(256, 0x7F0D0608), nullptr);
+    uint8_t report[kDeviceStateReportSize + 1];
+    std::memset(report, 0xEE, sizeof report);
+    uint32_t length = 0;
+    ASSERT_TRUE(SCN_DeviceStateReport(report, sizeof report, length));
+    ASSERT_EQ(length, 259u);
+    EXPECT_EQ(korvo::wire::LoadU16Le(report), 257);
+    for (uint16_t device = 0; device <= 256; ++device)
+        EXPECT_EQ(report[2 + device], device == 130 || device == 256 ? 1 : 0) << device;
+    EXPECT_EQ(report[259], 0xEE) << "nothing past the report";
+    ASSERT_TRUE(SCN_ClearDeviceConfiguration(130));
+    ASSERT_TRUE(SCN_DeviceStateReport(report, kDeviceStateReportSize, length));
+    EXPECT_EQ(report[2 + 130], 0);
+    EXPECT_FALSE(SCN_DeviceStateReport(report, kDeviceStateReportSize - 1, length)) << "too little room";
+    EXPECT_EQ(length, 0u);
+}
+
 TEST_F(CipLinkScannerDevices, OversizedLargeForwardOpenIsRefused)
 {
     CipLinkConnectionParams parameters = EIP_DefaultConnectionParams();

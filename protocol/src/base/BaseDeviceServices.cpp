@@ -6,6 +6,7 @@
 
 #include "NxSrcWin.h"
 #include "PrivateProfile.h"
+#include "TextCodec.h"
 
 #include "CAppException.h"
 #include "CAppFormat.h"
@@ -153,6 +154,24 @@ int GetIntByKey(CAppParamGroup* group, const QString& path, qint32* out)
     if (!group || !group->GetAt<CAppParam>(path, param) || !param)
         return 0;
     GetParamInt(param, out);
+    return 1;
+}
+
+void SetParamText(CAppParam* param, const QByteArray& text)
+{
+    const std::u16string wide =
+        korvo::textcodec::decode(std::string_view(text.constData(), size_t(text.size())));
+    // Through the parameter's group, which may set its value; a parameter
+    // without one raises "Bad pointer".
+    SetParamValue(param, QString::fromStdU16String(wide));
+}
+
+int SetTextByKey(CAppParamGroup* group, const QString& path, const QByteArray& text)
+{
+    CAppParam* param = nullptr;
+    if (!group || !group->GetAt<CAppParam>(path, param) || !param)
+        return 0;
+    SetParamText(param, text);
     return 1;
 }
 

@@ -7,6 +7,7 @@
 #include "CAppParam.h"
 #include "CAppParamGroup.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -58,6 +59,15 @@ void GetParamInt(CAppParam* param, qint32* out);
 // untouched when no parameter has that path. A lookup that meets a child of
 // an unexpected class raises.
 int GetIntByKey(CAppParamGroup* group, const QString& path, qint32* out);
+
+// Stores the 8-bit text (in the system's code page, as EDS files and the
+// library list hold their texts) into the parameter as a text value,
+// through the parameter's own SetVariant; a parameter without a group
+// raises "Bad pointer".
+void SetParamText(CAppParam* param, const QByteArray& text);
+// The parameter at the path set through SetParamText: 1, or 0 when no
+// parameter has that path.
+int SetTextByKey(CAppParamGroup* group, const QString& path, const QByteArray& text);
 
 // Writes the parameter's own value, from a signed 32-bit number or a text.
 template <typename T> void SetParamValue(CAppParam* param, const T& value)

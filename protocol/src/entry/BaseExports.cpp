@@ -16,6 +16,7 @@
 #include "EdsWizardService.h"
 
 #include "CConfigTransfer.h"
+#include "CPageChassis.h"
 #include "CPageDiag.h"
 #include "OfflinePages.h"
 #include "DeviceDialogService.h"
@@ -52,11 +53,13 @@ struct ProtocolModule
         InstallDevicePages();
         InstallOnlinePages();
         InstallOfflinePages();
+        InstallChassisPages();
         LoadProtocolModule(this);
     }
     ~ProtocolModule()
     {
         UnloadProtocolModule();
+        UninstallChassisPages();
         UninstallOnlinePages();
         UninstallOfflinePages();
     }

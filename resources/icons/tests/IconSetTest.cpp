@@ -105,9 +105,10 @@ TEST(IconSet, TheProtocolLibrarysIconsAreDrawn)
 {
     RegisterProtocolPictures();
     // The configuration link's icons, the network link's two, and the icon of
-    // the devices of the generic EDS files.
+    // the devices of the generic EDS files, and the bitmaps of the chassis
+    // page's module buttons.
     for (unsigned number : {13228u, 13229u, 13230u, 13231u, 13233u, 298u, 13232u, 13236u, 322u, 13235u,
-                            13234u, 13237u, 301u, 11222u, 285u})
+                            13234u, 13237u, 301u, 11222u, 285u, 269u, 267u, 274u, 11137u})
         EXPECT_TRUE(IconIsDrawn(kel::widgets::FindIcon(number))) << number;
 }
 

@@ -13,6 +13,8 @@
 #include "CAppException.h"
 #include "CAppParamValue.h"
 
+#include "TextCodec.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -309,6 +311,39 @@ TEST(ParamValues, AreReadAndWrittenThroughTheirGroup)
     EXPECT_EQ(text, "DEVICEA");
     CAppParamValue alone;
     EXPECT_THROW(GetParamValue(&alone, number), CAppException);
+}
+
+// 8-bit texts of the library list are stored in the system's code page
+// decoded; a path without a parameter stores nothing.
+TEST(ParamValues, EightBitTextsAreStoredDecodedInTheSystemsCodePage)
+{
+    const korvo::textcodec::CodePage before = korvo::textcodec::ansiCodePage();
+    CAppParamGroup chassis(QStringLiteral("CHASSIS"));
+    auto* catalog = new CAppParamValue(QStringLiteral("catalog"));
+    chassis.SetAt(QStringLiteral("INF_CATALOG"), catalog);
+    const struct
+    {
+        korvo::textcodec::CodePage codePage;
+        QByteArray bytes;
+        QString stored;
+    } cases[] = {
+        {korvo::textcodec::CodePage::Windows1252, QByteArray("Caf\xE9 \x80"),
+         QStringLiteral("Caf\u00E9 \u20AC")},
+        {korvo::textcodec::CodePage::Japanese932, QByteArray("\x83\x65-4"), QStringLiteral("\u30C6-4")},
+    };
+    for (const auto& check : cases) {
+        korvo::textcodec::setAnsiCodePage(check.codePage);
+        EXPECT_EQ(SetTextByKey(&chassis, QStringLiteral("INF_CATALOG"), check.bytes), 1);
+        QString text;
+        GetParamValue(catalog, text);
+        EXPECT_EQ(text, check.stored);
+    }
+    korvo::textcodec::setAnsiCodePage(before);
+    EXPECT_EQ(SetTextByKey(&chassis, QStringLiteral("INF_NAME"), QByteArray("x")), 0);
+    EXPECT_EQ(chassis.GetCount(), 1u);
+    EXPECT_EQ(SetTextByKey(nullptr, QStringLiteral("INF_CATALOG"), QByteArray("x")), 0);
+    CAppParamValue alone;
+    EXPECT_THROW(SetParamText(&alone, QByteArray("x")), CAppException);
 }
 
 } // namespace

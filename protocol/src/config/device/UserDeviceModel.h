@@ -49,6 +49,10 @@ void AddModuleDefaultConnection(CAppParamGroup* module, CAppParamGroup* device);
 
 CAppParamGroup* AddChassisModule(const QString& name, const QString& fileName, int slot,
                                  CAppParamGroup* chassis);
+// Removes the module group, found among the chassis's children (never
+// followed blindly), with everything below it; nothing for a group the
+// chassis does not hold.
+void RemoveChassisModule(CAppParamGroup* chassis, CAppParamGroup* module);
 void PlaceModuleInSlots(QRNXML_ELEMENT* element, int first, int width, CAppParamGroup* chassis,
                         ISlotListView* list);
 void BuildDisplaySlotEnum(const QString& chassisFileName, CAppParamGroup* device, QStringList& texts,

@@ -51,25 +51,32 @@ void AddSlotNumber(CAppParamGroup* module, const QString& key, quint32 maximum, 
     AdoptChild(module, key, std::move(number));
 }
 
-// Removes the module group that the row held from the chassis: the row's
-// data is looked for among the chassis's children, never followed blindly.
+// Removes the module group that the row held from the chassis.
 void RemoveRowModule(ISlotListView* list, int row, CAppParamGroup* chassis, CAppParamGroup* placed)
 {
     CAppParamGroup* former = list->GetRowModule(row);
-    if (!former || former == placed)
+    if (former != placed)
+        RemoveChassisModule(chassis, former);
+}
+
+} // namespace
+
+// The row's data is looked for among the chassis's children, never
+// followed blindly.
+void RemoveChassisModule(CAppParamGroup* chassis, CAppParamGroup* module)
+{
+    if (!chassis || !module)
         return;
     QString key;
     ForEachChildOf(chassis, [&](CAppParam* child) {
-        if (child == former)
+        if (child == module)
             key = child->GetKey();
     });
     if (key.isEmpty())
         return;
-    former->RemoveAll();
+    module->RemoveAll();
     chassis->RemoveParam(key);
 }
-
-} // namespace
 
 CAppParamGroup* AddChassisModule(const QString& name, const QString& fileName, int slot,
                                  CAppParamGroup* chassis)
