@@ -221,6 +221,8 @@ TEST(ProtocolDescriptions, NetworkTemplatesAreHiddenSoTheyNeverCountAsDevices)
     CAppParam* device = findInLink(link, QStringLiteral("SYS_ROOT\\NET_TEMP"));
     ASSERT_NE(device, nullptr);
     EXPECT_EQ(text(device->GetAlias()), "NETEQUIP") << "copies take their alias from the template";
+    ASSERT_NE(device->GetGroup(), nullptr);
+    EXPECT_EQ(text(device->GetGroup()->GetRef()), "\\") << "copies are shown at the top of the network list";
 }
 
 TEST(ProtocolDescriptions, DetectionTimeOutCannotFallBelowItsProgressStep)

@@ -13,8 +13,7 @@
 //    RoadChannelFixture);
 //  - the device's other pages: chassis and modules, local slaves and tags;
 //  - the listings of the channel;
-//  - network detection and its tree;
-//  - the online pages of a device and a module;
+//  - the online pages of a module in a chassis;
 //  - declaring items (its step, ItemsDeclaredOnAModule..., is written and is
 //    skipped until a device of the channel is declared to the items).
 
@@ -33,6 +32,7 @@
 #include "CConfigApp.h"
 #include "CMainConfigView.h"
 #include "CMainFrame.h"
+#include "CMainOnLineView.h"
 #include "CPageBoard.h"
 #include "CPropChanAddCard.h"
 #include "ConsoleStrings.h"
@@ -60,14 +60,17 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QStringDecoder>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <fcntl.h>
 #include <net/if.h>
@@ -90,6 +93,7 @@ constexpr unsigned kBoardProperties = 20208;
 constexpr unsigned kChannelProperties = 20005;
 constexpr unsigned kLibraryProperties = 20218;
 constexpr unsigned kChooseAdapter = 32788;
+constexpr unsigned kReadNetwork = 20209;
 constexpr unsigned kGoOnline = 20014;
 constexpr unsigned kGoOffline = 20015;
 constexpr unsigned kDiagnostic = 20009;
@@ -256,6 +260,10 @@ protected:
         }
     }
 
+    // The channel open with the module at the loopback address the online
+    // steps give it (127.0.0.2 of their own network), saved.
+    static void ReachModuleSavedAtItsLoopbackAddress();
+
     // The module's channel window open on its configuration tree.
     static void ReachChannelOpen()
     {
@@ -355,6 +363,13 @@ void TypeModuleAddress(const QString& keys, QStringList* shown = nullptr)
     EXPECT_EQ(road.DialogsRun(), before + 1);
 }
 
+void Road::ReachModuleSavedAtItsLoopbackAddress()
+{
+    ReachChannelOpen();
+    TypeModuleAddress(QStringLiteral("127.0.0.2"));
+    ASSERT_TRUE(Save()) << Text(Console().OutputTexts());
+}
+
 TEST_F(Road, AnAddressTypedKeyByKeyIsStoredAsTyped)
 {
     ReachChannelOpen();
@@ -452,15 +467,15 @@ TEST_F(Road, CommandsWhoseWindowIsMissingSayWhy)
     EXPECT_TRUE(road.LibraryDialogAnswered());
     EXPECT_EQ(sheets, QStringList{QStringLiteral("Channel: General,User data")});
 
-    // The TCP/IP node's pages are not there yet: it says which.
+    // The TCP/IP node opens its sheet of the module's TCP/IP and QoS pages.
     const qsizetype boxes = road.Boxes().size();
     ClickItem(channel, channel->topLevelItem(1));
     Focus(channel);
+    CancelNextSheet(sheets);
     ASSERT_TRUE(road.RunCommand(kChannelProperties));
-    ASSERT_EQ(road.Boxes().size(), boxes + 1);
-    EXPECT_TRUE(road.Boxes().constLast().endsWith(
-        QStringLiteral("cannot be shown: its pages (Big_Group, QOS) are not part of this version.")))
-        << road.Boxes().constLast().toStdString();
+    EXPECT_EQ(road.Boxes().size(), boxes) << road.Boxes().join(u'\n').toStdString();
+    // Its two pages, TCP/IP and QoS, under the node's own name.
+    EXPECT_EQ(sheets.value(1), channel->topLevelItem(1)->text(0) + QStringLiteral(": Value,Value"));
 
     // A library device opens its sheet too.
     QTreeWidgetItem* generic = FindTreeItem(road.LibraryTree(), kGenericDevices.at(0));
@@ -469,7 +484,7 @@ TEST_F(Road, CommandsWhoseWindowIsMissingSayWhy)
     Focus(road.LibraryTree());
     CancelNextSheet(sheets);
     ASSERT_TRUE(road.RunCommand(kLibraryProperties));
-    EXPECT_EQ(sheets.value(1), kGenericDevices.at(0) + QStringLiteral(": Value"));
+    EXPECT_EQ(sheets.value(2), kGenericDevices.at(0) + QStringLiteral(": Value"));
 
     // The help document is not there yet.
     ASSERT_TRUE(road.RunCommand(kHelp));
@@ -927,31 +942,38 @@ bool ModePaneEndsWith(unsigned word)
     return RoadConsole::WaitUntil([word] { return ModePane().endsWith(ConsoleString(word)); }, 30000);
 }
 
+// The module: the test device answering as the scanner module the hardware
+// description names, with the diagnostic objects the console reads and the
+// configuration last saved.
+const std::string kScannerModule =
+    "--address 127.0.0.2 --time-limit 120 --vendor 579 --product-code 1026 --revision 1.1";
+
+void Script(korvo::test::EipTestDevice& device, const std::string& command)
+{
+    const std::string answer = device.Control(command);
+    EXPECT_NE(answer.find("\"ok\": true"), std::string::npos) << command << " -> " << answer;
+}
+
+void AnswerAsTheScannerModule(korvo::test::EipTestDevice& module)
+{
+    ASSERT_TRUE(module.Ready()) << module.ReadyLine();
+    for (const auto& [classId, revision] : {std::pair{0x300, 3}, {0x301, 2}, {0x302, 2}})
+        Script(module, "attr class=" + std::to_string(classId) +
+                           " instance=0 attribute=1 hex=" + Hex(Le16(revision)));
+    const auto [version, id] = SavedConfigurationHeader();
+    Script(module, "attr class=0x300 instance=1 attribute=all hex=" + Hex(ModuleInfo(version, id)));
+}
+
 TEST_F(Road, TheOnlineMenuGoesOnlineIntoTheDiagnosticModeAndOffline)
 {
-    ReachChannelOpen();
+    ASSERT_NO_FATAL_FAILURE(ReachModuleSavedAtItsLoopbackAddress());
     RoadConsole& road = Console();
-    TypeModuleAddress(QStringLiteral("127.0.0.2"));
-    ASSERT_TRUE(Save()) << Text(road.OutputTexts());
 
     OwnNetwork network;
     if (!network.Ready())
         GTEST_SKIP() << "no network namespace may be made here: " << network.Error();
-    // The module: the test device answering as the scanner module the
-    // hardware description names, with the diagnostic objects the console
-    // reads and the configuration just saved.
-    korvo::test::EipTestDevice module("--address 127.0.0.2 --time-limit 120 --vendor 579 --product-code 1026 "
-                                      "--revision 1.1");
-    ASSERT_TRUE(module.Ready()) << module.ReadyLine();
-    const auto script = [&module](const std::string& command) {
-        const std::string answer = module.Control(command);
-        EXPECT_NE(answer.find("\"ok\": true"), std::string::npos) << command << " -> " << answer;
-    };
-    for (const auto& [classId, revision] : {std::pair{0x300, 3}, {0x301, 2}, {0x302, 2}})
-        script("attr class=" + std::to_string(classId) +
-               " instance=0 attribute=1 hex=" + Hex(Le16(revision)));
-    const auto [version, id] = SavedConfigurationHeader();
-    script("attr class=0x300 instance=1 attribute=all hex=" + Hex(ModuleInfo(version, id)));
+    korvo::test::EipTestDevice module(kScannerModule);
+    ASSERT_NO_FATAL_FAILURE(AnswerAsTheScannerModule(module));
 
     QTreeWidgetItem* root = road.ChannelTree()->topLevelItem(0);
     ClickItem(road.ChannelTree(), root);
@@ -964,6 +986,29 @@ TEST_F(Road, TheOnlineMenuGoesOnlineIntoTheDiagnosticModeAndOffline)
     ASSERT_TRUE(road.RunCommand(kDiagnostic));
     EXPECT_TRUE(ModePaneEndsWith(kModeDiag)) << ModePane().toStdString() << Text(road.Boxes());
     road.Shot(QStringLiteral("diagnostic-mode"));
+
+    // In the diagnostic mode the TCP/IP node's sheet shows the module's
+    // settings but takes no change: the lists of its TCP/IP and QoS pages
+    // are greyed.
+    QStringList tcpipPages;
+    road.AnswerModal([](QWidget& window) { return dynamic_cast<CAppSheetDialog*>(&window) != nullptr; },
+                     [&tcpipPages](QWidget& window) {
+                         QTabWidget* tabs = dynamic_cast<CAppSheetDialog&>(window).GetTabs();
+                         for (int i = 0; i < tabs->count(); ++i) {
+                             // Straight to each page: leaving the TCP/IP page
+                             // refuses the road's loopback module address.
+                             dynamic_cast<CAppSheetDialog&>(window).ActivatePage(i);
+                             auto* list = tabs->widget(i)->findChild<QWidget*>(QStringLiteral("13605"));
+                             tcpipPages.append(!list               ? QStringLiteral("no list")
+                                               : list->isEnabled() ? QStringLiteral("enabled")
+                                                                   : QStringLiteral("greyed"));
+                         }
+                         Console().Shot(QStringLiteral("diagnostic-tcpip"));
+                     });
+    ClickItem(road.ChannelTree(), road.ChannelTree()->topLevelItem(1));
+    Focus(road.ChannelTree());
+    ASSERT_TRUE(road.RunCommand(kChannelProperties));
+    EXPECT_EQ(tcpipPages, QStringList({"greyed", "greyed"}));
     ASSERT_TRUE(road.RunCommand(kDiagnostic));
     EXPECT_TRUE(ModePaneEndsWith(kModeOnline)) << ModePane().toStdString();
 
@@ -972,6 +1017,127 @@ TEST_F(Road, TheOnlineMenuGoesOnlineIntoTheDiagnosticModeAndOffline)
     EXPECT_TRUE(ModePaneEndsWith(kModeOffline)) << ModePane().toStdString();
     EXPECT_FALSE(road.RunCommand(kGoOffline)) << "Go Offline greys itself offline";
     module.Stop();
+}
+
+// The network view as the user reads it.
+QStringList NetworkLines()
+{
+    return TreeLines(Console().Frame()->findChild<CMainOnLineView*>());
+}
+
+// The adapter dialog answered with the loopback adapter checked.
+void ChooseLoopbackAdapter()
+{
+    RoadConsole& road = Console();
+    ASSERT_TRUE(road.ShowWorkspaceTab(1));
+    road.AnswerLibraryDialog(kAdapterDialog, [](QWidget& dialog) {
+        auto* list = dialog.findChild<QTreeWidget*>(kAdapterList);
+        ASSERT_NE(list, nullptr);
+        const QList<QTreeWidgetItem*> loopback =
+            list->findItems(QStringLiteral("127.0.0.1"), Qt::MatchExactly);
+        ASSERT_FALSE(loopback.isEmpty()) << Text(ReadAdapterRows(dialog).addresses);
+        if (loopback.constFirst()->checkState(0) != Qt::Checked) {
+            Focus(list);
+            ClickAddress(*list, *loopback.constFirst());
+            QTest::keyClick(list, Qt::Key_Space);
+        }
+        ClickButton(dialog, QStringLiteral("1"));
+    });
+    ASSERT_TRUE(road.RunCommand(kChooseAdapter));
+    EXPECT_TRUE(road.LibraryDialogAnswered());
+    ASSERT_EQ(StoredAdapter(), QStringLiteral("127.0.0.1"));
+}
+
+// Read Network, online on the loopback adapter of a network namespace of the
+// test's own: the devices answering its broadcast are listed by product and
+// address in the network list, a modular station with its chassis
+// and cards; the module's own address is not.
+TEST_F(Road, ReadNetworkListsTheDevicesAnsweringOnTheChosenAdapter)
+{
+    ASSERT_NO_FATAL_FAILURE(ReachModuleSavedAtItsLoopbackAddress());
+    RoadConsole& road = Console();
+
+    OwnNetwork network;
+    if (!network.Ready())
+        GTEST_SKIP() << "no network namespace may be made here: " << network.Error();
+    // A modular station's EDS files (its adapter, its chassis and its card)
+    // installed through Library > Add.
+    // The file dialog takes names of one folder: the files are gathered.
+    const QString fixtures = QStringLiteral(KORVO_SOURCE_DIR "/protocol/src/");
+    QTemporaryDir gathered;
+    ASSERT_TRUE(gathered.isValid());
+    QStringList files;
+    for (const QString& fixture : {QStringLiteral("eds/library/tests/data/chassis-4-slots.eds"),
+                                   QStringLiteral("eds/library/tests/data/module-one-rack.eds"),
+                                   QStringLiteral("commands/tests/data/backplane-adapter.eds")}) {
+        files.append(QDir(gathered.path()).filePath(QFileInfo(fixture).fileName()));
+        ASSERT_TRUE(QFile::copy(fixtures + fixture, files.constLast())) << fixture.toStdString();
+    }
+    ASSERT_TRUE(road.ShowWorkspaceTab(0));
+    WizardRun installed;
+    ASSERT_TRUE(InstallThroughTheWizard(road, files, installed));
+    ASSERT_TRUE(installed.finished) << Text(installed.statuses);
+    EXPECT_EQ(installed.statuses.size(), 3) << Text(installed.products);
+
+    // Two plain devices, one of them named by the test, and the station: its
+    // backplane reports a four-slot chassis, each slot the card.
+    korvo::test::EipTestDevice devices(
+        "--addresses 127.0.0.2,127.0.0.3,127.0.0.4,127.0.0.5 --broadcast 255.255.255.255 "
+        "--time-limit 120");
+    ASSERT_TRUE(devices.Ready()) << devices.ReadyLine();
+    Script(devices, "set device=127.0.0.3 product_name=\"Road Device\" hostname=road-device");
+    Script(devices, "set device=127.0.0.5 vendor=1 device_type=12 product_code=65 revision=1.1 "
+                    "product_name=\"Backplane adapter\" slots=1,2,3");
+    Script(devices, "attr device=127.0.0.5 class=0x66 instance=1 attribute=all hex=0400ffff010068001000010100"
+                    "00");
+    const QByteArray card =
+        QByteArray::fromHex("0100070020000201000001020304") + char(10) + "Input card" + QByteArray(22, '\0');
+    for (int slot : {1, 2, 3})
+        Script(devices, "attr device=127.0.0.5 slot=" + std::to_string(slot) +
+                            " class=1 instance=1 attribute=all hex=" + Hex(card));
+    ASSERT_NO_FATAL_FAILURE(ChooseLoopbackAdapter());
+
+    QTreeWidgetItem* root = road.ChannelTree()->topLevelItem(0);
+    ClickItem(road.ChannelTree(), root);
+    Focus(road.ChannelTree());
+    ASSERT_TRUE(road.RunCommand(kGoOnline));
+    ASSERT_TRUE(ModePaneEndsWith(kModeOnline)) << ModePane().toStdString() << Text(road.Boxes());
+
+    // The plain devices have no EDS the library knows nor one they store.
+    road.ExpectError(QStringLiteral("EDS file not found in base for the device"));
+    ASSERT_TRUE(road.ShowWorkspaceTab(1));
+    road.AnswerBoxes({QStringLiteral("ok")});
+    const qsizetype before = road.OutputTexts().size();
+    ASSERT_TRUE(road.RunCommand(kReadNetwork)) << "Read Network is offered online";
+    const QStringList said = road.OutputTexts().mid(before);
+    EXPECT_FALSE(OutputLineWith(said, QStringLiteral("Network detection finished.")).isEmpty()) << Text(said);
+    EXPECT_EQ(said.count(QStringLiteral("Device detected: 127.0.0.3")), 1) << Text(said);
+    EXPECT_EQ(said.count(QStringLiteral("Device detected: 127.0.0.4")), 1) << Text(said);
+    EXPECT_TRUE(OutputLineWith(said, QStringLiteral("127.0.0.2")).isEmpty()) << Text(said);
+    const QStringList lines = NetworkLines();
+    ASSERT_FALSE(lines.isEmpty());
+    // Each device at the top of the list, the station's chassis below it and
+    // its four slots below that.
+    EXPECT_TRUE(lines.contains(QStringLiteral("Road Device : 127.  0.  0.  3"))) << Text(lines);
+    EXPECT_TRUE(lines.contains(QStringLiteral("Test Adapter 3 : 127.  0.  0.  4"))) << Text(lines);
+    const qsizetype station = lines.indexOf(QStringLiteral("Backplane adapter : 127.  0.  0.  5"));
+    ASSERT_GE(station, 0) << Text(lines);
+    ASSERT_GE(lines.size(), station + 6) << Text(lines);
+    EXPECT_EQ(lines[station + 1], QStringLiteral("  Chassis 4 Revision 1.1")) << Text(lines);
+    EXPECT_EQ(lines[station + 2], QStringLiteral("    Backplane adapter Revision 1.1")) << Text(lines);
+    for (qsizetype slot = station + 3; slot < station + 6; ++slot)
+        EXPECT_EQ(lines[slot], QStringLiteral("    Input card Revision 2.1")) << Text(lines);
+    EXPECT_EQ(lines.size(), 8) << Text(lines);
+    // The station opened, as a click on its arrow does, for the picture.
+    if (auto* view = road.Frame()->findChild<CMainOnLineView*>())
+        view->expandAll();
+    road.Shot(QStringLiteral("network-detected"));
+
+    ASSERT_TRUE(road.ShowWorkspaceTab(0));
+    Focus(road.ChannelTree());
+    ASSERT_TRUE(road.RunCommand(kGoOffline));
+    EXPECT_TRUE(ModePaneEndsWith(kModeOffline)) << ModePane().toStdString();
+    devices.Stop();
 }
 
 TEST_F(Road, ExitAsksToSave)
@@ -1136,6 +1302,38 @@ TEST_F(Road, ASavedChannelListsItsDevicesAndTheirConnectionsInBothFiles)
             device.connections)
             << device.file;
     }
+
+    // A device's sheet has its Port Configuration page; offline it offers
+    // nothing to get from the device or to set in it.
+    QTreeWidgetItem* first = nullptr;
+    for (QTreeWidgetItemIterator item(road.ChannelTree()); *item && !first; ++item)
+        if ((*item)->text(0).startsWith(u'['))
+            first = *item;
+    ASSERT_NE(first, nullptr) << Text(TreeLines(road.ChannelTree()));
+    QString portPage;
+    const auto portTab = [](QWidget& window) {
+        QTabWidget* tabs = window.findChild<QTabWidget*>();
+        for (int i = 0; tabs && i < tabs->count(); ++i)
+            if (tabs->tabText(i) == QStringLiteral("Port Configuration"))
+                return i;
+        return -1;
+    };
+    road.AnswerModal(
+        [portTab](QWidget& window) { return portTab(window) >= 0; },
+        [&portPage, portTab](QWidget& window) {
+            QTabWidget* tabs = window.findChild<QTabWidget*>();
+            tabs->setCurrentIndex(portTab(window));
+            QStringList enabled;
+            for (const char* id : {"11131", "11128", "11129"})
+                if (auto* button = tabs->currentWidget()->findChild<QPushButton*>(QString::fromLatin1(id)))
+                    enabled << (button->isEnabled() ? QStringLiteral("enabled") : QStringLiteral("disabled"));
+            portPage = enabled.join(u',');
+            Console().Shot(QStringLiteral("device-port-configuration"));
+        });
+    ClickItem(road.ChannelTree(), first);
+    Focus(road.ChannelTree());
+    ASSERT_TRUE(road.RunCommand(kChannelProperties));
+    EXPECT_EQ(portPage, QStringLiteral("disabled,disabled,disabled")) << Text(road.Boxes());
 
     if (!korvo::test::haveProgram("python3"))
         GTEST_SKIP() << "python3 not found; EipConfData.BIN is not read back";
@@ -1337,6 +1535,137 @@ TEST_F(Road, ADeviceChangedOnItsPagesIsStoredInTheTreeAndTheChannelFile)
     EXPECT_EQ(TreeLines(road.ChannelTree()).filter(shown.first()).size(), 1)
         << Text(TreeLines(road.ChannelTree()));
     road.Shot(QStringLiteral("device-changed-on-its-pages"));
+}
+
+// The channel's first device item, "[<number>] ..."; null when none.
+QTreeWidgetItem* FirstDeviceItem(QTreeWidget* tree)
+{
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        if ((*it)->text(0).trimmed().startsWith(QStringLiteral("[0")))
+            return *it;
+    return nullptr;
+}
+
+// A row of a list as the user reads it: the value beside the name.
+QString ListValue(const QTreeWidget* list, const QString& name)
+{
+    for (int row = 0; list && row < list->topLevelItemCount(); ++row)
+        if (list->topLevelItem(row)->text(0).trimmed() == name)
+            return list->topLevelItem(row)->text(1).trimmed();
+    return QString();
+}
+
+// The record the module answers for a connection's diagnostic instance:
+// its checking word, then the counters and state words.
+QByteArray ConnectionRecord(quint32 produced, quint32 consumed)
+{
+    QByteArray record(182, '\0');
+    const auto put32 = [&record](int at, quint32 value) {
+        for (int i = 0; i < 4; ++i)
+            record[at + i] = char(value >> (8 * i));
+    };
+    put32(6, produced);
+    put32(10, consumed);
+    record[24] = 0x36;
+    return Le16(1) + record;
+}
+
+// In diagnostic mode, online on the road's module (the test device answers
+// as the scanner module), a device's sheet shows its connections on its
+// Diagnostic page with the values the module reports for them.
+TEST_F(Road, InDiagnosticModeADevicesSheetShowsItsConnectionsWithTheModulesValues)
+{
+    KORVO_REQUIRE_SHARED_EDS();
+    ReachChannelOpen();
+    RoadConsole& road = Console();
+    if (!FirstDeviceItem(road.ChannelTree())) {
+        // The module kept in the configuration the devices are put beside.
+        ReachStoredModule();
+        road.Exit();
+        QList<ChannelDevice> devices = RoadChannelDevices();
+        QString failure;
+        ASSERT_TRUE(PutDevicesIntoChannel(devices, failure)) << failure.toStdString();
+        ReachChannelOpen();
+    }
+    ASSERT_NE(FirstDeviceItem(road.ChannelTree()), nullptr) << Text(TreeLines(road.ChannelTree()));
+    ASSERT_NO_FATAL_FAILURE(ReachModuleSavedAtItsLoopbackAddress());
+
+    OwnNetwork network;
+    if (!network.Ready())
+        GTEST_SKIP() << "no network namespace may be made here: " << network.Error();
+    korvo::test::EipTestDevice module(kScannerModule);
+    ASSERT_NO_FATAL_FAILURE(AnswerAsTheScannerModule(module));
+    // Every connection the channel can have: 130 productions, 70
+    // consumptions.
+    for (int instance = 1; instance <= 64; ++instance)
+        Script(module, "attr class=0x301 instance=" + std::to_string(instance) +
+                           " attribute=all hex=" + Hex(ConnectionRecord(130, 70)));
+
+    ClickItem(road.ChannelTree(), road.ChannelTree()->topLevelItem(0));
+    Focus(road.ChannelTree());
+    ASSERT_TRUE(road.RunCommand(kGoOnline));
+    ASSERT_TRUE(ModePaneEndsWith(kModeOnline)) << ModePane().toStdString() << Text(road.Boxes());
+    ASSERT_TRUE(road.RunCommand(kDiagnostic));
+    ASSERT_TRUE(ModePaneEndsWith(kModeDiag)) << ModePane().toStdString() << Text(road.Boxes());
+
+    QTreeWidgetItem* device = FirstDeviceItem(road.ChannelTree());
+    ASSERT_NE(device, nullptr);
+    ClickItem(road.ChannelTree(), device);
+    Focus(road.ChannelTree());
+    QStringList connections;
+    QString productions;
+    QString consumptions;
+    QString status;
+    road.AnswerModal(
+        [](QWidget& window) {
+            // The sheet may open on another of the device's pages: the
+            // Diagnostic tab is what tells it.
+            if (window.findChild<QTreeWidget*>(QStringLiteral("11128")))
+                return true;
+            const auto* tabs = window.findChild<QTabWidget*>();
+            for (int tab = 0; tabs && tab < tabs->count(); ++tab)
+                if (tabs->tabText(tab) == QStringLiteral("Diagnostic"))
+                    return true;
+            return false;
+        },
+        [&](QWidget& sheet) {
+            if (auto* tabs = sheet.findChild<QTabWidget*>()) {
+                for (int tab = 0; tab < tabs->count(); ++tab)
+                    if (tabs->tabText(tab) == QStringLiteral("Diagnostic"))
+                        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, Qt::NoModifier,
+                                          tabs->tabBar()->tabRect(tab).center());
+            }
+            RoadConsole::Settle();
+            auto* tree = sheet.findChild<QTreeWidget*>(QStringLiteral("11128"));
+            auto* list = sheet.findChild<QTreeWidget*>(QStringLiteral("11173"));
+            ASSERT_NE(tree, nullptr);
+            ASSERT_NE(list, nullptr);
+            ASSERT_NE(tree->topLevelItem(0), nullptr);
+            for (int i = 0; i < tree->topLevelItem(0)->childCount(); ++i)
+                connections.append(tree->topLevelItem(0)->child(i)->text(0));
+            // The refresh runs every 500 ms while the page shows.
+            RoadConsole::WaitUntil([&] { return ListValue(list, QStringLiteral("Productions")) == u"130"; },
+                                   20000);
+            productions = ListValue(list, QStringLiteral("Productions"));
+            consumptions = ListValue(list, QStringLiteral("Consumptions"));
+            if (auto* box = sheet.findChild<QPlainTextEdit*>(QStringLiteral("11200")))
+                status = box->toPlainText();
+            Console().Shot(QStringLiteral("diagnostic-page"));
+            QTest::mouseClick(sheet.findChild<QPushButton*>(QStringLiteral("2")), Qt::LeftButton);
+        });
+    ASSERT_TRUE(road.RunCommand(kChannelProperties));
+    EXPECT_TRUE(road.LibraryDialogAnswered()) << "the device's sheet did not show its Diagnostic page";
+    EXPECT_FALSE(connections.isEmpty());
+    EXPECT_EQ(productions, QStringLiteral("130"));
+    EXPECT_EQ(consumptions, QStringLiteral("70"));
+    EXPECT_FALSE(status.isEmpty());
+
+    ASSERT_TRUE(road.RunCommand(kDiagnostic));
+    EXPECT_TRUE(ModePaneEndsWith(kModeOnline)) << ModePane().toStdString();
+    Focus(road.ChannelTree());
+    ASSERT_TRUE(road.RunCommand(kGoOffline));
+    EXPECT_TRUE(ModePaneEndsWith(kModeOffline)) << ModePane().toStdString();
+    module.Stop();
 }
 
 TEST_F(Road, ItemsDeclaredOnAModuleAreKeptAfterSaveAndReopen)

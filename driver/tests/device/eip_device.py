@@ -441,6 +441,9 @@ SETTINGS = {
     "netmask": (_ipv4, "255.0.0.0", "TCP/IP network mask"),
     "gateway": (_ipv4, "0.0.0.0", "TCP/IP gateway"),
     "domain": (_name, "", "TCP/IP domain name"),
+    "name_server": (_ipv4, "0.0.0.0", "TCP/IP primary name server"),
+    "name_server2": (_ipv4, "0.0.0.0", "TCP/IP secondary name server"),
+    "config_control": (_int_range(0, 0xFFFFFFFF), 0, "TCP/IP configuration control (attribute 3)"),
     "media_counters": (_counters(12), [0] * 12, "12 comma-separated Ethernet media counters"),
     "ethernet_ports": (_int_range(1, 8), 1, "Ethernet Link instances"),
     "error_reply": (_choice("full", "header"), "full",
@@ -655,7 +658,6 @@ class Device:
         self.cm_counters = [0] * 8
         self.interface_counters = [0] * 11
         self.qos = [0, 59, 47, 55, 47, 43, 31, 27]
-        self.tcp_config_control = 0
         self.admin_state = 1
         self.link_control = (1, 0)
         self.upload = None
@@ -1151,9 +1153,10 @@ class Device:
     def tcpip_attributes(self):
         ip = ipaddress.IPv4Address(self.interface_ip())
         multicast_start = 0xEFC00100 + ((((int(ip) & ~ip_to_u32(self.settings["netmask"])) - 1) & 0x3FF) << 5)
-        return {1: u32(1), 2: u32(0x14), 3: u32(self.tcp_config_control), 4: u16(2) + bytes([0x20, 0xF6, 0x24, 0x01]),
+        return {1: u32(1), 2: u32(0x14), 3: u32(self.settings["config_control"]), 4: u16(2) + bytes([0x20, 0xF6, 0x24, 0x01]),
                 5: u32(int(ip)) + u32(ip_to_u32(self.settings["netmask"])) + u32(ip_to_u32(self.settings["gateway"]))
-                + u32(0) + u32(0) + padded_string(self.settings["domain"]),
+                + u32(ip_to_u32(self.settings["name_server"])) + u32(ip_to_u32(self.settings["name_server2"]))
+                + padded_string(self.settings["domain"]),
                 6: padded_string(self.settings["hostname"]), 7: bytes(6), 8: u8(1),
                 9: u8(0) + u8(0) + u16(32) + u32(multicast_start & 0xFFFFFFFF)}
 
@@ -1166,13 +1169,15 @@ class Device:
                 if number == 3:
                     if len(value) != 4:
                         raise CipError(GS_NOT_ENOUGH_DATA if len(value) < 4 else GS_TOO_MUCH_DATA)
-                    self.tcp_config_control = reader.u32()
+                    self.settings.values["config_control"] = reader.u32()
                 elif number == 5:
                     addresses = [reader.u32() for _ in range(5)]
                     domain = read_last_padded_string(reader, 48)
                     self.settings.values["ip"] = str(ipaddress.IPv4Address(addresses[0]))
                     self.settings.values["netmask"] = str(ipaddress.IPv4Address(addresses[1]))
                     self.settings.values["gateway"] = str(ipaddress.IPv4Address(addresses[2]))
+                    self.settings.values["name_server"] = str(ipaddress.IPv4Address(addresses[3]))
+                    self.settings.values["name_server2"] = str(ipaddress.IPv4Address(addresses[4]))
                     self.settings.values["domain"] = domain.decode("latin-1")
                 elif number == 6:
                     name = read_last_padded_string(reader, 64)

@@ -477,6 +477,27 @@ class CipObjectTest(DeviceTestCase):
         self.assertEqual(self.get(0xF5, 1, 6)[3], struct.pack("<H", 5) + b"plc-7\x00")
         self.assertEqual(self.get(0xF5, 1, 1, service=0x10, data=b"\x00\x00\x00\x00")[1], 0x0E)
 
+    def test_tcpip_settings_are_set_and_read_back(self):
+        self.control("set config_control=0x12")
+        self.assertEqual(self.get(0xF5, 1, 3)[3], struct.pack("<I", 0x12))
+        set_control = mr_request(0x10, logical_path(0xF5, 1, 3), struct.pack("<I", 0x10))
+        self.assertEqual(split_reply(self.session.cip(set_control))[1], 0)
+        self.assertEqual(self.get(0xF5, 1, 3)[3], struct.pack("<I", 0x10))
+        addresses = struct.pack("<5I", 0x0A000005, 0xFFFF0000, 0x0A000001, 0x0A000002, 0x0A000003)
+        set_interface = mr_request(0x10, logical_path(0xF5, 1, 5), addresses + struct.pack("<H", 3) + b"lan\x00")
+        self.assertEqual(split_reply(self.session.cip(set_interface))[1], 0)
+        self.assertEqual(self.get(0xF5, 1, 5)[3], addresses + struct.pack("<H", 3) + b"lan\x00")
+        cases = [
+            (addresses + struct.pack("<H", 3) + b"lan", 0x13),
+            (addresses + struct.pack("<H", 2) + b"ab" + b"\x00", 0x15),
+            (addresses + struct.pack("<H", 49) + b"x" * 49 + b"\x00", 0x09),
+        ]
+        for data, general in cases:
+            with self.subTest(data=data.hex()):
+                request = mr_request(0x10, logical_path(0xF5, 1, 5), data)
+                self.assertEqual(split_reply(self.session.cip(request))[1], general)
+        self.assertEqual(self.get(0xF5, 1, 5)[3], addresses + struct.pack("<H", 3) + b"lan\x00")
+
     def test_ethernet_link_counters(self):
         service, general, _, data = self.get(0xF6, 1)
         self.assertEqual((service, general), (0x81, 0))

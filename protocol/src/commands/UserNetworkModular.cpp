@@ -3,7 +3,7 @@
 #include "UserModularQuery.h"
 #include "UserNetwork.h"
 
-#include "EipUnconnectedSend.h"
+#include "CQRN_EipExpMsg.h"
 
 #include "BaseDllRules.h"
 #include "BaseFolders.h"
@@ -21,6 +21,7 @@
 
 #include <QStringList>
 
+#include <array>
 #include <memory>
 
 namespace {
@@ -29,70 +30,79 @@ constexpr quint8 kGetAttributesAll = 0x01;
 constexpr quint8 kUnconnectedSend = 0x52;
 constexpr quint8 kConnectionManagerPath[] = {0x20, 0x06, 0x24, 0x01};
 constexpr quint8 kIdentityPath[] = {0x20, 0x01, 0x24, 0x01};
-// 0x9A ticks of 2^6 ms, as the routed request's priority/time tick 0x06
-// and time-out ticks 0x9A give it.
-constexpr quint32 kRoutedTimeoutMs = 0x9A << 6;
-constexpr quint32 kPlainTimeoutMs = 5000;
+// 0x9A ticks of 2^6 ms for the backplane to reach the slot's module.
+constexpr quint8 kRoutedTimeTick = 0x06;
+constexpr quint8 kRoutedTimeoutTicks = 0x9A;
+constexpr quint16 kEmbeddedRequestSize = 6;
+constexpr quint8 kBackplanePort = 1;
 constexpr quint16 kReplyRoom = 530;
 constexpr quint16 kPointIoChassisType = 12;
 constexpr quint16 kPointIoAdapterChassisType = 108;
 const QByteArray kPointIoAdapter = QByteArrayLiteral("1734-AENTR");
 const QString kModular = QStringLiteral("MODULAR");
 
-// The address as the session takes it: first octet in the lowest byte.
+// The address as the configuration stores it: first octet first in memory.
 quint32 storedOrder(quint32 ip)
 {
     return qToBigEndian(ip);
 }
 
-bool sendRequest(quint32 ip, const EipExpMsgRequest& request, const EipExpMsgRequest* route,
-                 quint32 timeoutMs, const QByteArray& routePath, ModularReply& reply)
+// The reply buffers of one exchange: the data and the additional status.
+struct ReplyBuffers
 {
-    static const quint8 noData = 0;
-    QByteArray data(kReplyRoom, '\0');
-    quint16 length = kReplyRoom;
-    quint32 status = 0, extended = 0, general = 0;
-    quint8 additional[kReplyRoom] = {};
-    const quint8 emptyRoute = 0;
-    const quint8* routeBytes =
-        routePath.isEmpty() ? &emptyRoute : reinterpret_cast<const quint8*>(routePath.constData());
-    const int done = EIP_EMUnconnectedSend(
-        storedOrder(ip), &request, route, timeoutMs, quint8(routePath.size() / 2), routeBytes, &noData, 0,
-        reinterpret_cast<quint8*>(data.data()), &length, &status, &extended, &general, additional);
-    reply.generalStatus = quint8(general);
-    if (done) {
-        data.truncate(qMax(0, int(length) - 4));
-        reply.data = data;
-        return true;
+    std::array<quint8, kReplyRoom> data{};
+    std::array<quint16, kReplyRoom / 2> additional{};
+    EipExpMsgReply reply;
+    ReplyBuffers()
+    {
+        reply.data = data.data();
+        reply.additionalStatus = additional.data();
     }
-    reply.data.clear();
-    return general != 0;
-}
+    void TakeInto(ModularReply& out) const
+    {
+        out.generalStatus = reply.generalStatus;
+        out.data = QByteArray(reinterpret_cast<const char*>(data.data()), reply.dataLength);
+    }
+};
 
+// The requests of the query through the explicit-message helper, over the
+// online session.
 class CNetworkModularRequests : public CModularRequests
 {
 public:
     bool Send(quint32 ip, quint8 service, const QByteArray& path, ModularReply& reply) override
     {
-        EipExpMsgRequest request;
-        request.service = service;
-        request.pathSize = quint8(path.size() / 2);
-        request.path = reinterpret_cast<const quint8*>(path.constData());
-        return sendRequest(ip, request, nullptr, kPlainTimeoutMs, QByteArray(), reply);
+        // The request builder wants a data pointer even for no data.
+        static const quint8 noData = 0;
+        const EipExpMsgRequest request{service, quint8(path.size()),
+                                       reinterpret_cast<const quint8*>(path.constData()), 0, &noData};
+        ReplyBuffers buffers;
+        quint32 status = 0;
+        reply = ModularReply();
+        if (!CQRN_EipExpMsg().SendReceive(storedOrder(ip), &request, &buffers.reply, &status))
+            return false;
+        buffers.TakeInto(reply);
+        return true;
     }
 
     bool SendToSlot(quint32 ip, quint8 slot, ModularReply& reply) override
     {
-        EipExpMsgRequest request;
-        request.service = kGetAttributesAll;
-        request.pathSize = 2;
-        request.path = kIdentityPath;
-        EipExpMsgRequest route;
-        route.service = kUnconnectedSend;
-        route.pathSize = 2;
-        route.path = kConnectionManagerPath;
-        const QByteArray routePath = QByteArray("\x01", 1) + char(slot);
-        return sendRequest(ip, request, &route, kRoutedTimeoutMs, routePath, reply);
+        EipExpMsgRequest outer{kUnconnectedSend, quint8(sizeof kConnectionManagerPath),
+                               kConnectionManagerPath};
+        const EipExpMsgRequest embedded{kGetAttributesAll, quint8(sizeof kIdentityPath / 2), kIdentityPath};
+        const quint8 route[] = {kBackplanePort, slot};
+        const EipUnconnectedSendParams params{
+            kRoutedTimeTick, kRoutedTimeoutTicks, kEmbeddedRequestSize, 1, 0, route};
+        std::array<quint8, kReplyRoom> outerData{};
+        ReplyBuffers buffers;
+        quint32 status = 0;
+        reply = ModularReply();
+        if (!CQRN_EipExpMsg().SendUnconnectedSend(storedOrder(ip), &outer, outerData.data(),
+                                                  quint16(outerData.size()), &embedded, params,
+                                                  &buffers.reply, &status))
+            return false;
+        buffers.TakeInto(reply);
+        return true;
     }
 };
 

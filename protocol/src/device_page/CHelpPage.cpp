@@ -53,15 +53,17 @@ int CHelpPage::InitOnce()
 
 void CHelpPage::fitBuiltItems()
 {
-    // The templates place their items without a layout: the page takes at
-    // least the room they cover, so that its sheet shows them whole.
-    QRect covered;
+    // The templates place their items without a layout: a page whose
+    // template gave it no size takes at least the room its items cover, so
+    // that its sheet shows them whole.
     const QList<QWidget*> items = findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
-    for (const QWidget* item : items)
-        covered |= item->geometry();
-    if (!covered.isEmpty())
-        setMinimumSize(
-            minimumSize().expandedTo(QSize(covered.right() + kItemMargin, covered.bottom() + kItemMargin)));
+    if (minimumSize().isNull()) {
+        QRect covered;
+        for (const QWidget* item : items)
+            covered |= item->geometry();
+        if (!covered.isEmpty())
+            setMinimumSize(covered.right() + kItemMargin, covered.bottom() + kItemMargin);
+    }
     // A page first shown by its tab is built while it is visible: items
     // made then stay hidden unless shown, as Qt shows a parent's children
     // only when the parent itself is shown. Items the template hid stay

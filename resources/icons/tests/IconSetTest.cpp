@@ -159,6 +159,9 @@ TEST(IconSet, EveryTreeAndTabStripHoldsTheImagesItsViewsIndex)
     // The device library's and the network's tabs.
     ExpectStrip(console.LoadBitmap(CSizingTabCtrlBar::kTabBitmap), 16, 2, kMagenta, "workspace tabs");
     ExpectStrip(ProtocolModule().LoadBitmap(CTreeViewChan::kImageBitmap), 16, 1, kWhite, "channel tree");
+    // The online pages' trees: device, connection, module, chassis, the
+    // device's error and inactive states, I/O data.
+    ExpectStrip(ProtocolModule().LoadBitmap(298), 16, 7, kWhite, "online page trees");
     const QImage splitter = console.LoadBitmap(CSizingTabCtrlBar::kSplitterBitmap);
     EXPECT_EQ(splitter.size(), QSize(200, 5));
     EXPECT_TRUE(IsDrawn(splitter));

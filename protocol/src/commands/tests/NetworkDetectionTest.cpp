@@ -4,6 +4,7 @@
 // network list, and the modular query's reading of replies.
 
 #include "CommandScene.h"
+#include "NetworkScanScene.h"
 #include "EipTestDevice.h"
 #include "OwnNetwork.h"
 #include "UserModularQuery.h"
@@ -37,30 +38,9 @@ namespace {
 
 constexpr unsigned kCmdDetect = 0xFFFF0003u;
 
-quint32 stored(quint8 a, quint8 b, quint8 c, quint8 d)
-{
-    const quint8 bytes[4] = {a, b, c, d};
-    quint32 value = 0;
-    std::memcpy(&value, bytes, 4);
-    return value;
-}
-
 CAppParamGroup* networkRoot()
 {
     return GetNetConfigLink()->GetRootGroup();
-}
-
-// The detected nodes of the network root whose key begins with the prefix.
-QList<CAppParamGroup*> nodes(const QString& prefix)
-{
-    QList<CAppParamGroup*> found;
-    CAppParamGroup* root = networkRoot();
-    CAppKeyPosition position = root->GetStartPosition();
-    while (CAppParam* child = root->GetNextPtr(position))
-        if (child->GetKey().startsWith(prefix + u'_') && !child->GetKey().endsWith(QLatin1String("_TEMP")) &&
-            child->GetGroup())
-            found.append(child->GetGroup());
-    return found;
 }
 
 QString textOf(CAppParamGroup* group, const QString& key)
@@ -91,7 +71,7 @@ void clearDetectedNodes()
 {
     for (const QString& prefix :
          {QStringLiteral("NET_EQUIP"), QStringLiteral("NET_CHASSIS"), QStringLiteral("NET_MODULE")})
-        for (CAppParamGroup* node : nodes(prefix))
+        for (CAppParamGroup* node : DetectedNodes(prefix))
             networkRoot()->RemoveParam(node->GetKey());
 }
 
@@ -106,20 +86,8 @@ protected:
             session->GoOffline();
     }
     RecordingSink& sink() { return scene.links().sink; }
-    QStringList messagesAt(int level)
-    {
-        QStringList texts;
-        for (int i = 0; i < sink().messages.size(); ++i)
-            if (sink().levels.at(i) == level)
-                texts.append(sink().messages.at(i));
-        return texts;
-    }
-    void setModuleAddress(quint32 ipStored)
-    {
-        CAppParamArray* address = nullptr;
-        ASSERT_TRUE(GetUserConfigRoot()->GetAt(QStringLiteral("TCPIP\\GEN_IPADDR"), address) && address);
-        address->SetData(reinterpret_cast<const char*>(&ipStored), 4);
-    }
+    QStringList messagesAt(int level) { return LinesAtLevel(sink(), level); }
+    void setModuleAddress(quint32 ipStored) { ASSERT_TRUE(SetScannerAddress(ipStored)); }
     void setTimeLimit(quint32 ms)
     {
         ASSERT_EQ(GetNetConfigLink()->GetResources()->SetValue(
@@ -135,7 +103,7 @@ TEST_F(NetworkDetectionTest, TheRootIsNamedAfterTheChosenAdapter)
     CUserRuleNameNetRoot rule;
     SetSelectedAdapterIp(0);
     EXPECT_EQ(rule.GetValue(nullptr), QStringLiteral("Network (Automatic)"));
-    SetSelectedAdapterIp(stored(10, 0, 0, 5));
+    SetSelectedAdapterIp(StoredAddress(10, 0, 0, 5));
     EXPECT_EQ(rule.GetValue(nullptr), QStringLiteral("Network (10.0.0.5)"));
 }
 
@@ -143,11 +111,11 @@ TEST_F(NetworkDetectionTest, TheRootIsNamedAfterTheChosenAdapter)
 TEST_F(NetworkDetectionTest, ADeviceNodeIsNamedAfterItsProductAndAddress)
 {
     CUserNetwork network;
-    auto record = detected(stored(192, 168, 1, 20), "Adapter");
+    auto record = detected(StoredAddress(192, 168, 1, 20), "Adapter");
     network.BuildNetworkTree(record.get());
-    auto unnamed = detected(stored(192, 168, 1, 21), "");
+    auto unnamed = detected(StoredAddress(192, 168, 1, 21), "");
     network.BuildNetworkTree(unnamed.get());
-    const QList<CAppParamGroup*> devices = nodes(QStringLiteral("NET_EQUIP"));
+    const QList<CAppParamGroup*> devices = DetectedNodes(QStringLiteral("NET_EQUIP"));
     ASSERT_EQ(devices.size(), 2);
     CUserRuleNameNetEquipment rule;
     EXPECT_EQ(rule.GetValue(devices[0]), QStringLiteral("Adapter : 192.168.  1. 20"));
@@ -164,16 +132,16 @@ TEST_F(NetworkDetectionTest, TheTreeOfADeviceHoldsItsAddressNameAndMacAndKeepsTh
     ASSERT_TRUE(networkRoot()->GetAt(QStringLiteral("NET_TEMP"), templ) && templ);
     const quint32 templateFlags = templ->GetFlags();
     CUserNetwork network;
-    auto record = detected(stored(10, 1, 2, 3), "Plain Device");
+    auto record = detected(StoredAddress(10, 1, 2, 3), "Plain Device");
     const quint8 mac[6] = {0x02, 0x01, 0x0A, 0x01, 0x02, 0x03};
     std::memcpy(record->byMacAddress, mac, 6);
     std::memcpy(record->szHostName, "plc-one", 7);
     record->wHostNameLength = 7;
     network.BuildNetworkTree(record.get());
-    auto noIdentity = detected(stored(10, 1, 2, 4), "Second");
+    auto noIdentity = detected(StoredAddress(10, 1, 2, 4), "Second");
     network.BuildNetworkTree(noIdentity.get());
 
-    const QList<CAppParamGroup*> devices = nodes(QStringLiteral("NET_EQUIP"));
+    const QList<CAppParamGroup*> devices = DetectedNodes(QStringLiteral("NET_EQUIP"));
     ASSERT_EQ(devices.size(), 2);
     EXPECT_NE(devices[0]->GetKey(), devices[1]->GetKey());
     EXPECT_FALSE(devices[0]->IsFlagsEnable(1));
@@ -188,13 +156,13 @@ TEST_F(NetworkDetectionTest, TheTreeOfADeviceHoldsItsAddressNameAndMacAndKeepsTh
     EXPECT_EQ(textOf(devices[0], QStringLiteral("INF_FILE_NAME")), QStringLiteral("No EtherNet/IP device"));
     EXPECT_EQ(templ->GetFlags(), templateFlags);
     EXPECT_EQ(textOf(templ->GetGroup(), QStringLiteral("NET_HOST")), QString());
-    EXPECT_TRUE(nodes(QStringLiteral("NET_CHASSIS")).isEmpty());
+    EXPECT_TRUE(DetectedNodes(QStringLiteral("NET_CHASSIS")).isEmpty());
 }
 
 TEST_F(NetworkDetectionTest, AModularDeviceGetsAChassisBelowItAndItsSlotsBelowTheChassis)
 {
     CUserNetwork network;
-    auto record = detected(stored(10, 1, 2, 5), "Station");
+    auto record = detected(StoredAddress(10, 1, 2, 5), "Station");
     record->pEquipmentEds = std::make_unique<CEdsFileName>(1, 12, 7, 1, 1);
     record->pChassisEds = std::make_unique<CEdsFileName>();
     record->wModuleCount = 4;
@@ -202,9 +170,9 @@ TEST_F(NetworkDetectionTest, AModularDeviceGetsAChassisBelowItAndItsSlotsBelowTh
     record->pModuleEds[0] = *record->pEquipmentEds;
     network.BuildNetworkTree(record.get());
 
-    const QList<CAppParamGroup*> devices = nodes(QStringLiteral("NET_EQUIP"));
-    const QList<CAppParamGroup*> chassis = nodes(QStringLiteral("NET_CHASSIS"));
-    const QList<CAppParamGroup*> modules = nodes(QStringLiteral("NET_MODULE"));
+    const QList<CAppParamGroup*> devices = DetectedNodes(QStringLiteral("NET_EQUIP"));
+    const QList<CAppParamGroup*> chassis = DetectedNodes(QStringLiteral("NET_CHASSIS"));
+    const QList<CAppParamGroup*> modules = DetectedNodes(QStringLiteral("NET_MODULE"));
     ASSERT_EQ(devices.size(), 1);
     ASSERT_EQ(chassis.size(), 1);
     ASSERT_EQ(modules.size(), 4);
@@ -316,9 +284,9 @@ TEST_F(NetworkScanTest, EachAnsweringDeviceBecomesOneNodeWithItsNameAndAddress)
     ASSERT_TRUE(devices.Ready()) << devices.ReadyLine();
     devices.Control("set device=127.0.1.2 hostname=first-plc");
     devices.Control("set device=127.0.1.3 listidentity=duplicate");
-    setModuleAddress(stored(127, 0, 1, 4));
+    setModuleAddress(StoredAddress(127, 0, 1, 4));
     setTimeLimit(1500);
-    ASSERT_TRUE(goOnline(stored(127, 0, 1, 1))) << sink().boxes.join(u'\n').toStdString();
+    ASSERT_TRUE(goOnline(StoredAddress(127, 0, 1, 1))) << sink().boxes.join(u'\n').toStdString();
     EXPECT_EQ(detect(), 1);
 
     const QStringList info = messagesAt(2);
@@ -334,7 +302,7 @@ TEST_F(NetworkScanTest, EachAnsweringDeviceBecomesOneNodeWithItsNameAndAddress)
         1)
         << errors.join(u'\n').toStdString();
 
-    const QList<CAppParamGroup*> devicesFound = nodes(QStringLiteral("NET_EQUIP"));
+    const QList<CAppParamGroup*> devicesFound = DetectedNodes(QStringLiteral("NET_EQUIP"));
     ASSERT_EQ(devicesFound.size(), 2);
     CUserRuleNameNetEquipment rule;
     QStringList names;
@@ -359,11 +327,11 @@ TEST_F(NetworkScanTest, FailingObjectReadsLeaveTheMacAndHostNameOut)
                          "--fail 0x0E/0xF6/any/any=0x08 --fail 0x01/0xF6/any/any=0x08 "
                          "--fail 0x0E/0xF5/any/any=0x08 --fail 0x01/0xF5/any/any=0x08");
     ASSERT_TRUE(device.Ready()) << device.ReadyLine();
-    setModuleAddress(stored(127, 0, 2, 9));
+    setModuleAddress(StoredAddress(127, 0, 2, 9));
     setTimeLimit(1000);
-    ASSERT_TRUE(goOnline(stored(127, 0, 2, 1)));
+    ASSERT_TRUE(goOnline(StoredAddress(127, 0, 2, 1)));
     detect();
-    const QList<CAppParamGroup*> found = nodes(QStringLiteral("NET_EQUIP"));
+    const QList<CAppParamGroup*> found = DetectedNodes(QStringLiteral("NET_EQUIP"));
     ASSERT_EQ(found.size(), 1) << messagesAt(0).join(u'\n').toStdString();
     EXPECT_EQ(bytesOf(found[0], QStringLiteral("NET_MAC_ADDRESS")), QByteArray(6, '\0'));
     EXPECT_EQ(textOf(found[0], QStringLiteral("NET_HOST")), QString());
@@ -372,7 +340,7 @@ TEST_F(NetworkScanTest, FailingObjectReadsLeaveTheMacAndHostNameOut)
 
 TEST_F(NetworkScanTest, WithoutTheModulesAddressTheScanStopsWithItsMessage)
 {
-    ASSERT_TRUE(goOnline(stored(127, 0, 3, 1)));
+    ASSERT_TRUE(goOnline(StoredAddress(127, 0, 3, 1)));
     GetUserConfigRoot()->RemoveParam(QStringLiteral("TCPIP\\GEN_IPADDR"));
     detect();
     EXPECT_EQ(messagesAt(0), QStringList{QStringLiteral("Exception in the function ScanNetwork.\n")});
@@ -382,7 +350,7 @@ TEST_F(NetworkScanTest, WithoutTheModulesAddressTheScanStopsWithItsMessage)
 TEST_F(NetworkScanTest, OfflineTheCommandIsNotOffered)
 {
     EXPECT_EQ(scene.ask(scene.network(), kCmdDetect), 0);
-    ASSERT_TRUE(goOnline(stored(127, 0, 4, 1)));
+    ASSERT_TRUE(goOnline(StoredAddress(127, 0, 4, 1)));
     EXPECT_EQ(scene.ask(scene.network(), kCmdDetect), 1);
 }
 

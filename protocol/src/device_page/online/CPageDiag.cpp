@@ -23,8 +23,13 @@
 #include "CAppResources.h"
 #include "CAppTools.h"
 
+#include "CAppIconTable.h"
+
 #include <QAbstractButton>
 #include <QColor>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
 #include <QLabel>
 #include <QTimer>
 #include <QTreeWidget>
@@ -164,6 +169,7 @@ int CPageDiag::OnInitDialog()
                         m_pResources);
         list->BuildRows();
     }
+    loadTreeImages();
     if (m_nMode != 3 && m_pDevice) {
         CAppKeyPosition position = m_pDevice->GetStartPosition();
         m_pChassis = groupOf(m_pDevice->GetNextPtr(userkeys::kChassisPattern, position));
@@ -211,12 +217,38 @@ void CPageDiag::DiagListCallback(CMFCCtrlList* list)
 
 // The tree.
 
+void CPageDiag::loadTreeImages()
+{
+    // Frames of 16 by 16 pixels, white transparent.
+    constexpr int kFrame = 16;
+    QImage strip =
+        kel::widgets::LoadEmbeddedImage(QStringLiteral(":/KORVO_Protocol/bitmap/298"), QSize(kFrame, kFrame));
+    m_treeImages.clear();
+    if (strip.isNull())
+        return;
+    strip = strip.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < strip.height(); ++y)
+        for (int x = 0; x < strip.width(); ++x)
+            if (strip.pixel(x, y) == qRgb(255, 255, 255))
+                strip.setPixel(x, y, qRgba(0, 0, 0, 0));
+    for (int frame = 0; frame < strip.width() / kFrame; ++frame)
+        m_treeImages.push_back(QIcon(QPixmap::fromImage(strip.copy(frame * kFrame, 0, kFrame, kFrame))));
+    controlAs<QTreeWidget>(kTree)->setIconSize(QSize(kFrame, kFrame));
+}
+
+void CPageDiag::setImage(QTreeWidgetItem* item, Image image) const
+{
+    item->setData(0, kImageRole, int(image));
+    if (size_t(image) < m_treeImages.size())
+        item->setIcon(0, m_treeImages[size_t(image)]);
+}
+
 QTreeWidgetItem* CPageDiag::addTopItem(CAppParam* node)
 {
     QString name;
     GetNodeDisplayName(node, name);
     auto* item = new QTreeWidgetItem(controlAs<QTreeWidget>(kTree), QStringList{name});
-    item->setData(0, kImageRole, int(kImageDevice));
+    setImage(item, kImageDevice);
     return item;
 }
 
@@ -274,10 +306,10 @@ void CPageDiag::BuildLocalSlaveTree()
 {
     auto* tree = controlAs<QTreeWidget>(kTree);
     auto* slave = new QTreeWidgetItem(tree, QStringList{ProtocolString(kLocalSlaveText)});
-    slave->setData(0, kImageRole, int(kImageConnection));
+    setImage(slave, kImageConnection);
     slave->setData(0, kDataRole, QVariant::fromValue(static_cast<void*>(m_pNode)));
     auto* ioItem = new QTreeWidgetItem(slave, QStringList{ProtocolString(kIoDataText)});
-    ioItem->setData(0, kImageRole, int(kImageIoData));
+    setImage(ioItem, kImageIoData);
     ioItem->setData(0, kDataRole, QVariant::fromValue(static_cast<void*>(m_pNode)));
     slave->setExpanded(true);
     tree->setCurrentItem(slave);
@@ -295,11 +327,11 @@ void CPageDiag::AddConnectionItems(QTreeWidgetItem* item, CAppParamGroup* owner)
             QString name;
             GetNodeDisplayName(connection, name);
             auto* child = new QTreeWidgetItem(item, QStringList{name});
-            child->setData(0, kImageRole, int(kImageConnection));
+            setImage(child, kImageConnection);
             child->setData(0, kDataRole, QVariant::fromValue(static_cast<void*>(connection)));
             if (GetConnType(connection) != kRackOptimisedConnection) {
                 auto* ioItem = new QTreeWidgetItem(child, QStringList{ProtocolString(kIoDataText)});
-                ioItem->setData(0, kImageRole, int(kImageIoData));
+                setImage(ioItem, kImageIoData);
                 ioItem->setData(0, kDataRole, QVariant::fromValue(static_cast<void*>(connection)));
                 child->setExpanded(true);
             }
@@ -313,7 +345,7 @@ void CPageDiag::AddConnectionItems(QTreeWidgetItem* item, CAppParamGroup* owner)
 void CPageDiag::AddNoConnectionItem(QTreeWidgetItem* item)
 {
     auto* leaf = new QTreeWidgetItem(item, QStringList{ProtocolString(kNoConnectionText)});
-    leaf->setData(0, kImageRole, int(kImageConnection));
+    setImage(leaf, kImageConnection);
     item->setExpanded(true);
 }
 

@@ -10,9 +10,11 @@
 #include "ConfDataIndex.h"
 #include "DiagRecord.h"
 
+#include <QIcon>
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 class CAppParam;
 class CAppParamGroup;
@@ -73,6 +75,10 @@ private:
     void connectSignals();
 
     void fixMode();
+    // The frames of the tree's image strip, and an item's image by its
+    // number.
+    void loadTreeImages();
+    void setImage(QTreeWidgetItem* item, Image image) const;
     void BuildTree();
     void BuildDeviceTree();
     void BuildModuleTree();
@@ -126,6 +132,7 @@ private:
     bool m_bRefreshing = false;
     bool m_bWasChecked = true;
     std::unique_ptr<CAppParamGroup> m_pDiagList;
+    std::vector<QIcon> m_treeImages;
     quint16 m_wOutputLength = 0;
     quint16 m_wInputLength = 0;
     quint32 m_dwSampleA = 0xFFFFFFFF;
@@ -140,9 +147,11 @@ private:
 };
 
 // Registers the page's dialog template (every page makes sure of it, so
-// that a page never stands without its controls) and its factory
-// "CPageDiag". The framework keeps the template's builder, which lives in
-// this library: the library takes both back before it is unloaded.
+// that a page never stands without its controls). InstallOnlinePages adds
+// the factories "CPageDiag" and "CPageOnlineAddress", the templates of the
+// other online pages and the registrations of the online link pages. The
+// framework keeps the templates' builders, which live in this library: the
+// library takes them back before it is unloaded.
 void RegisterDiagPageTemplate();
 void InstallOnlinePages();
 void UninstallOnlinePages();

@@ -2,12 +2,17 @@
 // the registration of the page in the table of page factories.
 
 #include "CPageDiag.h"
+#include "CPageDiagPLC.h"
 
 #include "CMFCCtrlEditDumpView.h"
+#include "CPageOnlineAddress.h"
+#include "OnlinePageTemplates.h"
 
 #include "CMFCCtrlList.h"
 #include "DevicePageFactories.h"
 #include "PagePlacedControl.h"
+
+#include "BaseRegistrations.h"
 
 #include "CAppPageBuilders.h"
 
@@ -79,7 +84,7 @@ void buildDataControls(QWidget* page)
 
 void buildDiagnosticPage(QWidget* page)
 {
-    page->resize(624, 420);
+    page->setMinimumSize(624, 420);
     buildTopControls(page);
     buildListControls(page);
     buildDataControls(page);
@@ -98,10 +103,23 @@ void InstallOnlinePages()
     RegisterDevicePage(QStringLiteral("CPageDiag"), [](CAppParam* node, CAppResources* resources, int) {
         return new CPageDiag(node, resources);
     });
+    RegisterDevicePage(QStringLiteral("CPageDiagPLC"), [](CAppParam* node, CAppResources* resources, int) {
+        return new CPageDiagPLC(node, resources);
+    });
+    RegisterOnlinePageTemplates();
+    RegisterDevicePage(QStringLiteral("CPageOnlineAddress"),
+                       [](CAppParam* node, CAppResources* resources, int) {
+                           return new CPageOnlineAddress(node, resources);
+                       });
+    AddRowRegistrationSource(&GetOnlineLinkRegistration);
 }
 
 void UninstallOnlinePages()
 {
     UnregisterDevicePage(QStringLiteral("CPageDiag"));
+    UnregisterDevicePage(QStringLiteral("CPageDiagPLC"));
+    kel::widgets::UnregisterPageBuilder(CPageDiagPLC::kDialogId);
     kel::widgets::UnregisterPageBuilder(CPageDiag::kDialogId);
+    UnregisterDevicePage(QStringLiteral("CPageOnlineAddress"));
+    UnregisterOnlinePageTemplates();
 }

@@ -211,8 +211,9 @@ TEST_F(ShippedTrees, EveryTopGroupOfEachDescriptionIsAtTheTopOfItsTree)
     }
 }
 
-// A node whose pages this version lacks says which instead of doing nothing.
-TEST_F(ShippedTrees, PropertiesWithoutPagesSayWhatIsMissing)
+// The TCP/IP node's properties open its pages, the module's TCP/IP and QoS
+// link pages, instead of the box naming pages this version lacks.
+TEST_F(ShippedTrees, TheTcpIpNodesPropertiesOpenItsPages)
 {
     ASSERT_EQ(call<decltype(&::UserConfigOpen)>("UserConfigOpen")(1, 0, 0, &configTree, &items), 1);
     HTREEITEM tcpip = configTree.GetRootItem();
@@ -221,12 +222,8 @@ TEST_F(ShippedTrees, PropertiesWithoutPagesSayWhatIsMissing)
     ASSERT_NE(tcpip, nullptr);
     configTree.SelectItem(tcpip);
     call<decltype(&::UserConfigOnCommand)>("UserConfigOnCommand")(20005);
-    ASSERT_EQ(sink.boxes.size(), 1) << sink.boxes.join(u'\n').toStdString();
-    EXPECT_TRUE(sink.boxes.at(0).startsWith(QStringLiteral("The properties of TCP/IP")));
-    EXPECT_TRUE(sink.boxes.at(0).endsWith(
-        QStringLiteral(" cannot be shown: its pages (Big_Group, QOS) are not part of this version.")))
-        << sink.boxes.at(0).toStdString();
-    EXPECT_EQ(sink.boxStyles, (QList<unsigned>{0x30}));
+    EXPECT_TRUE(sink.boxes.isEmpty()) << sink.boxes.join(u'\n').toStdString();
+    EXPECT_TRUE(errors().isEmpty()) << errors().join(u'\n').toStdString();
 }
 
 // A channel file that cannot be read is named with the reason, the channel

@@ -8,6 +8,7 @@
 #include "UserCommandRegistrations.h"
 #include "DevicePageControlsRegistrations.h"
 #include "ListingService.h"
+#include "OnlinePageTemplates.h"
 
 #include "BaseConfigModel.h"
 #include "BaseFolders.h"
@@ -56,12 +57,14 @@ TEST(ProtocolModule, LoadsBindsAndLeavesNothingBehindTwice)
             EXPECT_EQ(CAppTools::LoadStringW(kItemNotInsertedText), kOwnText);
             // The library's built classes join the framework's, in its order;
             // the device library gives the module its rule rows, the device pages
-            // their list's combo, the commands and the listing their rules.
+            // their list's combo, the commands and the listing their rules, the
+            // online pages their link pages.
             QStringList expected = frameworkClasses;
             AddRowRegistrationSource(&GetEdsParamRegistration);
             AddRowRegistrationSource(&GetDeviceLibraryRegistration);
             AddRowRegistrationSource(&GetDevicePageControlRegistration);
             AddRowRegistrationSource(&GetListingRegistration);
+            AddRowRegistrationSource(&GetOnlineLinkRegistration);
             RegisterUserModelClasses();
             RegisterUserCommandClasses();
             for (const ST_LOAD_ROW& row : GetLoadRows()) {

@@ -12,6 +12,7 @@
 #include "UserConfigScene.h"
 
 #include "CMFCCtrlList.h"
+#include "DevicePageFactories.h"
 
 #include "BaseConfigModel.h"
 #include "BaseGlobalEntry.h"
@@ -29,6 +30,7 @@
 #include "TestLoopback.h"
 
 #include <QAbstractButton>
+#include <QImage>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTreeWidget>
@@ -174,7 +176,6 @@ protected:
     void open(CAppParam* node)
     {
         page = std::make_unique<CPageDiag>(node, &resources);
-        page->resize(624, 420);
         page->InitOnce();
         page->show();
     }
@@ -218,12 +219,25 @@ TEST_F(PageDiagTest, TheTreesOfTheModes)
 {
     CAppParamGroup* device = addDevice(QStringLiteral("DEVICE_ETHERNETIP_EDS_1"), {{5, 1}, {6, 63}});
     open(device);
+    // A sheet gives the page the whole of its template.
+    EXPECT_EQ(page->minimumSize(), QSize(624, 420));
     EXPECT_EQ(page->GetMode(), 0);
     EXPECT_EQ(treeText().toStdString(), "DEVICE_ETHERNETIP_EDS_1\n  Exclusive Owner 1\n    IO Data\n"
                                         "  Exclusive Owner 2")
         << "a rack-optimised connection has no IO Data";
     EXPECT_EQ(tree()->currentItem()->text(0), u"Exclusive Owner 1");
     EXPECT_TRUE(shown("11173"));
+    // The items' pictures are frames 0, 1 and 6 of the page's strip, each
+    // drawn and each its own.
+    const QImage deviceImage = tree()->topLevelItem(0)->icon(0).pixmap(16, 16).toImage();
+    const QImage connectionImage = tree()->topLevelItem(0)->child(0)->icon(0).pixmap(16, 16).toImage();
+    const QImage ioImage = tree()->topLevelItem(0)->child(0)->child(0)->icon(0).pixmap(16, 16).toImage();
+    for (const QImage* image : {&deviceImage, &connectionImage, &ioImage}) {
+        ASSERT_FALSE(image->isNull());
+        EXPECT_EQ(image->size(), QSize(16, 16));
+    }
+    EXPECT_NE(deviceImage, connectionImage);
+    EXPECT_NE(connectionImage, ioImage);
 
     CAppParamGroup* empty = addDevice(QStringLiteral("DEVICE_ETHERNETIP_EDS_2"), {});
     open(empty);
@@ -335,6 +349,18 @@ TEST_F(PageDiagTest, IoDataIsCutAt1400BytesWithTheWarning)
     tick();
     EXPECT_EQ(page->findChild<QLineEdit*>(QStringLiteral("11196"))->text(), u"");
     EXPECT_TRUE(scene.links.sink.messages.last().contains(u"Impossible to read data from the connection"));
+    // 1500 bytes are more than one explicit reply carries through the
+    // driver (1414 bytes of Message Router reply): the read fails as any
+    // other, and the direction is emptied; nothing past the reply is read.
+    ASSERT_NO_FATAL_FAILURE(script("service service=0x61 class=0x301 instance=5 hex=" +
+                                   hexOf(le16(7) + QByteArray(1500, '\x11'))));
+    scene.links.sink.messages.clear();
+    tick();
+    EXPECT_EQ(page->findChild<QLineEdit*>(QStringLiteral("11195"))->text(), u"");
+    EXPECT_EQ(page->findChild<QLineEdit*>(QStringLiteral("11191"))->text(), u"");
+    const QStringList said = scene.links.sink.messages.filter(u"Impossible to read data from the connection");
+    ASSERT_EQ(said.size(), 2) << scene.links.sink.messages.join(u"|").toStdString();
+    EXPECT_TRUE(said.last().contains(u"Function Status")) << said.last().toStdString();
 }
 
 TEST_F(PageDiagTest, TheLocalSlaveWithoutItsIdAndTheCounterControls)
@@ -374,6 +400,28 @@ TEST_F(PageDiagTest, TheTimerRunsOnlyWhileThePageIsActiveAndStopsOutOfDiagnostic
     auto* refresh = page->findChild<QAbstractButton*>(QStringLiteral("11119"));
     EXPECT_FALSE(refresh->isChecked());
     EXPECT_FALSE(refresh->isEnabled());
+}
+
+// The "Diagnostic PLC Module" page, made through the table of page
+// factories as a sheet would make it: its four controls by their ids, with
+// nothing to do of its own.
+TEST_F(PageDiagTest, TheDiagnosticPlcModulePageHoldsItsControls)
+{
+    CAppParamGroup* device = addDevice(QStringLiteral("DEVICE_ETHERNETIP_EDS_1"), {{5, 1}});
+    std::unique_ptr<CHelpPage> plc(CreateDevicePage(QStringLiteral("CPageDiagPLC"), device, &resources, 1));
+    ASSERT_NE(plc, nullptr);
+    EXPECT_EQ(plc->GetDialogId(), 20160u);
+    EXPECT_EQ(plc->GetTitle(), u"Diagnostic PLC Module");
+    plc->InitOnce();
+    EXPECT_EQ(plc->minimumSize(), QSize(624, 420));
+    EXPECT_NE(plc->findChild<QTreeWidget*>(QStringLiteral("13605")), nullptr);
+    auto* refresh = plc->findChild<QAbstractButton*>(QStringLiteral("11119"));
+    ASSERT_NE(refresh, nullptr);
+    EXPECT_EQ(refresh->text(), u"Refresh Every 500ms");
+    EXPECT_NE(plc->findChild<QLineEdit*>(QStringLiteral("11208")), nullptr);
+    EXPECT_NE(plc->findChild<QPlainTextEdit*>(QStringLiteral("13515")), nullptr);
+    EXPECT_EQ(plc->OnSetActive(), 1);
+    EXPECT_EQ(plc->OnKillActive(), 1);
 }
 
 } // namespace

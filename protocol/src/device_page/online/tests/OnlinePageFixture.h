@@ -2,9 +2,10 @@
 // The scene of the online pages' tests: the configuration scene with the
 // online session built, the driver online on a loopback adapter of this
 // test process and the Python test device answering on the next address,
-// scripted through its control commands.
+// scripted through its control commands, its requests logged.
 
 #include "COnlineSession.h"
+#include "LoggedRequests.h"
 #include "UserConfigScene.h"
 
 #include "BaseConfigModel.h"
@@ -16,13 +17,16 @@
 
 #include "EipTestDevice.h"
 #include "TestLoopback.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace korvo::test {
 
@@ -57,8 +61,9 @@ protected:
     void startDevice(quint32 block, const std::string& arguments = std::string())
     {
         deviceIp = OwnLoopback(0x7F000002u | (block << 8));
-        device = std::make_unique<EipTestDevice>("--address " + Ipv4Text(deviceIp) + " --time-limit 120 " +
-                                                 arguments);
+        device =
+            std::make_unique<EipTestDevice>("--address " + Ipv4Text(deviceIp) + " --time-limit 120 --log " +
+                                            requestLog().string() + ' ' + arguments);
         ASSERT_TRUE(device->Ready()) << device->ReadyLine();
         SetSelectedAdapterIp(htonl(deviceIp - 1));
         ASSERT_EQ(GetOnlineSession()->GoOnline(), 1) << scene.links.sink.boxes.join(u'|').toStdString();
@@ -75,7 +80,11 @@ protected:
         return text.empty() ? -1 : std::stol(text);
     }
     QStringList& boxes() { return scene.links.sink.boxes; }
+    // Every unconnected request the device received, in order.
+    std::vector<Bytes> sent() const { return loggedRequests(requestLog()); }
+    std::filesystem::path requestLog() const { return logFolder / "requests.log"; }
 
+    ScopedTempDir logFolder;
     UserConfigScene scene;
     CAppResources resources;
     std::unique_ptr<EipTestDevice> device;
