@@ -105,10 +105,14 @@ void CAppRecord::_Do(CAppParamGroup& children)
             if (!child)
                 continue;
             QString key = child->GetKey();
+            const bool heldBefore = child->GetParent() == &children;
             children._SetAt(key, child, mode);
             // A child whose key was already taken is not held by the group;
-            // the merging clone record hands in the held child itself.
-            if (!isHeldBy(children, child))
+            // the merging clone record hands in the held child itself. A
+            // new child names the group as its parent only once the group
+            // took it in, so only a child that named it before is looked up.
+            const bool held = heldBefore ? isHeldBy(children, child) : child->GetParent() == &children;
+            if (!held)
                 delete child;
         }
     } else {

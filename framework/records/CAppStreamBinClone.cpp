@@ -1,5 +1,7 @@
 #include "CAppStreamBinClone.h"
 
+#include "CAppStreamBinNewParam.h"
+
 #include "CAppDynamic.h"
 #include "CAppException.h"
 #include "CAppKeyToPtr.h"
@@ -8,7 +10,6 @@
 #include "CAppVariant.h"
 
 #include <cstring>
-#include <new>
 
 namespace {
 constexpr unsigned kBadPointerText = 57811;
@@ -277,13 +278,7 @@ void CAppStreamBin::CloneSource::Collect(CAppParam* param)
 
 CAppParam* CAppStreamBin::CloneSource::Collected::NewObject() const
 {
-    if (!created || !created->m_pfnCreateObject)
-        return nullptr;
-    try {
-        return static_cast<CAppParam*>(static_cast<CAppParam::RootClass*>(created->m_pfnCreateObject()));
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
+    return kel::detail::NewParamOfClass(created);
 }
 
 const CAppStreamBin::CloneSource::Collected* CAppStreamBin::CloneSource::Find(const CAppParam* param) const

@@ -127,16 +127,18 @@ bool parsePlaceholder(const QString& format, int start, Placeholder& out)
             out.precision = precision;
         }
     }
-    // Size prefixes.
-    if (format.mid(i, 3) == QLatin1String("I64")) {
+    // Size prefixes, compared in place: formatting is on the path of every
+    // logged line.
+    const QStringView rest = QStringView(format).mid(i);
+    if (rest.startsWith(QLatin1String("I64"))) {
         out.integerBits = 64;
         i += 3;
-    } else if (format.mid(i, 3) == QLatin1String("I32")) {
+    } else if (rest.startsWith(QLatin1String("I32"))) {
         i += 3;
-    } else if (format.mid(i, 2) == QLatin1String("ll")) {
+    } else if (rest.startsWith(QLatin1String("ll"))) {
         out.integerBits = 64;
         i += 2;
-    } else if (format.mid(i, 2) == QLatin1String("hh")) {
+    } else if (rest.startsWith(QLatin1String("hh"))) {
         out.integerBits = 8;
         i += 2;
     } else if (i < size && format.at(i) == u'h') {

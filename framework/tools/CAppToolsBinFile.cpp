@@ -62,10 +62,9 @@ void CAppToolsBin::File::Close()
     file->close();
 }
 
-void CAppToolsBin::File::RequireOpen() const
+void CAppToolsBin::File::RaiseNotOpen()
 {
-    if (!m_bOpen)
-        KEL_THROW(57821);
+    KEL_THROW(57821);
 }
 
 void CAppToolsBin::File::RemoveAll()

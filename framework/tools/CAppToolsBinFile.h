@@ -37,7 +37,13 @@ public:
     void _Write(const void* source, quint32 count) override;
 
 private:
-    void RequireOpen() const;
+    // Checked at every field the binary stream reads: the test stays inline.
+    void RequireOpen() const
+    {
+        if (!m_bOpen)
+            RaiseNotOpen();
+    }
+    [[noreturn]] static void RaiseNotOpen();
 
     std::unique_ptr<QFileDevice> m_file;
     bool m_bOpen = false;

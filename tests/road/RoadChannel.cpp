@@ -49,6 +49,29 @@ bool PutDevicesIntoChannel(QList<ChannelDevice>& devices, QString& failure)
     return true;
 }
 
+bool EditDeviceParam(EditedParam& edited, QString& failure)
+{
+    const ProgramRun fixture =
+        RunProgram(QStringLiteral(KORVO_BIN_DIR "/RoadChannelFixture"), {QStringLiteral("--edit-param")});
+    failure = QString::fromLocal8Bit(fixture.err);
+    const QStringList fields = QString::fromUtf8(fixture.out).trimmed().split(u'\t');
+    if (fixture.code != 0 || fields.size() != 6) {
+        failure += QStringLiteral("the fixture printed: ") + QString::fromUtf8(fixture.out);
+        return false;
+    }
+    edited = {fields.at(0), fields.at(1), fields.at(2), fields.at(3), fields.at(4), fields.at(5)};
+    return true;
+}
+
+bool ReadDeviceParam(const EditedParam& edited, QString& value, QString& failure)
+{
+    const ProgramRun fixture = RunProgram(QStringLiteral(KORVO_BIN_DIR "/RoadChannelFixture"),
+                                          {QStringLiteral("--read-param"), edited.number, edited.key});
+    failure = QString::fromLocal8Bit(fixture.err);
+    value = QString::fromUtf8(fixture.out).trimmed();
+    return fixture.code == 0;
+}
+
 QJsonObject ReadConfData(const QString& file, QString& failure)
 {
     const ProgramRun read = RunReader("platform/tests/confwriter/read_confdata.py", {file});

@@ -33,6 +33,26 @@ QList<ChannelDevice> RoadChannelDevices();
 // the number, name and connections of each device.
 bool PutDevicesIntoChannel(QList<ChannelDevice>& devices, QString& failure);
 
+// A device's parameter the fixture edited in its editor page.
+struct EditedParam
+{
+    QString number;
+    QString key;
+    QString name;
+    QString pageClass;
+    QString before;
+    QString typed;
+};
+
+// Runs the fixture's edit of a device's parameter in its editor page on
+// the user folder the process points at (the console not running); false
+// with its messages in failure when it failed.
+bool EditDeviceParam(EditedParam& edited, QString& failure);
+
+// The value the saved channel holds for the edited parameter; false with
+// the fixture's messages in failure when it could not read it.
+bool ReadDeviceParam(const EditedParam& edited, QString& value, QString& failure);
+
 // The saved EipConfData.BIN as its reader decodes it; empty with the
 // reason in failure when it could not read it.
 QJsonObject ReadConfData(const QString& file, QString& failure);

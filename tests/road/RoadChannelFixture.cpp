@@ -7,14 +7,20 @@
 // road's user folder while the console is not running.
 //
 //     RoadChannelFixture EDS...
+//     RoadChannelFixture --edit-param
+//     RoadChannelFixture --read-param NUMBER KEY
 //
 // Each EDS file is installed into the library; each installed file gives
 // one device of the channel with its default connection.
 // Prints one line a device, "<library file>\t<number>\t<name>\t<connections>"
 // (the library names its copy of an EDS file by the device's identity), and exits 1
-// with the library's messages when a step fails.
+// with the library's messages when a step fails. --edit-param edits a
+// device's parameter in its editor page and saves the channel,
+// --read-param prints a device's parameter (see RoadParamEdit.h).
 
 #include "KorvoProtocolExports.h"
+
+#include "RoadParamEdit.h"
 
 #include "ProtocolTestDoubles.h"
 
@@ -145,7 +151,7 @@ int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: RoadChannelFixture EDS...\n");
+        std::fprintf(stderr, "usage: RoadChannelFixture EDS... | --edit-param | --read-param NUMBER KEY\n");
         return 1;
     }
     if (!InitDLL(&g_sink, 0))
@@ -165,6 +171,12 @@ int main(int argc, char** argv)
     CAppParamGroup* library = GetEquipListLink() ? GetEquipListLink()->GetRootGroup() : nullptr;
     if (!library)
         Fail("opening the device library");
+
+    const QString mode = QString::fromLocal8Bit(argv[1]);
+    if (mode == QLatin1String("--edit-param"))
+        return EditFirstDeviceParam(kBoard, kChannel, &channelTree) ? 0 : 1;
+    if (mode == QLatin1String("--read-param"))
+        return argc == 4 && PrintDeviceParam(kBoard, kChannel, &channelTree, argv[2], argv[3]) ? 0 : 1;
 
     QMap<QString, CAppParamGroup*> before;
     CollectDevices(library, before);

@@ -8,8 +8,9 @@
 //
 // Steps still to come, in the order of the road; the issue that builds one
 // adds its step here, in its place, and takes it off this list:
-//  - inserting a device from the library into the channel (until then the
-//    save step below has the protocol library put its devices in, through
+//  - inserting a device from the library into the channel before the save
+//    step (the last step inserts and duplicates one; until the save step
+//    takes them, it has the protocol library put its devices in, through
 //    RoadChannelFixture);
 //  - the device's other pages: chassis and modules, local slaves and tags;
 //  - the listings of the channel;
@@ -26,6 +27,7 @@
 #include "RoadItems.h"
 #include "RoadModuleTransfer.h"
 
+#include "CAppCtrlEditDump.h"
 #include "CAppMaskAddrCtl.h"
 #include "CAppSheetDialog.h"
 #include "CChildFrameChan.h"
@@ -48,6 +50,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QPlainTextEdit>
@@ -97,8 +101,12 @@ constexpr unsigned kReadNetwork = 20209;
 constexpr unsigned kGoOnline = 20014;
 constexpr unsigned kGoOffline = 20015;
 constexpr unsigned kDiagnostic = 20009;
+constexpr unsigned kOnlineAction = 20228;
 constexpr unsigned kHelp = 57670;
 constexpr unsigned kExit = 57665;
+// The library's Insert into the configuration, and Duplicate on a device.
+constexpr unsigned kInsertIntoConfiguration = 20215;
+constexpr unsigned kDuplicate = 20010;
 // Texts of the console's string table.
 constexpr unsigned kModeOffline = 33413;
 constexpr unsigned kModeOnline = 33414;
@@ -983,6 +991,90 @@ TEST_F(Road, TheOnlineMenuGoesOnlineIntoTheDiagnosticModeAndOffline)
     EXPECT_FALSE(road.RunCommand(kGoOnline)) << "Go Online greys itself online";
     road.Shot(QStringLiteral("online"));
 
+    // The module's sheet while online is its online information: the
+    // identity the module answers, read when the user asks for it.
+    QMap<QString, QString> identity;
+    QString refreshText;
+    bool wholePage = false;
+    road.AnswerModal([](QWidget& window) { return window.findChild<QWidget*>(QStringLiteral("20142")); },
+                     [&road, &identity, &refreshText, &wholePage](QWidget& window) {
+                         auto* page = window.findChild<QWidget*>(QStringLiteral("20142"));
+                         // The channel's sheet has its value pages first:
+                         // the online information's tab is clicked.
+                         if (auto* tabs = window.findChild<QTabWidget*>(); tabs && tabs->indexOf(page) > 0) {
+                             QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {},
+                                               tabs->tabBar()->tabRect(tabs->indexOf(page)).center());
+                             RoadConsole::Settle();
+                         }
+                         // The value pages have their lists under the same id.
+                         auto* refresh = page->findChild<QPushButton*>(QStringLiteral("11131"));
+                         auto* view = page->findChild<QAbstractItemView*>(QStringLiteral("13605"));
+                         if (refresh && view) {
+                             // The sheet is as large as its page's controls.
+                             wholePage = page->rect().contains(view->geometry()) &&
+                                         page->rect().contains(refresh->geometry());
+                             refreshText = refresh->text();
+                             refresh->click();
+                             const QAbstractItemModel* rows = view->model();
+                             for (int row = 0; row < rows->rowCount(); ++row)
+                                 identity.insert(rows->index(row, 0).data().toString(),
+                                                 rows->index(row, 1).data().toString());
+                             road.Shot(QStringLiteral("online-information"));
+                         }
+                         if (auto* cancel = window.findChild<QPushButton*>(QStringLiteral("2")))
+                             cancel->click();
+                         else
+                             window.close();
+                     });
+    ClickItem(road.ChannelTree(), root);
+    Focus(road.ChannelTree());
+    const qsizetype boxes = road.Boxes().size();
+    ASSERT_TRUE(road.RunCommand(kChannelProperties));
+    EXPECT_EQ(refreshText, QStringLiteral("&Get Informations from Module"));
+    EXPECT_TRUE(wholePage) << "the sheet cuts its page";
+    EXPECT_EQ(identity.value(QStringLiteral("Vendor")), QStringLiteral("579"));
+    EXPECT_EQ(identity.value(QStringLiteral("Product code")), QStringLiteral("1026"));
+    EXPECT_EQ(identity.value(QStringLiteral("Revision")), QStringLiteral("V1.1"));
+    EXPECT_EQ(identity.value(QStringLiteral("Product name")), QStringLiteral("Test Adapter 1"));
+    EXPECT_EQ(identity.value(QStringLiteral("Extended device status")),
+              QStringLiteral("No I/O connection established"));
+    EXPECT_EQ(road.Boxes().mid(boxes), QStringList());
+
+    // The network list's Online Action while online: one request typed in
+    // (the product name of the module's identity), sent unconnected, and
+    // its reply and status shown on the page.
+    QByteArray reply;
+    QString requestStatus;
+    road.AnswerModal([](QWidget& window) { return window.findChild<QWidget*>(QStringLiteral("13492")); },
+                     [&road, &reply, &requestStatus](QWidget& window) {
+                         window.findChild<CAppMaskAddrCtl*>(QStringLiteral("11225"))
+                             ->SetData(QByteArray("\x7F\x00\x00\x02", 4));
+                         const auto type = [&window](const char* field, const char* text) {
+                             auto* edit = window.findChild<QLineEdit*>(QLatin1String(field));
+                             edit->selectAll();
+                             QTest::keyClicks(edit, QLatin1String(text));
+                         };
+                         type("13484", "1");
+                         type("13487", "1");
+                         window.findChild<QAbstractButton*>(QStringLiteral("11109"))->click();
+                         type("13490", "7");
+                         window.findChild<QAbstractButton*>(QStringLiteral("13492"))->click();
+                         window.findChild<CAppCtrlEditDump*>(QStringLiteral("13426"))->GetData(reply);
+                         requestStatus =
+                             window.findChild<QPlainTextEdit*>(QStringLiteral("11095"))->toPlainText();
+                         road.Shot(QStringLiteral("online-action"));
+                         if (auto* cancel = window.findChild<QPushButton*>(QStringLiteral("2")))
+                             cancel->click();
+                         else
+                             window.close();
+                     });
+    ASSERT_TRUE(road.ShowWorkspaceTab(1));
+    ASSERT_TRUE(road.RunCommand(kOnlineAction));
+    EXPECT_EQ(reply, QByteArray("\x0ETest Adapter 1")) << reply.toHex(' ').toStdString();
+    EXPECT_TRUE(requestStatus.startsWith(QStringLiteral("CIP Status: 0x0."))) << requestStatus.toStdString();
+    EXPECT_EQ(road.Boxes().mid(boxes), QStringList());
+    ASSERT_TRUE(road.ShowWorkspaceTab(0));
+
     ASSERT_TRUE(road.RunCommand(kDiagnostic));
     EXPECT_TRUE(ModePaneEndsWith(kModeDiag)) << ModePane().toStdString() << Text(road.Boxes());
     road.Shot(QStringLiteral("diagnostic-mode"));
@@ -1537,6 +1629,41 @@ TEST_F(Road, ADeviceChangedOnItsPagesIsStoredInTheTreeAndTheChannelFile)
     road.Shot(QStringLiteral("device-changed-on-its-pages"));
 }
 
+// A device's parameter edited in its editor page is kept when the console
+// saves the channel and opens it again. The console opens no device page
+// yet: the fixture opens the protocol library's own editor page of the
+// channel's first device with a number a user may set (see
+// RoadParamEdit.h), types the number's other limit key by key and presses
+// OK, and the device keeps its edited values as OK on its sheet does.
+TEST_F(Road, ADeviceParameterEditedInItsEditorPageIsKeptAfterSaveAndReopen)
+{
+    KORVO_REQUIRE_SHARED_EDS();
+    ReachStoredModule();
+    RoadConsole& road = Console();
+    road.Exit();
+    QString failure;
+    EditedParam edited;
+    if (!EditDeviceParam(edited, failure)) {
+        // Run alone: the channel's devices first, as the step before puts
+        // them in.
+        QList<ChannelDevice> devices = RoadChannelDevices();
+        ASSERT_TRUE(PutDevicesIntoChannel(devices, failure)) << failure.toStdString();
+        ASSERT_TRUE(EditDeviceParam(edited, failure)) << failure.toStdString();
+    }
+    EXPECT_EQ(edited.pageClass, u"CUserLnkParamNumEIP") << edited.name.toStdString();
+    EXPECT_NE(edited.typed, edited.before);
+
+    // The console opens the channel with it, saves it and starts anew.
+    ReachChannelOpen();
+    ASSERT_TRUE(Save()) << Text(road.OutputTexts());
+    ASSERT_TRUE(road.Restart());
+    ReachChannelOpen();
+    road.Exit();
+    QString value;
+    ASSERT_TRUE(ReadDeviceParam(edited, value, failure)) << failure.toStdString();
+    EXPECT_EQ(value, edited.typed) << edited.name.toStdString() << " (" << edited.key.toStdString() << ")";
+}
+
 // The channel's first device item, "[<number>] ..."; null when none.
 QTreeWidgetItem* FirstDeviceItem(QTreeWidget* tree)
 {
@@ -1732,6 +1859,94 @@ TEST_F(Road, TheSavedItemsAreExportedToConfigTagXml)
                                "<TOPICSLIST>\r\n"))
         << xml.toStdString();
     EXPECT_TRUE(xml.endsWith("</TOPICSLIST>\r\n")) << xml.toStdString();
+}
+
+// The device sheet that a paste opens: looked at and accepted as it stands.
+void AcceptNextDeviceSheet(QStringList& seen)
+{
+    Console().AnswerModal([](QWidget& window) { return qobject_cast<QDialog*>(&window) != nullptr; },
+                          [&seen](QWidget& window) {
+                              seen.append(window.windowTitle());
+                              Console().Shot(QStringLiteral("pasted-device-sheet"));
+                              QPushButton* ok = window.findChild<QPushButton*>(QStringLiteral("1"));
+                              if (!ok)
+                                  for (QPushButton* button : window.findChildren<QPushButton*>())
+                                      if (button->text().remove(u'&') == QStringLiteral("OK"))
+                                          ok = button;
+                              ASSERT_NE(ok, nullptr) << window.metaObject()->className();
+                              QTest::mouseClick(ok, Qt::LeftButton);
+                          });
+}
+
+// The device lines of the channel tree: those that begin with a number.
+QStringList DeviceLines(const QTreeWidget* tree)
+{
+    QStringList lines;
+    for (const QString& line : TreeLines(tree))
+        if (line.trimmed().startsWith(u'['))
+            lines.append(line.trimmed());
+    return lines;
+}
+
+// Library > Insert into the configuration puts the generic device into the
+// channel with its sheet, numbered 1 on the module's network; Duplicate on
+// it makes a copy with the next number, the next address and a name of its
+// own; both are there again after save and a new start.
+TEST_F(Road, ALibraryDeviceInsertedAndDuplicatedTakesTheNextNumberAndAddress)
+{
+    ReachChannelOpen();
+    RoadConsole& road = Console();
+    // The module on a network first: the pasted device's General page
+    // accepts only an address whose first byte is 1 to 223.
+    TypeModuleAddress(QStringLiteral("192.168.1.20"));
+    QTreeWidget* library = road.LibraryTree();
+    QTreeWidgetItem* generic = FindTreeItem(library, kGenericDevices.first());
+    ASSERT_NE(generic, nullptr) << Text(TreeLines(library));
+    const QStringList before = DeviceLines(road.ChannelTree());
+    ClickItem(library, generic);
+    Focus(library);
+    QStringList sheets;
+    AcceptNextDeviceSheet(sheets);
+    ASSERT_TRUE(road.RunCommand(kInsertIntoConfiguration));
+    const QStringList inserted = DeviceLines(road.ChannelTree());
+    ASSERT_EQ(inserted.size(), before.size() + 1) << Text(TreeLines(road.ChannelTree()));
+    EXPECT_EQ(sheets.size(), 1) << "the pasted device opens its sheet";
+    QString pasted;
+    for (const QString& line : inserted)
+        if (!before.contains(line))
+            pasted = line;
+    EXPECT_TRUE(pasted.startsWith(QStringLiteral("[001]"))) << pasted.toStdString();
+    // On the module's network, with the first host byte.
+    const QString network = pasted.mid(5).trimmed().section(u'.', 0, 2);
+    EXPECT_TRUE(pasted.endsWith(QStringLiteral(".  1     Generic"))) << pasted.toStdString();
+
+    QTreeWidgetItem* device = FindTreeItem(road.ChannelTree(), pasted);
+    ASSERT_NE(device, nullptr) << Text(TreeLines(road.ChannelTree()));
+    ClickItem(road.ChannelTree(), device);
+    Focus(road.ChannelTree());
+    AcceptNextDeviceSheet(sheets);
+    ASSERT_TRUE(road.RunCommand(kDuplicate)) << "Duplicate is offered on a device";
+    const QStringList duplicated = DeviceLines(road.ChannelTree());
+    ASSERT_EQ(duplicated.size(), inserted.size() + 1) << Text(TreeLines(road.ChannelTree()));
+    EXPECT_EQ(sheets.size(), 2) << "the copy opens its sheet";
+    QString copy;
+    for (const QString& line : duplicated)
+        if (!inserted.contains(line))
+            copy = line;
+    EXPECT_TRUE(copy.startsWith(QStringLiteral("[002]"))) << copy.toStdString();
+    EXPECT_TRUE(copy.endsWith(QStringLiteral(".  2     Generic")))
+        << "the next address: " << copy.toStdString();
+    EXPECT_EQ(copy.mid(5).trimmed().section(u'.', 0, 2), network) << "on the same network";
+    const QStringList lines = TreeLines(road.ChannelTree());
+    EXPECT_EQ(lines.filter(QStringLiteral("Device Name: DEVICE-A")).size(), 1) << Text(lines);
+    EXPECT_EQ(lines.filter(QStringLiteral("Device Name: DEVICE-B")).size(), 1) << "the copy is named apart";
+    // Saved, they are there again when the console starts anew.
+    ASSERT_TRUE(Save()) << Text(road.OutputTexts());
+    ASSERT_TRUE(road.Restart());
+    ReachChannelOpen();
+    const QStringList reopened = DeviceLines(road.ChannelTree());
+    EXPECT_TRUE(reopened.contains(pasted)) << Text(reopened);
+    EXPECT_TRUE(reopened.contains(copy)) << Text(reopened);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "CAppStreamBinLoad.h"
+#include "CAppStreamBinNewParam.h"
 
 #include "CAppDynamic.h"
 #include "CAppException.h"
@@ -178,8 +179,12 @@ CAppStreamBin::LoadStream::~LoadStream() = default;
 
 CAppStreamBin::ST_FIELD CAppStreamBin::LoadStream::ReadField(quint32 limit)
 {
+    return ReadFieldAt(GetBuffer()->GetPosition(), limit);
+}
+
+CAppStreamBin::ST_FIELD CAppStreamBin::LoadStream::ReadFieldAt(quint32 offset, quint32 limit)
+{
     CAppToolsBin::Stream* buffer = GetBuffer();
-    const quint32 offset = buffer->GetPosition();
     if (offset > limit || limit - offset < kHeaderBytes)
         KEL_RAISE(kBadSizeText, QStringLiteral("element header at %1 cut short").arg(offset));
     // The three words in one read.
@@ -204,6 +209,24 @@ QString CAppStreamBin::LoadStream::GetUpperName(quint32 id) const
     if (id < m_upperNames.size())
         return m_upperNames[id];
     return GetName(id).toUpper();
+}
+
+CAppParam* CAppStreamBin::LoadStream::CreateParam(quint32 classId)
+{
+    if (classId < m_classes.size() && m_classes[classId])
+        return kel::detail::NewParamOfClass(m_classes[classId]);
+    // The registry is keyed by upper-case names: the cached upper-case form
+    // spares a conversion. The class of the first object made is the one
+    // the registry makes for the name.
+    CAppParam* object = nullptr;
+    if (!CAppDynamic::CreateByName<CAppParam>(object, GetUpperName(classId)))
+        return nullptr;
+    if (classId < m_upperNames.size()) {
+        if (m_classes.size() <= classId)
+            m_classes.resize(classId + 1);
+        m_classes[classId] = object->GetRuntimeClass();
+    }
+    return object;
 }
 
 quint32 CAppStreamBin::LoadStream::GetMatchId(quint32 id) const
@@ -339,9 +362,11 @@ CAppStreamBin::LoadRecord::LoadRecord(LoadStream* stream, quint32 end, Stream::K
       m_pNameIndex(m_buffers.nameIndex), m_pKind(kind)
 {
     CAppToolsBin::Stream* buffer = stream->GetBuffer();
-    while (buffer->GetPosition() < end) {
-        const quint32 dataOffset = buffer->GetPosition() + kHeaderBytes;
-        Field field{stream->ReadField(end), dataOffset, 0};
+    // Each field ends where the next one starts: the place is known here.
+    quint32 position = buffer->GetPosition();
+    while (position < end) {
+        const quint32 dataOffset = position + kHeaderBytes;
+        Field field{stream->ReadFieldAt(position, end), dataOffset, 0};
         const quint32 matchId = stream->GetMatchId(field.header.id);
         if (FindField(matchId) >= 0)
             KEL_RAISE(kNameExistsText, stream->GetUpperName(field.header.id));
@@ -366,6 +391,7 @@ CAppStreamBin::LoadRecord::LoadRecord(LoadStream* stream, quint32 end, Stream::K
             m_fields.push_back(field);
         }
         buffer->Seek(field.header.end);
+        position = field.header.end;
     }
 }
 
@@ -377,14 +403,16 @@ void CAppStreamBin::LoadRecord::ScanChildren(size_t place)
     const quint32 end = m_fields[place].header.end;
     quint32 count = 0;
     CAppToolsBin::Stream* buffer = m_pStream->GetBuffer();
-    while (buffer->GetPosition() < end) {
-        const quint32 dataOffset = buffer->GetPosition() + kHeaderBytes;
-        const ST_FIELD child = m_pStream->ReadField(end);
+    quint32 position = buffer->GetPosition();
+    while (position < end) {
+        const quint32 dataOffset = position + kHeaderBytes;
+        const ST_FIELD child = m_pStream->ReadFieldAt(position, end);
         if (child.type != TYPE_PARAM)
             KEL_RAISE(kBadDataFormatText, QStringLiteral("a child of type %1").arg(hex(child.type)));
         m_fields.push_back(Field{child, dataOffset, 0});
         ++count;
         buffer->Seek(child.end);
+        position = child.end;
     }
     m_fields[place].count = count;
 }
@@ -497,9 +525,8 @@ void CAppStreamBin::LoadRecord::ReadObject(LoadStream* stream, const ST_FIELD& h
     const QString& className = stream->GetName(header.id);
     bool created = false;
     if (!object) {
-        // The registry is keyed by upper-case names: the cached upper-case
-        // form spares a conversion per object.
-        if (!CAppDynamic::CreateByName<CAppParam>(object, stream->GetUpperName(header.id)))
+        object = stream->CreateParam(header.id);
+        if (!object)
             KEL_RAISE(kBadPointerText, QStringLiteral("unknown class %1").arg(className));
         created = true;
         if (!CAppDynamic::IsDerivedFrom(object->GetRuntimeClass(), base)) {

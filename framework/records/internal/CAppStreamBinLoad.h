@@ -28,8 +28,15 @@ public:
     // The header of the element at the stream's place, which must lie
     // within the limit; the stream is left after the header.
     ST_FIELD ReadField(quint32 limit);
+    // The same where the caller knows the stream stands at the offset: the
+    // loader walks every field and child header this way, so the place is
+    // not asked of the stream again for each of them.
+    ST_FIELD ReadFieldAt(quint32 offset, quint32 limit);
     // The name of the id upper-cased (the form fields are matched in).
     QString GetUpperName(quint32 id) const;
+    // A new parameter of the class the id names, or null where the
+    // registry makes none; the class is looked up once per id and file.
+    CAppParam* CreateParam(quint32 classId);
     // Names are matched without regard to case: the number shared by every
     // id whose upper-cased name compares equal to it so (an id outside the
     // table raises "Bad data index").
@@ -71,6 +78,8 @@ private:
     std::vector<quint32> m_matchIds;
     QHash<QString, quint32> m_matchIndex;
     std::vector<std::unique_ptr<KindNames>> m_kinds;
+    // Per class id, the class found for it (null: not looked up yet).
+    std::vector<const CAppRuntimeClass*> m_classes;
     unsigned m_nDepth = 0;
     std::vector<std::unique_ptr<RecordBuffers>> m_buffers;
 };

@@ -179,6 +179,13 @@ public:
         (void)maximum;
         return 2;
     }
+    // Whether to send the configuration's values to the device (choice 0)
+    // or take the device's (1) when a synchronisation found a difference.
+    virtual int RunSynchroParam(int& choice)
+    {
+        (void)choice;
+        return 2;
+    }
 };
 void SetDeviceDialogService(CDeviceDialogService* service);
 CDeviceDialogService* GetDeviceDialogService();

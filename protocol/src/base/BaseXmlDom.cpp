@@ -6,6 +6,11 @@
 
 #include "TextCodec.h"
 
+#include <QFile>
+#include <QRegularExpression>
+
+#include <limits>
+
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/xpath.h>
@@ -15,6 +20,11 @@ namespace {
 constexpr unsigned kParseErrorText = 11850;
 constexpr unsigned kParseErrorShortText = 11851;
 constexpr unsigned kBoxErrorIcon = 0x10;
+// A description file larger than this is refused unread.
+constexpr qint64 kMaximumFileBytes = 64LL * 1024 * 1024;
+// The parser never reaches the network, expands no entity and loads no
+// document type.
+constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
 
 struct XPathContextFree
 {
@@ -69,25 +79,56 @@ void ShowParseError(int line, int position, int code, const QString& reason)
     CAppTools::MessageBoxW(text, kBoxOk | kBoxErrorIcon);
 }
 
-int LoadXmlString(const QString& text, std::unique_ptr<XmlDomDocument>& document)
+namespace {
+
+// The one parser of both loaders: the bytes in the encoding given (null:
+// the document's own declaration).
+int parseDocument(const std::string& bytes, const char* encoding, int options,
+                  std::unique_ptr<XmlDomDocument>& document)
 {
     document.reset();
-    // The text's own code units, whatever its declaration names.
-    const std::string bytes = korvo::textcodec::utf16LittleEndian(text.toStdU16String());
     std::unique_ptr<xmlParserCtxt, ParserContextFree> context(xmlNewParserCtxt());
     if (!context)
         return 0;
-    xmlDoc* doc =
-        xmlCtxtReadMemory(context.get(), bytes.data(), int(bytes.size()), nullptr, "UTF-16LE",
-                          XML_PARSE_NONET | XML_PARSE_IGNORE_ENC | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    xmlDoc* doc = xmlCtxtReadMemory(context.get(), bytes.data(), int(bytes.size()), nullptr, encoding,
+                                    kParseOptions | options);
     if (!doc) {
         const xmlError* error = xmlCtxtGetLastError(context.get());
-        ShowParseError(error ? error->line : 0, error ? error->int2 : 0, error ? error->code : 0,
-                       MessageOf(error));
+        if (error && error->code != 0)
+            ReportParseError(error);
+        else
+            ShowParseError(0, 0, 0, QString());
         return 0;
     }
     document = std::make_unique<XmlDomDocument>(doc);
     return 1;
+}
+
+} // namespace
+
+void ReportParseError(const _xmlError* error)
+{
+    if (error && error->code != 0)
+        ShowParseError(error->line, error->int2, error->code, MessageOf(error));
+}
+
+int LoadXmlString(const QString& text, std::unique_ptr<XmlDomDocument>& document)
+{
+    // The text's own code units, whatever its declaration names.
+    const std::string bytes = korvo::textcodec::utf16LittleEndian(text.toStdU16String());
+    return parseDocument(bytes, "UTF-16LE", XML_PARSE_IGNORE_ENC, document);
+}
+
+int LoadXmlFile(const QString& path, std::unique_ptr<XmlDomDocument>& document)
+{
+    document.reset();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaximumFileBytes) {
+        ShowParseError(0, 0, 0, QString());
+        return 0;
+    }
+    const QByteArray bytes = file.readAll();
+    return parseDocument(bytes.toStdString(), nullptr, 0, document);
 }
 
 int SelectDocumentNode(XmlDomDocument* document, const QString& query, XmlDomNode& node)
@@ -129,4 +170,113 @@ int SelectNodeValue(const QString& query, QString& text, XmlDomNode node)
 void ReleaseNodeList(XmlDomNodeList& list)
 {
     list.clear();
+}
+
+int SelectChildNode(const QString& query, XmlDomNode& child, XmlDomNode node)
+{
+    xmlNode* selected = FirstSelected(node, query);
+    if (!selected)
+        return 0;
+    child = selected;
+    return 1;
+}
+
+int CollectChildElementsAt(XmlDomDocument* document, const QString& query, XmlDomNodeList& list)
+{
+    XmlDomNode node = nullptr;
+    if (!SelectDocumentNode(document, query, node))
+        return 0;
+    return CollectChildElements(node, list);
+}
+
+namespace {
+
+// "%lu" of the text: blanks, then at least one digit; the number must fit.
+bool scanUnsigned(QStringView text, unsigned long& value)
+{
+    qsizetype at = 0;
+    while (at < text.size() && text.at(at).isSpace())
+        ++at;
+    if (at < text.size() && text.at(at) == u'+')
+        ++at;
+    qsizetype end = at;
+    while (end < text.size() && text.at(end) >= u'0' && text.at(end) <= u'9')
+        ++end;
+    if (end == at)
+        return false;
+    bool ok = false;
+    const qulonglong read = text.mid(at, end - at).toULongLong(&ok);
+    if (!ok || read > std::numeric_limits<unsigned long>::max())
+        return false;
+    value = static_cast<unsigned long>(read);
+    return true;
+}
+
+template <typename Number> int selectBounded(const QString& query, Number& value, XmlDomNode node)
+{
+    unsigned long read = 0;
+    if (!SelectNodeScan(query, read, node) || read > std::numeric_limits<Number>::max())
+        return 0;
+    value = static_cast<Number>(read);
+    return 1;
+}
+
+} // namespace
+
+int SelectNodeScan(const QString& query, unsigned long& value, XmlDomNode node)
+{
+    QString text;
+    if (!SelectNodeValue(query, text, node))
+        return 0;
+    unsigned long read = 0;
+    if (!scanUnsigned(text, read))
+        return 0;
+    value = read;
+    return 1;
+}
+
+int SelectNodeWord(const QString& query, quint16& value, XmlDomNode node)
+{
+    return selectBounded(query, value, node);
+}
+
+int SelectNodeByte(const QString& query, quint8& value, XmlDomNode node)
+{
+    return selectBounded(query, value, node);
+}
+
+int SelectNodeNumberList(const QString& query, QList<quint32>& numbers, XmlDomNode node)
+{
+    QString text;
+    if (!SelectNodeValue(query, text, node))
+        return 0;
+    static const QRegularExpression delimiters(QStringLiteral("[, ]"));
+    for (const QString& token : text.split(delimiters, Qt::SkipEmptyParts)) {
+        unsigned long read = 0;
+        if (scanUnsigned(token, read) && read <= std::numeric_limits<quint32>::max())
+            numbers.append(quint32(read));
+    }
+    return 1;
+}
+
+int SelectCurrentAndPossible(const QString& path, XmlCurrentAndPossible& record, XmlDomNode node)
+{
+    if (!SelectNodeByte(path + QStringLiteral("/@Current"), record.byCurrent, node))
+        return 0;
+    return SelectNodeNumberList(path + QStringLiteral("/@PossibleValues"), record.possible, node);
+}
+
+int LoadHtmlResource(unsigned id, QString& text)
+{
+    for (const auto table : CAppTools::ChainedStringTables()) {
+        const QString folder = CAppTools::ChainedResourceFolder(table);
+        if (folder.isEmpty())
+            continue;
+        QFile resource(folder + u'/' + QString::number(id));
+        if (resource.open(QIODevice::ReadOnly)) {
+            text = QString::fromLocal8Bit(resource.readAll());
+            return 1;
+        }
+    }
+    return 0;
 }

@@ -1,8 +1,10 @@
 #include "UserCommandRegistrations.h"
 
 #include "UserCommandRules.h"
+#include "UserCopyRules.h"
 #include "UserIconRules.h"
 #include "UserNetwork.h"
+#include "UserNetworkInsert.h"
 
 #include "BaseRegistrations.h"
 
@@ -37,6 +39,15 @@ const CommandClass kCommandClasses[] = {
     {u"CUserNetwork", &GetUserNetworkRegistration},
     {u"CUserRuleNameNetEquipment", &GetNameNetEquipmentRegistration},
     {u"CUserRuleNameNetRoot", &GetNameNetRootRegistration},
+    {u"CUserRuleCommandCopyX", &GetCopyXRegistration},
+    {u"CUserRuleCommandCopy", &GetCopyRegistration},
+    {u"CUserRuleCommandCopyLocalSlaveClass1Tag", &GetCopyLocalSlaveClass1TagRegistration},
+    {u"CUserRuleCommandCopyXLocalSlaveClass1Tag", &GetCopyXLocalSlaveClass1TagRegistration},
+    {u"CUserRuleCommandCopyEDS", &GetCopyEdsRegistration},
+    {u"CUserRuleCommandCopySlave", &GetCopySlaveRegistration},
+    {u"CUserRuleCommandCopyTargetClass1Tag", &GetCopyTargetClass1TagRegistration},
+    {u"CUserRuleCommandInsertNet", &GetInsertNetRegistration},
+    {u"CUserRuleCommandImportNetwork", &GetImportNetworkRegistration},
 };
 
 const ST_LOAD_ROW* commandRow(int row)

@@ -92,8 +92,12 @@ bool CQRN_EipExpMsg::SendReceive(quint32 ip, const EipExpMsgRequest* request, Ei
         return refuse(status);
     std::array<quint8, kExchangeRoom> bytes{};
     quint16 length = quint16(bytes.size());
-    if (!CipLink_SetEmReq(request->service, request->pathSize, request->path, request->dataSize,
-                          request->data, &length, bytes.data(), status))
+    // A request without data (a Get_Attribute_Single, a Reset) still hands
+    // the builder a data pointer, which it requires.
+    const quint8 noData = 0;
+    const quint8* data = request->dataSize != 0 ? request->data : &noData;
+    if (!CipLink_SetEmReq(request->service, request->pathSize, request->path, request->dataSize, data,
+                          &length, bytes.data(), status))
         return false;
     COnlineSession* session = GetOnlineSession();
     if (!session) {
@@ -136,8 +140,10 @@ bool CQRN_EipExpMsg::SendUnconnectedSend(quint32 ip, EipExpMsgRequest* outer, qu
 }
 
 bool CQRN_EipExpMsg::SendToSlot(quint32 ip, quint8 slot, quint8 classId, quint8 instance, quint8 service,
-                                quint8* replyData, quint16 room, quint32* status)
+                                quint8* replyData, quint16 room, quint32* status, quint8* generalStatus)
 {
+    if (generalStatus)
+        *generalStatus = 0;
     if (!status)
         return false;
     std::array<quint8, kSlotBufferRoom> outerData{};
@@ -156,9 +162,11 @@ bool CQRN_EipExpMsg::SendToSlot(quint32 ip, quint8 slot, quint8 classId, quint8 
     EipExpMsgReply reply;
     reply.additionalStatus = additional.data();
     reply.data = data.data();
-    if (!SendUnconnectedSend(ip, &outer, outerData.data(), quint16(outerData.size()), &embedded, params,
-                             &reply, status) ||
-        reply.generalStatus != 0)
+    const bool sent = SendUnconnectedSend(ip, &outer, outerData.data(), quint16(outerData.size()), &embedded,
+                                          params, &reply, status);
+    if (generalStatus && sent)
+        *generalStatus = reply.generalStatus;
+    if (!sent || reply.generalStatus != 0)
         return false;
     if (replyData)
         std::memcpy(replyData, data.data(), std::min(reply.dataLength, room));

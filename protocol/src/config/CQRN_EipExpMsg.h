@@ -73,7 +73,8 @@ public:
     // The service without request data to class/instance of the module in
     // the slot of the device at ip's backplane. True when the exchange
     // succeeded with general status 0; the reply data (at most `room`
-    // bytes) is copied when a buffer is given.
+    // bytes) is copied when a buffer is given. The reply's general status
+    // goes to generalStatus when one is given (0 when no reply came).
     bool SendToSlot(quint32 ip, quint8 slot, quint8 classId, quint8 instance, quint8 service,
-                    quint8* replyData, quint16 room, quint32* status);
+                    quint8* replyData, quint16 room, quint32* status, quint8* generalStatus = nullptr);
 };

@@ -6,6 +6,7 @@
 #include "CDlgDuplicate.h"
 #include "CDlgDuplicateLocalSlave.h"
 #include "CDlgFTP.h"
+#include "CDlgSynchroParam.h"
 #include "CDlgTopicName.h"
 #include "DevicePageControlsRegistrations.h"
 #include "NodeSheetLauncher.h"
@@ -117,6 +118,15 @@ public:
         if (!runAccepted(dialog))
             return kDialogCancelled;
         count = dialog.m_nCount;
+        return kDialogOk;
+    }
+
+    int RunSynchroParam(int& choice) override
+    {
+        CDlgSynchroParam dialog;
+        if (!runAccepted(dialog))
+            return kDialogCancelled;
+        choice = dialog.m_nChoice;
         return kDialogOk;
     }
 };

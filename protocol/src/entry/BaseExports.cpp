@@ -20,6 +20,7 @@
 #include "CPageDiag.h"
 #include "OfflinePages.h"
 #include "DeviceDialogService.h"
+#include "OnlineParamRegistrations.h"
 
 #include "COnlineSession.h"
 #include "UserConfigModel.h"
@@ -53,6 +54,7 @@ struct ProtocolModule
         InstallDevicePages();
         InstallOnlinePages();
         InstallOfflinePages();
+        InstallOnlineParamPages();
         InstallChassisPages();
         LoadProtocolModule(this);
     }
@@ -60,6 +62,7 @@ struct ProtocolModule
     {
         UnloadProtocolModule();
         UninstallChassisPages();
+        UninstallOnlineParamPages();
         UninstallOnlinePages();
         UninstallOfflinePages();
     }

@@ -18,6 +18,7 @@
 #include "CBaseLnkConfig.h"
 #include "CAppCtrlTreeViewNode.h"
 
+#include "CAppParamArray.h"
 #include "CAppParamEnumSingle.h"
 #include "CAppParamGroup.h"
 #include "CAppParamValue.h"
@@ -209,6 +210,25 @@ void CommandScene::clearHost()
     sink.levels.clear();
     sink.boxes.clear();
     sink.boxStyles.clear();
+}
+
+std::vector<CAppParamGroup*> CommandScene::configNodes(const QString& alias) const
+{
+    std::vector<CAppParamGroup*> found;
+    CAppParamGroup* root = config()->GetRootGroup();
+    for (CAppKeyPosition position = root->GetStartPosition(); position;)
+        if (CAppParam* child = root->GetNextPtr(position); child && child->GetAlias() == alias)
+            found.push_back(child->GetGroup());
+    return found;
+}
+
+QByteArray CommandScene::addressOf(CAppParamGroup* node)
+{
+    CAppParamArray* param = nullptr;
+    QByteArray bytes;
+    if (node->GetAt<CAppParamArray>(QStringLiteral("NET_IPADDR"), param) && param)
+        param->GetData(bytes);
+    return bytes;
 }
 
 } // namespace korvo::test

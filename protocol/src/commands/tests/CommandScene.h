@@ -10,6 +10,7 @@
 
 #include "CAppDynamic.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <vector>
@@ -63,6 +64,11 @@ public:
     CAppParamGroup* addDetected(const QString& key);
 
     void clearHost();
+
+    // The configuration's nodes of the alias, in key order.
+    std::vector<CAppParamGroup*> configNodes(const QString& alias) const;
+    // The bytes of a node's NET_IPADDR, empty without one.
+    static QByteArray addressOf(CAppParamGroup* node);
 
     DeviceLibraryScene libraryScene;
 

@@ -1,6 +1,8 @@
 #include "CPageDiag.h"
 #include "CPageDiagControls.h"
 
+#include "CGridCtrl.h"
+
 #include "CMFCCtrlEditDumpView.h"
 #include "DiagStatusText.h"
 
@@ -100,11 +102,6 @@ QWidget* CPageDiag::control(unsigned id) const
     return findChild<QWidget*>(QString::number(id));
 }
 
-template <typename T> T* CPageDiag::controlAs(unsigned id) const
-{
-    return qobject_cast<T*>(control(id));
-}
-
 void CPageDiag::showControls(std::initializer_list<unsigned> ids, bool visible)
 {
     for (unsigned id : ids)
@@ -181,6 +178,7 @@ int CPageDiag::OnInitDialog()
     for (unsigned id : {kInputDump, kOutputDump})
         if (auto* dump = dynamic_cast<CMFCCtrlEditDump*>(control(id)))
             dump->MySetReadOnly(true);
+    SetUpGrid();
     UpdateControls();
     connectSignals();
     if (scanner)
@@ -200,6 +198,11 @@ void CPageDiag::connectSignals()
             [this] { OnEnableConnection(); });
     connect(controlAs<QAbstractButton>(kDisableRadio), &QAbstractButton::clicked, this,
             [this] { OnDisableConnection(); });
+    connect(controlAs<QAbstractButton>(kHexa), &QAbstractButton::clicked, this, [this] { OnHexa(); });
+    connect(controlAs<QAbstractButton>(kSetValues), &QAbstractButton::clicked, this,
+            [this] { OnSetOutputValues(); });
+    connect(controlAs<QAbstractButton>(kDismiss), &QAbstractButton::clicked, this,
+            [this] { OnOutputDismiss(); });
 }
 
 void CPageDiag::DiagListCallback(CMFCCtrlList* list)
@@ -419,9 +422,18 @@ void CPageDiag::UpdateControls()
     auto* list = dynamic_cast<CMFCCtrlList*>(control(kList));
     if (image == kImageIoData) {
         showControls({kNoInformation, kList, kCounterGroup, kCounterRefresh, kCounterReset, kDescription,
-                      kSwitchGroup, kEnableRadio, kDisableRadio, kGrid, kHexa, kSetValues, kDismiss},
+                      kSwitchGroup, kEnableRadio, kDisableRadio, kSetValues, kDismiss},
                      false);
-        showControls({kInputDump, kOutputDump}, true);
+        showControls({kInputDump}, true);
+        // The diagnostic scanner shows its output data in the grid, which
+        // takes typed values once the module's configuration index is read.
+        showControls({kGrid, kHexa}, scanner);
+        showControls({kOutputDump}, !scanner);
+        if (scanner && m_bIndexLoaded) {
+            if (CGridCtrl* grid = outputGrid())
+                grid->SetEditable(1);
+            showControls({kSetValues, kDismiss}, true);
+        }
         showControls(kIoControls, true);
         return;
     }

@@ -19,7 +19,9 @@
 class CAppParam;
 class CAppParamGroup;
 class CAppResources;
+class CGridCtrl;
 class CMFCCtrlList;
+class QAbstractButton;
 class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -64,12 +66,23 @@ public:
     CAppParamGroup* GetDiagList() const { return m_pDiagList.get(); }
     int GetConnectionSwitchState() const { return m_nSwitchState; }
 
+    // The diagnostic scanner's output grid: the bytes of the last read
+    // (length 0 after a failed one) in the base of the "Hexa" box, marked
+    // cells left as typed.
+    void UpdateGrid(quint16 length, CGridCtrl* grid, const quint8* bytes, QAbstractButton* hexa);
+    // 1 and the byte when the cell text is one in the grid's base, else 0.
+    int ValidateCell(const QString& text, quint8& value);
+    void OnHexa();
+    void OnSetOutputValues();
+    void OnOutputDismiss();
+    quint16 GetOutputLength() const { return m_wOutputLength; }
+
     static bool IsDiagHeadingKey(const QString& key);
     QString BuildStatusText(const DiagRecordBytes& record) const;
 
 private:
     QWidget* control(unsigned id) const;
-    template <typename T> T* controlAs(unsigned id) const;
+    template <typename T> T* controlAs(unsigned id) const { return dynamic_cast<T*>(control(id)); }
     void showControls(std::initializer_list<unsigned> ids, bool visible);
     bool isDiagnosticScanner() const;
     void connectSignals();
@@ -91,6 +104,13 @@ private:
     void UpdateControls();
     void ResetConnectionSwitch();
     void LoadConfDataIndex();
+    CGridCtrl* outputGrid() const;
+    bool isHexa() const;
+    void SetUpGrid();
+    void ConvertGridBase();
+    // The output bytes of the grid's cells; 0 (after message 11217) at the
+    // first cell that is no byte.
+    int BuildOutputBytes(QByteArray& bytes);
 
     int selectedImage() const;
     CAppParam* GetSelectedConnectionParam() const;

@@ -358,6 +358,10 @@ void CPageDiag::RefreshIoDirection(bool output)
     auto* size = findChild<QLineEdit*>(QString::number(output ? kOutputLength : kInputLength));
     status->setText(read ? QString::number(io.wHeader) : QString());
     size->setText(read ? QString::number(length) : QString());
+    if (output && isDiagnosticScanner()) {
+        UpdateGrid(length, outputGrid(), buffer.data(), findChild<QAbstractButton*>(QString::number(kHexa)));
+        return;
+    }
     if (auto* dump = dynamic_cast<CMFCCtrlEditDump*>(
             findChild<QWidget*>(QString::number(output ? kOutputDump : kInputDump))))
         dump->SetData(buffer.data(), length);

@@ -16,8 +16,6 @@ namespace {
 
 constexpr unsigned kReadErrorText = 11562;
 constexpr unsigned kRefreshInstancesButton = 11121;
-// The label of a link is a short string of at most 64 characters.
-constexpr int kLabelRoom = 64;
 
 QWidget* refreshButtonBeside(QComboBox* combo)
 {
@@ -27,7 +25,7 @@ QWidget* refreshButtonBeside(QComboBox* combo)
 
 QString instanceText(const CipProbeEthernetLinkClass& record, unsigned instance)
 {
-    const int length = qMin(int(record.byInterfaceLabelLength), kLabelRoom);
+    const int length = qMin(int(record.byInterfaceLabelLength), kEthernetLinkLabelRoom);
     if (length == 0)
         return QString::number(instance);
     return QString::fromLatin1(reinterpret_cast<const char*>(record.szInterfaceLabel), length);

@@ -10,6 +10,9 @@ class QComboBox;
 // Highest Ethernet Link instance a device is asked about.
 inline constexpr unsigned kLastEthernetLinkInstance = 255;
 
+// The interface label of an Ethernet Link instance is at most 64 characters.
+inline constexpr int kEthernetLinkLabelRoom = 64;
+
 // Empties the combo and fills it with the Ethernet Link instances of the
 // device at the address (host order), stopping at the first instance that
 // does not answer. The item text is the interface label, or the instance

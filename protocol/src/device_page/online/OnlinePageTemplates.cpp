@@ -5,6 +5,8 @@
 
 #include "CMFCCtrlList.h"
 #include "CPageOnlineAddress.h"
+#include "CUserLnkEIPOnlineAction.h"
+#include "CUserLnkPing.h"
 #include "CUserLnkPortConfiguration.h"
 #include "CUserLnkQOS.h"
 #include "CUserLnkTCPIPProperties.h"
@@ -114,6 +116,8 @@ const OnlineLinkClass kOnlineLinkClasses[] = {
     {u"CUserLnkTCPIPProperties", KEL_REGISTRATION_ROW(CUserLnkTCPIPProperties)},
     {u"CUserLnkPortConfiguration", KEL_REGISTRATION_ROW(CUserLnkPortConfiguration)},
     {u"CUserLnkQOS", KEL_REGISTRATION_ROW(CUserLnkQOS)},
+    {u"CUserLnkEIPOnlineAction", KEL_REGISTRATION_ROW(CUserLnkEIPOnlineAction)},
+    {u"CUserLnkPing", KEL_REGISTRATION_ROW(CUserLnkPing)},
 };
 
 } // namespace

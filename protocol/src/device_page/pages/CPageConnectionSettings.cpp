@@ -7,11 +7,14 @@
 #include "CMFCCtrlList.h"
 
 #include "UserBitParams.h"
+#include "UserConnectionParams.h"
+#include "UserDeviceQueries.h"
 
 #include "CAppParamEnumSingle.h"
 
 #include "CAppParamGroup.h"
 
+#include <QCheckBox>
 #include <QTreeWidget>
 
 void CPageConnection::fillConfigurationList(QTreeWidgetItem* item)
@@ -20,6 +23,11 @@ void CPageConnection::fillConfigurationList(QTreeWidgetItem* item)
     CMFCCtrlList* list = GetList();
     if (!list || !item)
         return;
+    CAppParamGroup* displayed = ParamOf(item) ? ParamOf(item)->GetGroup() : nullptr;
+    auto* byGroup = qobject_cast<QCheckBox*>(control(kByGroupId));
+    if (displayed)
+        CollectConnectionParams(displayed, FindConfiguredConnection(displayed), m_bGeneric, m_bAdvanceGeneric,
+                                m_pDevice, m_DisplayArray, byGroup && byGroup->isChecked() ? 1 : 0);
     AddBitParamsForBitStrings(m_DisplayArray);
     list->BindArray([this](CMFCCtrlList* filled) { styleGroupRows(filled); }, m_DisplayArray, m_pResources,
                     1);

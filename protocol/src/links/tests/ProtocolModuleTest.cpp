@@ -8,6 +8,7 @@
 #include "UserCommandRegistrations.h"
 #include "DevicePageControlsRegistrations.h"
 #include "ListingService.h"
+#include "OnlineParamRegistrations.h"
 #include "OnlinePageTemplates.h"
 
 #include "BaseConfigModel.h"
@@ -58,13 +59,15 @@ TEST(ProtocolModule, LoadsBindsAndLeavesNothingBehindTwice)
             // The library's built classes join the framework's, in its order;
             // the device library gives the module its rule rows, the device pages
             // their list's combo, the commands and the listing their rules, the
-            // online pages their link pages.
+            // online pages their link pages, the EDS parameters their editor
+            // pages.
             QStringList expected = frameworkClasses;
             AddRowRegistrationSource(&GetEdsParamRegistration);
             AddRowRegistrationSource(&GetDeviceLibraryRegistration);
             AddRowRegistrationSource(&GetDevicePageControlRegistration);
             AddRowRegistrationSource(&GetListingRegistration);
             AddRowRegistrationSource(&GetOnlineLinkRegistration);
+            AddRowRegistrationSource(&GetOnlineParamRegistration);
             RegisterUserModelClasses();
             RegisterUserCommandClasses();
             for (const ST_LOAD_ROW& row : GetLoadRows()) {

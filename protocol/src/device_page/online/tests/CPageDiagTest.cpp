@@ -8,6 +8,8 @@
 
 #include "CPageDiag.h"
 
+#include "CGridCtrl.h"
+
 #include "COnlineSession.h"
 #include "UserConfigScene.h"
 
@@ -15,6 +17,7 @@
 #include "DevicePageFactories.h"
 
 #include "BaseConfigModel.h"
+#include "BaseFolders.h"
 #include "BaseGlobalEntry.h"
 #include "BaseHostMessages.h"
 #include "BaseProtocolModule.h"
@@ -30,9 +33,14 @@
 #include "TestLoopback.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QFile>
 #include <QImage>
+#include <QTest>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -400,6 +408,234 @@ TEST_F(PageDiagTest, TheTimerRunsOnlyWhileThePageIsActiveAndStopsOutOfDiagnostic
     auto* refresh = page->findChild<QAbstractButton*>(QStringLiteral("11119"));
     EXPECT_FALSE(refresh->isChecked());
     EXPECT_FALSE(refresh->isEnabled());
+}
+
+// The module's configuration file with one connection of the id, as small
+// as the reader takes it: the general and EIP headers, the connection
+// record with empty path, data and name, and its implementation data.
+QByteArray confDataFile(quint16 connectionId)
+{
+    QByteArray bytes =
+        le16(0x0300) + QByteArray(6, '\0') + le32(1) + QByteArray(12, '\0') + le32(32) + QByteArray(4, '\0');
+    bytes += QByteArray(4, '\0') + le16(1) + le16(0) + QByteArray(10, '\0') + le32(65) + QByteArray(10, '\0');
+    bytes += QByteArray(1, '\xEE');
+    bytes += QByteArray(30, '\0') + le16(0) + QByteArray(1, '\0') + QByteArray(5, '\xEE');
+    bytes += le16(connectionId) + QByteArray(8, '\0') + le16(0x0102) + QByteArray(6, '\0');
+    bytes += le16(0) + QByteArray(88, '\xEE');
+    return bytes;
+}
+
+// The diagnostic scanner's output grid, typed into through its in-place
+// editor as a user types.
+class OutputGridTest : public PageDiagTest
+{
+protected:
+    void SetUp() override
+    {
+        PageDiagTest::SetUp();
+        scene.hardware.Name = QStringLiteral("CipProbeScanner");
+    }
+    void openIoData(quint32 block, const QByteArray& output, bool withIndex = true)
+    {
+        ASSERT_NO_FATAL_FAILURE(startModule(block));
+        QFile file(GetConfigPath() + QStringLiteral("EipConfData.BIN"));
+        if (withIndex) {
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(confDataFile(5));
+            file.close();
+        } else {
+            file.remove();
+        }
+        setOutput(output);
+        ASSERT_NO_FATAL_FAILURE(
+            script("service service=0x62 class=0x301 instance=5 hex=" + hexOf(le16(1) + "ab")));
+        ASSERT_NO_FATAL_FAILURE(
+            script("attr class=0x301 instance=5 attribute=all hex=" + hexOf(statReply(1, 1))));
+        CAppParamGroup* device = addDevice(QStringLiteral("DEVICE_ETHERNETIP_EDS_1"), {{5, 1}});
+        scene.links.sink.boxes.clear();
+        open(device);
+        select(tree()->topLevelItem(0)->child(0)->child(0));
+        tick();
+    }
+    void setOutput(const QByteArray& output)
+    {
+        ASSERT_NO_FATAL_FAILURE(
+            script("service service=0x61 class=0x301 instance=5 hex=" + hexOf(le16(7) + output)));
+    }
+    CGridCtrl* grid() const { return page->findChild<CGridCtrl*>(QStringLiteral("11187")); }
+    QAbstractButton* hexa() const { return page->findChild<QAbstractButton*>(QStringLiteral("11225")); }
+    QString cell(int row, int column) const
+    {
+        QTableWidgetItem* item = grid()->item(row, column);
+        return item ? item->text() : QStringLiteral("<none>");
+    }
+    // Types into the cell's in-place editor and ends the edit with Enter.
+    void type(int row, int column, const QString& keys)
+    {
+        grid()->setCurrentCell(row, column);
+        grid()->editItem(grid()->item(row, column));
+        auto* editor = grid()->findChild<CInPlaceEdit*>();
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        QTest::keyClicks(editor, keys);
+        QTest::keyClick(editor, Qt::Key_Return);
+        // The edit ends once the queued commit is handled; the closed
+        // editor goes.
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(grid()->findChild<CInPlaceEdit*>(), nullptr);
+    }
+    bool marked(int row, int column) const { return CGridCtrl::IsMarked(grid()->item(row, column)); }
+};
+
+TEST_F(OutputGridTest, TwelveBytesFillTwoRowsOfEightAndTheTypedCellIsKept)
+{
+    ASSERT_NO_FATAL_FAILURE(openIoData(74, QByteArray::fromHex("000102030405060708090a0b")));
+    EXPECT_TRUE(shown("11187"));
+    EXPECT_TRUE(shown("11225"));
+    EXPECT_FALSE(shown("11201")) << "the grid replaces the output dump";
+    EXPECT_TRUE(shown("11215"));
+    EXPECT_TRUE(shown("11216"));
+    ASSERT_EQ(grid()->rowCount(), 2);
+    ASSERT_EQ(grid()->columnCount(), 8);
+    EXPECT_EQ(grid()->columnWidth(3), 30);
+    EXPECT_EQ(cell(0, 0), u"00");
+    EXPECT_EQ(cell(1, 3), u"0B");
+    for (int column = 4; column < 8; ++column)
+        EXPECT_EQ(grid()->item(1, column), nullptr) << "cells past the data are not written";
+    EXPECT_EQ(grid()->item(0, 0)->background().color(), QColor(0xFF, 0xFF, 0xE0));
+    EXPECT_EQ(grid()->item(0, 0)->textAlignment(), int(Qt::AlignCenter));
+
+    // "ff" shows as typed in upper case, blue and bold.
+    ASSERT_NO_FATAL_FAILURE(type(0, 2, QStringLiteral("ff")));
+    EXPECT_EQ(cell(0, 2), u"FF");
+    EXPECT_TRUE(marked(0, 2));
+    EXPECT_EQ(grid()->item(0, 2)->foreground().color(), QColor(0, 0, 0xFF));
+    EXPECT_EQ(grid()->item(0, 2)->font().weight(), QFont::Bold);
+    if (const QString folder = qEnvironmentVariable("KORVO_PAGE_SHOTS"); !folder.isEmpty())
+        page->grab().save(folder + QStringLiteral("/diagnostic-output-grid.png"));
+    // The refreshes write the module's values around it.
+    ASSERT_NO_FATAL_FAILURE(setOutput(QByteArray::fromHex("101112131415161718191a1b")));
+    tick();
+    tick();
+    EXPECT_EQ(cell(0, 2), u"FF");
+    EXPECT_EQ(cell(0, 3), u"13");
+    // The editor holds three characters.
+    ASSERT_NO_FATAL_FAILURE(type(0, 4, QStringLiteral("1234")));
+    EXPECT_EQ(cell(0, 4), u"14") << "1234 is cut to 123, above 255: dropped";
+
+    // Dismiss: the marks go, the next refresh writes the module's value.
+    page->findChild<QAbstractButton*>(QStringLiteral("11216"))->click();
+    EXPECT_FALSE(marked(0, 2));
+    EXPECT_EQ(grid()->item(0, 2)->font().weight(), QFont::Normal);
+    EXPECT_NE(grid()->item(0, 2)->foreground().color(), QColor(0, 0, 0xFF));
+    EXPECT_EQ(cell(0, 2), u"FF");
+    tick();
+    EXPECT_EQ(cell(0, 2), u"12");
+    page->findChild<QAbstractButton*>(QStringLiteral("11216"))->click();
+    EXPECT_EQ(cell(0, 2), u"12") << "dismissing nothing changes nothing";
+}
+
+TEST_F(OutputGridTest, TypedValuesAreCheckedInTheGridsBase)
+{
+    ASSERT_NO_FATAL_FAILURE(openIoData(75, QByteArray::fromHex("0102030405060708")));
+    ASSERT_TRUE(hexa()->isChecked());
+    ASSERT_NO_FATAL_FAILURE(type(0, 0, QStringLiteral("100")));
+    EXPECT_EQ(cell(0, 0), u"01") << "above 255 in hexadecimal";
+    EXPECT_FALSE(marked(0, 0));
+    ASSERT_NO_FATAL_FAILURE(type(0, 1, QStringLiteral("02")));
+    EXPECT_FALSE(marked(0, 1)) << "the text the cell shows marks nothing";
+    ASSERT_NO_FATAL_FAILURE(type(0, 2, QStringLiteral("0g")));
+    EXPECT_EQ(cell(0, 2), u"03");
+
+    QTest::mouseClick(hexa(), Qt::LeftButton);
+    ASSERT_FALSE(hexa()->isChecked());
+    EXPECT_EQ(cell(0, 0), u"001");
+    EXPECT_EQ(cell(0, 7), u"008");
+    ASSERT_NO_FATAL_FAILURE(type(0, 0, QStringLiteral("255")));
+    EXPECT_EQ(cell(0, 0), u"255");
+    EXPECT_TRUE(marked(0, 0));
+    ASSERT_NO_FATAL_FAILURE(type(0, 1, QStringLiteral("256")));
+    EXPECT_EQ(cell(0, 1), u"002");
+    ASSERT_NO_FATAL_FAILURE(type(0, 3, QStringLiteral("010")));
+    EXPECT_EQ(cell(0, 3), u"010") << "kept as typed";
+    EXPECT_TRUE(marked(0, 3));
+
+    struct Case
+    {
+        const char* text;
+        bool valid;
+        quint8 value;
+    };
+    for (const Case& c :
+         {Case{"010", true, 10}, Case{"000", true, 0}, Case{"", true, 0}, Case{"255", true, 255},
+          Case{"256", false, 0}, Case{"-1", false, 0}, Case{"0x1", false, 0}}) {
+        SCOPED_TRACE(c.text);
+        quint8 value = 99;
+        EXPECT_EQ(page->ValidateCell(QString::fromLatin1(c.text), value), c.valid ? 1 : 0);
+        if (c.valid) {
+            EXPECT_EQ(value, c.value);
+        }
+    }
+
+    // The base switches both ways, marks kept.
+    QTest::mouseClick(hexa(), Qt::LeftButton);
+    EXPECT_EQ(cell(0, 3), u"0A");
+    EXPECT_EQ(cell(0, 0), u"FF");
+    EXPECT_TRUE(marked(0, 3));
+    QTest::mouseClick(hexa(), Qt::LeftButton);
+    EXPECT_EQ(cell(0, 3), u"010");
+    EXPECT_EQ(grid()->item(0, 3)->foreground().color(), QColor(0, 0, 0xFF));
+}
+
+TEST_F(OutputGridTest, SetValuesChecksEveryCellThenClearsTheMarks)
+{
+    ASSERT_NO_FATAL_FAILURE(openIoData(76, QByteArray::fromHex("000102030405060708090a0b")));
+    ASSERT_NO_FATAL_FAILURE(type(0, 0, QStringLiteral("7f")));
+    grid()->item(1, 1)->setText(QStringLiteral("ZZ"));
+    auto* setValues = page->findChild<QAbstractButton*>(QStringLiteral("11215"));
+    setValues->click();
+    EXPECT_EQ(scene.links.sink.boxes, QStringList{QStringLiteral("A data is not valid.")});
+    EXPECT_TRUE(marked(0, 0)) << "nothing cleared";
+    grid()->item(1, 1)->setText(QStringLiteral("09"));
+    scene.links.sink.boxes.clear();
+    setValues->click();
+    EXPECT_TRUE(scene.links.sink.boxes.isEmpty());
+    EXPECT_FALSE(marked(0, 0)) << "every cell valid: the marks are dismissed";
+}
+
+TEST_F(OutputGridTest, WithoutTheModulesIndexTheGridTakesNoTypedValue)
+{
+    ASSERT_NO_FATAL_FAILURE(openIoData(77, QByteArray::fromHex("0102"), false));
+    EXPECT_TRUE(shown("11187"));
+    EXPECT_FALSE(shown("11215"));
+    EXPECT_FALSE(shown("11216"));
+    EXPECT_EQ(grid()->editTriggers(), QAbstractItemView::NoEditTriggers);
+    EXPECT_EQ(grid()->columnCount(), 2);
+    EXPECT_EQ(grid()->rowCount(), 1);
+    // A failed read empties the grid.
+    ASSERT_NO_FATAL_FAILURE(script("fail service=0x61 class=0x301 instance=5 status=0x05"));
+    tick();
+    EXPECT_EQ(grid()->rowCount(), 0);
+}
+
+// Enter ends a cell's edit only: the dialog's default button stays
+// unpressed, so the page is not closed under the typing user.
+TEST(GridCellEditor, EnterDoesNotPressTheDialogsDefaultButton)
+{
+    QDialog dialog;
+    auto* button = new QPushButton(QStringLiteral("OK"), &dialog);
+    button->setDefault(true);
+    int pressed = 0;
+    QObject::connect(button, &QPushButton::clicked, [&pressed] { ++pressed; });
+    auto* edit = new CInPlaceEdit(&dialog);
+    dialog.show();
+    ASSERT_TRUE(button->isVisible());
+    QTest::keyClicks(edit, QStringLiteral("ab1f"));
+    EXPECT_EQ(edit->text(), u"AB1") << "three characters, in upper case";
+    QTest::keyClick(edit, Qt::Key_Return);
+    QTest::keyClick(edit, Qt::Key_Enter);
+    EXPECT_EQ(pressed, 0);
 }
 
 // The "Diagnostic PLC Module" page, made through the table of page

@@ -250,6 +250,17 @@ TEST_F(ConnectionPage, ADeviceWithoutConnectionsShowsThePlaceholderAndAddsOneByT
     EXPECT_EQ(ListKeys().value(0), QStringLiteral("KEYING"));
     Click(connection->child(2));
     EXPECT_TRUE(Control<QCheckBox>(CPageConnection::kByGroupId)->isVisibleTo(page.get()));
+    // The configuration's bit string, a line per bit, made for the list.
+    const QStringList bits = ListKeys();
+    ASSERT_EQ(bits.size(), 8) << bits.join(u',').toStdString();
+    EXPECT_EQ(bits.first(), QStringLiteral("Param3 Bit 0"));
+    CAppParamGroup* holder = connections->GetList()->GetParam(0)->GetParent();
+    ASSERT_NE(holder, nullptr);
+
+    // Leaving the node takes the bit lines out of the device again.
+    Click(connection->child(0));
+    CAppParam* left = nullptr;
+    EXPECT_EQ(holder->GetAt<CAppParam>(bits.first(), left), 0);
 
     Click(connection->child(0));
     Press(CPageConnection::kRemoveId);
