@@ -18,6 +18,7 @@
 #include "CConfigTransfer.h"
 #include "CPageChassis.h"
 #include "CPageDiag.h"
+#include "OfflinePages.h"
 #include "DeviceDialogService.h"
 #include "OnlineParamRegistrations.h"
 
@@ -52,6 +53,7 @@ struct ProtocolModule
         InstallUserDeviceTools();
         InstallDevicePages();
         InstallOnlinePages();
+        InstallOfflinePages();
         InstallOnlineParamPages();
         InstallChassisPages();
         LoadProtocolModule(this);
@@ -62,6 +64,7 @@ struct ProtocolModule
         UninstallChassisPages();
         UninstallOnlineParamPages();
         UninstallOnlinePages();
+        UninstallOfflinePages();
     }
     ProtocolModule(const ProtocolModule&) = delete;
     ProtocolModule& operator=(const ProtocolModule&) = delete;
