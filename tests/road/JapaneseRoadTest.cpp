@@ -1,14 +1,14 @@
 // The Japanese console on the shipped files, started as a user starts it in
 // a fresh user folder: it binds the Japanese protocol library, whose
 // configuration-info step fills the dictionary, so that the channel window,
-// the device library, the Ethernet node's sheet and a library device's sheet
+// the device library, the channel node's sheet and a library device's sheet
 // show the shipped dictionary's texts. With KORVO_ROAD_SHOTS the steps are
 // pictured.
 
 #include "RoadConsole.h"
 
-#include "CAppCtrlList.h"
 #include "CAppSheetDialog.h"
+#include "CListCtrlStyled.h"
 #include "CMainConfigView.h"
 #include "CPropChanAddCard.h"
 
@@ -40,12 +40,22 @@ struct SheetSeen
     QStringList cells;
 };
 
-SheetSeen ReadSheet(CAppSheetDialog& sheet)
+// The framework's sheets and the protocol library's own (a dialog with one
+// tab widget) alike.
+QTabWidget* SheetTabs(QWidget& window)
+{
+    if (auto* sheet = dynamic_cast<CAppSheetDialog*>(&window))
+        return sheet->GetTabs();
+    return qobject_cast<QDialog*>(&window) ? window.findChild<QTabWidget*>() : nullptr;
+}
+
+SheetSeen ReadSheet(QWidget& sheet)
 {
     SheetSeen seen;
-    for (int i = 0; i < sheet.GetTabs()->count(); ++i)
-        seen.tabs.append(sheet.GetTabs()->tabText(i));
-    for (const CAppCtrlList* list : sheet.findChildren<CAppCtrlList*>()) {
+    QTabWidget* tabs = SheetTabs(sheet);
+    for (int i = 0; tabs && i < tabs->count(); ++i)
+        seen.tabs.append(tabs->tabText(i));
+    for (const CListCtrlStyled* list : sheet.findChildren<CListCtrlStyled*>()) {
         for (int column = 0; column < list->columnCount(); ++column)
             seen.titles.append(list->headerItem()->text(column));
         for (int row = 0; row < list->topLevelItemCount(); ++row)
@@ -82,13 +92,13 @@ TEST(JapaneseRoad, TheChannelAndALibraryDevicesSheetShowTheDictionarysTexts)
     ASSERT_NE(devices, nullptr) << JapaneseText(TreeLines(road.LibraryTree()));
     ASSERT_GT(devices->childCount(), 0);
 
-    // The Ethernet node's sheet, then the first library device's, each
+    // The channel node's sheet, then the first library device's, each
     // looked at and cancelled.
     SheetSeen seen;
     const auto lookAt = [&road, &seen](const QString& shot) {
-        road.AnswerModal([](QWidget& window) { return dynamic_cast<CAppSheetDialog*>(&window) != nullptr; },
+        road.AnswerModal([](QWidget& window) { return SheetTabs(window) != nullptr; },
                          [&road, &seen, shot](QWidget& window) {
-                             seen = ReadSheet(dynamic_cast<CAppSheetDialog&>(window));
+                             seen = ReadSheet(window);
                              road.Shot(shot);
                          });
     };
@@ -97,7 +107,9 @@ TEST(JapaneseRoad, TheChannelAndALibraryDevicesSheetShowTheDictionarysTexts)
     Focus(road.ChannelTree());
     ASSERT_TRUE(road.RunCommand(kJapaneseChannelProperties));
     EXPECT_TRUE(road.LibraryDialogAnswered());
-    EXPECT_EQ(seen.cells.mid(0, 3), (QStringList{"一般", "イーサネット", "ユーザーデータ"}))
+    EXPECT_EQ(seen.tabs, (QStringList{"一般", "ユーザーデータ"})) << JapaneseText(seen.tabs);
+    // The General page's rows, named by the dictionary.
+    EXPECT_EQ(seen.cells.mid(0, 2), (QStringList{"タイムアウト", "I/Oコネクションタイムアウト"}))
         << JapaneseText(seen.cells);
 
     lookAt(QStringLiteral("japanese-device-sheet"));

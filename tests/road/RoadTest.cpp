@@ -12,8 +12,7 @@
 //    step (the last step inserts and duplicates one; until the save step
 //    takes them, it has the protocol library put its devices in, through
 //    RoadChannelFixture);
-//  - the device's pages: its properties sheet, connections, chassis and
-//    modules, local slaves and tags;
+//  - the device's other pages: chassis and modules, local slaves and tags;
 //  - the listings of the channel;
 //  - the online pages of a module in a chassis;
 //  - declaring items (its step, ItemsDeclaredOnAModule..., is written and is
@@ -54,6 +53,9 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QTabBar>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -434,15 +436,24 @@ TEST_F(Road, SavingTheChannelWritesItsFileConfigXmlAndTheModulesBinary)
     EXPECT_EQ(header[QStringLiteral("connections")].toInt(), 0);
 }
 
-// A framework sheet that the step looks at and then cancels.
+// The tabs of a sheet: the framework's, or the protocol library's own (a
+// dialog with one tab widget).
+QTabWidget* SheetTabs(QWidget& window)
+{
+    if (auto* sheet = dynamic_cast<CAppSheetDialog*>(&window))
+        return sheet->GetTabs();
+    return qobject_cast<QDialog*>(&window) ? window.findChild<QTabWidget*>() : nullptr;
+}
+
+// A sheet that the step looks at and then cancels.
 void CancelNextSheet(QStringList& seen)
 {
-    Console().AnswerModal([](QWidget& window) { return dynamic_cast<CAppSheetDialog*>(&window) != nullptr; },
+    Console().AnswerModal([](QWidget& window) { return SheetTabs(window) != nullptr; },
                           [&seen](QWidget& window) {
-                              auto& sheet = dynamic_cast<CAppSheetDialog&>(window);
+                              QTabWidget* pages = SheetTabs(window);
                               QStringList tabs;
-                              for (int i = 0; i < sheet.GetTabs()->count(); ++i)
-                                  tabs.append(sheet.GetTabs()->tabText(i));
+                              for (int i = 0; i < pages->count(); ++i)
+                                  tabs.append(pages->tabText(i));
                               seen.append(window.windowTitle() + QStringLiteral(": ") + tabs.join(u','));
                               Console().Shot(QStringLiteral("sheet"));
                           });
@@ -455,13 +466,14 @@ TEST_F(Road, CommandsWhoseWindowIsMissingSayWhy)
     QTreeWidget* channel = road.ChannelTree();
     QStringList sheets;
 
-    // The channel node opens the framework's sheet of its values.
+    // The channel node opens its own sheet: a page of values per group,
+    // the Ethernet/IP one only in the expert mode.
     ClickItem(channel, channel->topLevelItem(0));
     Focus(channel);
     CancelNextSheet(sheets);
     ASSERT_TRUE(road.RunCommand(kChannelProperties));
     EXPECT_TRUE(road.LibraryDialogAnswered());
-    EXPECT_EQ(sheets, QStringList{channel->topLevelItem(0)->text(0) + QStringLiteral(": Value")});
+    EXPECT_EQ(sheets, QStringList{QStringLiteral("Channel: General,User data")});
 
     // The TCP/IP node opens its sheet of the module's TCP/IP and QoS pages.
     const qsizetype boxes = road.Boxes().size();
@@ -987,8 +999,16 @@ TEST_F(Road, TheOnlineMenuGoesOnlineIntoTheDiagnosticModeAndOffline)
     road.AnswerModal([](QWidget& window) { return window.findChild<QWidget*>(QStringLiteral("20142")); },
                      [&road, &identity, &refreshText, &wholePage](QWidget& window) {
                          auto* page = window.findChild<QWidget*>(QStringLiteral("20142"));
-                         auto* refresh = window.findChild<QPushButton*>(QStringLiteral("11131"));
-                         auto* view = window.findChild<QAbstractItemView*>(QStringLiteral("13605"));
+                         // The channel's sheet has its value pages first:
+                         // the online information's tab is clicked.
+                         if (auto* tabs = window.findChild<QTabWidget*>(); tabs && tabs->indexOf(page) > 0) {
+                             QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {},
+                                               tabs->tabBar()->tabRect(tabs->indexOf(page)).center());
+                             RoadConsole::Settle();
+                         }
+                         // The value pages have their lists under the same id.
+                         auto* refresh = page->findChild<QPushButton*>(QStringLiteral("11131"));
+                         auto* view = page->findChild<QAbstractItemView*>(QStringLiteral("13605"));
                          if (refresh && view) {
                              // The sheet is as large as its page's controls.
                              wholePage = page->rect().contains(view->geometry()) &&
@@ -1422,6 +1442,193 @@ TEST_F(Road, ASavedChannelListsItsDevicesAndTheirConnectionsInBothFiles)
     road.Shot(QStringLiteral("channel-with-devices"));
 }
 
+// ---- The device's properties: its General and Connections pages ----
+
+// The channel's device items, "[<number>] ...", in the tree's order.
+QList<QTreeWidgetItem*> ChannelDeviceItems(QTreeWidget* tree)
+{
+    QList<QTreeWidgetItem*> items;
+    static const QRegularExpression numbered(QStringLiteral("^\\[\\d{3}\\] "));
+    for (int i = 0; tree && i < tree->topLevelItemCount(); ++i)
+        if (numbered.match(tree->topLevelItem(i)->text(0)).hasMatch())
+            items.append(tree->topLevelItem(i));
+    return items;
+}
+
+// A click into the edit, everything in it selected, and the text typed.
+void RetypeInto(QWidget* edit, const QString& text)
+{
+    ASSERT_NE(edit, nullptr);
+    QTest::mouseClick(edit, Qt::LeftButton);
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(edit, text);
+}
+
+// The tab of that text clicked as a user clicks it.
+void ClickTab(QTabWidget* tabs, const QString& text)
+{
+    ASSERT_NE(tabs, nullptr);
+    for (int i = 0; i < tabs->count(); ++i) {
+        if (tabs->tabText(i) != text)
+            continue;
+        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(i).center());
+        RoadConsole::Settle();
+        ASSERT_EQ(tabs->currentIndex(), i);
+        return;
+    }
+    ADD_FAILURE() << "no tab " << text.toStdString();
+}
+
+QTreeWidgetItem* RowNamed(QTreeWidget* list, const QString& name)
+{
+    for (int row = 0; list && row < list->topLevelItemCount(); ++row)
+        if (list->topLevelItem(row)->text(0) == name)
+            return list->topLevelItem(row);
+    return nullptr;
+}
+
+// What the user changes on the device's pages, and what the pages showed.
+struct DeviceEdits
+{
+    QString name = QStringLiteral("Road Conveyor");
+    QString comment = QStringLiteral("Changed on its pages");
+    QString rpi = QStringLiteral("40");
+    QString number;
+    QStringList tabs;
+    QStringList connections;
+};
+
+// General: the name and comment typed, the next free number chosen with
+// the keyboard. Connections: the first connection's General node, its
+// Input RPI typed into the list's cell. Then OK.
+void EditDeviceOnItsPages(QWidget& sheet, DeviceEdits& edits)
+{
+    QTabWidget* tabs = sheet.findChild<QTabWidget*>();
+    ASSERT_NE(tabs, nullptr);
+    for (int i = 0; i < tabs->count(); ++i)
+        edits.tabs.append(tabs->tabText(i));
+    ASSERT_EQ(tabs->currentIndex(), 0);
+    RetypeInto(sheet.findChild<QLineEdit*>(QStringLiteral("11018")), edits.name);
+    RetypeInto(sheet.findChild<QPlainTextEdit*>(QStringLiteral("11020")), edits.comment);
+    auto* numbers = sheet.findChild<QComboBox*>(QStringLiteral("11019"));
+    ASSERT_NE(numbers, nullptr);
+    ASSERT_GT(numbers->count(), 1) << "free numbers to choose from";
+    numbers->setFocus();
+    QTest::keyClick(numbers, numbers->currentIndex() + 1 < numbers->count() ? Qt::Key_Down : Qt::Key_Up);
+    edits.number = numbers->currentText();
+    Console().Shot(QStringLiteral("device-general-page"));
+
+    ClickTab(tabs, QStringLiteral("Connections"));
+    // Each page has its list under the same id: the shown page's.
+    QWidget* page = tabs->currentWidget();
+    ASSERT_NE(page, nullptr);
+    auto* tree = page->findChild<QTreeWidget*>(QStringLiteral("11128"));
+    ASSERT_NE(tree, nullptr);
+    ASSERT_GT(tree->topLevelItemCount(), 0);
+    edits.connections = TreeLines(tree);
+    QTreeWidgetItem* connection = tree->topLevelItem(0)->child(0);
+    ASSERT_NE(connection, nullptr);
+    ASSERT_GT(connection->childCount(), 0) << Text(edits.connections);
+    QTreeWidgetItem* general = connection->child(0);
+    tree->scrollToItem(general);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(general).center());
+    RoadConsole::Settle();
+    auto* list = page->findChild<QTreeWidget*>(QStringLiteral("13605"));
+    ASSERT_NE(list, nullptr);
+    QTreeWidgetItem* rpi = RowNamed(list, QStringLiteral("Input RPI"));
+    ASSERT_NE(rpi, nullptr) << "the General node's rows: " << Text(TreeLines(list)) << "\n"
+                            << Text(edits.connections);
+    // A click selects the row, the next one on its value opens the editor.
+    list->scrollToItem(rpi);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualRect(list->indexFromItem(rpi, 0)).center());
+    QTest::qWait(QApplication::doubleClickInterval() + 100);
+    const QRect cell = list->visualRect(list->indexFromItem(rpi, 1));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
+    RoadConsole::Settle();
+    // The cell's in-place editor, open over the row.
+    QLineEdit* editor = nullptr;
+    for (QLineEdit* open : list->findChildren<QLineEdit*>())
+        if (open->isVisible())
+            editor = open;
+    ASSERT_NE(editor, nullptr) << "no editor opened on the Input RPI cell";
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, edits.rpi);
+    QTest::keyClick(editor, Qt::Key_Return);
+    RoadConsole::Settle();
+    Console().Shot(QStringLiteral("device-connections-page"));
+    QTest::mouseClick(sheet.findChild<QPushButton*>(QStringLiteral("1")), Qt::LeftButton);
+}
+
+TEST_F(Road, ADeviceChangedOnItsPagesIsStoredInTheTreeAndTheChannelFile)
+{
+    KORVO_REQUIRE_SHARED_EDS();
+    ReachStoredModule();
+    RoadConsole& road = Console();
+    ReachChannelOpen();
+    if (ChannelDeviceItems(road.ChannelTree()).isEmpty()) {
+        road.Exit();
+        QList<ChannelDevice> devices = RoadChannelDevices();
+        QString failure;
+        ASSERT_TRUE(PutDevicesIntoChannel(devices, failure)) << failure.toStdString();
+        ReachChannelOpen();
+    }
+    const QList<QTreeWidgetItem*> items = ChannelDeviceItems(road.ChannelTree());
+    ASSERT_FALSE(items.isEmpty()) << Text(TreeLines(road.ChannelTree()));
+    const QString before = items.first()->text(0);
+
+    // Properties on the device, changed on its pages, OK.
+    DeviceEdits edits;
+    road.AnswerModal([](QWidget& window) { return SheetTabs(window) != nullptr; },
+                     [&edits](QWidget& window) { EditDeviceOnItsPages(window, edits); });
+    ClickItem(road.ChannelTree(), items.first());
+    Focus(road.ChannelTree());
+    ASSERT_TRUE(road.RunCommand(kChannelProperties));
+    ASSERT_TRUE(RoadConsole::WaitUntil([&road] { return road.LibraryDialogAnswered(); }));
+    RoadConsole::Settle();
+    ASSERT_FALSE(edits.number.isEmpty()) << Text(edits.tabs);
+    EXPECT_EQ(edits.tabs.value(0), QStringLiteral("General"));
+    EXPECT_TRUE(edits.tabs.contains(QStringLiteral("Connections"))) << Text(edits.tabs);
+    EXPECT_TRUE(edits.tabs.contains(QStringLiteral("EDS File"))) << Text(edits.tabs);
+
+    // The tree shows the device under its new number (its label is the
+    // number, the address and the product, not the name).
+    const QString expected = QStringLiteral("[%1] ").arg(edits.number);
+    const QStringList lines = TreeLines(road.ChannelTree());
+    const QStringList shown = lines.filter(QRegularExpression(u'^' + QRegularExpression::escape(expected)));
+    ASSERT_EQ(shown.size(), 1) << before.toStdString() << "\n" << Text(lines);
+    EXPECT_FALSE(lines.contains(before)) << Text(lines);
+
+    // Saved: the channel file holds the name and comment, config.xml the
+    // device under its new number with the typed RPI (in microseconds).
+    ASSERT_TRUE(Save()) << Text(road.OutputTexts());
+    const QByteArray channelFile = FileBytes(ChannelFile());
+    for (const QString& text : {edits.name, edits.comment}) {
+        const QByteArray utf16(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+        EXPECT_TRUE(channelFile.contains(utf16) || channelFile.contains(text.toUtf8())) << text.toStdString();
+    }
+    const QByteArray xml = FileBytes(ConfigFile(kConfigXml));
+    const QString device =
+        QStringLiteral("/EtherNetIP/DeviceList/Device[@wDeviceNumber='%1']").arg(edits.number.toInt());
+    const int found = korvo::test::XPathCount(xml, device);
+    if (found >= 0) {
+        EXPECT_EQ(found, 1) << device.toStdString();
+        EXPECT_EQ(korvo::test::XPathCount(
+                      xml, device + QStringLiteral("/ConnectionList/Connection/Target2OriginatorParameters"
+                                                   "[@rpi='%1']")
+                                        .arg(edits.rpi.toInt() * 1000)),
+                  1)
+            << "the first connection's input RPI";
+    }
+
+    // Started again, the channel file gives the same device back.
+    ASSERT_TRUE(road.Restart());
+    ReachChannelOpen();
+    EXPECT_EQ(TreeLines(road.ChannelTree()).filter(shown.first()).size(), 1)
+        << Text(TreeLines(road.ChannelTree()));
+    road.Shot(QStringLiteral("device-changed-on-its-pages"));
+}
+
 // A device's parameter edited in its editor page is kept when the console
 // saves the channel and opens it again. The console opens no device page
 // yet: the fixture opens the protocol library's own editor page of the
@@ -1689,6 +1896,9 @@ TEST_F(Road, ALibraryDeviceInsertedAndDuplicatedTakesTheNextNumberAndAddress)
 {
     ReachChannelOpen();
     RoadConsole& road = Console();
+    // The module on a network first: the pasted device's General page
+    // accepts only an address whose first byte is 1 to 223.
+    TypeModuleAddress(QStringLiteral("192.168.1.20"));
     QTreeWidget* library = road.LibraryTree();
     QTreeWidgetItem* generic = FindTreeItem(library, kGenericDevices.first());
     ASSERT_NE(generic, nullptr) << Text(TreeLines(library));

@@ -46,7 +46,33 @@ int CHelpPage::InitOnce()
     m_bInitialised = 1;
     if (m_nDialogId != 0)
         kel::widgets::BuildPage(m_nDialogId, this);
-    return OnInitDialog();
+    const int result = OnInitDialog();
+    fitBuiltItems();
+    return result;
+}
+
+void CHelpPage::fitBuiltItems()
+{
+    // The templates place their items without a layout: a page whose
+    // template gave it no size takes at least the room its items cover, so
+    // that its sheet shows them whole.
+    const QList<QWidget*> items = findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    if (minimumSize().isNull()) {
+        QRect covered;
+        for (const QWidget* item : items)
+            covered |= item->geometry();
+        if (!covered.isEmpty())
+            setMinimumSize(covered.right() + kItemMargin, covered.bottom() + kItemMargin);
+    }
+    // A page first shown by its tab is built while it is visible: items
+    // made then stay hidden unless shown, as Qt shows a parent's children
+    // only when the parent itself is shown. Items the template hid stay
+    // hidden.
+    if (!isVisible())
+        return;
+    for (QWidget* item : items)
+        if (!item->testAttribute(Qt::WA_WState_ExplicitShowHide))
+            item->show();
 }
 
 int CHelpPage::OnInitDialog()

@@ -59,6 +59,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    static constexpr int kItemMargin = 8;
+    void fitBuiltItems();
+
     unsigned m_nDialogId = 0;
     int m_bHasHelp = 0;
     int m_bInitialised = 0;

@@ -7,6 +7,8 @@
 
 #include <curl/curl.h>
 
+#include <dlfcn.h>
+
 #include <mutex>
 #include <string>
 
@@ -39,6 +41,16 @@ constexpr long kLowestSpeedBytesPerSecond = 1;
 
 constexpr char32_t kDelete = 0x7F;
 constexpr char32_t kFirstPrintable = 0x20;
+
+// libcurl and the TLS libraries it brings keep per-thread blocks and global
+// state that do not survive being unloaded with this module (and loaded
+// again with the next one): they stay loaded for the life of the process.
+[[maybe_unused]] const bool kCurlKeptLoaded = [] {
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&curl_global_init), &info) && info.dli_fname)
+        dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    return true;
+}();
 
 void initialiseCurlOnce()
 {

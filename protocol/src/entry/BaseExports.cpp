@@ -19,6 +19,7 @@
 #include "CPageChassis.h"
 #include "CPageDiag.h"
 #include "CPageSlaveUXd.h"
+#include "OfflinePages.h"
 #include "DeviceDialogService.h"
 #include "OnlineParamRegistrations.h"
 
@@ -53,6 +54,7 @@ struct ProtocolModule
         InstallUserDeviceTools();
         InstallDevicePages();
         InstallOnlinePages();
+        InstallOfflinePages();
         InstallOnlineParamPages();
         InstallChassisPages();
         InstallSlaveUXdPage();
@@ -65,6 +67,7 @@ struct ProtocolModule
         UninstallChassisPages();
         UninstallOnlineParamPages();
         UninstallOnlinePages();
+        UninstallOfflinePages();
     }
     ProtocolModule(const ProtocolModule&) = delete;
     ProtocolModule& operator=(const ProtocolModule&) = delete;

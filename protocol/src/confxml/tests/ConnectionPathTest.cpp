@@ -309,6 +309,16 @@ protected:
     void SetUp() override
     {
         ConnectionPath::SetUp();
+        // The installation's NoSlotinPath.xml is written by these cases: in
+        // an installation folder of this test's own, so that no other test
+        // (or run) reads or writes the same file.
+        scene.model.library.link.sandbox.setSystemValue(
+            QStringLiteral("Path"),
+            korvo::registry::RegistryValue::string(scene.model.library.link.sandbox.root() +
+                                                   QStringLiteral("/install")));
+        InitFolders();
+        ASSERT_TRUE(GetXmlPath().startsWith(scene.model.library.link.sandbox.root()))
+            << GetXmlPath().toStdString();
         module = scene.addModule(device, 3, kSlotModule);
         ASSERT_NE(module, nullptr) << scene.boxes().join(u'\n').toStdString();
         displayed = Configure(QStringLiteral("Connection1"), module);

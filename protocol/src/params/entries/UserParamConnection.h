@@ -58,6 +58,10 @@ public:
     int GetRackIOType() const { return m_nIOType; }
     int GetRackOptimization() const { return m_nRackOptimization; }
     int IsValid() const { return m_bIsValid; }
+    // The electronic keying rule the scanner checks (the displayed
+    // connection's "KEYING").
+    quint8 GetKeying() const { return m_byKeing; }
+    void SetKeying(quint8 keying) { m_byKeing = keying; }
     int IsAdvanceGeneric() const { return m_bAdvanceGeneric; }
     void SetConnectionID(quint32 id) { m_dwConnectionID = id; }
     quint32 GetConnectionID() const { return m_dwConnectionID; }
