@@ -18,6 +18,7 @@
 #include "CConfigTransfer.h"
 #include "CPageChassis.h"
 #include "CPageDiag.h"
+#include "CPageSlaveUXd.h"
 #include "OfflinePages.h"
 #include "DeviceDialogService.h"
 #include "OnlineParamRegistrations.h"
@@ -56,11 +57,13 @@ struct ProtocolModule
         InstallOfflinePages();
         InstallOnlineParamPages();
         InstallChassisPages();
+        InstallSlaveUXdPage();
         LoadProtocolModule(this);
     }
     ~ProtocolModule()
     {
         UnloadProtocolModule();
+        UninstallSlaveUXdPage();
         UninstallChassisPages();
         UninstallOnlineParamPages();
         UninstallOnlinePages();
