@@ -1,5 +1,7 @@
 #include "CPageSlaveUXd.h"
 
+#include "SlaveFieldChecks.h"
+
 #include "UserDevicePageTools.h"
 
 #include "UserConfigKeys.h"
@@ -29,7 +31,6 @@ const QString kAssemblySize = QStringLiteral("LINK_IO_ASSY_SIZE");
 // The one assembly group a node may lack without fault.
 const QString kOptionalAssembly = QStringLiteral("ASSY_4");
 
-constexpr unsigned kRangeText = 11240;
 constexpr quint32 kNoNumber = 0xFFFF;
 constexpr quint32 kSizeMinimum = 1;
 constexpr quint32 kSizeMaximum = 1444;
@@ -109,22 +110,10 @@ template <typename T> T* CPageSlaveUXd::control(unsigned id) const
 
 std::optional<quint32> CPageSlaveUXd::ReadNumber(const QString& text)
 {
-    qsizetype at = 0;
-    while (at < text.size() && text.at(at).isSpace())
-        ++at;
-    bool negative = false;
-    if (at < text.size() && (text.at(at) == QLatin1Char('-') || text.at(at) == QLatin1Char('+'))) {
-        negative = text.at(at) == QLatin1Char('-');
-        ++at;
-    }
-    quint64 value = 0;
-    for (; at < text.size() && text.at(at) >= QLatin1Char('0') && text.at(at) <= QLatin1Char('9'); ++at) {
-        value = value * 10 + quint64(text.at(at).unicode() - '0');
-        // Stop before the digits can grow past 32 bits and wrap.
-        if (value > 0xFFFFFFFFull)
-            return std::nullopt;
-    }
-    if (negative && value != 0)
+    // A number beyond 32 bits, or below 0, has no unsigned value: it never
+    // wraps into a range.
+    const qint64 value = ReadDecimalField(text);
+    if (value < 0 || value > qint64(0xFFFFFFFFu))
         return std::nullopt;
     return quint32(value);
 }
@@ -275,16 +264,7 @@ int CPageSlaveUXd::CheckAssemblies()
 
 int CPageSlaveUXd::CheckRange(unsigned id, quint32 minimum, quint32 maximum)
 {
-    auto* edit = control<QLineEdit>(id);
-    if (!edit)
-        return 1;
-    const std::optional<quint32> value = ReadNumber(edit->text());
-    if (value && *value >= minimum && *value <= maximum)
-        return 1;
-    CAppTools::MessageBoxW(KelFormat(ProtocolString(kRangeText), qint32(minimum), qint32(maximum)), kBoxOk);
-    edit->selectAll();
-    edit->setFocus();
-    return 0;
+    return CheckRangeField(this, id, minimum, maximum);
 }
 
 void CPageSlaveUXd::StoreAssembly(const QString& key)
